@@ -1,0 +1,44 @@
+#include "platform/core/console.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace platform {
+namespace {
+std::string g_log;
+bool g_echo = false;
+}  // namespace
+
+int VPrintf(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return n;
+  std::vector<char> buf(size_t(n) + 1);
+  std::vsnprintf(buf.data(), buf.size(), fmt, args);
+  PutText(std::string(buf.data(), size_t(n)));
+  return n;
+}
+
+int Printf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  int n = VPrintf(fmt, args);
+  va_end(args);
+  return n;
+}
+
+void PutText(const std::string& text) {
+  g_log += text;
+  if (g_echo) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+const std::string& ConsoleLog() { return g_log; }
+void ClearConsoleLog() { g_log.clear(); }
+void SetConsoleEcho(bool echo) { g_echo = echo; }
+
+}  // namespace platform
