@@ -200,6 +200,8 @@ uint32_t AddrOf(const void* p) {
   platform::Halt("memory: host pointer %p is not in emulated memory", p);
 }
 
+uint32_t Space::AddrOf(const void* p) { return ee::AddrOf(p); }
+
 void CheckAlign(uint32_t addr, uint32_t align) {
   if (addr & (align - 1)) platform::Halt("memory: address 0x%08x misaligned for a %u-byte access", addr, align);
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/core/ptr.h"
+
 namespace ee {
 
 constexpr uint32_t kRamSize = 32u << 20;
@@ -43,12 +45,6 @@ uint8_t* ScratchBase();
 void CheckAlign(uint32_t addr, uint32_t align);
 
 template <class T>
-constexpr uint32_t kElemSize = 1;
-template <class T>
-  requires(!std::is_void_v<T>)
-constexpr uint32_t kElemSize<T> = sizeof(T);
-
-template <class T>
 constexpr uint32_t kElemAlign = 1;
 template <class T>
   requires(!std::is_void_v<T>)
@@ -59,46 +55,18 @@ template <class T>
 T* HostPtr(uint32_t addr) {
   if (addr == 0) return nullptr;
   if constexpr (kElemAlign<T> > 1) CheckAlign(addr, kElemAlign<T>);
-  return reinterpret_cast<T*>(Translate(addr, kElemSize<T>));
+  return reinterpret_cast<T*>(Translate(addr, platform::kElemSize<T>));
 }
 
-// A 32-bit emulated pointer with typed access. Four bytes wide, so it can stand in records whose
-// layout a file format or the hardware fixes.
-template <class T>
-class Ptr {
- public:
-  constexpr Ptr() = default;
-  constexpr explicit Ptr(uint32_t addr) : addr_(addr) {}
-  Ptr(T* host) : addr_(AddrOf(host)) {}  // NOLINT: host pointers into the arena convert freely
-
-  constexpr uint32_t addr() const { return addr_; }
-  constexpr explicit operator bool() const { return addr_ != 0; }
-  T* get() const { return HostPtr<T>(addr_); }
-  operator T*() const { return get(); }  // NOLINT
-
-  template <class U = T>
-    requires(!std::is_void_v<U>)
-  U& operator*() const { return *get(); }
-  template <class U = T>
-    requires(!std::is_void_v<U>)
-  U* operator->() const { return get(); }
-  template <class U = T>
-    requires(!std::is_void_v<U>)
-  U& operator[](ptrdiff_t i) const { return *HostPtr<U>(addr_ + uint32_t(i * ptrdiff_t(sizeof(U)))); }
-
-  constexpr Ptr operator+(ptrdiff_t n) const { return Ptr(addr_ + uint32_t(n * ptrdiff_t(kElemSize<T>))); }
-  constexpr Ptr operator-(ptrdiff_t n) const { return Ptr(addr_ - uint32_t(n * ptrdiff_t(kElemSize<T>))); }
-  constexpr Ptr& operator+=(ptrdiff_t n) { return *this = *this + n; }
-  constexpr Ptr& operator-=(ptrdiff_t n) { return *this = *this - n; }
-  constexpr Ptr& operator++() { return *this += 1; }
-  constexpr bool operator==(const Ptr&) const = default;
-
-  template <class U>
-  constexpr Ptr<U> cast() const { return Ptr<U>(addr_); }
-
- private:
-  uint32_t addr_ = 0;
+struct Space {
+  template <class T>
+  static T* Host(uint32_t addr) { return HostPtr<T>(addr); }
+  static uint32_t AddrOf(const void* p);
 };
+
+// A 32-bit pointer into main memory or the scratchpad (see platform/core/ptr.h).
+template <class T>
+using Ptr = platform::BasicPtr<Space, T>;
 static_assert(sizeof(Ptr<int>) == 4);
 
 // Reads and writes of plain values at an emulated address, little-endian as on the console.
