@@ -1,0 +1,257 @@
+#include "platform/dma/gif.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/core/halt.h"
+#include "platform/dma/vu.h"
+
+namespace gif {
+namespace {
+
+std::function<bool()>& IdleHook() {
+  static std::function<bool()> hook;
+  return hook;
+}
+
+uint32_t DataQwords(uint64_t lo) {
+  uint32_t nloop = uint32_t(lo & 0x7fff);
+  uint32_t nreg = uint32_t(lo >> 60) & 15;
+  if (nreg == 0) nreg = 16;
+  switch (uint32_t(lo >> 58) & 3) {
+    case kPacked: return nloop * nreg;
+    case kReglist: return (nloop * nreg + 1) / 2;
+    default: return nloop;  // IMAGE (and 3, which behaves as IMAGE)
+  }
+}
+
+}  // namespace
+
+void SetReceiverIdleHook(std::function<bool()> idle) { IdleHook() = std::move(idle); }
+
+bool ReceiverIdle() { return !IdleHook() || IdleHook()(); }
+
+void Gif::Reset() {
+  for (PathState& p : paths_) p = PathState{};
+  owner_ = 0;
+  last_path_ = 0;
+  draining_ = false;
+  path1_queue_.clear();
+  path3_vif_mask_ = false;
+  ctrl_ = 0;
+  mode_ = 0;
+}
+
+void Gif::WriteReg(uint8_t reg, uint64_t value) {
+  if (receiver_) receiver_->WriteRegister(reg, value);
+}
+
+void Gif::Packed(PathState& s, const uint32_t qw[4]) {
+  uint32_t desc = uint32_t(s.tag_hi >> (4 * s.reg)) & 15;
+  uint64_t lo64 = uint64_t(qw[0]) | uint64_t(qw[1]) << 32;
+  switch (desc) {
+    case kDescPrim: WriteReg(gs::kPRIM, qw[0] & 0x7ff); break;
+    case kDescRgbaq: {
+      uint32_t qbits;
+      std::memcpy(&qbits, &s.q, 4);
+      WriteReg(gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
+                               uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
+                               uint64_t(qbits) << 32);
+      break;
+    }
+    case kDescSt:
+      std::memcpy(&s.q, &qw[2], 4);
+      WriteReg(gs::kST, lo64);
+      break;
+    case kDescUv: WriteReg(gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16); break;
+    case kDescXyzf2:
+    case kDescXyzf3: {
+      bool no_kick = desc == kDescXyzf3 || ((qw[3] >> 15) & 1);
+      WriteReg(no_kick ? gs::kXYZF3 : gs::kXYZF2,
+               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
+                   uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56);
+      break;
+    }
+    case kDescXyz2:
+    case kDescXyz3: {
+      bool no_kick = desc == kDescXyz3 || ((qw[3] >> 15) & 1);
+      WriteReg(no_kick ? gs::kXYZ3 : gs::kXYZ2,
+               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32);
+      break;
+    }
+    case kDescTex0_1:
+    case kDescTex0_2:
+    case kDescClamp1:
+    case kDescClamp2: WriteReg(uint8_t(desc), lo64); break;
+    case kDescFog: WriteReg(gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56); break;
+    case kDescAd: WriteReg(uint8_t(qw[2] & 0xff), lo64); break;
+    default: break;  // 0xb (reserved) and NOP write nothing
+  }
+}
+
+void Gif::Reglist(PathState& s, uint64_t value) {
+  uint32_t desc = uint32_t(s.tag_hi >> (4 * s.reg)) & 15;
+  if (desc < kDescAd && desc != 0xb) WriteReg(uint8_t(desc), value);
+}
+
+void Gif::EndTag(int path) {
+  PathState& s = paths_[path];
+  s.in_tag = false;
+  if (s.eop) {
+    s.in_packet = false;
+    if (owner_ == path) owner_ = 0;
+    DrainPath1();
+  }
+}
+
+void Gif::Feed(int path, const uint32_t qw[4], uint32_t addr) {
+  PathState& s = paths_[path];
+  if (!s.in_tag) {
+    s.tag_lo = uint64_t(qw[0]) | uint64_t(qw[1]) << 32;
+    s.tag_hi = uint64_t(qw[2]) | uint64_t(qw[3]) << 32;
+    s.nloop = uint32_t(s.tag_lo & 0x7fff);
+    s.eop = (s.tag_lo >> 15) & 1;
+    s.flg = uint32_t(s.tag_lo >> 58) & 3;
+    if (s.flg == 3) s.flg = kImage;
+    s.nreg = uint32_t(s.tag_lo >> 60) & 15;
+    if (s.nreg == 0) s.nreg = 16;
+    s.reg = 0;
+    s.q = 1.0f;
+    s.tag_addr = addr;
+    s.in_tag = true;
+    s.in_packet = true;
+    owner_ = path;
+    last_path_ = path;
+    bool pre = (s.tag_lo >> 46) & 1;
+    if (pre && s.flg != kImage) WriteReg(gs::kPRIM, (s.tag_lo >> 47) & 0x7ff);
+    if (s.nloop == 0) EndTag(path);
+    return;
+  }
+  switch (s.flg) {
+    case kPacked:
+      Packed(s, qw);
+      if (++s.reg == s.nreg) {
+        s.reg = 0;
+        --s.nloop;
+      }
+      break;
+    case kReglist:
+      for (int half = 0; half < 2 && s.nloop > 0; ++half) {
+        Reglist(s, uint64_t(qw[2 * half]) | uint64_t(qw[2 * half + 1]) << 32);
+        if (++s.reg == s.nreg) {
+          s.reg = 0;
+          --s.nloop;
+        }
+      }
+      break;
+    default: {
+      uint64_t words[2] = {uint64_t(qw[0]) | uint64_t(qw[1]) << 32,
+                           uint64_t(qw[2]) | uint64_t(qw[3]) << 32};
+      if (receiver_) receiver_->WriteImage(words, 2);
+      --s.nloop;
+      break;
+    }
+  }
+  if (s.nloop == 0) EndTag(path);
+}
+
+void Gif::Kick(vu::Vu& vu1, uint32_t qaddr) {
+  const uint32_t limit = vu1.DataQwords();
+  std::vector<uint32_t> packet;
+  uint32_t q = qaddr;
+  for (;;) {
+    if (q >= limit) {
+      platform::Halt("GIF PATH1: packet kicked at VU1 address 0x%x runs past the end of VU1 "
+                     "data memory (tag expected at 0x%x)",
+                     qaddr, q);
+    }
+    const uint32_t* tag = vu1.Words(q);
+    uint64_t lo = uint64_t(tag[0]) | uint64_t(tag[1]) << 32;
+    uint32_t n = DataQwords(lo);
+    if (q + 1 + n > limit) {
+      platform::Halt("GIF PATH1: tag at VU1 address 0x%x (packet kicked at 0x%x) has %u "
+                     "quadwords of data, past the end of VU1 data memory",
+                     q, qaddr, n);
+    }
+    packet.insert(packet.end(), tag, tag + 4 * (1 + n));
+    q += 1 + n;
+    if ((lo >> 15) & 1) break;
+  }
+  path1_queue_.push_back(std::move(packet));
+  DrainPath1();
+}
+
+void Gif::DrainPath1() {
+  if (draining_) return;
+  draining_ = true;
+  while (owner_ == 0 && !path1_queue_.empty() && (ctrl_ & 8) == 0) {
+    std::vector<uint32_t> packet = std::move(path1_queue_.front());
+    path1_queue_.pop_front();
+    for (size_t i = 0; i + 4 <= packet.size(); i += 4) Feed(1, &packet[i], uint32_t(i / 4));
+    // A packet is whole by construction: its last tag carried EOP.
+    paths_[1].in_packet = false;
+    paths_[1].in_tag = false;
+    if (owner_ == 1) owner_ = 0;
+  }
+  draining_ = false;
+}
+
+bool Gif::Accept(int path, const uint32_t qw[4], uint32_t addr) {
+  if (ctrl_ & 8) return false;  // paused
+  DrainPath1();
+  if (owner_ != 0 && owner_ != path) return false;
+  PathState& s = paths_[path];
+  if (path == 3 && !s.in_packet && Path3Masked()) return false;
+  Feed(path, qw, addr);
+  return true;
+}
+
+bool Gif::PathIdle(int path) const {
+  if (path == 1) return path1_queue_.empty() && !paths_[1].in_packet;
+  return !paths_[path].in_packet;
+}
+
+bool Gif::Idle() const { return owner_ == 0 && path1_queue_.empty(); }
+
+uint32_t Gif::ReadRegister(uint32_t offset) const {
+  const PathState& last = paths_[last_path_];
+  switch (offset) {
+    case 0x00: return ctrl_ & 8;
+    case 0x10: return mode_ & 5;
+    case 0x20:
+      return (mode_ & 1) | uint32_t(path3_vif_mask_) << 1 | (mode_ & 4) | (ctrl_ & 8) |
+             uint32_t(!path1_queue_.empty()) << 8 | uint32_t(owner_ != 0) << 9 |
+             uint32_t(owner_) << 10;
+    case 0x40: return uint32_t(last.tag_lo);
+    case 0x50: return uint32_t(last.tag_lo >> 32);
+    case 0x60: return uint32_t(last.tag_hi);
+    case 0x70: return uint32_t(last.tag_hi >> 32);
+    case 0x80: return owner_ ? paths_[owner_].nloop : 0;
+    case 0x90: return paths_[3].nloop;
+    case 0xa0: return uint32_t(paths_[3].tag_lo);
+    default: platform::Halt("GIF: no register at 0x%08x", kRegBase + offset);
+  }
+}
+
+void Gif::WriteRegister(uint32_t offset, uint32_t value) {
+  switch (offset) {
+    case 0x00:
+      if (value & 1) {
+        gs::Receiver* keep = receiver_;
+        Reset();
+        receiver_ = keep;
+      }
+      ctrl_ = value & 8;
+      if (!(ctrl_ & 8)) DrainPath1();
+      return;
+    case 0x10: mode_ = value & 5; return;
+    default: platform::Halt("GIF: register 0x%08x cannot be written", kRegBase + offset);
+  }
+}
+
+Gif& Unit() {
+  static Gif gif;
+  return gif;
+}
+
+}  // namespace gif

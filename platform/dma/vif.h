@@ -1,0 +1,142 @@
+// VIF0 and VIF1: the interfaces that turn a stream of VIF codes into VU memory contents,
+// microprogram starts and (VIF1) GIF PATH2 data. Words arrive through a small FIFO that the DMA
+// channel (or the CPU, by the FIFO address) fills; the VIF decodes as far as it can and keeps its
+// place inside a code when data runs out, so codes and their data may span DMA tags.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vu {
+class Vu;
+}
+namespace gif {
+class Gif;
+}
+
+namespace vif {
+
+constexpr uint32_t kVif0RegBase = 0x10003800;
+constexpr uint32_t kVif1RegBase = 0x10003c00;
+constexpr uint32_t kVif0FifoAddr = 0x10004000;
+constexpr uint32_t kVif1FifoAddr = 0x10005000;
+
+// VIF codes (bits 24-30 of a code word; bit 31 is the interrupt bit).
+enum Cmd : uint32_t {
+  kNop = 0x00, kStcycl = 0x01, kOffset = 0x02, kBase = 0x03, kItop = 0x04, kStmod = 0x05,
+  kMskpath3 = 0x06, kMark = 0x07, kFlushe = 0x10, kFlush = 0x11, kFlusha = 0x13, kMscal = 0x14,
+  kMscalf = 0x15, kMscnt = 0x17, kStmask = 0x20, kStrow = 0x30, kStcol = 0x31, kMpg = 0x4a,
+  kDirect = 0x50, kDirecthl = 0x51, kUnpack = 0x60,
+};
+// UNPACK formats: vn << 2 | vl.
+enum Format : uint32_t {
+  kS32 = 0x0, kS16 = 0x1, kS8 = 0x2, kV2_32 = 0x4, kV2_16 = 0x5, kV2_8 = 0x6, kV3_32 = 0x8,
+  kV3_16 = 0x9, kV3_8 = 0xa, kV4_32 = 0xc, kV4_16 = 0xd, kV4_8 = 0xe, kV4_5 = 0xf,
+};
+constexpr uint32_t Code(uint32_t cmd, uint32_t num = 0, uint32_t imm = 0) {
+  return cmd << 24 | (num & 0xff) << 16 | (imm & 0xffff);
+}
+// UNPACK code: `addr` in quadwords, `usn` zero extension, `flg` TOPS-relative, `mask` masking.
+constexpr uint32_t Unpack(uint32_t format, uint32_t num, uint32_t addr, bool usn = false,
+                          bool flg = false, bool mask = false) {
+  return (kUnpack | (mask ? 0x10u : 0u) | format) << 24 | (num & 0xff) << 16 |
+         uint32_t(flg) << 15 | uint32_t(usn) << 14 | (addr & 0x3ff);
+}
+
+// STAT bits.
+constexpr uint32_t kStatVpsMask = 3;      // 0 idle, 1 waiting for data, 2 decoding
+constexpr uint32_t kStatVgw = 1u << 3;    // waiting for the GIF
+constexpr uint32_t kStatMrk = 1u << 6;
+constexpr uint32_t kStatDbf = 1u << 7;
+constexpr uint32_t kStatVss = 1u << 8;    // stopped by FBRST STP
+constexpr uint32_t kStatVfs = 1u << 9;    // stopped by FBRST FBK
+constexpr uint32_t kStatVis = 1u << 10;   // stalled by the interrupt bit
+constexpr uint32_t kStatInt = 1u << 11;
+
+struct Registers {
+  uint32_t stat = 0;
+  uint32_t err = 0;
+  uint32_t mark = 0;
+  uint32_t cl = 0, wl = 0;  // CYCLE
+  uint32_t mode = 0;
+  uint32_t num = 0;
+  uint32_t mask = 0;
+  uint32_t code = 0;
+  uint32_t itops = 0, base = 0, ofst = 0, tops = 0, itop = 0, top = 0;
+  uint32_t row[4] = {};
+  uint32_t col[4] = {};
+};
+
+class Vif {
+ public:
+  Vif(int unit, vu::Vu* vu, gif::Gif* gif);
+
+  int unit() const { return unit_; }
+  Registers& regs() { return r_; }
+  const Registers& regs() const { return r_; }
+
+  // Feeding, from the DMA channel or the FIFO address. False when the FIFO has no room; the
+  // caller offers the same data again later. `addr` is where the data came from.
+  bool AcceptTag(const uint32_t words[2], uint32_t addr);
+  bool Accept(const uint32_t qw[4], uint32_t addr);
+  // Decodes what the FIFO holds. True when anything moved.
+  bool Process();
+  // True when the FIFO is empty and no code is in progress.
+  bool Idle() const { return fifo_.empty() && !in_code_; }
+  bool Stalled() const { return (r_.stat & (kStatVss | kStatVfs | kStatVis)) != 0; }
+
+  // Registers by offset from the unit's register base (STAT 0x00, FBRST 0x10, ERR 0x20,
+  // MARK 0x30, CYCLE 0x40, MODE 0x50, NUM 0x60, MASK 0x70, CODE 0x80, ITOPS 0x90, BASE 0xa0,
+  // OFST 0xb0, TOPS 0xc0, ITOP 0xd0, TOP 0xe0, R0-R3 0x100-0x130, C0-C3 0x140-0x170).
+  uint32_t ReadRegister(uint32_t offset) const;
+  void WriteRegister(uint32_t offset, uint32_t value);
+
+  void Reset();
+
+ private:
+  struct Word {
+    uint32_t value;
+    uint32_t addr;
+  };
+  enum Progress { kWait, kMoved, kDone };
+  void Begin(uint32_t code, uint32_t addr);
+  Progress Continue();
+  void Finish();
+  Progress UnpackStep();
+  void WriteVector(const uint32_t elems[4], bool have_data);
+  void StartProgram(bool cont);
+  uint32_t Pop() {
+    uint32_t v = fifo_.front().value;
+    fifo_.pop_front();
+    return v;
+  }
+
+  int unit_;
+  vu::Vu* vu_;
+  gif::Gif* gif_;
+  Registers r_;
+  std::deque<Word> fifo_;
+  // The code in progress.
+  bool in_code_ = false;
+  uint32_t code_ = 0;
+  uint32_t code_addr_ = 0;
+  uint32_t left_ = 0;        // data words (or DIRECT quadwords, MPG instructions) still to come
+  uint32_t index_ = 0;       // words or vectors done so far
+  uint32_t mpg_addr_ = 0;
+  std::vector<uint32_t> mpg_words_;
+  bool gif_wait_ = false;    // the code in progress waits for the GIF
+  // UNPACK progress.
+  uint32_t up_addr_ = 0;     // first quadword, TOPS applied
+  uint32_t up_total_ = 0;    // vectors to write
+  uint32_t up_written_ = 0;  // vectors written
+  uint32_t up_elem_ = 0;     // elements of the current input vector gathered
+  uint32_t up_elems_[4] = {};
+  uint64_t up_acc_ = 0;      // bits taken from the stream but not used yet
+  uint32_t up_acc_bits_ = 0;
+};
+
+Vif& Vif0();
+Vif& Vif1();
+
+}  // namespace vif
