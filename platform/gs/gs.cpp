@@ -1,0 +1,412 @@
+#include "platform/gs/gs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/gs/raster.h"
+
+namespace gs {
+
+Gs::Gs() { PowerOn(); }
+Gs::~Gs() = default;
+
+void Gs::PowerOn() {
+  mem_.Clear();
+  priv_ = PrivRegs{};
+  vblanks_ = 0;
+  SoftReset();
+}
+
+void Gs::SoftReset() {
+  regs_ = GeneralRegs{};
+  std::memset(clut_, 0, sizeof(clut_));
+  cbp0_ = cbp1_ = 0;
+  queued_ = 0;
+  xfer_ = Transfer{};
+  // Events and masks go back to their reset values; the field and the display set-up stay.
+  priv_.csr &= (kCsrField | kCsrNField);
+  priv_.imr = 0x7f00;
+  priv_.siglblid = 0;
+  priv_.busdir = 0;
+}
+
+void Gs::Event(uint64_t bit, uint64_t mask_bit) {
+  bool was = (priv_.csr & bit) != 0;
+  priv_.csr |= bit;
+  if (!was && !(priv_.imr & mask_bit) && interrupt_) interrupt_();
+}
+
+void Gs::VBlank(bool start) {
+  if (!start) return;
+  ++vblanks_;
+  priv_.csr ^= kCsrField;
+  priv_.csr = (priv_.csr & ~kCsrNField) | ((priv_.csr & kCsrField) ? kCsrNField : 0);
+  Event(kCsrVsInt, kImrVsMsk);
+}
+
+uint64_t Gs::ReadPrivileged(uint32_t addr) const {
+  switch (addr) {
+    case kPMODE: return priv_.pmode;
+    case kSMODE1: return priv_.smode1;
+    case kSMODE2: return priv_.smode2;
+    case kSRFSH: return priv_.srfsh;
+    case kSYNCH1: return priv_.synch1;
+    case kSYNCH2: return priv_.synch2;
+    case kSYNCV: return priv_.syncv;
+    case kDISPFB1: return priv_.dispfb1;
+    case kDISPLAY1: return priv_.display1;
+    case kDISPFB2: return priv_.dispfb2;
+    case kDISPLAY2: return priv_.display2;
+    case kEXTBUF: return priv_.extbuf;
+    case kEXTDATA: return priv_.extdata;
+    case kEXTWRITE: return priv_.extwrite;
+    case kBGCOLOR: return priv_.bgcolor;
+    // FIFO empty, revision 0x1b, id 0x55 (fixed read-only fields).
+    case kCSR: return priv_.csr | uint64_t{1} << 14 | uint64_t{0x1b} << 16 | uint64_t{0x55} << 24;
+    case kIMR: return priv_.imr;
+    case kBUSDIR: return priv_.busdir;
+    case kSIGLBLID: return priv_.siglblid;
+    default: return 0;
+  }
+}
+
+void Gs::WritePrivileged(uint32_t addr, uint64_t v) {
+  switch (addr) {
+    case kPMODE: priv_.pmode = v; break;
+    case kSMODE1: priv_.smode1 = v; break;
+    case kSMODE2: priv_.smode2 = v; break;
+    case kSRFSH: priv_.srfsh = v; break;
+    case kSYNCH1: priv_.synch1 = v; break;
+    case kSYNCH2: priv_.synch2 = v; break;
+    case kSYNCV: priv_.syncv = v; break;
+    case kDISPFB1: priv_.dispfb1 = v; break;
+    case kDISPLAY1: priv_.display1 = v; break;
+    case kDISPFB2: priv_.dispfb2 = v; break;
+    case kDISPLAY2: priv_.display2 = v; break;
+    case kEXTBUF: priv_.extbuf = v; break;
+    case kEXTDATA: priv_.extdata = v; break;
+    case kEXTWRITE: priv_.extwrite = v; break;
+    case kBGCOLOR: priv_.bgcolor = v; break;
+    case kCSR:
+      // Event bits are cleared by writing 1; the reset bit resets the GS.
+      priv_.csr &= ~(v & 0x1f);
+      if (v & kCsrReset) SoftReset();
+      break;
+    case kIMR: priv_.imr = v & 0x7f00; break;
+    case kBUSDIR: priv_.busdir = v & 1; break;
+    case kSIGLBLID: priv_.siglblid = v; break;
+    default: break;
+  }
+}
+
+uint64_t Gs::PrimAttributes() const {
+  // PRMODECONT AC=1: attributes from PRIM, else from PRMODE.
+  uint64_t src = (regs_.prmodecont & 1) ? regs_.prim : regs_.prmode;
+  return (src & 0x7f8) | (regs_.prim & 7);
+}
+
+void Gs::WriteRegister(uint8_t reg, uint64_t v) {
+  switch (reg) {
+    case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; break;
+    case kRGBAQ: regs_.rgbaq = v; break;
+    case kST: regs_.st = v; break;
+    case kUV: regs_.uv = v & 0x3fff3fff; break;
+    case kFOG: regs_.fog = v & (uint64_t{0xff} << 56); break;
+    case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3: {
+      uint64_t attrs = PrimAttributes();
+      const ContextRegs& c = regs_.ctx[(attrs >> 9) & 1];
+      Vertex vx;
+      vx.x = static_cast<int32_t>(Bits(v, 0, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
+      vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
+      if (reg == kXYZF2 || reg == kXYZF3) {
+        vx.z = Bits(v, 32, 24);
+        regs_.fog = v & (uint64_t{0xff} << 56);
+      } else {
+        vx.z = static_cast<uint32_t>(v >> 32);
+      }
+      vx.f = static_cast<uint8_t>(regs_.fog >> 56);
+      vx.r = static_cast<uint8_t>(Bits(regs_.rgbaq, 0, 8));
+      vx.g = static_cast<uint8_t>(Bits(regs_.rgbaq, 8, 8));
+      vx.b = static_cast<uint8_t>(Bits(regs_.rgbaq, 16, 8));
+      vx.a = static_cast<uint8_t>(Bits(regs_.rgbaq, 24, 8));
+      vx.q = std::bit_cast<float>(Bits(regs_.rgbaq, 32, 32));
+      vx.s = std::bit_cast<float>(Bits(regs_.st, 0, 32));
+      vx.t = std::bit_cast<float>(Bits(regs_.st, 32, 32));
+      vx.u = Bits(regs_.uv, 0, 14);
+      vx.v = Bits(regs_.uv, 16, 14);
+      Kick(vx, reg == kXYZF2 || reg == kXYZ2);
+      break;
+    }
+    case kTEX0_1: case kTEX0_2: {
+      int i = reg - kTEX0_1;
+      regs_.ctx[i].tex0 = v;
+      LoadClut(v);
+      break;
+    }
+    case kTEX2_1: case kTEX2_2: {
+      // TEX2 replaces the format and CLUT fields of TEX0 (bits 20-25 and 37-63).
+      int i = reg - kTEX2_1;
+      constexpr uint64_t kMask = (uint64_t{0x3f} << 20) | (~uint64_t{0} << 37);
+      regs_.ctx[i].tex2 = v;
+      regs_.ctx[i].tex0 = (regs_.ctx[i].tex0 & ~kMask) | (v & kMask);
+      LoadClut(regs_.ctx[i].tex0);
+      break;
+    }
+    case kCLAMP_1: case kCLAMP_2: regs_.ctx[reg - kCLAMP_1].clamp = v; break;
+    case kTEX1_1: case kTEX1_2: regs_.ctx[reg - kTEX1_1].tex1 = v; break;
+    case kXYOFFSET_1: case kXYOFFSET_2: regs_.ctx[reg - kXYOFFSET_1].xyoffset = v; break;
+    case kPRMODECONT: regs_.prmodecont = v & 1; break;
+    case kPRMODE: regs_.prmode = v & 0x7f8; break;
+    case kTEXCLUT: regs_.texclut = v; break;
+    case kSCANMSK: regs_.scanmsk = v & 3; break;
+    case kMIPTBP1_1: case kMIPTBP1_2: regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
+    case kMIPTBP2_1: case kMIPTBP2_2: regs_.ctx[reg - kMIPTBP2_1].miptbp2 = v; break;
+    case kTEXA: regs_.texa = v; break;
+    case kFOGCOL: regs_.fogcol = v & 0xffffff; break;
+    case kTEXFLUSH: break;
+    case kSCISSOR_1: case kSCISSOR_2: regs_.ctx[reg - kSCISSOR_1].scissor = v; break;
+    case kALPHA_1: case kALPHA_2: regs_.ctx[reg - kALPHA_1].alpha = v; break;
+    case kDIMX: regs_.dimx = v; break;
+    case kDTHE: regs_.dthe = v & 1; break;
+    case kCOLCLAMP: regs_.colclamp = v & 1; break;
+    case kTEST_1: case kTEST_2: regs_.ctx[reg - kTEST_1].test = v; break;
+    case kPABE: regs_.pabe = v & 1; break;
+    case kFBA_1: case kFBA_2: regs_.ctx[reg - kFBA_1].fba = v & 1; break;
+    case kFRAME_1: case kFRAME_2: regs_.ctx[reg - kFRAME_1].frame = v; break;
+    case kZBUF_1: case kZBUF_2: regs_.ctx[reg - kZBUF_1].zbuf = v; break;
+    case kBITBLTBUF: regs_.bitbltbuf = v; break;
+    case kTRXPOS: regs_.trxpos = v; break;
+    case kTRXREG: regs_.trxreg = v; break;
+    case kTRXDIR: regs_.trxdir = v & 3; StartTransfer(); break;
+    case kHWREG: WriteImage(&v, 1); break;
+    case kSIGNAL: {
+      uint32_t id = static_cast<uint32_t>(v), mask = static_cast<uint32_t>(v >> 32);
+      uint32_t sig = static_cast<uint32_t>(priv_.siglblid);
+      sig = (sig & ~mask) | (id & mask);
+      priv_.siglblid = (priv_.siglblid & ~uint64_t{0xffffffff}) | sig;
+      Event(kCsrSignal, kImrSigMsk);
+      break;
+    }
+    case kFINISH: Event(kCsrFinish, kImrFinishMsk); break;
+    case kLABEL: {
+      uint32_t id = static_cast<uint32_t>(v), mask = static_cast<uint32_t>(v >> 32);
+      uint32_t lbl = static_cast<uint32_t>(priv_.siglblid >> 32);
+      lbl = (lbl & ~mask) | (id & mask);
+      priv_.siglblid = (priv_.siglblid & 0xffffffff) | uint64_t{lbl} << 32;
+      regs_.label = v;
+      break;
+    }
+    default: break;  // unknown addresses are ignored, as on the GS
+  }
+}
+
+void Gs::Kick(Vertex v, bool draw) {
+  uint32_t type = regs_.prim & 7;
+  queue_[queued_++] = v;
+  auto fire = [&](int need) {
+    if (queued_ < need) return false;
+    if (draw) DrawPrimitive(type, queue_);
+    return true;
+  };
+  switch (type) {
+    case kPoint: if (fire(1)) queued_ = 0; break;
+    case kLine: case kSprite: if (fire(2)) queued_ = 0; break;
+    case kLineStrip:
+      if (fire(2)) { queue_[0] = queue_[1]; queued_ = 1; }
+      break;
+    case kTriangle: if (fire(3)) queued_ = 0; break;
+    case kTriangleStrip:
+      if (fire(3)) { queue_[0] = queue_[1]; queue_[1] = queue_[2]; queued_ = 2; }
+      break;
+    case kTriangleFan:
+      if (fire(3)) { queue_[1] = queue_[2]; queued_ = 2; }
+      break;
+    default: queued_ = 0; break;  // type 7 is reserved: nothing is drawn
+  }
+}
+
+void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
+  Rasterizer r(*this, PrimAttributes());
+  r.Draw(type, v);
+}
+
+// ---- CLUT loading -------------------------------------------------------------------------
+
+void Gs::LoadClut(uint64_t tex0) {
+  uint32_t psm = Bits(tex0, 20, 6);
+  uint32_t cbp = Bits(tex0, 37, 14), cpsm = Bits(tex0, 51, 4), csm = Bits(tex0, 55, 1);
+  uint32_t csa = Bits(tex0, 56, 5), cld = Bits(tex0, 61, 3);
+  bool load = false;
+  switch (cld) {
+    case 1: load = true; break;
+    case 2: load = true; cbp0_ = cbp; break;
+    case 3: load = true; cbp1_ = cbp; break;
+    case 4: load = cbp != cbp0_; cbp0_ = cbp; break;
+    case 5: load = cbp != cbp1_; cbp1_ = cbp; break;
+    default: break;
+  }
+  if (!load) return;
+  int entries;
+  if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
+  else if (psm == kPSMT4 || psm == kPSMT4HL || psm == kPSMT4HH) entries = 16;
+  else return;
+  bool c32 = cpsm == kPSMCT32 || cpsm == kPSMCT24;
+  uint32_t cpsm_full = cpsm == 0xa ? kPSMCT16S : (c32 ? kPSMCT32 : kPSMCT16);
+  for (int i = 0; i < entries; ++i) {
+    uint32_t x, y, bw = 1, bp = cbp;
+    if (csm == 0) {
+      // CSM1: the palette is a 16 x 16 (or 8 x 2) image; in the 256-entry one, bits 3 and 4
+      // of the index are exchanged (8 x 2 groups laid out in rows of two).
+      if (entries == 256) {
+        x = (i & 7) | ((i >> 1) & 8);
+        y = ((i >> 3) & 1) | ((i >> 4) & 0xe);
+      } else {
+        x = i & 7;
+        y = i >> 3;
+      }
+    } else {
+      // CSM2: a row of entries at (COU x 16, COV) of a buffer CBW x 64 wide.
+      bw = Bits(regs_.texclut, 0, 6);
+      x = Bits(regs_.texclut, 6, 6) * 16 + i;
+      y = Bits(regs_.texclut, 12, 10);
+    }
+    uint32_t value = mem_.ReadPixel(cpsm_full, bp, bw, x, y);
+    if (c32) {
+      uint32_t off = ((csa & 15) * 16 + i) & 0xff;
+      clut_[off] = static_cast<uint16_t>(value);
+      clut_[off + 256] = static_cast<uint16_t>(value >> 16);
+    } else {
+      clut_[(csa * 16 + i) & 0x1ff] = static_cast<uint16_t>(value);
+    }
+  }
+}
+
+// ---- Transfers ----------------------------------------------------------------------------
+
+void Gs::StartTransfer() {
+  xfer_ = Transfer{};
+  int dir = static_cast<int>(regs_.trxdir & 3);
+  if (dir == 3) return;
+  if (dir == 2) {
+    TransferLocalToLocal();
+    return;
+  }
+  uint64_t b = regs_.bitbltbuf;
+  xfer_.dir = dir;
+  if (dir == 0) {
+    xfer_.bp = Bits(b, 32, 14); xfer_.bw = Bits(b, 48, 6); xfer_.psm = Bits(b, 56, 6);
+    xfer_.x0 = Bits(regs_.trxpos, 32, 11); xfer_.y0 = Bits(regs_.trxpos, 48, 11);
+  } else {
+    xfer_.bp = Bits(b, 0, 14); xfer_.bw = Bits(b, 16, 6); xfer_.psm = Bits(b, 24, 6);
+    xfer_.x0 = Bits(regs_.trxpos, 0, 11); xfer_.y0 = Bits(regs_.trxpos, 16, 11);
+  }
+  xfer_.w = Bits(regs_.trxreg, 0, 12);
+  xfer_.h = Bits(regs_.trxreg, 32, 12);
+  xfer_.bpp = BitsPerPixel(xfer_.psm);
+  xfer_.active = xfer_.bpp != 0 && xfer_.w != 0 && xfer_.h != 0;
+}
+
+void Gs::WriteImage(const uint64_t* words, size_t count) {
+  if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
+  Transfer& t = xfer_;
+  auto put = [&](uint32_t value) {
+    mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
+    if (++t.x == t.w) {
+      t.x = 0;
+      if (++t.y == t.h) t.active = false;
+    }
+  };
+  int bytes_per_pixel = t.bpp / 8;
+  for (size_t i = 0; i < count && t.active; ++i) {
+    uint64_t w = words[i];
+    for (int k = 0; k < 8 && t.active; ++k) {
+      uint8_t byte = static_cast<uint8_t>(w >> (8 * k));
+      if (t.bpp == 4) {
+        put(byte & 0xf);
+        if (t.active) put(byte >> 4);
+        continue;
+      }
+      t.partial.push_back(byte);
+      if (static_cast<int>(t.partial.size()) == bytes_per_pixel) {
+        uint32_t value = 0;
+        for (int j = 0; j < bytes_per_pixel; ++j) value |= uint32_t{t.partial[j]} << (8 * j);
+        t.partial.clear();
+        put(value);
+      }
+    }
+  }
+}
+
+size_t Gs::PendingReadWords() const {
+  if (xfer_.dir != 1) return 0;
+  uint64_t left = xfer_.active
+      ? uint64_t{xfer_.w} * xfer_.h - (uint64_t{xfer_.y} * xfer_.w + xfer_.x) : 0;
+  return static_cast<size_t>((left * xfer_.bpp + xfer_.partial.size() * 8 + 63) / 64);
+}
+
+size_t Gs::ReadImage(uint64_t* words, size_t count) {
+  Transfer& t = xfer_;
+  // Pixels are packed into a byte stream (24-bit pixels straddle words; 4-bit pixels fill a
+  // byte low nibble first); `partial` holds bytes made but not yet delivered.
+  auto next_pixel = [&]() {
+    uint32_t value = mem_.ReadPixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y);
+    if (++t.x == t.w) {
+      t.x = 0;
+      if (++t.y == t.h) t.active = false;
+    }
+    return value;
+  };
+  auto fill = [&]() {
+    if (t.bpp == 4) {
+      uint32_t lo = next_pixel();
+      uint32_t hi = t.active ? next_pixel() : 0;
+      t.partial.push_back(static_cast<uint8_t>((lo & 0xf) | (hi & 0xf) << 4));
+      return;
+    }
+    uint32_t value = next_pixel();
+    for (int j = 0; j < t.bpp / 8; ++j) t.partial.push_back(static_cast<uint8_t>(value >> (8 * j)));
+  };
+  size_t produced = 0;
+  while (produced < count && t.dir == 1 && (t.active || !t.partial.empty())) {
+    while (t.partial.size() < 8 && t.active) fill();
+    uint64_t word = 0;
+    size_t n = std::min<size_t>(8, t.partial.size());
+    for (size_t j = 0; j < n; ++j) word |= uint64_t{t.partial[j]} << (8 * j);
+    t.partial.erase(t.partial.begin(), t.partial.begin() + static_cast<std::ptrdiff_t>(n));
+    words[produced++] = word;
+  }
+  return produced;
+}
+
+void Gs::TransferLocalToLocal() {
+  uint64_t b = regs_.bitbltbuf;
+  uint32_t sbp = Bits(b, 0, 14), sbw = Bits(b, 16, 6), spsm = Bits(b, 24, 6);
+  uint32_t dbp = Bits(b, 32, 14), dbw = Bits(b, 48, 6), dpsm = Bits(b, 56, 6);
+  uint32_t sx = Bits(regs_.trxpos, 0, 11), sy = Bits(regs_.trxpos, 16, 11);
+  uint32_t dx = Bits(regs_.trxpos, 32, 11), dy = Bits(regs_.trxpos, 48, 11);
+  uint32_t dir = Bits(regs_.trxpos, 59, 2);
+  uint32_t w = Bits(regs_.trxreg, 0, 12), h = Bits(regs_.trxreg, 32, 12);
+  if (!IsKnownPsm(spsm) || !IsKnownPsm(dpsm)) return;
+  // DIR: bit 0 runs the rows from the bottom, bit 1 the columns from the right, so that
+  // overlapping areas copy as the hardware copies them.
+  for (uint32_t j = 0; j < h; ++j) {
+    uint32_t yy = (dir & 1) ? h - 1 - j : j;
+    for (uint32_t i = 0; i < w; ++i) {
+      uint32_t xx = (dir & 2) ? w - 1 - i : i;
+      uint32_t value = mem_.ReadPixel(spsm, sbp, sbw, sx + xx, sy + yy);
+      mem_.WritePixel(dpsm, dbp, dbw, dx + xx, dy + yy, value);
+    }
+  }
+}
+
+Gs& Get() {
+  static Gs* gs = [] {
+    Gs* g = new Gs();
+    platform::AddDevice(g);
+    return g;
+  }();
+  return *gs;
+}
+
+}  // namespace gs

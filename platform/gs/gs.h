@@ -1,0 +1,140 @@
+// The graphics synthesizer: general registers of both drawing contexts, the privileged
+// registers, 4 MB local memory, image transfers in all three directions, the vertex queue and a
+// software rasterizer with the GS's pixel pipeline.
+//
+// One GS exists per machine (`gs::Get()`). The GIF hands it register writes and image data
+// through the `Receiver` interface; the main CPU reaches the privileged registers through
+// ReadPrivileged/WritePrivileged by their addresses (0x12000000..) or through `priv()` by name.
+// It is a platform::Device: at each vertical-blank start it toggles CSR FIELD (interlaced
+// modes) and raises VSINT. Drawing happens at once when a vertex kicks a primitive, so the GS is
+// idle whenever nobody is writing to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/hardware.h"
+#include "platform/gs/local_memory.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
+
+namespace gs {
+
+// The privileged registers, by name.
+struct PrivRegs {
+  uint64_t pmode = 0, smode1 = 0, smode2 = 0, srfsh = 0, synch1 = 0, synch2 = 0, syncv = 0;
+  uint64_t dispfb1 = 0, display1 = 0, dispfb2 = 0, display2 = 0;
+  uint64_t extbuf = 0, extdata = 0, extwrite = 0, bgcolor = 0;
+  uint64_t csr = 0;  // event bits 0-4 and FIELD/NFIELD; the read value adds FIFO, REV and ID
+  uint64_t imr = 0x7f00, busdir = 0, siglblid = 0;
+};
+
+// The registers of one drawing context.
+struct ContextRegs {
+  uint64_t tex0 = 0, clamp = 0, tex1 = 0, tex2 = 0, xyoffset = 0, miptbp1 = 0, miptbp2 = 0;
+  uint64_t scissor = 0, alpha = 0, test = 0, fba = 0, frame = 0, zbuf = 0;
+};
+
+// The general registers that are not per context.
+struct GeneralRegs {
+  uint64_t prim = 0, rgbaq = 0, st = 0, uv = 0, fog = 0, prmodecont = 1, prmode = 0;
+  uint64_t texclut = 0, scanmsk = 0, texa = 0, fogcol = 0, dimx = 0, dthe = 0, colclamp = 0;
+  uint64_t pabe = 0, bitbltbuf = 0, trxpos = 0, trxreg = 0, trxdir = 3, label = 0;
+  ContextRegs ctx[2];
+};
+
+// A vertex as the kick takes it: position in 12.4 window coordinates (XYOFFSET subtracted),
+// depth, fog, colour and texture coordinates.
+struct Vertex {
+  int32_t x = 0, y = 0;
+  uint32_t z = 0;
+  uint8_t f = 0;
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  float s = 0, t = 0, q = 1;
+  uint32_t u = 0, v = 0;  // 10.4 texel coordinates
+};
+
+class Gs : public Receiver, public platform::Device {
+ public:
+  Gs();
+  ~Gs() override;
+
+  // Power-on state: registers cleared, memory zeroed, CLUT cleared, no transfer.
+  void PowerOn();
+  // The CSR reset bit: registers, queue and transfers reset; memory kept.
+  void SoftReset();
+
+  // Receiver.
+  void WriteRegister(uint8_t reg, uint64_t value) override;
+  void WriteImage(const uint64_t* words, size_t count) override;
+
+  // Device: vertical-blank start toggles FIELD (interlaced) and raises VSINT.
+  void VBlank(bool start) override;
+
+  // Privileged registers by address (unknown addresses read 0 and ignore writes).
+  uint64_t ReadPrivileged(uint32_t addr) const;
+  void WritePrivileged(uint32_t addr, uint64_t value);
+  const PrivRegs& priv() const { return priv_; }
+  PrivRegs& priv() { return priv_; }
+  const GeneralRegs& regs() const { return regs_; }
+
+  // CSR FIELD: 0 while the even field is displayed, 1 for the odd one.
+  int Field() const { return (priv_.csr & kCsrField) ? 1 : 0; }
+  // Vertical-blank starts seen since power-on.
+  uint64_t VBlankCount() const { return vblanks_; }
+
+  LocalMemory& memory() { return mem_; }
+  const LocalMemory& memory() const { return mem_; }
+
+  // Local-to-host transfer (TRXDIR 1): the next `count` 64-bit words of the pending read, as the
+  // GIF's reverse path delivers them. Returns the number of words produced (0 when none pends).
+  size_t ReadImage(uint64_t* words, size_t count);
+  // Words still to come of the pending local-to-host transfer.
+  size_t PendingReadWords() const;
+
+  // The GS interrupt (SIGNAL, FINISH, VSINT events whose IMR bit is clear). Set by whoever
+  // assembles the machine; without one, events only set their CSR bits.
+  void SetInterruptHandler(std::function<void()> handler) { interrupt_ = std::move(handler); }
+
+  // The CLUT buffer (512 halfwords: a 32-bit entry k keeps its low half at k, its high half at
+  // k + 256). For tests.
+  const uint16_t* clut() const { return clut_; }
+
+ private:
+  friend class Rasterizer;
+  void Kick(Vertex v, bool draw);
+  void DrawPrimitive(uint32_t type, const Vertex* v);
+  void StartTransfer();
+  void TransferLocalToLocal();
+  void LoadClut(uint64_t tex0);
+  void Event(uint64_t bit, uint64_t mask_bit);
+  uint64_t PrimAttributes() const;
+
+  LocalMemory mem_;
+  PrivRegs priv_;
+  GeneralRegs regs_;
+  uint16_t clut_[512] = {};
+  uint32_t cbp0_ = 0, cbp1_ = 0;
+  Vertex queue_[3];
+  int queued_ = 0;
+  uint64_t vblanks_ = 0;
+  std::function<void()> interrupt_;
+
+  // Pending host<->local transfer.
+  struct Transfer {
+    bool active = false;
+    int dir = 3;
+    uint32_t bp = 0, bw = 0, psm = 0;
+    uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
+    uint32_t x = 0, y = 0;  // next pixel, relative
+    int bpp = 0;
+    std::vector<uint8_t> partial;  // bytes of a pixel split across words
+  } xfer_;
+};
+
+// The machine's GS (created at first use and registered as a device).
+Gs& Get();
+
+}  // namespace gs
