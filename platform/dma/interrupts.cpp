@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/kernel.h"
+
 namespace dma {
 namespace {
 std::function<void(bool, int)>& Observer() {
@@ -16,10 +18,12 @@ void SetInterruptObserver(std::function<void(bool dma, int number)> observer) {
 
 void RaiseChannelInterrupt(int channel) {
   if (Observer()) Observer()(true, channel);
+  ee::RaiseDmac(channel);
 }
 
 void RaiseIntcCause(int cause) {
   if (Observer()) Observer()(false, cause);
+  ee::RaiseIntc(cause);
 }
 
 }  // namespace dma

@@ -5,15 +5,19 @@
 
 #include <functional>
 
+#include "platform/core/kernel.h"
+
 namespace dma {
 
 // Interrupt-controller causes raised here.
-constexpr int kIntcVif0 = 4;
-constexpr int kIntcVif1 = 5;
+constexpr int kIntcVif0 = ee::kIntcVif0;
+constexpr int kIntcVif1 = ee::kIntcVif1;
 
-// The end of a DMA channel's transfer (or a tag interrupt): kernel DMA cause `channel`.
+// The end of a DMA channel's transfer (or a tag interrupt): ee::RaiseDmac(channel), at every
+// channel end. The kernel decides whether handlers run (EnableDmac/DisableDmac); D_STAT's CIS
+// bit is set either way and D_STAT's CIM bits are the program's to read and toggle.
 void RaiseChannelInterrupt(int channel);
-// An interrupt-controller cause (the VIFs' interrupt bit).
+// An interrupt-controller cause (the VIFs' interrupt bit): ee::RaiseIntc(cause).
 void RaiseIntcCause(int cause);
 
 // Called before the interrupt is handed to the kernel: (true, channel) for a DMA channel cause,
