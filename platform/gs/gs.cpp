@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/core/kernel.h"
 #include "platform/gs/raster.h"
 
 namespace gs {
@@ -404,6 +405,7 @@ Gs& Get() {
   static Gs* gs = [] {
     Gs* g = new Gs();
     platform::AddDevice(g);
+    g->SetInterruptHandler([] { ee::RaiseIntc(ee::kIntcGs); });
     return g;
   }();
   return *gs;
