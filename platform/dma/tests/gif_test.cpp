@@ -1,0 +1,159 @@
+// The GIF: PACKED register descriptors, REGLIST, IMAGE, DIRECT from VIF1 and path arbitration.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/hardware.h"
+#include "platform/dma/library.h"
+#include "platform/dma/registers.h"
+#include "platform/dma/tests/fixture.h"
+
+namespace dmatest {
+namespace {
+
+using Writes = std::vector<std::pair<uint8_t, uint64_t>>;
+
+class GifTest : public DataPathTest {
+ protected:
+  void Fifo(std::initializer_list<uint32_t> words) {
+    std::vector<uint32_t> w(words);
+    for (size_t i = 0; i + 4 <= w.size(); i += 4) ASSERT_TRUE(dma::WriteFifo(gif::kFifoAddr, &w[i]));
+  }
+  void FifoTag(const gif::Tag& t) {
+    Fifo({uint32_t(t.lo), uint32_t(t.lo >> 32), uint32_t(t.hi), uint32_t(t.hi >> 32)});
+  }
+};
+
+struct PackedCase {
+  const char* name;
+  uint32_t desc;
+  std::array<uint32_t, 4> data;
+  Writes expect;
+};
+
+TEST_F(GifTest, PackedDescriptorsBecomeRegisterWrites) {
+  const std::vector<PackedCase> cases = {
+      {"PRIM", gif::kDescPrim, {0xffff, 1, 2, 3}, {{gs::kPRIM, 0x7ff}}},
+      {"RGBAQ without ST", gif::kDescRgbaq, {0x1ff, 0x22, 0x33, 0x44},
+       {{gs::kRGBAQ, 0x3f800000443322ffull}}},
+      {"UV", gif::kDescUv, {0x12345, 0x23456, 0, 0}, {{gs::kUV, 0x34562345}}},
+      {"XYZF2", gif::kDescXyzf2, {0x1000, 0x2000, 0x0abcdef0, 0x00000560},
+       {{gs::kXYZF2, 0x56abcdef20001000ull}}},
+      {"XYZF2 with ADC", gif::kDescXyzf2, {0x1000, 0x2000, 0x0abcdef0, 0x00008560},
+       {{gs::kXYZF3, 0x56abcdef20001000ull}}},
+      {"XYZ2", gif::kDescXyz2, {0x1000, 0x2000, 0xdeadbeef, 0}, {{gs::kXYZ2, 0xdeadbeef20001000ull}}},
+      {"XYZ2 with ADC", gif::kDescXyz2, {0x1000, 0x2000, 7, 0x8000}, {{gs::kXYZ3, 0x0000000720001000ull}}},
+      {"FOG", gif::kDescFog, {1, 2, 3, 0xab0}, {{gs::kFOG, 0xab00000000000000ull}}},
+      {"TEX0_2", gif::kDescTex0_2, {0x11111111, 0x22222222, 3, 4}, {{gs::kTEX0_2, 0x2222222211111111ull}}},
+      {"A+D", gif::kDescAd, {5, 6, gs::kSCISSOR_1, 0}, {{gs::kSCISSOR_1, 0x0000000600000005ull}}},
+      {"NOP", gif::kDescNop, {5, 6, 7, 8}, {}},
+  };
+  for (const PackedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver_.writes.clear();
+    FifoTag(gif::MakeTag(1, true, false, 0, gif::kPacked, 1, c.desc));
+    Fifo({c.data[0], c.data[1], c.data[2], c.data[3]});
+    EXPECT_EQ(receiver_.writes, c.expect);
+    EXPECT_TRUE(gif::Unit().Idle());
+  }
+}
+
+TEST_F(GifTest, ReglistWithAnOddCountSkipsThePaddingHalf) {
+  FifoTag(gif::MakeTag(3, false, true, 0x3, gif::kReglist, 1, gif::kDescRgbaq));
+  Fifo({1, 0, 2, 0});
+  Fifo({3, 0, 0xdead, 0xdead});
+  FifoTag(gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  Fifo({9, 0, gs::kLABEL, 0});
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kPRIM, 3}, {gs::kRGBAQ, 1}, {gs::kRGBAQ, 2},
+                                      {gs::kRGBAQ, 3}, {gs::kLABEL, 9}}));
+}
+
+TEST_F(GifTest, ImageDataGoesToTheImagePort) {
+  FifoTag(gif::MakeTag(2, true, false, 0, gif::kImage, 0, 0));
+  Fifo({1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(receiver_.image, (std::vector<uint64_t>{0x200000001ull, 0x400000003ull,
+                                                    0x600000005ull, 0x800000007ull}));
+  EXPECT_TRUE(receiver_.writes.empty());
+}
+
+TEST_F(GifTest, DirectFromVif1ReachesTheReceiver) {
+  // Tag transfer: the DMA tag's upper half carries NOP and DIRECT 2.
+  dma::WriteRegister(dma::kChannelBase[dma::kVif1] + dma::kChcr, dma::kChcrTte);
+  PutTag(0x200000, dma::MakeTag(dma::kEnd, 2, 0), vif::Code(vif::kNop),
+         vif::Code(vif::kDirect, 0, 2));
+  PutGifTag(0x200010, gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  PutAd(0x200020, gs::kFRAME_1, 0x100000);
+  dma::SendChain(dma::GetChannel(dma::kVif1), 0x200000);
+  EXPECT_EQ(sceGsSyncPath(0, 0), 0);
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kFRAME_1, 0x100000}}));
+}
+
+TEST_F(GifTest, APathInsideAPacketKeepsTheOthersWaiting) {
+  // PATH3 begins a packet of two tags; VIF1's DIRECT packet waits until its EOP.
+  FifoTag(gif::MakeTag(1, false, false, 0, gif::kPacked, 1, gif::kDescAd));
+  Fifo({1, 0, gs::kLABEL, 0});
+  Put(0x200000, {vif::Code(vif::kNop), vif::Code(vif::kNop), vif::Code(vif::kNop),
+                 vif::Code(vif::kDirect, 0, 2)});
+  PutGifTag(0x200010, gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  PutAd(0x200020, gs::kLABEL, 2);
+  dma::SendNormal(dma::GetChannel(dma::kVif1), 0x200000, 3);
+  platform::Spin();
+  EXPECT_TRUE(dma::ReadRegister(vif::kVif1RegBase) & vif::kStatVgw);
+  EXPECT_EQ(dma::ReadRegister(gif::kRegBase + 0x20) >> 10 & 3, 3u);  // APATH: PATH3
+  EXPECT_NE(sceGsSyncPath(1, 0), 0);
+  FifoTag(gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  Fifo({3, 0, gs::kLABEL, 0});
+  EXPECT_EQ(sceGsSyncPath(0, 0), 0);
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kLABEL, 1}, {gs::kLABEL, 3}, {gs::kLABEL, 2}}));
+}
+
+TEST_F(GifTest, MaskedPath3WaitsAtAPacketBoundary) {
+  Put(0x200000, {vif::Code(vif::kNop), vif::Code(vif::kNop), vif::Code(vif::kNop),
+                 vif::Code(vif::kMskpath3, 0, 0x8000)});
+  dma::SendNormal(dma::GetChannel(dma::kVif1), 0x200000, 1);
+  platform::Spin();
+  PutGifTag(0x210000, gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  PutAd(0x210010, gs::kLABEL, 4);
+  dma::SendNormal(dma::GetChannel(dma::kGif), 0x210000, 2);
+  platform::Spin();
+  EXPECT_TRUE(receiver_.writes.empty());
+  EXPECT_TRUE(dma::ChannelRunning(dma::kGif));
+  Put(0x200000, {vif::Code(vif::kNop), vif::Code(vif::kNop), vif::Code(vif::kNop),
+                 vif::Code(vif::kMskpath3, 0, 0)});
+  dma::SendNormal(dma::GetChannel(dma::kVif1), 0x200000, 1);
+  platform::Spin();
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kLABEL, 4}}));
+}
+
+TEST_F(GifTest, PathSyncWaitsForTheReceiver) {
+  int busy = 2;
+  gif::SetReceiverIdleHook([&] { return busy-- <= 0; });
+  EXPECT_EQ(sceGsSyncPath(1, 0), 32);
+  EXPECT_EQ(sceGsSyncPath(0, 0), 0);
+  EXPECT_LT(busy, 0);
+}
+
+TEST_F(GifTest, PathResetStopsTheChannelsAndClearsThePaths) {
+  FifoTag(gif::MakeTag(1, false, false, 0, gif::kPacked, 1, gif::kDescAd));
+  PutTag(0x200000, dma::MakeTag(dma::kEnd, 0, 0));
+  dma::Dmac().Hold(dma::kVif1, true);
+  dma::SendChain(dma::GetChannel(dma::kVif1), 0x200000);
+  EXPECT_NE(sceGsSyncPath(1, 0), 0);
+  sceGsResetPath();
+  EXPECT_EQ(sceGsSyncPath(1, 0), 0);
+  EXPECT_EQ(dma::ReadRegister(vif::kVif1RegBase + 0x40), 0u);
+}
+
+using GifDeathTest = GifTest;
+
+TEST_F(GifDeathTest, Path1PacketPastTheEndOfVuMemoryHalts) {
+  gif::Tag t = gif::MakeTag(4, true, false, 0, gif::kPacked, 1, gif::kDescAd);
+  uint32_t* q = vu::Vu1().Words(1020);
+  q[0] = uint32_t(t.lo);
+  q[1] = uint32_t(t.lo >> 32);
+  q[2] = uint32_t(t.hi);
+  EXPECT_DEATH(vu::Vu1().Xgkick(1020), "GIF PATH1: tag at VU1 address 0x3fc");
+}
+
+}  // namespace
+}  // namespace dmatest
