@@ -377,5 +377,38 @@ TEST_F(Raster, KickRules) {
   EXPECT_EQ(Px(40, 0) & 0xff, 7u);
 }
 
+TEST_F(Raster, MipLevelFromLodAndPerspective) {
+  // Level 0 (16 x 16) is all 0x10, level 1 (8 x 8, at block 0x240) all 0x20.
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x) gs.memory().WritePixel(kPSMCT32, 0x200, 1, x, y, 0x80000010u);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) gs.memory().WritePixel(kPSMCT32, 0x240, 1, x, y, 0x80000020u);
+  W(kTEX0_1, MakeTex0(0x200, 1, kPSMCT32, 4, 4, 1, 1));
+  W(kMIPTBP1_1, 0x240 | uint64_t{1} << 14);
+  const struct { uint64_t tex1; float q; uint32_t expected; } cases[] = {
+      {1 | 1 << 2 | 2 << 6 | uint64_t{16} << 32, 1.0f, 0x20},  // LCM 1, K 1.0: level 1
+      {1 | 0 << 2 | 2 << 6 | uint64_t{16} << 32, 1.0f, 0x10},  // MXL 0 keeps level 0
+      {0 | 1 << 2 | 2 << 6, 0.5f, 0x20},                       // LOD = log2(1/Q) = 1
+      {0 | 1 << 2 | 2 << 6, 1.0f, 0x10},                       // LOD 0: magnification
+  };
+  for (auto c : cases) {
+    W(kTEX1_1, c.tex1);
+    Prim(kSprite, false, true);
+    W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, c.q));
+    W(kST, MakeSt(0, 0)); V(0, 0);
+    W(kST, MakeSt(c.q, c.q)); V(16 * 16, 16 * 16);
+    EXPECT_EQ(Px(3, 3) & 0xff, c.expected) << std::hex << c.tex1;
+  }
+  // A perspective triangle: s/q and t/q stay exact at the vertices' texels.
+  UploadTexture(gs, 0x200);
+  W(kTEX1_1, 1);
+  Prim(kTriangle, false, true);
+  W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, 1.0f)); W(kST, MakeSt(0.5f / 16, 0.5f / 16)); V(0, 0);
+  W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, 0.5f)); W(kST, MakeSt(0.25f, 0.5f / 32)); V(16 * 16, 0);
+  W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, 1.0f)); W(kST, MakeSt(0.5f / 16, 1.0f)); V(0, 16 * 16);
+  EXPECT_EQ(Px(0, 0), 0x80000000u);
+  EXPECT_EQ(Px(0, 8) & 0xffff, 8u << 8);  // q constant along the left edge: linear
+}
+
 }  // namespace
 }  // namespace gs
