@@ -121,8 +121,9 @@ void TouchMemory(uint32_t addr, uint32_t size) {
     if (!c.irq_enable || c.irq_fired || c.irq_addr - addr >= size) continue;
     c.irq_fired = true;
     s.pending_irq |= 1 << k;
-    if (!s.delivery_scheduled) {
+    if (!s.delivery_scheduled || s.delivery_at != platform::Now()) {
       s.delivery_scheduled = true;
+      s.delivery_at = platform::Now();
       uint32_t generation = s.generation;
       platform::ScheduleAt(platform::Now(), [generation] { Deliver(generation); }, "spu irq");
     }
@@ -154,8 +155,9 @@ void SyncTo(uint64_t target) {
 
 void Replan() {
   State& s = S();
-  if (s.replan_scheduled) return;
+  if (s.replan_scheduled && s.replan_at == platform::Now()) return;
   s.replan_scheduled = true;
+  s.replan_at = platform::Now();
   uint32_t generation = s.generation;
   platform::ScheduleAt(platform::Now(), [generation] { Plan(generation); }, "spu plan");
 }
@@ -205,7 +207,7 @@ void SetVoiceParam(int core, int voice, VoiceParam param, uint16_t value) {
     case VoiceParam::kVolumeLeftNow: v.level_left = int16_t(value); break;
     case VoiceParam::kVolumeRightNow: v.level_right = int16_t(value); break;
   }
-  Replan();
+  if (param == VoiceParam::kPitch) Replan();
 }
 
 uint16_t GetVoiceParam(int core, int voice, VoiceParam param) {
@@ -287,7 +289,7 @@ void SetSwitch(int core, Switch which, uint32_t mask) {
     case Switch::kMixRight: c.mix_right = mask; break;
     case Switch::kMixEffectRight: c.mix_effect_right = mask; break;
   }
-  Replan();
+  if (which == Switch::kKeyOn || which == Switch::kKeyOff) Replan();
 }
 
 uint32_t GetSwitch(int core, Switch which) {
@@ -369,7 +371,7 @@ void SetCoreAddr(int core, CoreAddr which, uint32_t addr) {
     case CoreAddr::kTransferStart: c.transfer_start = addr; break;
     case CoreAddr::kIrq: c.irq_addr = addr; break;
   }
-  Replan();
+  if (which == CoreAddr::kIrq) Replan();
 }
 
 uint32_t GetCoreAddr(int core, CoreAddr which) {
@@ -398,7 +400,7 @@ void SetCoreAttr(int core, CoreAttr attr, int value) {
     case CoreAttr::kNoiseClock: c.noise_clock = value; break;
     case CoreAttr::kSpdifMode: c.spdif_mode = value; break;
   }
-  Replan();
+  if (attr == CoreAttr::kIrqEnable) Replan();
 }
 
 int GetCoreAttr(int core, CoreAttr attr) {

@@ -84,8 +84,11 @@ struct State {
   uint32_t generation = 0;    // events of an earlier Reset do nothing
   int next_job_id = 1;
   int pending_irq = 0;  // cores whose IRQ fired and is not yet delivered
+  // The plan and delivery events, at most one each for a point of time.
   bool delivery_scheduled = false;
+  platform::Ticks delivery_at = 0;
   bool replan_scheduled = false;
+  platform::Ticks replan_at = 0;
   platform::EventId wake_event = 0;
   bool wake_scheduled = false;
   IrqHandler irq_handler;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/iop_memory.h"
+#include "platform/spu/adpcm.h"
 #include "platform/spu/spu.h"
 #include "platform/spu/tests/spu_test_util.h"
 
@@ -152,6 +153,51 @@ TEST_F(TransferTest, BadRequestsAreRefused) {
   EXPECT_GT(spu::VoiceTransfer(1, spu::TransferDir::kToSound, kIop, 0x10000, 16), 0);
   spu::StopBlockTransfer(0);
   EXPECT_GT(spu::VoiceTransfer(0, spu::TransferDir::kToSound, kIop, 0x10000, 16), 0);
+}
+
+// A ring of two halves that a voice loops over, each half refilled by a voice transfer when the
+// IRQ address at the other half says it has played: the way a stream server feeds a voice.
+TEST_F(TransferTest, ARingRefilledFromTheIrqPlaysEveryChunkInTurn) {
+  constexpr uint32_t kRing = 0x5010, kHalf = 0x200, kBlocks = kHalf / 16;  // 896 samples a half
+  auto chunk = [](uint32_t k, uint32_t half, uint32_t iop_addr) {
+    for (uint32_t b = 0; b < kBlocks; ++b) {
+      uint8_t flags = spu::kAdpcmFlagRepeat;
+      if (half == 0 && b == 0) flags |= spu::kAdpcmFlagLoopStart;
+      if (half == 1 && b == kBlocks - 1) flags |= spu::kAdpcmFlagEnd;
+      std::vector<uint8_t> block = spu_test::LevelBlock(int(k % 7) + 1, flags);
+      for (uint32_t i = 0; i < 16; ++i) iop::Store<uint8_t>(iop_addr + b * 16 + i, block[i]);
+    }
+  };
+  chunk(0, 0, kIop);
+  chunk(1, 1, kIop + kHalf);
+  std::vector<uint8_t> first(2 * kHalf);
+  for (uint32_t i = 0; i < 2 * kHalf; ++i) first[i] = iop::Load<uint8_t>(kIop + i);
+  spu::WriteMemory(kRing, first.data(), 2 * kHalf);
+
+  uint32_t next_chunk = 2, refill_half = 0;
+  spu::SetIrqHandler([&](int) {
+    spu::SetCoreAttr(1, spu::CoreAttr::kIrqEnable, 0);
+    chunk(next_chunk++, refill_half, kIop);
+    spu::VoiceTransfer(0, spu::TransferDir::kToSound, kIop, kRing + refill_half * kHalf, kHalf);
+  });
+  spu::SetTransferHandler(0, [&](const spu::TransferEnd&) {
+    spu::SetCoreAddr(1, spu::CoreAddr::kIrq, kRing + refill_half * kHalf);
+    spu::SetCoreAttr(1, spu::CoreAttr::kIrqEnable, 1);
+    refill_half ^= 1;
+  });
+  spu::SetCoreAddr(1, spu::CoreAddr::kIrq, kRing + kHalf);
+  spu::SetCoreAttr(1, spu::CoreAttr::kIrqEnable, 1);
+  SetUpVoice(1, 22, kRing);
+  platform::Ticks t = platform::Now();
+  KeyOn(1, 22);
+  AdvanceSamples(896 * 9);
+  size_t i = IndexAfter(t);
+  for (uint32_t k = 0; k < 8; ++k) {
+    for (size_t j = 4; j < 896; j += 64) {
+      ASSERT_EQ(spu_test::LevelOf(left_.at(i + k * 896 + j)), int(k % 7) + 1) << "chunk " << k << " sample " << j;
+    }
+  }
+  EXPECT_GE(next_chunk, 9u);
 }
 
 // ---- Block transfers -------------------------------------------------------------------------
