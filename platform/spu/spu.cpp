@@ -80,7 +80,7 @@ void MixCore(int core, uint64_t sample, int32_t* left, int32_t* right) {
   for (int v = 0; v < kVoicesPerCore; ++v) {
     Voice& voice = c.voices[v];
     if (!voice.active) continue;
-    int32_t out = StepVoice(core, v, sample);
+    int32_t out = StepVoice(core, v);
     if (c.mix_left >> v & 1) l += (out * voice.level_left) >> 15;
     if (c.mix_right >> v & 1) r += (out * voice.level_right) >> 15;
   }

@@ -108,7 +108,7 @@ void KeyOn(int core, int voice);
 void KeyOff(int core, int voice);
 void MoveVoice(int core, int voice, uint32_t addr);
 // Produces the voice's next sample (before volume) and advances it.
-int32_t StepVoice(int core, int voice, uint64_t sample);
+int32_t StepVoice(int core, int voice);
 // The first sample from `S().next_sample` within `horizon` samples at which a playing voice
 // starts a block that holds an armed IRQ address; false when there is none.
 bool PredictIrq(uint64_t horizon, uint64_t* sample);

@@ -113,7 +113,7 @@ void MoveVoice(int core, int voice, uint32_t addr) {
   }
 }
 
-int32_t StepVoice(int core, int voice, uint64_t /*sample*/) {
+int32_t StepVoice(int core, int voice) {
   Core& c = S().cores[core];
   Voice& v = c.voices[voice];
   StepEnvelope(v);
