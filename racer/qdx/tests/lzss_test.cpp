@@ -92,7 +92,7 @@ struct Decoded {
 Decoded Decode(const std::vector<uint8_t>& stream, uint32_t size) {
   auto* work = static_cast<uint8_t*>(ee::Calloc(1, kQdxLzssWorkSize));
   auto* src = static_cast<uint8_t*>(ee::Malloc(stream.size() + 1));
-  std::memcpy(src, stream.data(), stream.size());
+  if (!stream.empty()) std::memcpy(src, stream.data(), stream.size());
   auto* buf = static_cast<uint8_t*>(ee::Malloc(size + 1));
   std::memset(buf, 0xCC, size + 1);
   uint8_t* out = buf;
