@@ -99,19 +99,23 @@ uint8_t* QdxFile_Load(const char* path, uint32_t* size_out) {
     platform::Printf("QdxFile_Load : path too long or missing\n");
     return nullptr;
   }
+  // The name the retries report: the path as it is opened.
+  char fixed[kQdxPathBuffer];
+  std::strcpy(fixed, path);
+  QdxPath_Fix(fixed);
   for (;;) {
     // Every slot busy: wait for one to come free (another thread's load ends).
     int32_t slot = QdxFile_Open(path, kQdxOpenRead);
     while (slot < 0) {
-      platform::NoteRetry("file slot", path);
+      platform::NoteRetry("file slot", fixed);
       platform::Spin();
       slot = QdxFile_Open(path, kQdxOpenRead);
     }
     const int32_t size = QdxFileSlots[slot].size;
     auto* buffer = static_cast<uint8_t*>(ee::Memalign(64, size_t(size)));
     if (!buffer) {
-      platform::Printf("QdxFile_Load : can not allocate %d bytes for %s\n", size, path);
-      CloseSlot(slot, path);
+      platform::Printf("QdxFile_Load : can not allocate %d bytes for %s\n", size, fixed);
+      CloseSlot(slot, fixed);
       return nullptr;
     }
     ee::WaitSema(g_file_sema);
@@ -119,13 +123,13 @@ uint8_t* QdxFile_Load(const char* path, uint32_t* size_out) {
     ee::SignalSema(g_file_sema);
     if (got != size) {
       ee::Free(buffer);
-      CloseSlot(slot, path);
-      platform::NoteRetry("read", path);
+      CloseSlot(slot, fixed);
+      platform::NoteRetry("read", fixed);
       continue;
     }
-    platform::NoteSuccess("read", path);
+    platform::NoteSuccess("read", fixed);
     if (size_out) *size_out = uint32_t(size);
-    CloseSlot(slot, path);
+    CloseSlot(slot, fixed);
     ee::FlushCache(0);
     return buffer;
   }
