@@ -1,0 +1,3 @@
+#include "shooter/core/loader.h"
+
+int32_t LoaderBusy = 0;
