@@ -227,6 +227,20 @@ TEST_F(Mc2Test, ResultCodesFromCardConditions) {
   }
 }
 
+TEST_F(Mc2Test, InterruptedWriteReportsFailureAndKeepsTheOldRecord) {
+  auto old_record = Pattern(324, 1);
+  WriteFile("/telvoda", old_record);
+  Card0().InjectInterruptBeforeRename();
+  auto new_record = Pattern(324, 2);
+  ASSERT_EQ(mc2::WriteFileAsync(sock_, "/telvoda", new_record.data(), 0, 324), 0);
+  EXPECT_EQ(Code(Wait(mc2::kCmdWriteFile)), mc2::kAccessFailed);
+  EXPECT_EQ(ReadHost(dir_ / "card0/telvoda"), old_record);
+  std::vector<uint8_t> back(324);
+  ASSERT_EQ(mc2::ReadFileAsync(sock_, "/telvoda", back.data(), 0, 324), 0);
+  ASSERT_EQ(Wait(mc2::kCmdReadFile), 324);
+  EXPECT_EQ(back, old_record);
+}
+
 TEST_F(Mc2Test, CardChangedOnceThenTheNewCardWorks) {
   ASSERT_EQ(mc2::MkdirAsync(sock_, "/A"), 0);
   ASSERT_EQ(Wait(mc2::kCmdMkdir), 0);
