@@ -165,6 +165,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortStream{"no_next_flag", {0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, 9}),
     CaseName());
 
+TEST_F(QdxTest, LzssGarbageNeverLeavesItsBuffers) {
+  // Any bytes decode to exactly `size` bytes or fail; the guard byte behind the output stays.
+  std::mt19937 gen(99);
+  for (int round = 0; round < 300; ++round) {
+    const std::vector<uint8_t> stream = Noise(gen() % 64, uint32_t(round));
+    const uint32_t size = 1 + gen() % 200;
+    Decoded d = Decode(stream, size);
+    EXPECT_TRUE(d.status == QDX_OK || d.status == QDX_ERR_LOAD);
+    EXPECT_EQ(d.out.back(), 0xCC) << "round " << round;
+  }
+}
+
 TEST_F(QdxTest, LzssSizeZeroAllocatesNothing) {
   auto* work = static_cast<uint8_t*>(ee::Calloc(1, kQdxLzssWorkSize));
   const uint8_t stream[] = {0xFF, 'a'};
