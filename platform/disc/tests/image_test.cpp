@@ -1,0 +1,151 @@
+#include "platform/disc/image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/disc/tests/disc_fixture.h"
+
+namespace disc {
+namespace {
+
+using testing::Contents;
+using testing::FixtureFiles;
+
+TEST(DiscPath, Normalises) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1", "\\TELVO\\ETC\\BIN\\FONTS.BIN"},
+      {"\\ZEPT\\DATA\\ZPEDM\\ZPEDM.PSS;1", "\\ZEPT\\DATA\\ZPEDM\\ZPEDM.PSS"},
+      {"cdrom0:/zept/modules/lgdev.irx", "\\ZEPT\\MODULES\\LGDEV.IRX"},
+      {"cdrom0:\\\\MODULES\\\\X.IRX;12", "\\MODULES\\X.IRX"},
+      {"\\DUDOVA.;1", "\\DUDOVA"},
+      {"cdrom0:", "\\"},
+      {"A;B", "\\A;B"},  // not a version
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.in), c.out) << c.in;
+  EXPECT_EQ(BaseName("\\MODULES\\SIO2MAN.IRX"), "SIO2MAN.IRX");
+  EXPECT_EQ(BaseName("cdrom0:lgdev.irx"), "lgdev.irx");
+}
+
+class DiscImageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new std::string(testing::MakeTree("image"));
+    iso_ = new std::string(testing::MakeIso(*tree_));
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*tree_);
+    if (!iso_->empty()) std::filesystem::remove(*iso_);
+    delete tree_;
+    delete iso_;
+  }
+  static std::string* tree_;
+  static std::string* iso_;
+};
+std::string* DiscImageTest::tree_;
+std::string* DiscImageTest::iso_;
+
+// Reads a whole file through its sectors.
+std::vector<uint8_t> ReadFile(const Image& image, const Entry& e) {
+  uint32_t sectors = (e.size + kSectorSize - 1) / kSectorSize;
+  std::vector<uint8_t> buf(size_t(sectors) * kSectorSize);
+  EXPECT_TRUE(image.ReadSectors(e.lsn, sectors, buf.data()));
+  buf.resize(e.size);
+  return buf;
+}
+
+TEST_F(DiscImageTest, DirectoryAndIsoHoldTheSameFiles) {
+  ASSERT_FALSE(iso_->empty()) << "genisoimage failed";
+  std::string error;
+  auto dir = Image::Open(*tree_, &error);
+  ASSERT_TRUE(dir) << error;
+  auto iso = Image::Open(*iso_, &error);
+  ASSERT_TRUE(iso) << error;
+  EXPECT_FALSE(dir->IsIso());
+  EXPECT_TRUE(iso->IsIso());
+  for (const auto& f : FixtureFiles()) {
+    std::string path = std::string("cdrom0:\\") + f.path + ";1";
+    for (const Image* image : {dir.get(), iso.get()}) {
+      SCOPED_TRACE(path + (image->IsIso() ? " (iso)" : " (dir)"));
+      const Entry* e = image->Find(path);
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->size, f.size);
+      EXPECT_EQ(ReadFile(*image, *e), Contents(f.size, f.seed));
+      EXPECT_EQ(e->name, BaseName(NormalizePath(f.path)) + ";1");
+    }
+  }
+  EXPECT_EQ(dir->Entries().size(), FixtureFiles().size());
+  EXPECT_EQ(iso->Entries().size(), FixtureFiles().size());
+}
+
+TEST_F(DiscImageTest, NamesMatchWithoutCaseOrVersion) {
+  ASSERT_FALSE(iso_->empty());
+  std::string error;
+  auto dir = Image::Open(*tree_, &error);
+  auto iso = Image::Open(*iso_, &error);
+  ASSERT_TRUE(dir && iso);
+  struct Case {
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"\\TELVO\\ETC\\BIN\\FONTS.BIN;1", true},
+      {"cdrom0:\\telvo\\etc\\bin\\fonts.bin", true},
+      {"telvo/etc/bin/Fonts.Bin;1", true},
+      {"cdrom0:\\ZEPT\\MODULES\\LGDEV.IRX;1", true},
+      {"\\TELVO\\ETC\\BIN\\FONTS.BIN;1\\X", false},
+      {"\\TELVO\\ETC\\BIN", false},  // a directory is not a file
+      {"\\TELVO\\ETC\\FONTS.BIN;1", false},
+      {"\\NOPE.BIN;1", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dir->Find(c.path) != nullptr, c.found) << c.path;
+    EXPECT_EQ(iso->Find(c.path) != nullptr, c.found) << c.path << " (iso)";
+  }
+}
+
+TEST_F(DiscImageTest, DirectoryMapIsStableAndPacked) {
+  std::string error;
+  auto a = Image::Open(*tree_, &error);
+  auto b = Image::Open(*tree_, &error);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Entries().size(), b->Entries().size());
+  uint32_t lsn = kFirstFileSector;
+  for (size_t i = 0; i < a->Entries().size(); ++i) {
+    const Entry& e = a->Entries()[i];
+    EXPECT_EQ(e.lsn, b->Entries()[i].lsn);
+    EXPECT_EQ(e.lsn, lsn) << e.path;
+    lsn += (e.size + kSectorSize - 1) / kSectorSize;
+    if (i > 0) {
+      EXPECT_LT(a->Entries()[i - 1].path, e.path);
+    }
+  }
+  EXPECT_EQ(a->SectorCount(), lsn);
+  // A read across two files gives each its bytes, with zeros after a file's tail.
+  const Entry* fonts = a->Find("\\TELVO\\ETC\\BIN\\FONTS.BIN");
+  ASSERT_TRUE(fonts);
+  std::vector<uint8_t> buf(3 * kSectorSize, 0xee);
+  ASSERT_TRUE(a->ReadSectors(fonts->lsn, 3, buf.data()));
+  auto want = Contents(5000, 1);
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), buf.begin()));
+  EXPECT_EQ(buf[5000], 0);
+  EXPECT_EQ(buf[3 * kSectorSize - 1], 0);
+  // Past the end of the disc.
+  EXPECT_FALSE(a->ReadSectors(a->SectorCount() - 1, 2, buf.data()));
+}
+
+TEST(DiscImage, MissingRootAndBadImage) {
+  std::string error;
+  EXPECT_FALSE(Image::Open("/nonexistent/disc/root", &error));
+  EXPECT_NE(error.find("no disc"), std::string::npos);
+  auto bad = std::filesystem::temp_directory_path() / "disc_fixture_bad.iso";
+  { std::ofstream(bad) << "not an image"; }
+  EXPECT_FALSE(Image::Open(bad.string(), &error));
+  EXPECT_NE(error.find("ISO 9660"), std::string::npos);
+  std::filesystem::remove(bad);
+}
+
+}  // namespace
+}  // namespace disc
