@@ -2,18 +2,222 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/machine.h"
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/iop_kernel.h"
+#include "platform/core/iop_memory.h"
 #include "platform/core/memory.h"
+#include "platform/disc/drive.h"
+#include "platform/disc/iop_file.h"
+#include "platform/disc/tests/disc_fixture.h"
+#include "platform/disc/tests/run_on_machine.h"
 
 namespace {
 
-TEST(Cdvd, Placeholder) {
+using devtest::RunOnMachine;
+using disc::testing::Contents;
+
+class CdvdTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { tree_ = new std::string(disc::testing::MakeTree("cdvd")); }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*tree_);
+    delete tree_;
+  }
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(disc::Mount(*tree_, &error)) << error;
+    disc::ClearFaults();
+  }
+  void TearDown() override {
+    disc::ClearFaults();
+    disc::Unmount();
+  }
+  static std::string* tree_;
+};
+std::string* CdvdTest::tree_;
+
+constexpr const char* kMusic = "\\TELVO\\SOUND\\BGM1\\M_S01.VB;1";  // 70000 bytes, seed 3
+
+TEST_F(CdvdTest, SearchFillsTheRecord) {
+  auto r = RunOnMachine([] {
+    EXPECT_EQ(sceCdInit(kCdInit), 1);
+    EXPECT_EQ(sceCdMmode(kCdMediaCd), 1);
+    EXPECT_EQ(sceCdGetMediaMode(), kCdMediaCd);
+    EXPECT_EQ(sceCdMmode(7), 0);
+    sceCdlFILE file;
+    ASSERT_EQ(sceCdSearchFile(&file, kMusic), 1);
+    EXPECT_EQ(file.size, 70000u);
+    EXPECT_STREQ(file.name, "M_S01.VB;1");
+    EXPECT_EQ(file.lsn, disc::Current()->Find(kMusic)->lsn);
+    EXPECT_EQ(sceCdSearchFile(&file, "cdrom0:\\telvo\\sound\\bgm1\\m_s01.vb"), 1);
+    EXPECT_EQ(sceCdSearchFile(&file, "\\TELVO\\SOUND\\BGM1\\M_S99.VB;1"), 0);
+    disc::HideFile(kMusic);
+    EXPECT_EQ(sceCdSearchFile(&file, kMusic), 0);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+TEST_F(CdvdTest, ReadFinishesAfterTheDriveTimeAndInOrder) {
+  auto r = RunOnMachine([] {
+    sceCdlFILE file;
+    ASSERT_EQ(sceCdSearchFile(&file, kMusic), 1);
+    auto* buf = static_cast<uint8_t*>(ee::Memalign(64, 16 * 2048));
+    std::memset(buf, 0xee, 16 * 2048);
+    sceCdRMode mode{0, kCdSpinNormal, kCdSector2048, 0};
+    platform::Ticks start = platform::Now();
+    ASSERT_EQ(sceCdRead(file.lsn, 16, buf, &mode), 1);
+    EXPECT_EQ(sceCdSync(kCdNoWait), 1);
+    EXPECT_EQ(sceCdRead(file.lsn, 1, buf, &mode), 0);  // one read at a time
+    EXPECT_EQ(buf[0], 0xee);                            // nothing lands before the end
+    EXPECT_EQ(sceCdSync(kCdWait), 0);
+    platform::Ticks took = platform::Now() - start;
+    EXPECT_GE(took, 16 * disc::kSectorTime);
+    EXPECT_LT(took, platform::kNtscField);  // 32 KB well inside a frame
+    auto want = Contents(70000, 3);
+    EXPECT_EQ(std::memcmp(buf, want.data(), 16 * 2048), 0);
+    EXPECT_EQ(sceCdGetError(), 0);
+    // A read that continues where the last ended is quicker than a seek.
+    start = platform::Now();
+    ASSERT_EQ(sceCdRead(file.lsn + 16, 16, buf, &mode), 1);
+    sceCdSync(kCdWait);
+    EXPECT_EQ(platform::Now() - start, 16 * disc::kSectorTime);
+    EXPECT_EQ(std::memcmp(buf, want.data() + 16 * 2048, 16 * 2048), 0);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+TEST_F(CdvdTest, FaultsReachTheErrorCode) {
+  auto r = RunOnMachine([] {
+    sceCdlFILE file;
+    ASSERT_EQ(sceCdSearchFile(&file, kMusic), 1);
+    auto* buf = static_cast<uint8_t*>(ee::Malloc(2048));
+    std::memset(buf, 0xee, 2048);
+    sceCdRMode mode{0, kCdSpinStream, kCdSector2048, 0};
+    disc::FailReads(1);
+    ASSERT_EQ(sceCdRead(file.lsn, 1, buf, &mode), 1);
+    sceCdSync(kCdWait);
+    EXPECT_EQ(sceCdGetError(), disc::kErrRead);
+    EXPECT_EQ(buf[0], 0xee);
+    ASSERT_EQ(sceCdRead(file.lsn, 1, buf, &mode), 1);  // the next one works again
+    sceCdSync(kCdWait);
+    EXPECT_EQ(sceCdGetError(), 0);
+    EXPECT_EQ(buf[0], Contents(1, 3)[0]);
+    disc::SetTrayOpen(true);
+    EXPECT_EQ(sceCdDiskReady(kCdNoWait), kCdNotReady);
+    EXPECT_EQ(sceCdRead(file.lsn, 1, buf, &mode), 0);
+    EXPECT_EQ(sceCdGetError(), 0x13);
+    disc::SetTrayOpen(false);
+    EXPECT_EQ(sceCdDiskReady(kCdNoWait), kCdComplete);
+    disc::SetInitFails(true);
+    EXPECT_EQ(sceCdInit(kCdInit), 0);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+TEST_F(CdvdTest, WaitingForAnOpenTrayIsNamedByTheWatchdog) {
+  disc::SetTrayOpen(true);
   platform::RunConfig config;
-  config.echo = false;
-  auto result = platform::Run(config, [](int, char**) {
-    ee::Malloc(16);
-  }, "test", {});
-  EXPECT_EQ(result.end, platform::RunEnd::kReturned) << result.message;
+  config.retry_limit = platform::kTicksPerSecond;
+  auto r = RunOnMachine([] { sceCdDiskReady(kCdWait); }, config);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("waiting for the drive"), std::string::npos) << r.message;
+}
+
+TEST_F(CdvdTest, StreamDeliversSectorsAtTheDriveRate) {
+  auto r = RunOnMachine([] {
+    sceCdlFILE file;
+    ASSERT_EQ(sceCdSearchFile(&file, "\\ZEPT\\DATA\\ZPEDM\\ZPEDM.PSS;1"), 1);
+    uint32_t ring = iop::AllocSysMemory(iop::kAllocLow, 80 * 2048 + 16);
+    ASSERT_NE(ring, 0u);
+    auto* buf = static_cast<uint8_t*>(ee::Memalign(64, 32 * 2048));
+    uint32_t err = 99;
+    EXPECT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 0);  // not started
+    ASSERT_EQ(sceCdStInit(80, 5, ring), 1);
+    ASSERT_EQ(sceCdStStart(file.lsn, nullptr), 1);
+    EXPECT_EQ(sceCdStRead(32, buf, kCdStreamNoBlock, &err), 0);  // nothing read ahead yet
+    platform::Ticks start = platform::Now();
+    ASSERT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 32);
+    EXPECT_EQ(err, 0u);
+    EXPECT_GE(platform::Now() - start, 32 * disc::kSectorTime);
+    auto want = Contents(300000, 4);
+    EXPECT_EQ(std::memcmp(buf, want.data(), 32 * 2048), 0);
+    ASSERT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 32);
+    EXPECT_EQ(std::memcmp(buf, want.data() + 32 * 2048, 32 * 2048), 0);
+    // A failing read delivers nothing and reports the error; a seek goes on from there.
+    disc::FailReads(1);
+    EXPECT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 0);
+    EXPECT_EQ(err, uint32_t(disc::kErrRead));
+    ASSERT_EQ(sceCdStSeek(file.lsn + 64), 1);
+    ASSERT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 32);
+    EXPECT_EQ(std::memcmp(buf, want.data() + 64 * 2048, 32 * 2048), 0);
+    EXPECT_EQ(sceCdStStop(), 1);
+    EXPECT_EQ(sceCdStRead(32, buf, kCdStreamBlock, &err), 0);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+// I/O processor file I/O, on an I/O processor thread.
+struct IopFileResult {
+  bool done = false;
+  platform::Ticks read_time = 0;
+};
+IopFileResult g_iop;
+
+void IopFileThread(void*) {
+  uint32_t buf = iop::AllocSysMemory(iop::kAllocLow, 8192);
+  uint8_t* p = iop::HostPtr<uint8_t>(buf);
+  auto want = Contents(5000, 1);
+  int fd = iop::IoOpen("cdrom0:\\TELVO\\ETC\\BIN\\fonts.bin;1", iop::kIoRdOnly);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(iop::IoLseek(fd, 0, iop::kIoSeekEnd), 5000);
+  EXPECT_EQ(iop::IoLseek(fd, 0, iop::kIoSeekSet), 0);
+  platform::Ticks start = platform::Now();
+  EXPECT_EQ(iop::IoRead(fd, p, 3000), 3000);
+  g_iop.read_time = platform::Now() - start;
+  EXPECT_EQ(std::memcmp(p, want.data(), 3000), 0);
+  EXPECT_EQ(iop::IoRead(fd, p, 3000), 2000);  // short at the end
+  EXPECT_EQ(std::memcmp(p, want.data() + 3000, 2000), 0);
+  EXPECT_EQ(iop::IoRead(fd, p, 3000), 0);
+  EXPECT_EQ(iop::IoLseek(fd, -10, iop::kIoSeekEnd), 4990);
+  EXPECT_EQ(iop::IoLseek(fd, 5, iop::kIoSeekCur), 4995);
+  EXPECT_EQ(iop::IoRead(fd, p, 100), 5);
+  EXPECT_EQ(p[0], want[4995]);
+  EXPECT_EQ(iop::IoLseek(fd, -1, iop::kIoSeekSet), iop::kIoInvalid);
+  EXPECT_EQ(iop::IoLseek(fd, 0, 3), iop::kIoInvalid);
+  EXPECT_EQ(iop::IoRead(fd, p, 0), 0);
+  EXPECT_EQ(iop::IoClose(fd), 0);
+  EXPECT_EQ(iop::IoRead(fd, p, 1), iop::kIoBadFd);
+  EXPECT_EQ(iop::IoClose(fd), iop::kIoBadFd);
+  EXPECT_EQ(iop::IoOpen("cdrom0:\\NOPE.BIN;1", iop::kIoRdOnly), iop::kIoNoEntry);
+  EXPECT_EQ(iop::IoOpen("host0:fonts.bin", iop::kIoRdOnly), iop::kIoNoDevice);
+  EXPECT_EQ(iop::IoOpen("cdrom0:\\EMPTY.DAT;1", 2), iop::kIoInvalid);  // not read-only
+  fd = iop::IoOpen("cdrom0:\\EMPTY.DAT;1", iop::kIoRdOnly);
+  EXPECT_EQ(iop::IoRead(fd, p, 10), 0);
+  disc::FailReads(1);
+  EXPECT_EQ(iop::IoLseek(fd, 0, iop::kIoSeekSet), 0);
+  iop::IoClose(fd);
+  fd = iop::IoOpen("cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1", iop::kIoRdOnly);
+  EXPECT_EQ(iop::IoRead(fd, p, 10), iop::kIoError);
+  iop::IoClose(fd);
+  g_iop.done = true;
+}
+
+TEST_F(CdvdTest, IopFileIo) {
+  g_iop = {};
+  auto r = RunOnMachine([] {
+    iop::ThreadParam param;
+    param.thread = IopFileThread;
+    param.priority = 20;
+    int id = iop::CreateThread(param);
+    ASSERT_GT(id, 0);
+    iop::StartThread(id, nullptr);
+    while (!g_iop.done) platform::Spin();
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_TRUE(g_iop.done);
+  EXPECT_GE(g_iop.read_time, 2 * disc::kSectorTime);  // the thread waited for the drive
 }
 
 }  // namespace
