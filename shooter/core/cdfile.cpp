@@ -35,8 +35,15 @@ RequestRing g_ring;
 Service g_service;
 uint8_t* g_bounce = nullptr;
 
-// The bounce buffer lives in the program's static data, placed again in each run.
-[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { g_bounce = nullptr; });
+// Every run starts with the layer's globals as a fresh program's are: zero (the bounce buffer
+// is placed in the program's static data again by FileTableReset).
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  std::memset(FileHandleTable, 0, sizeof FileHandleTable);
+  g_ring = RequestRing{};
+  g_service = Service{};
+  g_bounce = nullptr;
+  FileStopMusicHook = nullptr;
+});
 
 bool ValidHandle(int handle) { return handle >= 0 && handle < kFileHandles; }
 

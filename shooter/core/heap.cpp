@@ -4,6 +4,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/halt.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 
 void* HeapSlotTable[kHeapSlots];
@@ -14,6 +15,13 @@ namespace {
 
 constexpr const char* kMallocError = "!!! Error: Can not malloc !!!\n";
 constexpr const char* kFreeError = "!!! Error: MyFree !!!\n";
+
+// The tables start empty at every run, as a fresh program's globals do.
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+  std::memset(KeptList, 0, sizeof KeptList);
+  KeptCount = 0;
+});
 
 [[noreturn]] void Stop(const char* message) {
   platform::Printf("%s", message);
