@@ -211,6 +211,15 @@ TEST_F(CdFileTest, HandlesOutsideTheTableAreRefused) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+TEST_F(CdFileTest, TheSearchForAMissingFileIsRepeatedUntilTheMachineNamesIt) {
+  platform::RunResult r = RunOnMachine([] {
+    FileTableReset();
+    FileOpen("\\TELVO\\SOUND\\BGM1\\NONE.VB;1", kFileStream);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("NONE.VB"), std::string::npos) << r.message;
+}
+
 int g_stops = 0;
 
 TEST_F(CdFileTest, ARefusedReadStopsTheMusicUnlessTheDriveIsNotReady) {

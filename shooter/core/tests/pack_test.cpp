@@ -227,6 +227,15 @@ TEST_F(PackTest, WholeFilesOnTheMainThreadReadEveryChunkWithoutSleeping) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+TEST_F(PackTest, AMissingFileIsRetriedUntilTheMachineNamesIt) {
+  platform::RunResult r = RunOnMachine([] {
+    PackBlock b;
+    LoadWholeFile(&b, "cdrom0:\\TELVO\\ETC\\BIN\\MISSING.BIN;1");
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("MISSING.BIN"), std::string::npos) << r.message;
+}
+
 // ---- On a loader thread ------------------------------------------------------------------------
 
 const SizeCase* g_case = nullptr;
