@@ -1,17 +1,16 @@
-// The platform's disc file I/O as the device QDX reads through.
-//
-// The I/O processor's file calls (open, lseek, read, close by remote call) are not bound here
-// yet: until they are, every open fails, so a load keeps retrying and the machine's watchdog
-// ends the run naming the file. Tests install a device of their own (QdxFile_SetDevice).
+// The platform's disc file I/O as the device QDX reads through: the main CPU's file calls,
+// each a remote call to the I/O processor's file service, so that opens and reads take the
+// drive's time and block the caller as on the console.
+#include "platform/sif/file_io.h"
 #include "racer/qdx/qdx_file.h"
 
 namespace {
 
-int32_t NoOpen(const char*, int32_t) { return -1; }
-int32_t NoSeek(int32_t, int32_t, int32_t) { return -1; }
-int32_t NoRead(int32_t, void*, int32_t) { return -1; }
-int32_t NoClose(int32_t) { return 0; }
+int32_t Open(const char* path, int32_t mode) { return sceOpen(path, mode); }
+int32_t Seek(int32_t fd, int32_t offset, int32_t whence) { return sceLseek(fd, offset, whence); }
+int32_t Read(int32_t fd, void* buffer, int32_t count) { return sceRead(fd, buffer, count); }
+int32_t Close(int32_t fd) { return sceClose(fd); }
 
 }  // namespace
 
-const QdxFileDevice QdxFilePlatformDevice = {NoOpen, NoSeek, NoRead, NoClose};
+const QdxFileDevice QdxFilePlatformDevice = {Open, Seek, Read, Close};
