@@ -44,6 +44,7 @@ bool BuildPack(const std::vector<Input>& inputs, const std::string& pack_name,
   if (!inputs.empty()) end = pack.entries.back().offset + pack.entries.back().size;
   pack.file.assign(end, options.fill);
   for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].data.empty()) continue;
     std::memcpy(pack.file.data() + pack.entries[i].offset, inputs[i].data.data(),
                 inputs[i].data.size());
   }

@@ -219,7 +219,9 @@ TEST_F(PackTest, WholeFilesOnTheMainThreadReadEveryChunkWithoutSleeping) {
       LoadWholeFile(&b, DiscPath(c.path).c_str());
       ASSERT_EQ(b.size, c.size) << c.path;
       std::vector<uint8_t> want = Contents(c.size, uint8_t(c.size));
-      EXPECT_EQ(0, std::memcmp(b.block, want.data(), c.size)) << c.path;
+      if (c.size > 0) {
+        EXPECT_EQ(0, std::memcmp(b.block, want.data(), c.size)) << c.path;
+      }
       EXPECT_EQ(ee::AddrOf(b.block) % 64, 0u);
       MyFree(b.block);
     }
