@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/hardware.h"
+#include "platform/core/scheduler.h"
 
 namespace platform {
 namespace {
@@ -43,6 +44,17 @@ void CancelEvent(EventId id) {
   }
 }
 
+bool NextEventTime(Ticks* when) {
+  if (g_events.empty()) return false;
+  *when = g_events.begin()->first.first;
+  return true;
+}
+
+void ResetEvents() {
+  g_events.clear();
+  g_now = 0;
+}
+
 bool FireNextEvent() {
   if (g_events.empty()) return false;
   auto it = g_events.begin();
@@ -72,9 +84,13 @@ void VBlankDevices(bool start) {
   for (size_t i = 0; i < g_devices.size(); ++i) g_devices[i]->VBlank(start);
 }
 
-// Without a running machine (unit tests of devices) a spin runs the devices, and when nothing
-// moved, lets virtual time jump to the next event.
+// On an emulated thread a spin is a scheduling point. Without a running machine (unit tests of
+// devices) it runs the devices, and when nothing moved, lets virtual time jump to the next event.
 void Spin() {
+  if (sched::OnEmulatedThread()) {
+    sched::SpinPoint(__builtin_return_address(0));
+    return;
+  }
   if (!RunDevices()) FireNextEvent();
 }
 

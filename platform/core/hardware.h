@@ -25,6 +25,10 @@ EventId ScheduleAfter(Ticks delay, std::function<void()> fire, const char* name)
 void CancelEvent(EventId id);
 // Fires the earliest pending event (advancing time to it). False when none is pending.
 bool FireNextEvent();
+// The time of the earliest pending event; false when none is pending.
+bool NextEventTime(Ticks* when);
+// Drops every event and sets virtual time to 0 (the start of a run, tests).
+void ResetEvents();
 
 // A device with work that progresses at scheduling points (DMA transfers, the MFIFO drain, GS
 // work). Step runs the pending work and says whether anything moved. VBlank is told of each

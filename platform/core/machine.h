@@ -78,6 +78,9 @@ void RemoveHook(int id);
 void NoteRetry(const char* operation, const std::string& what);
 void NoteSuccess(const char* operation, const std::string& what);
 
+// For the kernel: a program start (LoadExecPS2) ends the run from the calling thread.
+[[noreturn]] void EndWithExec(const std::string& path, const std::vector<std::string>& args);
+
 // Text for a result: how the run ended, frames and virtual time.
 std::string Summary(const RunResult& result);
 // Process exit status for a result: 0 for kExec, kFrames and kReturned, kHaltExitCode for kHalted.
