@@ -1,0 +1,299 @@
+// The VU1 microprogram of the render library, as a native routine of the platform's VU1. It
+// works only on VU1 data memory (see nlformat.h for its map) and sends GS packets by XGKICK.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dma/gif.h"
+#include "platform/dma/vu.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
+#include "shooter/tav/nlformat.h"
+#include "shooter/tav/nlvu1.h"
+
+namespace {
+
+struct V4 {
+  float x, y, z, w;
+};
+
+V4 Load(vu::Vu& vu, uint32_t qw) {
+  V4 v;
+  std::memcpy(&v, vu.Floats(qw), 16);
+  return v;
+}
+
+void Store(vu::Vu& vu, uint32_t qw, const V4& v) { std::memcpy(vu.Floats(qw), &v, 16); }
+
+void Copy(vu::Vu& vu, uint32_t dst, uint32_t src, uint32_t qwc) {
+  for (uint32_t i = 0; i < qwc; ++i) std::memmove(vu.Words(dst + i), vu.Words(src + i), 16);
+}
+
+// (p, 1) x M or (p, 0) x M with M's rows at qw..qw+3.
+V4 Transform(vu::Vu& vu, uint32_t m, float x, float y, float z, float w) {
+  V4 r0 = Load(vu, m), r1 = Load(vu, m + 1), r2 = Load(vu, m + 2), r3 = Load(vu, m + 3);
+  return V4{x * r0.x + y * r1.x + z * r2.x + w * r3.x, x * r0.y + y * r1.y + z * r2.y + w * r3.y,
+            x * r0.z + y * r1.z + z * r2.z + w * r3.z, x * r0.w + y * r1.w + z * r2.w + w * r3.w};
+}
+
+float Clamp(float v, float lo, float hi) { return std::isnan(v) ? lo : std::min(std::max(v, lo), hi); }
+
+// Float to integer as FTOI: truncation, saturated to the 32-bit range.
+int32_t Ftoi(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return int32_t(v);
+}
+
+uint32_t NextOutput(vu::Vu& vu) {
+  uint32_t* sel = vu.Words(kTavVu1OutSel);
+  uint32_t out = (sel[0] & 1) ? kTavVu1Out1 : kTavVu1Out0;
+  sel[0] ^= 1;
+  return out;
+}
+
+void PutGifTag(vu::Vu& vu, uint32_t qw, uint64_t lo, uint64_t hi) {
+  uint32_t* w = vu.Words(qw);
+  std::memcpy(w, &lo, 8);
+  std::memcpy(w + 2, &hi, 8);
+}
+
+void PutAd(vu::Vu& vu, uint32_t qw, uint8_t reg, uint64_t value) {
+  uint32_t* w = vu.Words(qw);
+  std::memcpy(w, &value, 8);
+  w[2] = reg;
+  w[3] = 0;
+}
+
+// ---- slot 2: material ----------------------------------------------------------------------
+
+// A word of the material record by its record offset (the record from byte 4 lies at TOP).
+uint32_t MatWord(vu::Vu& vu, uint32_t top, uint32_t offset) {
+  uint32_t i = (offset - 4) / 4;
+  return vu.Words(top + i / 4)[i % 4];
+}
+uint64_t MatDword(vu::Vu& vu, uint32_t top, uint32_t offset) {
+  return uint64_t(MatWord(vu, top, offset)) | uint64_t(MatWord(vu, top, offset + 4)) << 32;
+}
+
+void Material(vu::Vu& vu) {
+  uint32_t top = vu.Top();
+  uint32_t flags = MatWord(vu, top, kTavMatFlags);
+  int32_t tex = int32_t(MatWord(vu, top, kTavMatTexIndex));
+  uint32_t colour = MatWord(vu, top, kTavMatColour);
+  uint32_t* state = vu.Words(kTavVu1Material);
+  state[0] = colour;
+  state[1] = flags;
+  state[2] = uint32_t(tex);
+
+  uint32_t out = NextOutput(vu);
+  uint32_t q = out + 1;
+  if (tex >= 0) {
+    PutAd(vu, q++, gs::kTEXFLUSH, 0);
+    PutAd(vu, q++, gs::kTEX0_1, MatDword(vu, top, kTavMatTex0));
+    PutAd(vu, q++, gs::kTEX1_1, MatDword(vu, top, kTavMatTex1));
+    PutAd(vu, q++, gs::kCLAMP_1, MatDword(vu, top, kTavMatClamp));
+    if (flags & kTavMatFlagMip) {
+      PutAd(vu, q++, gs::kMIPTBP1_1, MatDword(vu, top, kTavMatMiptbp1));
+      PutAd(vu, q++, gs::kMIPTBP2_1, MatDword(vu, top, kTavMatMiptbp2));
+    }
+  }
+  uint64_t alpha = uint64_t(MatWord(vu, top, kTavMatAlpha)) |
+                   uint64_t(MatWord(vu, top, kTavMatFix) & 0xff) << 32;
+  PutAd(vu, q++, gs::kALPHA_1, alpha);
+  uint32_t nloop = q - out - 1;
+  PutGifTag(vu, out, uint64_t(nloop) | uint64_t(1) << 15 | uint64_t(1) << 60, 0xe);
+  vu.Xgkick(out);
+}
+
+// ---- slot 4: primitive block ---------------------------------------------------------------
+
+struct Light {
+  V4 colour, colour2, dir, pos, atten;
+};
+
+// The light reaching a model-space point with a model-space normal (ambient included).
+V4 Lighting(vu::Vu& vu, const V4& p, const V4& n) {
+  const uint32_t* head = vu.Words(kTavVu1Light);
+  uint32_t mask = head[0] & 0xffff;
+  V4 amb = Load(vu, kTavVu1Light + 1);
+  V4 sum{amb.x, amb.y, amb.z, 0};
+  int count = __builtin_popcount(mask);
+  for (int i = 0; i < count && i < 4; ++i) {
+    uint32_t base = kTavVu1Light + 2 + uint32_t(i) * 5;
+    Light l{Load(vu, base), Load(vu, base + 1), Load(vu, base + 2), Load(vu, base + 3),
+            Load(vu, base + 4)};
+    int type = int32_t(vu.Words(base)[3]);
+    float k = 0;
+    if (type == 2) {
+      k = -(n.x * l.dir.x + n.y * l.dir.y + n.z * l.dir.z);
+    } else if (type == 3 || type == 4) {
+      float lx = l.pos.x - p.x, ly = l.pos.y - p.y, lz = l.pos.z - p.z;
+      float d = std::sqrt(lx * lx + ly * ly + lz * lz);
+      if (d > 0) {
+        lx /= d;
+        ly /= d;
+        lz /= d;
+      }
+      k = n.x * lx + n.y * ly + n.z * lz;
+      float att = l.atten.x + l.atten.y * d + l.atten.z * d * d;
+      k = att > 0 ? k / att : k;
+      if (type == 4) {
+        // The block holds the spot direction negated: towards the light. w: the cone's cosine
+        // limit; outside the cone no light.
+        float c = lx * l.dir.x + ly * l.dir.y + lz * l.dir.z;
+        if (c < l.dir.w) k = 0;
+      }
+    }
+    k = std::max(k, 0.0f);
+    sum.x += l.colour.x * k;
+    sum.y += l.colour.y * k;
+    sum.z += l.colour.z * k;
+  }
+  return sum;
+}
+
+bool Outside(const V4& c, const V4* proj) {
+  // proj[1].w near; proj[5] = (-cx, -cy, ., G/2) of the guard band.
+  if (!(c.w >= proj[1].w)) return true;
+  float gx = c.x + proj[5].x * c.w, gy = c.y + proj[5].y * c.w, gw = proj[5].w * c.w;
+  return std::fabs(gx) > gw || std::fabs(gy) > gw;
+}
+
+// Whether the kick of vertex i draws nothing because one of its primitive's vertices lies
+// outside the guard band.
+bool Culled(uint32_t type, uint32_t i, const uint8_t* out) {
+  switch (type) {
+    case gs::kPoint: return out[i];
+    case gs::kLine:
+    case gs::kSprite: return (i & 1) && (out[i] || out[i - 1]);
+    case gs::kLineStrip: return i >= 1 && (out[i] || out[i - 1]);
+    case gs::kTriangle: return i % 3 == 2 && (out[i] || out[i - 1] || out[i - 2]);
+    case gs::kTriangleStrip: return i >= 2 && (out[i] || out[i - 1] || out[i - 2]);
+    case gs::kTriangleFan: return i >= 2 && (out[i] || out[i - 1] || out[0]);
+    default: return out[i];
+  }
+}
+
+void Block(vu::Vu& vu) {
+  uint32_t top = vu.Top();
+  uint32_t n = vu.Words(top)[0];
+  uint32_t flags = vu.Words(top + 1)[0];
+  uint32_t prim_word = vu.Words(top + 2)[0];
+  if (n == 0) return;
+  n = std::min(n, kTavMaxBlockVertices);
+
+  const uint32_t hdr = kTavVu1Header;
+  V4 rowA = Load(vu, hdr + 1);
+  V4 proj[11];
+  for (uint32_t i = 0; i < 11; ++i) proj[i] = Load(vu, kTavVu1Proj + i);
+  V4 fog = Load(vu, kTavVu1Fog + 2);
+  V4 fogdir = Load(vu, kTavVu1Fog + 3);
+  uint32_t mat = vu.Words(kTavVu1Material)[0];
+  float mr = float(mat & 0xff) / 128.0f, mg = float((mat >> 8) & 0xff) / 128.0f,
+        mb = float((mat >> 16) & 0xff) / 128.0f, ma = float(mat >> 24) / 128.0f;
+
+  uint32_t out = NextOutput(vu);
+  uint8_t outside[kTavMaxBlockVertices] = {};
+  const uint32_t type = (prim_word >> 15) & 7;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t v = top + 4 + 5 * i;
+    V4 p = Load(vu, v);
+    V4 c = Transform(vu, hdr + 3, p.x, p.y, p.z, 1.0f);
+    V4 view = Transform(vu, hdr + 7, p.x, p.y, p.z, 1.0f);
+    outside[i] = Outside(c, proj) ? 1 : 0;
+
+    // Colour: vertex colour x light x row A x material colour.
+    const uint32_t* cw = vu.Words(v + 2);
+    float r = float(cw[0] & 0xff), g = float(cw[1] & 0xff), b = float(cw[2] & 0xff),
+          a = float(cw[3] & 0xff);
+    if (!(flags & kTavBlockFlagUnlit)) {
+      V4 nrm;
+      if (flags & kTavBlockFlagFloatNormals) {
+        nrm = Load(vu, v + 1);
+      } else {
+        const int32_t* nw = reinterpret_cast<const int32_t*>(vu.Words(v + 1));
+        nrm = V4{float(nw[0]) / 127.0f, float(nw[1]) / 127.0f, float(nw[2]) / 127.0f, 0};
+      }
+      V4 light = Lighting(vu, p, nrm);
+      r *= light.x;
+      g *= light.y;
+      b *= light.z;
+    }
+    r = Clamp(r * rowA.x * mr, 0, 255);
+    g = Clamp(g * rowA.y * mg, 0, 255);
+    b = Clamp(b * rowA.z * mb, 0, 255);
+    a = Clamp(a * rowA.w * ma, 0, 255);
+
+    // Fog: distance along the fog direction in view space (the camera looks down -z).
+    float dist = -(view.x * fogdir.x + view.y * fogdir.y + view.z * fogdir.z);
+    float t = Clamp(dist * fog.x + fog.y, 0, 1);
+    uint32_t f = uint32_t(Ftoi(255.0f * (1.0f - t) + 0.5f)) & 0xff;
+
+    // Divide and convert: x, y with four fractional bits, depth as an integer.
+    float q = c.w != 0 ? 1.0f / c.w : 0.0f;
+    int32_t sx = Ftoi(c.x * q * 16.0f), sy = Ftoi(c.y * q * 16.0f);
+    float zf = Clamp(c.z * q, 0, 4294967040.0f);
+    uint32_t z = uint32_t(int64_t(zf));
+    const V4 uv = Load(vu, v + 3);
+    uint32_t* res = vu.Words(v + 4);
+    res[0] = uint32_t(sx);
+    res[1] = uint32_t(sy);
+    res[2] = z;
+    res[3] = outside[i];
+
+    uint32_t o = out + 1 + 4 * i;
+    V4 st{uv.x * q, uv.y * q, q, 0};
+    Store(vu, o, st);
+    uint32_t* col = vu.Words(o + 1);
+    col[0] = uint32_t(Ftoi(r));
+    col[1] = uint32_t(Ftoi(g));
+    col[2] = uint32_t(Ftoi(b));
+    col[3] = uint32_t(Ftoi(a));
+    uint32_t* fw = vu.Words(o + 2);
+    fw[0] = fw[1] = fw[2] = 0;
+    fw[3] = f << 4;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t* res = vu.Words(top + 4 + 5 * i + 4);
+    uint32_t* xyz = vu.Words(out + 1 + 4 * i + 3);
+    xyz[0] = res[0] & 0xffff;
+    xyz[1] = res[1] & 0xffff;
+    xyz[2] = res[2];
+    xyz[3] = Culled(type, i, outside) ? 1u << 15 : 0u;
+  }
+  // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2.
+  uint64_t lo = uint64_t(n) | uint64_t(1) << 15 |
+                uint64_t((prim_word & 0x03ffc000u) | 4u << 28) << 32;
+  uint64_t regs = uint64_t(gif::kDescSt) | uint64_t(gif::kDescRgbaq) << 4 |
+                  uint64_t(gif::kDescFog) << 8 | uint64_t(gif::kDescXyz2) << 12;
+  PutGifTag(vu, out, lo, regs);
+  vu.Xgkick(out);
+}
+
+// ---- slot 10: fog --------------------------------------------------------------------------
+
+void Fog(vu::Vu& vu) {
+  uint32_t top = vu.Top();
+  Copy(vu, kTavVu1Fog, top, 4);
+  // Quadwords 0-1: the FOGCOL packet, kicked from the program's own copy.
+  uint32_t out = NextOutput(vu);
+  Copy(vu, out, kTavVu1Fog, 2);
+  vu.Xgkick(out);
+}
+
+}  // namespace
+
+void nlVu1Program(vu::Vu& vu1, uint32_t entry) {
+  switch (entry) {
+    case kTavSlotObject: Copy(vu1, kTavVu1Sphere, vu1.Top(), 1); break;
+    case kTavSlotMaterial: Material(vu1); break;
+    case kTavSlotBlock: Block(vu1); break;
+    case kTavSlotLight: Copy(vu1, kTavVu1Light, vu1.Top(), 22); break;
+    case kTavSlotHeader: Copy(vu1, kTavVu1Header, vu1.Top(), 11); break;
+    case kTavSlotFog: Fog(vu1); break;
+    case kTavSlotProjection: Copy(vu1, kTavVu1Proj, vu1.Top(), 11); break;
+    default: break;  // slot 14 and addresses inside the bodies: nothing
+  }
+}
