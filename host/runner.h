@@ -1,0 +1,57 @@
+// The host runner: the command line every program's executable takes, the registry through which
+// parts of the platform act on its options, and the run with its summary and exit status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/machine.h"
+
+namespace host {
+
+// Exit statuses of a runner executable.
+constexpr int kExitOk = 0;           // the program started the launcher, returned, or the frames ran
+constexpr int kExitBadOptions = 2;   // the command line was refused (a message says why)
+constexpr int kExitHalted = 3;       // the machine halted (platform::Halt, deadlock, watchdog)
+constexpr int kExitSetupFailed = 4;  // a part of the platform could not act on an option
+
+struct Options {
+  std::string disc;       // --disc PATH: directory or ISO 9660 image ("" : the default disc)
+  std::string card;       // --card DIR: memory card of slot 1
+  std::string pads;       // --pads FILE: pad script
+  int64_t frames = -1;    // --frames N | until-exit
+  std::string shots;      // --shots DIR: screenshots written here
+  std::vector<int64_t> shot_frames;  // --shot-frames A,B,..: which frames (empty: every frame)
+  std::string hash_log;   // --hash-log FILE: one line per frame with the picture's hash
+  std::string wav;        // --wav FILE: the sound processor's mix
+  std::string log;        // --log FILE: the debug console of the run
+  bool real_time = false; // --real-time
+  bool window = false;    // --window
+  bool pal = false;       // --pal
+  bool quiet = false;     // --quiet: no echo of the debug console
+  double watchdog = 10;   // --watchdog SECONDS
+  std::vector<std::string> args;  // after --: the launcher's arguments for the program
+};
+
+// A part of the platform that acts on options (the disc layer on --disc, the display on
+// --shots, ...) registers a set-up routine once, before RunMain; it runs after the options were
+// parsed and before the run starts, and may add machine hooks (platform::AddFrameHook...).
+// Returning false with a message stops the executable with kExitSetupFailed.
+using Setup = std::function<bool(const Options& options, std::string* error)>;
+void RegisterSetup(const std::string& name, Setup setup);
+
+// Parses the command line (argv[0] is skipped). False with a message for a bad option; sets
+// *help for --help.
+bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::string* error);
+std::string Usage(const std::string& program);
+
+// The run configuration for the options.
+platform::RunConfig ConfigFor(const Options& options);
+
+// The whole executable: parses, runs the set-ups, runs `entry` on the main thread with argv[0]
+// `program` followed by the launcher arguments, prints the summary and returns the exit status.
+int RunMain(int argc, char** argv, const std::string& program, void (*entry)(int, char**));
+
+}  // namespace host

@@ -1,0 +1,59 @@
+#include "host/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/machine.h"
+
+namespace {
+
+platform::RunResult RunDemo(int64_t frames, const std::vector<std::string>& args) {
+  platform::RunConfig c;
+  c.echo = false;
+  demo::SetFrames(frames);
+  return platform::Run(c, demo::DemoMain, "demo", args);
+}
+
+int CountLines(const std::string& s, const std::string& prefix) {
+  int n = 0;
+  for (size_t pos = 0; (pos = s.find("\n" + prefix, pos)) != std::string::npos; ++pos) ++n;
+  return n;
+}
+
+TEST(DemoTest, TwoRunsGiveTheSameLog) {
+  platform::RunResult a = RunDemo(30, {});
+  platform::RunResult b = RunDemo(30, {});
+  ASSERT_EQ(a.end, platform::RunEnd::kExec) << a.message;
+  EXPECT_EQ(a.log, b.log);
+  EXPECT_EQ(a.time, b.time);
+  EXPECT_EQ(CountLines(a.log, "frame "), 30);
+}
+
+TEST(DemoTest, EveryFrameShowsTheHandOffAndTheTimer) {
+  platform::RunResult r = RunDemo(3, {"1", "2", "3", "4", "5", "6"});
+  ASSERT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  // A frame line shows what happened before its vertical blank: one item per earlier frame, and
+  // the I/O processor's 4167 us ticks (four a field).
+  EXPECT_NE(r.log.find("frame   1: items   0, last   0, sum      0, iop ticks    4, time    16683 us"),
+            std::string::npos)
+      << r.log;
+  EXPECT_NE(r.log.find("frame   3: items   2,"), std::string::npos) << r.log;
+  EXPECT_EQ(r.exec_path, "cdrom0:\\SCE_DD\\SCE_DD.ELF;1");
+  EXPECT_EQ(r.exec_args,
+            (std::vector<std::string>{"cdrom0:\\SCE_DD\\SCE_DD.ELF;1", "1", "2", "3", "4", "5",
+                                      "6", "0"}));
+}
+
+TEST(DemoTest, RunsUntilTheMachineStopsIt) {
+  platform::RunConfig c;
+  c.echo = false;
+  c.frames = 50;
+  demo::SetFrames(-1);
+  platform::RunResult r = platform::Run(c, demo::DemoMain, "demo", {});
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames);
+  EXPECT_EQ(r.frames, 50);
+  EXPECT_EQ(CountLines(r.log, "frame "), 49);  // the 50th field ends the run before its line
+}
+
+}  // namespace
