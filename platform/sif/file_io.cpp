@@ -105,6 +105,7 @@ int Call(int command, const FileRequest& req, uint32_t send_size) {
   sceSifClientData cd = g_client;  // one record a call, so that threads may call at once
   auto* send = static_cast<FileRequest*>(ee::Malloc(sizeof(FileRequest)));
   auto* recv = static_cast<int32_t*>(ee::Malloc(16));
+  if (!send || !recv) platform::Halt("file call: no main memory for the request blocks");
   std::memcpy(send, &req, sizeof(req));
   *recv = iop::kIoError;
   int rc = sceSifCallRpc(&cd, command, kSifRpcWait, send, int(send_size), recv, 16, nullptr,
@@ -178,6 +179,11 @@ int sceLseek(int fd, int offset, int whence) {
   req.a = offset;
   req.b = whence;
   return Call(kSeek, req, 16);
+}
+
+int sceFsReset() {
+  g_client = sceSifClientData{};
+  return 0;
 }
 
 int sceWrite(int /*fd*/, const void* /*buf*/, int /*size*/) { return iop::kIoBadFd; }

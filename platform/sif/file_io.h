@@ -17,5 +17,8 @@ int sceClose(int fd);
 // `buf` in main memory.
 int sceRead(int fd, void* buf, int size);
 int sceLseek(int fd, int offset, int whence);
+// Resets the file calls' client state after an I/O processor reset (the next call binds the
+// service again by itself): 0.
+int sceFsReset();
 // The disc cannot be written: -9 (bad descriptor) for any descriptor.
 int sceWrite(int fd, const void* buf, int size);

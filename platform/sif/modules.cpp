@@ -150,6 +150,16 @@ int sceSifLoadIopHeap(const char* path, uint32_t addr) {
   return 0;
 }
 
+uint32_t sceSifQueryTotalFreeMemSize() {
+  sif::link::WaitBoot();
+  return iop::QueryTotalFreeMemSize();
+}
+
+uint32_t sceSifQueryMaxFreeMemSize() {
+  sif::link::WaitBoot();
+  return iop::QueryMaxFreeMemSize();
+}
+
 // ---- Modules -------------------------------------------------------------------------------
 
 int sceSifLoadModule(const char* path, int arglen, const char* args) {
@@ -199,6 +209,8 @@ int sceSifLoadModule(const char* path, int arglen, const char* args) {
   if (job.result != 1) g_loaded.push_back(std::move(module));
   return id;
 }
+
+int sceSifLoadFileReset() { return 0; }
 
 // ---- Reset ---------------------------------------------------------------------------------
 

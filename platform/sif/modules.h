@@ -29,6 +29,10 @@ int sceSifFreeIopHeap(uint32_t addr);
 // when the file is missing (-2), unreadable (-5), or larger than the block at `addr` (-22).
 int sceSifLoadIopHeap(const char* path, uint32_t addr);
 
+// The I/O processor's free memory in bytes, in all and as the largest block.
+uint32_t sceSifQueryTotalFreeMemSize();
+uint32_t sceSifQueryMaxFreeMemSize();
+
 // ---- Modules -------------------------------------------------------------------------------
 
 constexpr int kLoadNoFile = -203;    // the file is not on the disc
@@ -38,6 +42,8 @@ constexpr int kLoadBadArgs = -205;
 // Loads and starts a module; `args` holds `arglen` bytes of NUL-separated arguments (argv[0] is
 // the path). Returns the module id (1 or more) or a negative error.
 int sceSifLoadModule(const char* path, int arglen, const char* args);
+// Resets the loader's client state after an I/O processor reset: 0.
+int sceSifLoadFileReset();
 
 // ---- Reset ---------------------------------------------------------------------------------
 

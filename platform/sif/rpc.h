@@ -50,7 +50,7 @@ int sceSifCallRpc(sceSifClientData* cd, int fno, int mode, const void* send, int
                   void* recv, int recv_size, SifEndFunction end, void* end_param);
 // 1 while a call of the record is in flight, else 0.
 int sceSifCheckStatRpc(sceSifClientData* cd);
-// Ends the command layer: later calls need sceSifInitRpc again.
+// Ends the command layer (the programs call it on their way out; nothing stays to undo here).
 void sceSifExitCmd();
 
 // ---- I/O processor -------------------------------------------------------------------------
