@@ -75,6 +75,16 @@ void sceGsResetPath() {
   dma::WriteRegister(dma::kChannelBase[dma::kGif] + dma::kChcr, 0);
   dma::WriteRegister(vif::kVif1RegBase + 0x10, 1);  // FBRST RST
   dma::WriteRegister(gif::kRegBase, 1);             // GIF_CTRL RST
+  // VIF1's set-up after the reset, through its FIFO: write cycle 4/4, no mask, no addition
+  // mode, ITOP/BASE/OFFSET 0, PATH3 unmasked.
+  const uint32_t init[2][4] = {
+      {vif::Code(vif::kStcycl, 0, 0x0404), vif::Code(vif::kStmask), 0, vif::Code(vif::kStmod)},
+      {vif::Code(vif::kItop), vif::Code(vif::kBase), vif::Code(vif::kOffset),
+       vif::Code(vif::kMskpath3)}};
+  for (const auto& qw : init) {
+    while (!dma::WriteFifo(vif::kVif1FifoAddr, qw)) platform::Spin();
+  }
+  vif::Vif1().Process();
 }
 
 namespace {

@@ -31,7 +31,8 @@ bool Busy(const Channel* ch);
 
 }  // namespace dma
 
-// Path reset: stops the VIF1 and GIF channels and resets VIF1 and the GIF (PATH3 unmasked).
+// Path reset: stops the VIF1 and GIF channels and resets VIF1 and the GIF (PATH3 unmasked),
+// then sets VIF1 up through its FIFO: write cycle 4/4, STMASK 0, STMOD 0, ITOP/BASE/OFFSET 0.
 // VU1's memories are kept.
 void sceGsResetPath();
 // Path synchronisation. Idle means DMA channels 1 and 2 stopped, VIF1 with nothing left to

@@ -1,5 +1,6 @@
 #include "shooter/tav/nldma.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/console.h"
@@ -39,9 +40,11 @@ int nlDmaInitMFifo(uint32_t base, uint32_t size, uint32_t sprBuffer, uint32_t sp
   bool one_bit = size != 0 && (size & (size - 1)) == 0;
   bool aligned = one_bit && (base & (size - 1)) == 0;
   if (!one_bit || !aligned) {
+    char line[64];
+    std::snprintf(line, sizeof line, "(m_addr:0x%08x, m_size:0x%08x)\n", base, size);
     platform::Printf("nlDmaInitMFifo:mfifo buffer is wrong allocation!!\n");
-    platform::Printf("(m_addr:0x%08x, m_size:0x%08x)\n", base, size);
-    nlStop("nlDmaInitMFifo");
+    platform::Printf("%s", line);
+    platform::Halt("nlDmaInitMFifo:mfifo buffer is wrong allocation!!\n%s", line);
   }
   g_tavMFifo = TavMFifo{base, size, sprBuffer, sprSize, 0, 0};
   SetReg(dma::kDRbor, base);

@@ -141,7 +141,7 @@ TEST_F(GifTest, PathResetStopsTheChannelsAndClearsThePaths) {
   EXPECT_NE(sceGsSyncPath(1, 0), 0);
   sceGsResetPath();
   EXPECT_EQ(sceGsSyncPath(1, 0), 0);
-  EXPECT_EQ(dma::ReadRegister(vif::kVif1RegBase + 0x40), 0u);
+  EXPECT_EQ(dma::ReadRegister(vif::kVif1RegBase + 0x40), 0x404u);  // VIF1 set up: cycle 4/4
 }
 
 using GifDeathTest = GifTest;
