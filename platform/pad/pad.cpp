@@ -28,6 +28,8 @@ struct Port {
   int mode_lock = 0;
   uint8_t align[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
   uint8_t motors[6] = {};
+  bool fail_next = false;     // the next request fails
+  bool last_failed = false;   // the last request failed
 };
 
 pad::Script g_script;
@@ -91,6 +93,12 @@ void Update() {
     Apply(events[g_next_event++]);
   for (Port& p : g_ports) {
     if (p.request == Request::kNone || now < p.request_done) continue;
+    p.last_failed = p.fail_next;
+    p.fail_next = false;
+    if (p.last_failed) {
+      p.request = Request::kNone;
+      continue;
+    }
     switch (p.request) {
       case Request::kMode:
         p.analog = p.mode_offs == 1;
@@ -132,6 +140,7 @@ int CurrentId(const Port& p) { return HasModes(p.kind) && p.analog ? 7 : 4; }
 bool StartRequest(Port& p, Request r) {
   if (!Present(p) || p.request != Request::kNone) return false;
   p.request = r;
+  p.last_failed = false;
   p.request_done = Frame() + pad::kRequestFrames;
   return true;
 }
@@ -235,7 +244,8 @@ int scePadSetMainMode(int port, int slot, int offs, int lock) {
 int scePadGetReqState(int port, int slot) {
   Port* p = Get(port, slot);
   if (!p) return kPadReqFailed;
-  return p->request != Request::kNone ? kPadReqBusy : kPadReqComplete;
+  if (p->request != Request::kNone) return kPadReqBusy;
+  return p->last_failed ? kPadReqFailed : kPadReqComplete;
 }
 
 int scePadInfoPressMode(int port, int slot) {
@@ -299,6 +309,11 @@ bool LoadScriptFile(const std::string& path, std::string* error) {
   if (!Script::Parse(text.str(), &s, error)) return false;
   SetScript(s);
   return true;
+}
+
+void FailNextRequest(int port) {
+  Update();
+  g_ports[port & 1].fail_next = true;
 }
 
 void Connect(int port, Kind kind) {

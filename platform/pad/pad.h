@@ -5,7 +5,8 @@
 // advanced by the vertical blanks: everything the library reports is the state at the current
 // frame. A request (main mode, pressure mode, actuator alignment) is accepted at once and runs
 // for kRequestFrames frames, during which the port's state is kPadStateExecute and the request
-// state kPadReqBusy.
+// state kPadReqBusy; then kPadReqComplete, or kPadReqFailed for a request failed by
+// pad::FailNextRequest.
 //
 // Controllers: "dualshock2" and "dualshock" have the mode table {4 digital, 7 analog}, start in
 // digital mode unlocked, report an extended id equal to their current id, and two actuators;
@@ -91,6 +92,8 @@ bool LoadScriptFile(const std::string& path, std::string* error);
 void Connect(int port, Kind kind);
 void Disconnect(int port);
 void PressAnalogButton(int port);
+// The port's next request fails (kPadReqFailed, nothing changes).
+void FailNextRequest(int port);
 // The motor bytes last sent to a port, and its actuator alignment.
 const uint8_t* Motors(int port);
 const uint8_t* ActAlign(int port);

@@ -158,6 +158,38 @@ TEST_F(CdvdTest, StreamDeliversSectorsAtTheDriveRate) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+// The same tree as a directory and as an ISO image made by genisoimage, read back through the
+// library's file search and sector reads.
+TEST_F(CdvdTest, IsoAndDirectoryReadTheSameThroughTheLibrary) {
+  std::string iso = disc::testing::MakeIso(*tree_);
+  ASSERT_FALSE(iso.empty()) << "genisoimage failed";
+  for (const std::string& root : {*tree_, iso}) {
+    SCOPED_TRACE(root);
+    std::string error;
+    ASSERT_TRUE(disc::Mount(root, &error)) << error;
+    auto r = RunOnMachine([] {
+      for (const auto& f : disc::testing::FixtureFiles()) {
+        std::string path = std::string("\\") + f.path + ";1";
+        sceCdlFILE file;
+        ASSERT_EQ(sceCdSearchFile(&file, path.c_str()), 1) << path;
+        EXPECT_EQ(file.size, f.size);
+        uint32_t sectors = (f.size + 2047) / 2048;
+        if (sectors == 0) continue;
+        auto* buf = static_cast<uint8_t*>(ee::Memalign(64, sectors * 2048));
+        sceCdRMode mode{0, kCdSpinNormal, kCdSector2048, 0};
+        ASSERT_EQ(sceCdRead(file.lsn, sectors, buf, &mode), 1);
+        sceCdSync(kCdWait);
+        EXPECT_EQ(sceCdGetError(), 0);
+        auto want = Contents(f.size, f.seed);
+        EXPECT_EQ(std::memcmp(buf, want.data(), f.size), 0) << path;
+        ee::Free(buf);
+      }
+    });
+    EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  }
+  std::filesystem::remove(iso);
+}
+
 // I/O processor file I/O, on an I/O processor thread.
 struct IopFileResult {
   bool done = false;

@@ -191,6 +191,25 @@ TEST_F(PadTest, DigitalAndPlainAnalogControllers) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+TEST_F(PadTest, AFailedRequestChangesNothing) {
+  auto r = RunOnMachine([] {
+    OpenPorts();
+    WaitUntilFrame(5);
+    pad::FailNextRequest(0);
+    ASSERT_EQ(scePadSetMainMode(0, 0, 1, kPadModeLock), 1);
+    WaitFrames(pad::kRequestFrames);
+    EXPECT_EQ(scePadGetReqState(0, 0), kPadReqFailed);
+    EXPECT_EQ(scePadInfoMode(0, 0, kPadInfoModeCurId, 0), 4);
+    EXPECT_FALSE(pad::ModeLocked(0));
+    ASSERT_EQ(scePadSetMainMode(0, 0, 1, kPadModeLock), 1);  // asked again, it works
+    EXPECT_EQ(scePadGetReqState(0, 0), kPadReqBusy);
+    WaitFrames(pad::kRequestFrames);
+    EXPECT_EQ(scePadGetReqState(0, 0), kPadReqComplete);
+    EXPECT_EQ(scePadInfoMode(0, 0, kPadInfoModeCurId, 0), 7);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
 TEST_F(PadTest, ConnectAndDisconnectFromATest) {
   auto r = RunOnMachine([] {
     OpenPorts();
