@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/iop_kernel.h"
+#include "platform/core/kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/core/memory.h"
 #include "platform/disc/drive.h"
@@ -29,7 +30,11 @@ int g_server_thread = 0;
 iop::sceSifQueueData g_queue;
 iop::sceSifServeData g_serve;
 
-void* Echo(int, void* buffer, int) { return buffer; }
+uint32_t g_echo_delay_us = 0;
+void* Echo(int, void* buffer, int) {
+  if (g_echo_delay_us) iop::DelayThread(g_echo_delay_us);
+  return buffer;
+}
 
 void TestServerThread(void*) {
   uint32_t buf = iop::AllocSysMemory(iop::kAllocLow, 64);
@@ -141,6 +146,60 @@ TEST_F(SifModulesTest, ResetEndsEveryModuleAndThread) {
     EXPECT_NE(cd.server, 0);
   });
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+TEST_F(SifModulesTest, RetryingAResetWithoutItsImageIsNamed) {
+  platform::RunConfig config;
+  config.retry_limit = 2 * platform::kTicksPerSecond;
+  auto r = RunOnMachine(
+      [] {
+        while (!sceSifRebootIop("cdrom0:\\MODULES\\IOPRP999.IMG;1")) platform::Spin();
+      },
+      config);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("IOPRP999.IMG"), std::string::npos) << r.message;
+}
+
+// A blocking call whose server goes away in a reset returns (without a reply).
+int g_call_result = 99;
+bool g_call_returned = false;
+sceSifClientData g_slow_cd;
+void SlowCaller(void*) {
+  auto* block = static_cast<uint8_t*>(ee::Malloc(64));
+  std::memset(block, 0x5a, 64);
+  auto* reply = static_cast<uint8_t*>(ee::Malloc(64));
+  std::memset(reply, 0, 64);
+  g_call_result = sceSifCallRpc(&g_slow_cd, 0, kSifRpcWait, block, 64, reply, 64, nullptr,
+                                nullptr);
+  EXPECT_EQ(reply[0], 0);  // no reply came
+  g_call_returned = true;
+}
+
+TEST_F(SifModulesTest, ResetEndsACallInFlight) {
+  g_echo_delay_us = 100000;
+  g_call_returned = false;
+  auto r = RunOnMachine([] {
+    sceSifInitRpc(0);
+    ASSERT_GE(sceSifLoadModule("cdrom0:\\MODULES\\TESTMOD.IRX;1", 0, nullptr), 1);
+    sceSifBindRpc(&g_slow_cd, kTestServer, kSifRpcWait);
+    ASSERT_NE(g_slow_cd.server, 0);
+    ee::ThreadParam param;
+    param.entry = SlowCaller;
+    param.initial_priority = 10;
+    int id = ee::CreateThread(param);
+    ASSERT_GT(id, 0);
+    ee::StartThread(id, nullptr);
+    disc::WaitFor(1000 * platform::kTicksPerMicrosecond);  // the call is being served
+    EXPECT_FALSE(g_call_returned);
+    ASSERT_EQ(sceSifRebootIop(kImage), 1);
+    while (!sceSifSyncIop()) {
+    }
+    while (!g_call_returned) platform::Spin();
+    EXPECT_EQ(g_call_result, 0);
+  });
+  g_echo_delay_us = 0;
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_TRUE(g_call_returned);
 }
 
 TEST_F(SifModulesTest, IopHeapLoadsADiscFile) {
