@@ -47,8 +47,8 @@ uint8_t* g_bounce = nullptr;
 
 bool ValidHandle(int handle) { return handle >= 0 && handle < kFileHandles; }
 
-[[noreturn]] void ExitWithStatus1() {
-  platform::Halt("program exit with status 1");
+[[noreturn]] void ExitWithStatus1(const char* routine) {
+  platform::Halt("%s: program exit with status 1", routine);
 }
 
 uint32_t SectorsFor(uint32_t bytes) { return (bytes + kFileSectorSize - 1) / kFileSectorSize; }
@@ -154,7 +154,7 @@ int FileLseek(int handle, int offset, int whence) {
   FileHandle& h = FileHandleTable[handle];
   if ((h.flags & kFileStream) == 0 && offset % int(kFileSectorSize) != 0) {
     platform::Printf("WARNING: FileLseek(%d, %d, %d)\n", handle, offset, whence);
-    ExitWithStatus1();
+    ExitWithStatus1("FileLseek");
   }
   switch (whence) {
     case 0: h.position = offset; break;
@@ -162,7 +162,7 @@ int FileLseek(int handle, int offset, int whence) {
     case 2: h.position = int32_t(h.file.size) + offset; break;
     default:
       platform::Printf("ERROR: FileLseek(%d, %d, %d)\n", handle, offset, whence);
-      ExitWithStatus1();
+      ExitWithStatus1("FileLseek");
   }
   return h.position;
 }
@@ -174,7 +174,7 @@ int FileRead(int handle, void* destination, int size) {
   if (!stream && h.position % int32_t(kFileSectorSize) != 0) {
     platform::Printf("WARNING: parameter is not aligned: FileRead(%d, 0x%x, %d)\n", handle,
                      ee::AddrOf(destination), size);
-    ExitWithStatus1();
+    ExitWithStatus1("FileRead");
   }
   int64_t remaining = int64_t(h.file.size) - h.position;
   int64_t n = size < remaining ? size : remaining;
