@@ -2,9 +2,11 @@
 #include <string>
 
 #include "host/demo.h"
+#include "host/platform_options.h"
 #include "host/runner.h"
 
 int main(int argc, char** argv) {
+  host::RegisterPlatformOptions();
   host::RegisterSetup("demo", [](const host::Options& options, std::string*) {
     if (options.frames > 0) demo::SetFrames(-1);
     return true;

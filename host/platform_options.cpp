@@ -1,0 +1,105 @@
+#include "host/platform_options.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "host/runner.h"
+#include "platform/card/store.h"
+#include "platform/core/machine.h"
+#include "platform/disc/drive.h"
+#include "platform/gs/display.h"
+#include "platform/pad/pad.h"
+#include "platform/spu/spu.h"
+#include "platform/system/console.h"
+
+namespace host {
+namespace {
+
+struct FrameOutput {
+  std::string shots;
+  std::vector<int64_t> shot_frames;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> hash_log{nullptr, &std::fclose};
+  bool failed = false;
+};
+
+bool SetUpPlatform(const Options& options, std::string* error) {
+  platform::AssembleConsole();
+
+  if (!options.disc.empty() && !disc::Mount(options.disc, error)) return false;
+  if (!options.card.empty()) card::SetStoreDirectory(options.card);
+  if (!options.pads.empty() && !pad::LoadScriptFile(options.pads, error)) return false;
+  if (options.window)
+    std::fprintf(stderr, "window: no window can be opened by this build; running headless\n");
+
+  if (!options.shots.empty() || !options.hash_log.empty()) {
+    auto out = std::make_shared<FrameOutput>();
+    out->shots = options.shots;
+    out->shot_frames = options.shot_frames;
+    if (!out->shots.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(out->shots, ec);
+      if (ec) {
+        *error = "cannot create the screenshot directory " + out->shots + ": " + ec.message();
+        return false;
+      }
+    }
+    if (!options.hash_log.empty()) {
+      out->hash_log.reset(std::fopen(options.hash_log.c_str(), "w"));
+      if (!out->hash_log) {
+        *error = "cannot write the frame-hash log " + options.hash_log;
+        return false;
+      }
+    }
+    platform::AddFrameHook([out](int64_t field) {
+      bool shot = !out->shots.empty() &&
+                  (out->shot_frames.empty() ||
+                   std::find(out->shot_frames.begin(), out->shot_frames.end(), field) !=
+                       out->shot_frames.end());
+      if (!shot && !out->hash_log) return;
+      gs::Image image;
+      gs::ReadDisplay(image);
+      if (out->hash_log)
+        std::fprintf(out->hash_log.get(), "%" PRId64 " %016" PRIx64 "\n", field, gs::HashImage(image));
+      if (shot) {
+        std::string why;
+        if (!gs::WritePng(ShotPath(out->shots, field), image, &why) && !out->failed) {
+          std::fprintf(stderr, "shots: %s\n", why.c_str());
+          out->failed = true;
+        }
+      }
+    });
+    platform::AddEndHook([out](const platform::RunResult&) {
+      if (out->hash_log) std::fflush(out->hash_log.get());
+    });
+  }
+
+  if (!options.wav.empty()) {
+    std::string path = options.wav;
+    // After the console's own reset hook has powered the sound processor on.
+    platform::AddResetHook([path] {
+      if (!spu::OpenWav(path.c_str())) std::fprintf(stderr, "wav: cannot write %s\n", path.c_str());
+    });
+    platform::AddEndHook([](const platform::RunResult&) { spu::CloseWav(); });
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ShotPath(const std::string& dir, long long field) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "frame-%06lld.png", field);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+void RegisterPlatformOptions() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterSetup("platform", SetUpPlatform);
+}
+
+}  // namespace host

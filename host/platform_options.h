@@ -1,0 +1,15 @@
+// The platform's side of the runner's options: the disc, the memory card, the pad script, the
+// screenshots, the frame-hash log and the sound processor's WAV mix. Every program's executable
+// calls RegisterPlatformOptions before host::RunMain.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+void RegisterPlatformOptions();
+
+// The name of a screenshot of `field` in `dir`: frame-000123.png.
+std::string ShotPath(const std::string& dir, long long field);
+
+}  // namespace host

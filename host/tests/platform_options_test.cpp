@@ -1,0 +1,56 @@
+#include "host/platform_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/runner.h"
+#include "platform/core/hardware.h"
+#include "platform/gs/display.h"
+#include "platform/gs/gs.h"
+#include "platform/gs/regs.h"
+
+namespace {
+
+// Shows a 640 x 448 frame buffer through read circuit 1 with one known pixel, then waits.
+void ShowFrameProgram(int, char**) {
+  gs::Gs& g = gs::Get();
+  g.memory().WritePixel(gs::kPSMCT32, 0, 10, 3, 2, 0x80336699);
+  g.WritePrivileged(gs::kPMODE, gs::MakePmode(true, false, 0, 0, 0, 0xff));
+  g.WritePrivileged(gs::kDISPFB1, gs::MakeDispfb(0, 10, gs::kPSMCT32, 0, 0));
+  g.WritePrivileged(gs::kDISPLAY1, gs::MakeDisplay(0, 0, 3, 0, 2559, 447));
+  for (;;) platform::Spin();
+}
+
+TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("shots-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string hashes = (dir / "hashes.txt").string();
+  host::RegisterPlatformOptions();
+  std::vector<std::string> words = {"test",       "--frames", "3",      "--quiet",
+                                    "--shots",    dir.string(), "--shot-frames", "2",
+                                    "--hash-log", hashes};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  ASSERT_EQ(host::RunMain(int(argv.size()), argv.data(), "test", ShowFrameProgram), host::kExitOk);
+
+  EXPECT_FALSE(fs::exists(host::ShotPath(dir.string(), 1)));
+  gs::Image shot;
+  ASSERT_TRUE(gs::ReadPng(host::ShotPath(dir.string(), 2), shot));
+  ASSERT_GT(shot.width, 3);
+  ASSERT_GT(shot.height, 4);
+  // Red 0x99, green 0x66, blue 0x33 at (3, 2) of the frame buffer.
+  std::ifstream log(hashes);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 2), "1 ");
+  EXPECT_EQ(lines[1].substr(2), lines[2].substr(2));  // the same picture, the same hash
+  fs::remove_all(dir);
+}
+
+}  // namespace
