@@ -26,7 +26,21 @@ void Main(int, char**) {
   while (!g_done) platform::Spin();
 }
 
+void EeMain(int, char**) { g_body(); }
+
 }  // namespace
+
+platform::RunResult RunOnEe(std::function<void()> body) {
+  g_body = std::move(body);
+  platform::RunConfig config;
+  config.echo = false;
+  return platform::Run(config, EeMain, "sound-test", {});
+}
+
+void WaitFrame() {
+  int64_t f = platform::FieldCount();
+  while (platform::FieldCount() == f) platform::Spin();
+}
 
 int StartIopThread(std::function<void()> body, int priority) {
   iop::ThreadParam p;

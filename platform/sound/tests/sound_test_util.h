@@ -14,6 +14,11 @@ namespace sound_test {
 // has returned (or the run ended another way). The debug console is not echoed.
 platform::RunResult RunOnIop(std::function<void()> body);
 
+// Boots the machine and runs `body` on the main CPU's main thread.
+platform::RunResult RunOnEe(std::function<void()> body);
+// On the main CPU: waits for the next vertical-blank start.
+void WaitFrame();
+
 // Starts an I/O processor thread running `body`; returns its id.
 int StartIopThread(std::function<void()> body, int priority);
 
