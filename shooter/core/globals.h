@@ -1,0 +1,26 @@
+// Global words of the game that many core modules read: the frame rate and the frequency
+// setting, the scene and stage numbers, the boss words that change how the camera scrolls, and
+// the two GS memory words that image and texture loaders advance.
+//
+// Each word belongs to the module that writes it (start-up, stage loop, boss rush, save
+// settings); they are defined here once so that every reader links against one copy.
+#pragma once
+
+#include <cstdint>
+
+// Frames per second: 60, or 50 with the 50 Hz setting. Durations are seconds x FrameRate.
+extern int32_t FrameRate;
+// The settings' frequency word: 1 = 60 Hz, 0 = 50 Hz.
+extern int32_t FrequencySetting;
+// The scene handler number 0-7 (3 and 6: stage play).
+extern int32_t SceneState;
+// The current stage 0-11 (7: the boss-rush stage).
+extern int32_t StageIndex;
+// 1 while the boss arena holds the camera at BossScrollSpeed.
+extern int32_t BossArenaLock;
+// 1 while the boss-rush stage runs.
+extern int32_t BossRushActive;
+// GS memory byte addresses for textures (see the image loaders): GsTexBase is fixed by the boot
+// loaders, GsTexPointer is advanced by the boot and resident loaders.
+extern uint32_t GsTexBase;
+extern uint32_t GsTexPointer;

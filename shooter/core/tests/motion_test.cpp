@@ -1,0 +1,330 @@
+// Motion players and hierarchy posing: frame advance in every mode, the short-way angle
+// interpolation, binding MTB1 and MTB2 files, and a posed three-node tree against matrices
+// worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/core/console.h"
+#include "platform/core/memory.h"
+#include "shooter/core/globals.h"
+#include "shooter/core/heap.h"
+#include "shooter/core/hierarchy.h"
+#include "shooter/core/motion.h"
+#include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
+#include "tools/motion/hierarchy_writer.h"
+#include "tools/motion/motion_writer.h"
+
+namespace {
+
+class MotionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ee::ResetMemory();
+    nlVu0LoadTrigConsts();
+    nlMatInitStacks(nullptr, 64);
+    std::memset(MotionTable, 0, sizeof MotionTable);
+    MotionTableCount = 0;
+    FrequencySetting = 1;
+    platform::SetConsoleEcho(false);
+    platform::ClearConsoleLog();
+  }
+  // A copy of `bytes` in emulated memory (a tracked block), entered in the motion table.
+  int Load(const std::vector<uint8_t>& bytes) {
+    void* block = MyMalloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    return AddMotionFile(block);
+  }
+  static motionfile::Motion Simple(int frames, int nodes) {
+    motionfile::Motion m;
+    m.nodes = nodes;
+    for (int f = 0; f < frames; ++f) {
+      std::vector<motionfile::Key> keys;
+      for (int n = 0; n < nodes; ++n) keys.push_back({int16_t(f), int16_t(n), 0});
+      m.frames.push_back(keys);
+      m.translation.push_back({float(f), 0, 0});
+    }
+    return m;
+  }
+};
+
+struct AdvanceCase {
+  const char* name;
+  uint32_t flags;
+  float frame, speed, expectFrame;
+  bool expectEnd;
+};
+
+TEST_F(MotionTest, AdvanceForwardBackHoldWrapPausedSpeed) {
+  const uint32_t kBack = kMotionBackwards;
+  const AdvanceCase cases[] = {
+      {"forward", 0, 3.0f, 1.0f, 4.0f, false},
+      {"forward speed 1.2", 0, 0.0f, 1.2f, 1.2f, false},
+      {"forward wraps past the end", 0, 9.5f, 1.0f, 0.5f, true},
+      {"forward to exactly the count wraps to 0", 0, 9.0f, 1.0f, 0.0f, true},
+      {"hold stops on the last frame", kMotionHold, 8.5f, 1.0f, 9.0f, true},
+      {"hold stays on the last frame", kMotionHold, 9.0f, 1.0f, 9.0f, true},
+      {"hold before the last frame", kMotionHold, 7.0f, 1.0f, 8.0f, false},
+      {"paused", kMotionPaused, 3.0f, 1.0f, 3.0f, false},
+      {"paused backwards", kMotionPaused | kBack, 3.0f, 1.0f, 3.0f, false},
+      {"backwards", kBack, 3.0f, 1.0f, 2.0f, false},
+      {"backwards wraps below 0", kBack, 0.5f, 1.0f, 9.5f, true},
+      {"backwards reaching exactly 0", kBack, 1.0f, 1.0f, 0.0f, true},
+      {"backwards hold stops on 0", kBack | kMotionHold, 0.5f, 1.0f, 0.0f, true},
+  };
+  for (const AdvanceCase& c : cases) {
+    MotionPlayer p{};
+    p.frameCount = 10;
+    p.flags = c.flags;
+    p.frame = c.frame;
+    p.speed = c.speed;
+    AdvanceMotion(&p);
+    EXPECT_FLOAT_EQ(p.frame, c.expectFrame) << c.name;
+    EXPECT_EQ((p.flags & kMotionEnd) != 0, c.expectEnd) << c.name;
+  }
+}
+
+TEST_F(MotionTest, WrapMarkFollowsTheIntegerFrame) {
+  struct Case {
+    uint32_t flags;
+    float frame;
+    bool wrap;
+  } cases[] = {{0, 9.2f, true}, {0, 8.9f, false}, {0, 9.0f, true},
+               {kMotionBackwards, 0.7f, true}, {kMotionBackwards, 1.0f, false}};
+  for (const Case& c : cases) {
+    MotionPlayer p{};
+    p.frameCount = 10;
+    p.flags = c.flags | (c.wrap ? 0u : uint32_t(kMotionWrap));
+    p.frame = c.frame;
+    MarkMotionWrap(&p);
+    EXPECT_EQ((p.flags & kMotionWrap) != 0, c.wrap) << c.frame;
+  }
+}
+
+TEST_F(MotionTest, HoldEndFlagLastsUntilTheNextAnimate) {
+  int table = Load(motionfile::WriteMtb2({Simple(3, 1)}));
+  MotionPlayer p{};
+  InitMotionPlayer(&p, table, 0);
+  p.flags |= kMotionHold;
+  HierarchyNode* root = static_cast<HierarchyNode*>(ee::Memalign(16, sizeof(HierarchyNode)));
+  *root = HierarchyNode{};
+  AnimateHierarchy(&p, root);  // 0 -> 1
+  EXPECT_FALSE(p.flags & kMotionEnd);
+  AnimateHierarchy(&p, root);  // 1 -> 2 = count - 1: held, end reached
+  EXPECT_FLOAT_EQ(p.frame, 2.0f);
+  EXPECT_TRUE(p.flags & kMotionEnd);
+  AnimateHierarchy(&p, root);  // cleared before the advance, which sets it again
+  EXPECT_TRUE(p.flags & kMotionEnd);
+  p.flags |= kMotionSkip;
+  p.flags &= ~uint32_t(kMotionEnd);
+  AnimateHierarchy(&p, root);  // skipped: nothing changes
+  EXPECT_FALSE(p.flags & kMotionEnd);
+  EXPECT_FLOAT_EQ(p.frame, 2.0f);
+}
+
+TEST_F(MotionTest, LerpAngleTakesTheShortWay) {
+  struct Case {
+    int a, b;
+    float t;
+    int expect;
+  } cases[] = {
+      {-4096, 4096, 0.5f, 0},            // through 0, not -32768
+      {0x7000, -0x7000, 0.5f, 0x8000},   // through the half turn
+      {0, 0x4000, 0.25f, 0x1000},
+      {0x100, 0, 0.5f, 0x80},
+      {0, 3, 0.5f, 1},                   // truncated
+      {0, -3, 0.5f, -1},                 // truncated towards 0
+      {-0x2000, 0x5000, 0.5f, 0x1800},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LerpAngle16(c.a, c.b, c.t), c.expect) << c.a << " " << c.b;
+}
+
+TEST_F(MotionTest, PackedNormals) {
+  EXPECT_EQ(PackNormal(1.0f, -1.0f, 0.5f), 0x3f817fu);
+  EXPECT_EQ(PackNormal(2.0f, -2.0f, 0.0f), 0x00807fu);  // clamped to 127 and -128
+  float v[3];
+  UnpackNormal(0x3f817f, v);
+  EXPECT_FLOAT_EQ(v[0], 1.0f);
+  EXPECT_FLOAT_EQ(v[1], -1.0f);
+  EXPECT_FLOAT_EQ(v[2], 63.0f / 127.0f);
+}
+
+TEST_F(MotionTest, BindReadsBothFormatsAndSpeedFollowsTheFrequency) {
+  int mtb1 = Load(motionfile::WriteMtb1({Simple(4, 2), Simple(7, 3)}));
+  int mtb2 = Load(motionfile::WriteMtb2({Simple(5, 2), Simple(6, 1)}));
+  EXPECT_EQ(mtb1, 0);
+  EXPECT_EQ(mtb2, 1);
+  MotionPlayer p{};
+  BindMotion(&p, mtb1, 1, 0);
+  EXPECT_EQ(p.motion, 1);
+  EXPECT_EQ(p.frameCount, 7);
+  EXPECT_EQ(p.nodesPerFrame, 3);
+  EXPECT_FLOAT_EQ(p.frame, 0.0f);
+  EXPECT_FLOAT_EQ(p.speed, 1.0f);
+  ASSERT_TRUE(p.keys);
+  EXPECT_EQ(p.keys[(2 * 3 + 2) * 3 + 1], 2);  // frame 2, node 2: its y key is the node number
+  EXPECT_EQ(p.keys[(2 * 3 + 2) * 3], 2);      // and its x key the frame number
+  ASSERT_TRUE(p.translations);
+  EXPECT_FLOAT_EQ(p.translations[3 * 5], 5.0f);  // frame 5 x
+
+  FrequencySetting = 0;
+  BindMotion(&p, mtb2, 1, 1);
+  EXPECT_EQ(p.frameCount, 6);
+  EXPECT_FLOAT_EQ(p.frame, 5.0f);
+  EXPECT_TRUE(p.flags & kMotionBackwards);
+  EXPECT_FALSE(p.translations);
+  EXPECT_FLOAT_EQ(p.speed, 1.2f);
+  BindMotion(&p, mtb2, 0, 0);
+  EXPECT_FALSE(p.flags & kMotionBackwards);
+
+  // A created player runs at 1.0 whatever the frequency.
+  MotionPlayer* made = CreateMotionPlayer(mtb2, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FLOAT_EQ(made->speed, 1.0f);
+  EXPECT_EQ(made->frameCount, 5);
+  FreeMotionPlayer(made);
+}
+
+TEST_F(MotionTest, BindRefusesWhatIsNotAMotion) {
+  std::vector<uint8_t> bogus = motionfile::WriteMtb2({Simple(5, 2)});
+  std::memcpy(bogus.data(), "MTB3", 4);
+  motionfile::Motion empty = Simple(2, 2);
+  empty.framesOverride = 0;
+  int bad = Load(bogus);
+  int none = Load(motionfile::WriteMtb2({empty}));
+  MotionPlayer p{};
+  p.frame = 2.5f;
+  p.frameCount = 9;
+  p.speed = 3.0f;
+  MotionPlayer before = p;
+  for (int table : {bad, none, 40, -1, 99}) {
+    BindMotion(&p, table, 0, 0);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << table;
+  }
+  EXPECT_NE(platform::ConsoleLog().find("not a motion file"), std::string::npos);
+}
+
+TEST_F(MotionTest, FreeStageMotionsKeepsTheShip) {
+  for (int i = 0; i < 6; ++i) Load(motionfile::WriteMtb2({Simple(2, 1)}));
+  void* ship[3] = {MotionTable[0], MotionTable[1], MotionTable[2]};
+  FreeStageMotions();
+  EXPECT_EQ(MotionTableCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(MotionTable[i], ship[i]);
+  for (int i = 3; i < kMotionTableSize; ++i) EXPECT_EQ(MotionTable[i], nullptr);
+  EXPECT_EQ(AddMotionFile(ship[0]), 3);
+}
+
+// ---- Posing -------------------------------------------------------------------------------
+
+class PoseTest : public MotionTest {
+ protected:
+  // root -> child n1, whose sibling n2 is the root's second child. Keys per frame in visiting
+  // order (root, n1, n2); frame 0 and frame 1 average to: root 0x4000 about z with translation
+  // (100, 0, 0), n1 0x4000 about y, n2 0x4000 about x.
+  void SetUp() override {
+    MotionTest::SetUp();
+    motionfile::Motion m;
+    m.nodes = 3;
+    m.frames = {{{0, 0, 0x3000}, {0, 0x2000, 0}, {0x4000, 0, 0}},
+                {{0, 0, 0x5000}, {0, 0x6000, 0}, {0x4000, 0, 0}}};
+    m.translation = {{90, 0, 0}, {110, 0, 0}};
+    table_ = Load(motionfile::WriteMtb1({m}));
+    std::vector<hierarchyfile::Node> nodes(3);
+    nodes[0].child = 1;
+    nodes[1].rest[0] = 10;
+    nodes[1].sibling = 2;
+    nodes[2].rest[1] = 5;
+    std::vector<uint8_t> bytes = hierarchyfile::Write(nodes);
+    file_ = MyMalloc(bytes.size());
+    std::memcpy(file_, bytes.data(), bytes.size());
+    models_ = MyMalloc(64);
+    root_ = static_cast<HierarchyNode*>(file_);
+    RelocateHierarchy(root_, file_, models_);
+  }
+  void ExpectWorld(const HierarchyNode* node, const float (&rows)[4][4], const char* what) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(node->world.m[r][c], rows[r][c], 1e-3) << what << " row " << r << " col " << c;
+  }
+  void ExpectTree() {
+    HierarchyNode* n1 = root_->child.get();
+    ASSERT_NE(n1, nullptr);
+    HierarchyNode* n2 = n1->sibling.get();
+    ASSERT_NE(n2, nullptr);
+    // Rows are the images of the x, y and z axes, then of the origin.
+    const float root[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {100, 0, 0, 1}};
+    const float w1[4][4] = {{0, 0, -1, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {100, 10, 0, 1}};
+    const float w2[4][4] = {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {95, 0, 0, 1}};
+    ExpectWorld(root_, root, "root");
+    ExpectWorld(n1, w1, "n1");
+    ExpectWorld(n2, w2, "n2");
+  }
+  int table_ = -1;
+  void* file_ = nullptr;
+  void* models_ = nullptr;
+  HierarchyNode* root_ = nullptr;
+};
+
+TEST_F(PoseTest, RelocationMakesPointers) {
+  uint32_t base = ee::AddrOf(file_);
+  EXPECT_EQ(root_->child.addr(), base + 0x280);
+  EXPECT_EQ(root_->child->sibling.addr(), base + 0x500);
+  EXPECT_FALSE(root_->sibling);
+  EXPECT_EQ(root_->model.addr(), ee::AddrOf(models_));
+  EXPECT_FALSE(root_->child->linkSource);
+}
+
+TEST_F(PoseTest, ThreeNodesBetweenTwoFrames) {
+  MotionPlayer p{};
+  InitMotionPlayer(&p, table_, 0);
+  p.frame = 0.5f;
+  TavMatrix before;
+  nlMatGet(&before);
+  AnimateHierarchy(&p, root_);
+  ExpectTree();
+  EXPECT_FLOAT_EQ(p.frame, 1.5f);
+  TavMatrix after;
+  nlMatGet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);  // the pose leaves the matrix as it was
+}
+
+TEST_F(PoseTest, LoopingMotionInterpolatesTowardsFrameZero) {
+  // At frame count - 0.5 the last key and key 0 average to the same pose.
+  MotionPlayer p{};
+  InitMotionPlayer(&p, table_, 0);
+  p.frame = 1.5f;
+  AnimateHierarchy(&p, root_);
+  ExpectTree();
+  EXPECT_FLOAT_EQ(p.frame, 0.5f);
+}
+
+TEST_F(PoseTest, RootPositionAndRotationComeFirst) {
+  MotionPlayer p{};
+  InitMotionPlayer(&p, table_, 0);
+  p.frame = 0.5f;
+  p.flags |= kMotionNoTranslation;
+  p.rootPosition[0] = 100;  // the rest translation of the root is 0
+  PoseHierarchy(&p, root_);
+  ExpectTree();
+}
+
+TEST_F(PoseTest, ACycleStopsTheWalk) {
+  // A tree whose node is its own sibling is taken for a damaged file: the walk stops with a
+  // message and the matrix stack stays balanced.
+  HierarchyNode* n1 = root_->child.get();
+  n1->sibling = ee::Ptr<HierarchyNode>(n1);
+  MotionPlayer p{};
+  InitMotionPlayer(&p, table_, 0);
+  TavMatrix before;
+  nlMatGet(&before);
+  PoseHierarchy(&p, root_);
+  EXPECT_NE(platform::ConsoleLog().find("PoseHierarchy: more than 1024 nodes"), std::string::npos);
+  TavMatrix after;
+  nlMatGet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(g_tavMatStacks[0].depth, 0);
+}
+
+}  // namespace
