@@ -26,10 +26,10 @@ template <class F>
 struct HookList {
   std::vector<std::pair<int, F>> hooks;
 };
-HookList<std::function<void()>> g_reset_hooks;
-HookList<std::function<void(int64_t)>> g_frame_hooks;
-HookList<std::function<void(const RunResult&)>> g_end_hooks;
-int g_next_hook = 1;
+constinit HookList<std::function<void()>> g_reset_hooks;
+constinit HookList<std::function<void(int64_t)>> g_frame_hooks;
+constinit HookList<std::function<void(const RunResult&)>> g_end_hooks;
+constinit int g_next_hook = 1;
 
 RunConfig g_config;
 bool g_in_run = false;
