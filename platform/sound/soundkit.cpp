@@ -403,6 +403,13 @@ int SoundKitPacket(const uint32_t* w) {
   RecordCall("sk", int(module | fn), {a[0], a[1], a[2], a[3], a[4], a[5]});
   switch (module) {
     case 0x0000000:
+      if (fn == 2 && a[0] == 3 && a[1] == 128) {
+        // The kit's output level, 0-127 a side: the master volumes of both cores.
+        for (int core = 0; core < 2; ++core) {
+          iop::sceSdSetParam(uint16_t(sd::kMasterLeft + core), uint16_t(std::min(a[2], 127u) * 0x3fff / 127));
+          iop::sceSdSetParam(uint16_t(sd::kMasterRight + core), uint16_t(std::min(a[3], 127u) * 0x3fff / 127));
+        }
+      }
       if (fn == 10) {
         if (a[0] != 1 || a[3] == 0) return -1;
         if (uint64_t(a[1]) + a[3] > iop::kMemSize || uint64_t(a[2]) + a[3] > spu::kMemSize || a[1] < iop::kReservedEnd)

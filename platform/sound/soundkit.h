@@ -6,7 +6,8 @@
 // Command packets (little-endian words): word 0 the module word, word 1 the function, then the
 // arguments. Module 0x0000000 (kit): function 2 a kit command (accepted, 0), function 10 a
 // transfer (1, I/O address, sound address, bytes) copied into sound memory by a voice transfer
-// on channel 0 and waited for (0, or -1 for a bad range). Module 0x1000000 (synthesizer):
+// on channel 0 and waited for (0, or -1 for a bad range); the kit command (3, 128, left, right)
+// sets the master volumes of both cores (0-127 a side, 127 = 0x3fff). Module 0x1000000 (synthesizer):
 // function 0 registers a bank (3, -1, header address, header size, body address, body size) and
 // returns a synth handle, or attaches a port (5, -1, synth handle, 0) and returns a port;
 // function 2 a synthesizer command (accepted, 0; (0, 113, 1 or 0) sets stereo or mono).

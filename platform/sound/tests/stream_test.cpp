@@ -20,6 +20,7 @@
 #include "platform/sif/dma.h"
 #include "platform/sif/modules.h"
 #include "platform/sif/rpc.h"
+#include "platform/sound/libsd.h"
 #include "platform/sound/modules.h"
 #include "platform/sound/sdr.h"
 #include "platform/sound/soundkit.h"
@@ -289,10 +290,7 @@ TEST_F(SoundKitTest, StreamPlayerFollowsTheClientsCommands) {
     LoadSoundModules();
     sceSdRemoteInit();
     sceSdRemote(1, kSdrInit, 0);
-    for (int core = 0; core < 2; ++core) {
-      sceSdRemote(1, kSdrSetParam, 0x0980 + core, 0x3fff);
-      sceSdRemote(1, kSdrSetParam, 0x0a80 + core, 0x3fff);
-    }
+    Packet(0x0000000, 2, {3, 128, 127, 127, 0});  // the kit's output level: full
     Client c;
     c.block = static_cast<uint8_t*>(ee::Memalign(64, sound::kStreamBlockBytes));
     c.reply = static_cast<uint8_t*>(ee::Memalign(64, sound::kStreamBlockBytes));
@@ -405,6 +403,85 @@ TEST_F(SoundKitTest, StreamPlayerFollowsTheClientsCommands) {
   int peak = 0;
   for (size_t i = from; i < from + 48000; ++i) peak = std::max(peak, std::abs(int(cap.left[i])));
   EXPECT_GT(peak, 5000);
+}
+
+// The player's answers to commands outside the client's usual sequence, called directly.
+TEST_F(SoundKitTest, StreamPlayerPausesRefusesAndCountsOverruns) {
+  std::vector<int> results;
+  std::vector<int> states;
+  std::vector<uint16_t> pitches;
+  sound::TrackView overrun;
+  auto run = sound_test::RunOnIop([&] {
+    iop::sceSdInit(0);
+    std::vector<uint8_t> q(sound::kStreamBlockBytes, 0), r(sound::kStreamBlockBytes, 0);
+    auto call = [&](int port, int cmd, uint32_t arg) {
+      PutW(q.data(), 0, 0x6000000);
+      PutW(q.data(), 4, 2);
+      PutW(q.data(), 8, uint32_t(port));
+      PutW(q.data(), 12, uint32_t(cmd));
+      PutW(q.data(), 16, arg);
+      return sound::StreamPlayerCall(q.data(), r.data());
+    };
+    results.push_back(call(0, 0xe0, 0));
+    uint32_t ring = iop::AllocSysMemory(iop::kAllocLow, 8192), xfer = iop::AllocSysMemory(iop::kAllocLow, 4096);
+    uint8_t* t = Track(q.data(), 0);
+    PutH(t, 8, 0x3fff);
+    PutH(t, 10, 0x3fff);
+    PutH(t, 12, 0x800);
+    PutW(t, 20, 0x20000);
+    PutW(t, 24, 4096);
+    PutW(t, 32, ring);
+    PutW(t, 36, 8192);
+    PutW(t, 44, xfer);
+    PutW(t, 48, 4096);
+    uint8_t* bad = Track(q.data(), 1);  // a ring outside I/O memory: not set up
+    PutW(bad, 20, 0x30000);
+    PutW(bad, 24, 4096);
+    PutW(bad, 32, 0x1ff000);
+    PutW(bad, 36, 0x10000);
+    PutW(bad, 44, xfer);
+    PutW(bad, 48, 4096);
+    results.push_back(call(0, 0xe1, 3));
+    states.push_back(int(W(Track(r.data(), 0), 0)));
+    states.push_back(int(W(Track(r.data(), 1), 0)));
+    results.push_back(call(0, 0xe5, 0));
+    // Three chunks of 4096 bytes into a ring of 8192: the third does not fit.
+    uint8_t* st = Status(q.data(), 0);
+    for (int i = 0; i < 3; ++i) {
+      PutW(st, 0, sound::kStatusTaken);
+      PutW(st, 8, 4096);
+      PutW(st, 12, 4096);
+      PutW(q.data(), 12, 0xed | 1u << 16);
+      sound::StreamPlayerCall(q.data(), r.data());
+      // The reply asks for more only while a whole chunk still fits.
+      results.push_back(int(W(Status(r.data(), 0), 12)));
+    }
+    overrun = sound::StreamTrack(0, 0);
+    results.push_back(call(0, 0x01, 1));
+    states.push_back(int(W(Track(r.data(), 0), 0)));
+    pitches.push_back(spu::GetVoiceParam(1, 0, spu::VoiceParam::kPitch));
+    results.push_back(call(0, 0x81, 1));
+    states.push_back(int(W(Track(r.data(), 0), 0)));
+    pitches.push_back(spu::GetVoiceParam(1, 0, spu::VoiceParam::kPitch));
+    results.push_back(call(0, 0x89, 1));
+    states.push_back(int(W(Track(r.data(), 0), 0)));
+    pitches.push_back(spu::GetVoiceParam(1, 0, spu::VoiceParam::kPitch));
+    results.push_back(call(2, 0xe5, 0));   // no such port
+    results.push_back(call(0, 0x55, 0));   // no such command
+    PutW(q.data(), 0, 0x4000000);          // another module's word
+    PutW(q.data(), 12, 0xe5);
+    results.push_back(sound::StreamPlayerCall(q.data(), r.data()));
+    results.push_back(call(0, 0xef, 0));
+    states.push_back(int(W(Track(r.data(), 0), 0)));
+    results.push_back(spu::VoicePlaying(1, 0) && spu::GetVoiceParam(1, 0, spu::VoiceParam::kVolumeLeft) != 0);
+  });
+  ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  std::vector<int> want = {0, 0, 0, 0, 4096, 4096, 0, 0, 0, -1, -1, -1, 0, 0};
+  EXPECT_EQ(results, want);
+  EXPECT_EQ(states, (std::vector<int>{11, 255, 31, 30, 31, 11}));
+  EXPECT_EQ(pitches, (std::vector<uint16_t>{0x800, 0, 0x800}));
+  EXPECT_EQ(overrun.taken, 8192u);
+  EXPECT_EQ(overrun.dropped, 4096u);
 }
 
 }  // namespace
