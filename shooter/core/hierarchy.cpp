@@ -122,3 +122,34 @@ void AnimateHierarchy(MotionPlayer* player, HierarchyNode* root) {
   player->flags &= ~uint32_t(kMotionEnd);
   AdvanceMotion(player);
 }
+
+void ApplyVertexLinks(HierarchyNode* node) {
+  int count = node->linkCount;
+  if (count > kHierarchyLinks) count = kHierarchyLinks;
+  HierarchyNode* source = node->linkSource.get();
+  if (count <= 0 || !source || !node->model || !source->model) return;
+  TavMatrix saved;
+  nlMatGet(&saved);
+  TavMatrix inverse = node->world;
+  if (nlMatInverse(&inverse) == 0.0f) {
+    nlMatSet(&saved);
+    return;
+  }
+  nlMatSet(&inverse);
+  nlMatMul(&source->world);  // current := source world x inverse(node world)
+  uint32_t from = source->model.addr(), to = node->model.addr();
+  for (int i = 0; i < count; ++i) {
+    uint32_t src = from + node->linkSourceVertex[i];
+    uint32_t dst = to + node->linkDestVertex[i];
+    float p[3] = {ee::Load<float>(src), ee::Load<float>(src + 4), ee::Load<float>(src + 8)};
+    float q[3];
+    nlMatApply(p, q);
+    for (int k = 0; k < 3; ++k) ee::Store<float>(dst + 4 * uint32_t(k), q[k]);
+    ee::Store<uint32_t>(dst, ee::Load<uint32_t>(dst) | 1u);
+    float n[3], m[3];
+    UnpackNormal(ee::Load<uint32_t>(from + node->linkSourceNormal[i]), n);
+    nlMatApplyDir(n, m);
+    ee::Store<uint32_t>(to + node->linkDestNormal[i], PackNormal(m[0], m[1], m[2]));
+  }
+  nlMatSet(&saved);
+}

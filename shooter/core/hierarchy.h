@@ -54,3 +54,9 @@ void AnimateHierarchy(MotionPlayer* player, HierarchyNode* root);
 void PoseHierarchy(MotionPlayer* player, HierarchyNode* root);
 // Draws the tree from the world matrices of the last pose, applying vertex links first.
 void DrawHierarchy(HierarchyNode* node);
+// The vertex links of one node: each linked source vertex (three floats) of the link source's
+// model, carried through the source's world matrix and back through the inverse of this node's,
+// is written into this node's model with bit 0 of its first word set, and each linked normal
+// (packed) is turned the same way. The link count is taken as 0..32. Nothing happens without a
+// link source or a model on either side. The current matrix is left as it was.
+void ApplyVertexLinks(HierarchyNode* node);

@@ -327,4 +327,52 @@ TEST_F(PoseTest, ACycleStopsTheWalk) {
   EXPECT_EQ(g_tavMatStacks[0].depth, 0);
 }
 
+TEST_F(PoseTest, VertexLinksJoinNeighbours) {
+  // Node n1 sits at (10, 0, 0); its link source n2 at (0, 5, 0) turned a quarter about z. The
+  // source vertex (1, 0, 0) lies at (0, 6, 0) in the world, which is (-10, 6, 0) in n1's space.
+  HierarchyNode* n1 = root_->child.get();
+  HierarchyNode* n2 = n1->sibling.get();
+  nlMatIdentity();
+  nlMatTranslate(10, 0, 0);
+  nlMatGet(&n1->world);
+  nlMatIdentity();
+  nlMatTranslate(0, 5, 0);
+  nlMatRotZ(0x4000);
+  nlMatGet(&n2->world);
+  nlMatIdentity();
+  auto* srcModel = static_cast<uint8_t*>(MyMalloc(64));
+  auto* dstModel = static_cast<uint8_t*>(MyMalloc(64));
+  std::memset(dstModel, 0, 64);
+  const float vertex[3] = {1, 0, 0};
+  std::memcpy(srcModel + 16, vertex, sizeof vertex);
+  uint32_t normal = PackNormal(1, 0, 0);
+  std::memcpy(srcModel + 32, &normal, 4);
+  n2->model = ee::Ptr<uint8_t>(srcModel);
+  n1->model = ee::Ptr<uint8_t>(dstModel);
+  n1->linkSource = ee::Ptr<HierarchyNode>(n2);
+  n1->linkCount = 40;  // more than the arrays hold: taken as 32
+  for (int i = 0; i < kHierarchyLinks; ++i) {
+    n1->linkSourceVertex[i] = 16;
+    n1->linkDestVertex[i] = 0;
+    n1->linkSourceNormal[i] = 32;
+    n1->linkDestNormal[i] = 12;
+  }
+  ApplyVertexLinks(n1);
+  float out[3];
+  std::memcpy(out, dstModel, sizeof out);
+  uint32_t xBits;
+  std::memcpy(&xBits, dstModel, 4);
+  EXPECT_EQ(xBits & 1u, 1u);  // the mark in bit 0 of the first word
+  EXPECT_NEAR(out[0], -10.0f, 1e-4);
+  EXPECT_NEAR(out[1], 6.0f, 1e-4);
+  EXPECT_NEAR(out[2], 0.0f, 1e-4);
+  uint32_t n;
+  std::memcpy(&n, dstModel + 12, 4);
+  EXPECT_EQ(n, PackNormal(0, 1, 0));
+  TavMatrix current;
+  nlMatGet(&current);
+  EXPECT_FLOAT_EQ(current.m[3][0], 0.0f);  // the identity set before is back
+  EXPECT_FLOAT_EQ(current.m[0][0], 1.0f);
+}
+
 }  // namespace
