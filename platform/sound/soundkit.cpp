@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/core/console.h"
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/core/machine.h"
+#include "platform/sound/bank.h"
 #include "platform/sound/libsd.h"
 #include "platform/sound/synth.h"
 #include "platform/spu/spu.h"
@@ -39,7 +41,12 @@ struct Port {
 struct KitState {
   int next_synth = 1, next_seq = 1, next_bank = 1, next_stream = 1;
   int ports_given = 0;
-  int synth_port_of_bank[64] = {};  // bank handle -> synth port
+  struct Bank {
+    uint32_t header = 0, header_size = 0, body = 0, body_size = 0;
+  };
+  std::map<int, Bank> banks;           // synth handle -> its bank
+  std::map<int, int> port_synth;       // synth port -> synth handle
+  std::map<int, int> bank_port;        // bank handle -> synth port
   Port ports[kStreamPorts];
   int thread = 0;
   bool hooked = false;
@@ -420,8 +427,17 @@ int SoundKitPacket(const uint32_t* w) {
       return 0;
     case 0x1000000:
       if (fn == 0) {
-        if (a[0] == 3) return k.next_synth++;
-        if (a[0] == 5) return int(a[2]) > 0 ? k.next_synth++ : -1;
+        if (a[0] == 3) {
+          if (a[2] < iop::kReservedEnd || uint64_t(a[2]) + a[3] > iop::kMemSize || uint64_t(a[4]) + a[5] > spu::kMemSize)
+            return -1;
+          k.banks[k.next_synth] = {a[2], a[3], a[4], a[5]};
+          return k.next_synth++;
+        }
+        if (a[0] == 5) {
+          if (!k.banks.count(int(a[2]))) return -1;
+          k.port_synth[k.next_synth] = int(a[2]);
+          return k.next_synth++;
+        }
         return -1;
       }
       return 0;
@@ -431,20 +447,23 @@ int SoundKitPacket(const uint32_t* w) {
       if (fn == 0) {
         if (a[0] == 0) return a[2] != 0 ? k.next_seq++ : -1;
         if (a[0] == 5) {
-          if (int(a[1]) <= 0 || int(a[2]) <= 0 || k.next_bank >= 64) return -1;
-          k.synth_port_of_bank[k.next_bank] = int(a[1]);
+          if (!k.port_synth.count(int(a[1])) || int(a[2]) <= 0 || int(a[2]) >= k.next_seq) return -1;
+          k.bank_port[k.next_bank] = int(a[1]);
           return k.next_bank++;
         }
         return -1;
       }
       if (fn == 2) {
-        int bank = int(a[0]);
-        if (bank <= 0 || bank >= k.next_bank) return -1;
+        auto b = k.bank_port.find(int(a[0]));
+        if (b == k.bank_port.end()) return -1;
         if (a[2] == 10) {
-          // The effect sounds in the synthesizer stand-in under its number.
-          int port = k.synth_port_of_bank[bank] % iop::kSynthPorts;
-          uint32_t msg = 0xa0 | (a[4] & 0x7f) << 8 | 60u << 16 | 127u << 24;
-          SoundKitEffect(port, a[4], msg);
+          // Effect n: program n of the bank at its base note, sounding under its number.
+          const KitState::Bank& bank = k.banks[k.port_synth[b->second]];
+          BankProgram prog;
+          bool playable = ReadProgram(bank.header, int(a[4] & 0x7f), &prog, bank.body_size);
+          uint32_t note = playable ? prog.base_note : 60;
+          uint32_t msg = 0xa0 | (a[4] & 0x7f) << 8 | (note & 0x7f) << 16 | 127u << 24;
+          SoundKitEffect(b->second % iop::kSynthPorts, a[4], msg, playable ? bank.header : 0, bank.body);
         }
       }
       return 0;

@@ -1,8 +1,10 @@
 #include "platform/sound/synth.h"
 
 #include <cstring>
+#include <functional>
 
 #include "platform/core/iop_memory.h"
+#include "platform/sound/bank.h"
 #include "platform/sound/libsd.h"
 
 namespace sound {
@@ -54,9 +56,26 @@ bool Expired(platform::Ticks start, platform::Ticks length) {
   return length > 0 && platform::Now() - start >= length;
 }
 
+bool Sounding(const SoundingEffect& e) {
+  if (Expired(e.start, S().effect_length)) return false;
+  return e.voice < 0 || VoiceSounding(e.voice, e.serial);
+}
+
 void DropExpiredEffects() {
   State& s = S();
-  std::erase_if(s.effects, [&](const SoundingEffect& e) { return Expired(e.start, s.effect_length); });
+  std::erase_if(s.effects, [&](const SoundingEffect& e) {
+    if (Sounding(e)) return false;
+    if (e.voice >= 0 && VoiceSounding(e.voice, e.serial)) ReleaseVoice(e.voice);
+    return true;
+  });
+}
+
+void StopEffects(const std::function<bool(const SoundingEffect&)>& which) {
+  std::erase_if(S().effects, [&](const SoundingEffect& e) {
+    if (!which(e)) return false;
+    if (e.voice >= 0 && VoiceSounding(e.voice, e.serial)) ReleaseVoice(e.voice);
+    return true;
+  });
 }
 
 SoundingEffect* FindEffect(int port, uint32_t id) {
@@ -151,6 +170,7 @@ int sceHSyn_Load(int port, uint32_t body_spu_addr, uint32_t header_iop_addr) {
   p.loaded = true;
   p.body = body_spu_addr;
   p.header = header_iop_addr;
+  if (p.volume == 0) p.volume = 255;
   return 0;
 }
 
@@ -199,7 +219,7 @@ int sceHSyn_SESetMaxVoices(int count) {
 int sceHSyn_SEAllVoiceOff(int port) {
   RecordCall("modhsyn", 21, {port});
   if (!sound::GoodSynthPort(port)) return -1;
-  std::erase_if(S().effects, [&](const sound::SoundingEffect& e) { return e.port == port; });
+  sound::StopEffects([&](const sound::SoundingEffect& e) { return e.port == port; });
   return 0;
 }
 
@@ -235,13 +255,21 @@ int sceSEIn_ATick() {
 }
 
 namespace {
-int PutMessage(int port, uint32_t effect_id, int pan, uint32_t message) {
+// An effect message to a port; the bank that plays it is the port's, or the one given.
+int PutMessage(int port, uint32_t effect_id, int pan, uint32_t message, uint32_t header = 0, uint32_t body = 0,
+               int volume = -1) {
   if (port < 0 || port >= kSynthPorts || (message & 0xff) != 0xa0) return -1;
+  const auto& sp = S().synth[port];
+  if (header == 0 && sp.loaded) {
+    header = sp.header;
+    body = sp.body;
+    volume = sp.volume;
+  }
   int program = (message >> 8) & 0x7f;
   int note = (message >> 16) & 0x7f;
   int velocity = (message >> 24) & 0x7f;
   auto& effects = S().effects;
-  std::erase_if(effects, [&](const sound::SoundingEffect& e) { return e.port == port && e.effect_id == effect_id; });
+  sound::StopEffects([&](const sound::SoundingEffect& e) { return e.port == port && e.effect_id == effect_id; });
   if (velocity != 0) {
     sound::SoundingEffect e;
     e.port = port;
@@ -251,6 +279,10 @@ int PutMessage(int port, uint32_t effect_id, int pan, uint32_t message) {
     e.velocity = velocity;
     e.pan = pan;
     e.start = platform::Now();
+    if (header) {
+      e.voice = sound::PlayProgram(header, body, program, note, velocity, pan, volume < 0 ? 255 : volume, S().reserved[0]);
+      e.serial = sound::VoiceSerial(e.voice);
+    }
     effects.push_back(e);
   }
   return 0;
@@ -348,5 +380,7 @@ uint32_t sceMidi_PortStatus(int port) {
 }  // namespace iop
 
 namespace sound {
-void SoundKitEffect(int port, uint32_t effect_id, uint32_t message) { iop::PutMessage(port, effect_id, 0, message); }
+void SoundKitEffect(int port, uint32_t effect_id, uint32_t message, uint32_t header, uint32_t body) {
+  iop::PutMessage(port, effect_id, 64, message, header, body, 255);
+}
 }  // namespace sound

@@ -4,7 +4,9 @@
 // voices, sounding effects and their timed changes, playing sequences), answer the status
 // queries, and record every call for tests. Nothing is heard: an effect "sounds" from its
 // message until it is stopped, or for sound::SetEffectLength of virtual time; a sequence plays
-// until it is switched off, or for sound::SetSequenceLength.
+// until it is switched off, or for sound::SetSequenceLength. Effects are heard where the port
+// holds a bank in this machine's format (platform/sound/bank.h): the program's sample plays on a
+// voice of core 0, and a one-shot sample's effect ends when its voice does.
 //
 // Results: 0 for an accepted call, -1 for a refused one (a port outside the environment, a call
 // before the module's Init). The export number of each call is given beside it.
@@ -124,13 +126,16 @@ struct SoundingEffect {
   int pan = 0;
   platform::Ticks start = 0;
   int volume_change = 0, pitch_change = 0, pan_change = 0;  // last amounts asked
+  int voice = -1;        // the core 0 voice playing its sample, -1 when nothing is heard
+  uint64_t serial = 0;   // that voice's use
 };
 // Effects sounding now.
 std::vector<SoundingEffect> SoundingEffects();
 
-// An effect started by the sound kit's sequencer: it sounds as an effect message to `port`
-// would make it sound, whether or not the effect input was set up.
-void SoundKitEffect(int port, uint32_t effect_id, uint32_t message);
+// An effect started by the sound kit's sequencer from its bank (header in I/O memory, body in
+// sound memory; 0 for none): it sounds as an effect message to `port` would, whether or not the
+// effect input was set up.
+void SoundKitEffect(int port, uint32_t effect_id, uint32_t message, uint32_t header, uint32_t body);
 
 // Back to the state before any call (every port empty, nothing sounding, the call record kept).
 void ResetSynthModules();
