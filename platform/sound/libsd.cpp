@@ -284,6 +284,7 @@ int sceSdVoiceTrans(int16_t channel, uint16_t mode, uint32_t iop_addr, uint32_t 
   if (!GoodChannel(channel)) return sd::kErrBadChannel;
   int dir = mode & 3;
   if (dir != sd::kTransWrite && dir != sd::kTransRead) return sd::kErrBadArgument;
+  if (iop_addr < iop::kReservedEnd) return sd::kErrBadArgument;  // the kernel's memory
   int id = spu::VoiceTransfer(channel, dir == sd::kTransWrite ? spu::TransferDir::kToSound : spu::TransferDir::kFromSound,
                               iop_addr, spu_addr, size);
   if (id < 1) return FromSpuError(id);
@@ -309,6 +310,7 @@ int sceSdBlockTrans(int16_t channel, uint16_t mode, uint32_t iop_addr, uint32_t 
     return 0;
   }
   if (op != sd::kTransWrite && op != sd::kTransWriteFrom) return sd::kErrBadArgument;
+  if (iop_addr < iop::kReservedEnd) return sd::kErrBadArgument;
   if (op == sd::kTransWriteFrom && start_addr != iop_addr)
     platform::Printf("libsd: sceSdBlockTrans: start 0x%x inside the area plays from its start 0x%x\n",
                      start_addr, iop_addr);

@@ -220,10 +220,13 @@ TEST_F(LibsdTest, BadTransfersAreRefused) {
     iop::sceSdBlockTrans(1, sd::kTransStop, 0, 0);
     results.push_back(iop::sceSdVoiceTrans(1, sd::kTransWrite, buf, 0x5000, 16));
     results.push_back(iop::sceSdVoiceTransStatus(3, 0));
+    results.push_back(iop::sceSdVoiceTrans(0, sd::kTransWrite, 0x100, 0x5000, 16));  // the kernel's memory
+    results.push_back(iop::sceSdBlockTrans(0, sd::kTransWrite, 0, 1024));
   });
   ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
   std::vector<int> want = {sd::kErrBadChannel, sd::kErrBadArgument, sd::kErrBadArgument, sd::kErrBadArgument, 0,
-                           sd::kErrBusy,       16,                  sd::kErrBadChannel};
+                           sd::kErrBusy,       16,                  sd::kErrBadChannel, sd::kErrBadArgument,
+                           sd::kErrBadArgument};
   EXPECT_EQ(results, want);
 }
 
