@@ -24,3 +24,15 @@ extern int32_t BossRushActive;
 // loaders, GsTexPointer is advanced by the boot and resident loaders.
 extern uint32_t GsTexBase;
 extern uint32_t GsTexPointer;
+
+// Words the music requests read (they choose the track of a music scene). GameState belongs to
+// the stage play loop (0-19; 19 the ending), PlayMode to the title (0 NORMAL, 1 ARCADE,
+// 2 CHALLENGE, 3 GALLERY), ShopMusicFlag to the shop (non-zero: the second shop track),
+// BossRushMusic to the boss rush; CountrySetting (0 or 1) and SoundOutputSetting (0 STEREO,
+// 1 MONAURAL) are settings of the live save record.
+extern int32_t GameState;
+extern int32_t PlayMode;
+extern int32_t ShopMusicFlag;
+extern int32_t BossRushMusic;
+extern int32_t CountrySetting;
+extern int32_t SoundOutputSetting;
