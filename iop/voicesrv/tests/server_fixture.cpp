@@ -125,7 +125,7 @@ bool Poll(sceSifClientData* cd, int32_t* reply) {
 
 std::vector<uint8_t> NameBlock(const std::string& name, const std::vector<uint8_t>& prefix) {
   std::vector<uint8_t> b(64, 0);
-  std::memcpy(b.data(), prefix.data(), prefix.size());
+  if (!prefix.empty()) std::memcpy(b.data(), prefix.data(), prefix.size());
   std::memcpy(b.data() + prefix.size(), name.data(), std::min(name.size(), 64 - prefix.size()));
   return b;
 }
