@@ -144,10 +144,12 @@ uint32_t nlTexWriteUpload(TavTagEntry* out, uint32_t record, uint32_t paletteRec
   for (uint32_t r = 0; r < (paletteRecord ? 2u : 1u); ++r) {
     uint32_t rec = r ? paletteRecord : record;
     uint32_t qwc = Word(rec + kTavRecImageTag) & 0xffff;
+    // Each reference carries its own DIRECT: the tag words of the next entry reach the VIF as
+    // codes, so one DIRECT cannot span two entries.
     out[n++] = TavTagEntry{uint32_t(dma::MakeTag(dma::kRef, kTavRecSetupQw, 0)), rec + 16,
-                           vif::Code(vif::kNop), vif::Code(vif::kDirect, 0, kTavRecSetupQw + qwc)};
+                           vif::Code(vif::kNop), vif::Code(vif::kDirect, 0, kTavRecSetupQw)};
     out[n++] = TavTagEntry{uint32_t(dma::MakeTag(dma::kRef, qwc, 0)), nlTexRecordImage(rec),
-                           vif::Code(vif::kNop), vif::Code(vif::kNop)};
+                           vif::Code(vif::kNop), vif::Code(vif::kDirect, 0, qwc)};
   }
   out[n++] = TavTagEntry{uint32_t(dma::MakeTag(dma::kRef, 2, 0)), nlTexFlushPacket(),
                          kTavUploadMark, vif::Code(vif::kDirect, 0, 2)};
