@@ -279,10 +279,10 @@ TEST_F(InputTest, WheelForceStartsAndStops) {
 }
 
 TEST_F(InputTest, PadPatternsPreemptByNumberAndNothingWhileDisabled) {
-  SetPads("0- p0 CROSS\n");
+  SetPads("60- p0 CROSS\n");
   Run([] {
     WaitForPad();
-    for (int i = 0; i < 5; ++i) { PadState ps; PadCtrl_GetState(0, &ps); InputState q = Poll(); uint8_t d[32]; scePadRead(0,0,d); printf("raw %x %x %x ", d[1], d[2], d[3]); printf("f%lld kind %d held %x src %d\n", (long long)platform::FieldCount(), ps.kind, ps.held, q.source); }
+    PollUntil(62);
     ASSERT_EQ(Poll().source, kInputSourcePad);
     Input_Vibrate(0, kInputVibCurrent, 3, 20, 0);  // disabled: nothing
     EXPECT_EQ(Input_IsVibrating(0), 0);
