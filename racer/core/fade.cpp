@@ -4,7 +4,7 @@
 
 #include "platform/core/machine.h"
 
-FadeRecord Fade;
+FadeRecord ScreenFade;
 
 namespace {
 
@@ -18,16 +18,16 @@ constexpr int kDepthAlways = 1;
 constexpr int kBlendAlpha = 0;
 
 void ResetRecord() {
-  std::memset(&Fade, 0, sizeof Fade);
-  Fade.width = 640.0f;
-  Fade.height = 224.0f;
+  std::memset(&ScreenFade, 0, sizeof ScreenFade);
+  ScreenFade.width = 640.0f;
+  ScreenFade.height = 224.0f;
 }
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { ResetRecord(); });
 
 void SetChannel(int c, float value) {
-  Fade.color[c] = value;
-  Fade.bytes[c] = uint8_t(int64_t(value));
+  ScreenFade.color[c] = value;
+  ScreenFade.bytes[c] = uint8_t(int64_t(value));
 }
 
 }  // namespace
@@ -37,63 +37,63 @@ void Fade_SetDrawOps(const FadeDrawOps* ops) { g_ops = ops ? *ops : FadeDrawOps{
 void Fade_Reset() { ResetRecord(); }
 
 void Fade_SetRect448() {
-  Fade.x = 0.0f;
-  Fade.y = 0.0f;
-  Fade.width = 640.0f;
-  Fade.height = 448.0f;
+  ScreenFade.x = 0.0f;
+  ScreenFade.y = 0.0f;
+  ScreenFade.width = 640.0f;
+  ScreenFade.height = 448.0f;
 }
 
 void Fade_SetColor(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   const uint32_t v[4] = {r, g, b, a};
   for (int c = 0; c < 4; ++c) {
-    Fade.color[c] = float(v[c]);
-    Fade.bytes[c] = uint8_t(v[c]);
+    ScreenFade.color[c] = float(v[c]);
+    ScreenFade.bytes[c] = uint8_t(v[c]);
   }
 }
 
-void Fade_Enable() { Fade.visible = 1; }
+void Fade_Enable() { ScreenFade.visible = 1; }
 
 void Fade_Start(int frames, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   const uint32_t v[4] = {r, g, b, a};
   int n = int16_t(frames);
-  for (int c = 0; c < 4; ++c) Fade.target[c] = float(v[c]);
+  for (int c = 0; c < 4; ++c) ScreenFade.target[c] = float(v[c]);
   if (n <= 0) {
     // No frames to fade over: the target at once.
     for (int c = 0; c < 4; ++c) {
-      Fade.step[c] = 0.0f;
-      SetChannel(c, Fade.target[c]);
+      ScreenFade.step[c] = 0.0f;
+      SetChannel(c, ScreenFade.target[c]);
     }
-    Fade.frames = 0;
-    Fade.running = 0;
+    ScreenFade.frames = 0;
+    ScreenFade.running = 0;
     return;
   }
   for (int c = 0; c < 4; ++c) {
-    Fade.step[c] = (Fade.target[c] - float(Fade.bytes[c])) / float(n);
+    ScreenFade.step[c] = (ScreenFade.target[c] - float(ScreenFade.bytes[c])) / float(n);
   }
-  Fade.frames = n;
-  Fade.running = 1;
+  ScreenFade.frames = n;
+  ScreenFade.running = 1;
 }
 
-int Fade_IsBusy() { return Fade.running; }
+int Fade_IsBusy() { return ScreenFade.running; }
 
 void Fade_Update() {
-  if (!Fade.running) return;
-  --Fade.frames;
-  bool last = Fade.frames <= 0;
+  if (!ScreenFade.running) return;
+  --ScreenFade.frames;
+  bool last = ScreenFade.frames <= 0;
   for (int c = 0; c < 4; ++c) {
     // The last step lands on the target itself, whatever rounding the steps gathered.
-    SetChannel(c, last ? Fade.target[c] : Fade.color[c] + Fade.step[c]);
+    SetChannel(c, last ? ScreenFade.target[c] : ScreenFade.color[c] + ScreenFade.step[c]);
   }
   if (last) {
-    Fade.frames = 0;
-    Fade.running = 0;
+    ScreenFade.frames = 0;
+    ScreenFade.running = 0;
   }
 }
 
 void Fade_Draw() {
-  if (!Fade.visible || Fade.bytes[3] == 0) return;
+  if (!ScreenFade.visible || ScreenFade.bytes[3] == 0) return;
   if (!g_ops.set_test || !g_ops.set_blend || !g_ops.rect_double) return;
   g_ops.set_test(1, kTestAlwaysPass, 0, kFailFrameBufferOnly, 0, 0, kDepthAlways);
   g_ops.set_blend(kBlendAlpha);
-  g_ops.rect_double(Fade.bytes, Fade.x, Fade.y, Fade.width, Fade.height);
+  g_ops.rect_double(ScreenFade.bytes, ScreenFade.x, ScreenFade.y, ScreenFade.width, ScreenFade.height);
 }

@@ -16,7 +16,7 @@ struct FadeRecord {
   int running;
 };
 
-extern FadeRecord Fade;
+extern FadeRecord ScreenFade;
 
 // The drawing routines the fade draws with (the render state and the doubled rectangle of the
 // racer's graphics library). Until they are installed, Fade_Draw draws nothing.

@@ -56,12 +56,12 @@ TEST_F(FadeTest, ResetIsInvisibleAndIdleOnThe224LineField) {
   Fade_SetColor(0, 0, 0, 0xff);
   EXPECT_FALSE(DrawFrame());  // not enabled
   EXPECT_EQ(Fade_IsBusy(), 0);
-  EXPECT_EQ(Fade.width, 640.0f);
-  EXPECT_EQ(Fade.height, 224.0f);
+  EXPECT_EQ(ScreenFade.width, 640.0f);
+  EXPECT_EQ(ScreenFade.height, 224.0f);
   Fade_SetRect448();
-  EXPECT_EQ(Fade.height, 448.0f);
+  EXPECT_EQ(ScreenFade.height, 448.0f);
   Fade_Reset();
-  EXPECT_EQ(Fade.height, 224.0f);
+  EXPECT_EQ(ScreenFade.height, 224.0f);
 }
 
 TEST_F(FadeTest, TwelveFrameFadeInReachesAlphaZeroOnTheTwelfthUpdate) {
@@ -81,13 +81,13 @@ TEST_F(FadeTest, TwelveFrameFadeInReachesAlphaZeroOnTheTwelfthUpdate) {
   for (int frame = 1; frame <= 12; ++frame) {
     EXPECT_NE(Fade_IsBusy(), 0) << frame;
     Fade_Update();
-    alphas.push_back(Fade.bytes[3]);
+    alphas.push_back(ScreenFade.bytes[3]);
     EXPECT_EQ(DrawFrame(), frame < 12) << frame;
   }
   EXPECT_EQ(alphas, (std::vector<int>{233, 212, 191, 170, 148, 127, 106, 85, 63, 42, 21, 0}));
   EXPECT_EQ(Fade_IsBusy(), 0);
   Fade_Update();  // idle: nothing moves
-  EXPECT_EQ(Fade.bytes[3], 0);
+  EXPECT_EQ(ScreenFade.bytes[3], 0);
   EXPECT_FALSE(DrawFrame());
 }
 
@@ -96,17 +96,17 @@ TEST_F(FadeTest, ANewStartReplacesTheRunningFadeFromTheBytesReached) {
   Fade_Enable();
   Fade_Start(24, 0, 0, 0, 0xff);
   for (int i = 0; i < 10; ++i) Fade_Update();
-  EXPECT_EQ(Fade.bytes[3], 106);  // 10 x 10.625
+  EXPECT_EQ(ScreenFade.bytes[3], 106);  // 10 x 10.625
   Fade_Start(4, 0x40, 0, 0, 0);
-  EXPECT_EQ(Fade.frames, 4);
-  EXPECT_FLOAT_EQ(Fade.step[3], -106.0f / 4);
-  EXPECT_FLOAT_EQ(Fade.step[0], 16.0f);
+  EXPECT_EQ(ScreenFade.frames, 4);
+  EXPECT_FLOAT_EQ(ScreenFade.step[3], -106.0f / 4);
+  EXPECT_FLOAT_EQ(ScreenFade.step[0], 16.0f);
   for (int i = 0; i < 3; ++i) Fade_Update();
   EXPECT_NE(Fade_IsBusy(), 0);
   Fade_Update();
   EXPECT_EQ(Fade_IsBusy(), 0);
-  EXPECT_EQ(Fade.bytes[0], 0x40);
-  EXPECT_EQ(Fade.bytes[3], 0);
+  EXPECT_EQ(ScreenFade.bytes[0], 0x40);
+  EXPECT_EQ(ScreenFade.bytes[3], 0);
 }
 
 TEST_F(FadeTest, EveryStepCountEndsExactlyOnTheTarget) {
@@ -116,10 +116,10 @@ TEST_F(FadeTest, EveryStepCountEndsExactlyOnTheTarget) {
     Fade_Start(frames, 0, 0x7f, 0x33, 0xff);
     for (int i = 0; i < frames; ++i) Fade_Update();
     EXPECT_EQ(Fade_IsBusy(), 0);
-    EXPECT_EQ(Fade.bytes[0], 0);
-    EXPECT_EQ(Fade.bytes[1], 0x7f);
-    EXPECT_EQ(Fade.bytes[2], 0x33);
-    EXPECT_EQ(Fade.bytes[3], 0xff);
+    EXPECT_EQ(ScreenFade.bytes[0], 0);
+    EXPECT_EQ(ScreenFade.bytes[1], 0x7f);
+    EXPECT_EQ(ScreenFade.bytes[2], 0x33);
+    EXPECT_EQ(ScreenFade.bytes[3], 0xff);
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(FadeTest, NoFramesSetsTheTargetAtOnce) {
     SCOPED_TRACE(frames);
     Fade_Start(frames, 0, 0, 0, 0x80);
     EXPECT_EQ(Fade_IsBusy(), 0);
-    EXPECT_EQ(Fade.bytes[3], 0x80);
+    EXPECT_EQ(ScreenFade.bytes[3], 0x80);
     Fade_SetColor(0, 0, 0, 0);
   }
 }
@@ -139,7 +139,7 @@ TEST_F(FadeTest, VisibleWithAlphaZeroDrawsNothingAndColourBytesTakeTheLowBits) {
   Fade_SetColor(0x7f, 0x7f, 0x7f, 0);
   EXPECT_FALSE(DrawFrame());
   Fade_SetColor(0x123, 0x80, 0, 0x1ff);
-  EXPECT_EQ(Fade.color[0], float(0x123));
+  EXPECT_EQ(ScreenFade.color[0], float(0x123));
   ASSERT_TRUE(DrawFrame());
   EXPECT_EQ(g_drawn.back().rgba, (std::array<uint8_t, 4>{0x23, 0x80, 0, 0xff}));
 }
