@@ -56,6 +56,7 @@ std::vector<coretest::DiscFile> FixtureFiles() {
     std::vector<uint8_t> data(2048, 0);
     if (r == 0) data = soundfiles::MakeToneStream(6 * kBgmChunk, 375, 750);
     if (r == 34) data = NumberedStream(2 * kBossPerChannel);
+    if (r == 36) data = NumberedStream(2 * (kBgmChunk + 4096));
     files.push_back({path, data});
   }
   soundfiles::SeBankFiles bank = soundfiles::MakeSeBank({440, 550, 660, 770, 880, 990, 1100, 1210}, 48000);
@@ -212,6 +213,7 @@ TEST_F(ShooterSoundTest, TrackIsRequestedStreamedHeardAndStopped) {
   std::vector<int> port_states;
   bool keyed_while_playing = false, keyed_after_stop = true;
   size_t stops = 0, polls_in_stop = 0;
+  int released = 0, open_after_shutdown = -1;
   double left_rate = 0, right_rate = 0;
   int peak = 0;
   auto run = RunOnMachine([&] {
@@ -249,6 +251,9 @@ TEST_F(ShooterSoundTest, TrackIsRequestedStreamedHeardAndStopped) {
     silent_after_stop = MusicSilent;
     keyed_after_stop = spu::VoicePlaying(1, 0) || spu::VoicePlaying(1, 1);
     SoundShutdown();
+    released = sound::StreamTrack(0, 0).state;
+    open_after_shutdown = 0;
+    for (const FileHandle& h : FileHandleTable) open_after_shutdown += h.position != -1;
   });
   ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
   // Three frames of stop commands, the start on the third, the first chunk read, four frames of
@@ -271,6 +276,8 @@ TEST_F(ShooterSoundTest, TrackIsRequestedStreamedHeardAndStopped) {
   EXPECT_EQ(stop_frames, 1);  // the next frame's update sees nothing active
   EXPECT_EQ(silent_after_stop, 1);
   EXPECT_FALSE(keyed_after_stop);
+  EXPECT_EQ(released, sound::kTrackInitialised);
+  EXPECT_EQ(open_after_shutdown, 0);
 }
 
 TEST_F(ShooterSoundTest, FadeTakesSeventySixFramesAndOutputModeSwitchesWithoutRestart) {
@@ -334,18 +341,20 @@ TEST_F(ShooterSoundTest, FadeTakesSeventySixFramesAndOutputModeSwitchesWithoutRe
   EXPECT_EQ(active_later, 0u);
 }
 
-TEST_F(ShooterSoundTest, LoopingTrackDeliversThePartialChunkAndGoesOnFromTheLoopPoint) {
-  struct Delivery {
-    uint32_t left_offset, right_offset;
-    uint64_t bytes;
-  };
+struct Delivery {
+  uint32_t left_offset, right_offset;  // file offsets of the chunk's first blocks
+  uint64_t bytes;                      // taken by the player
+};
+
+// The chunks the player took, in order, over `frames` frames after requesting `id`.
+std::vector<Delivery> Deliveries(int id, size_t most, int frames, uint32_t* finished, int row) {
   std::vector<Delivery> got;
   auto run = RunOnMachine([&] {
     Boot();
     GameFrame();
-    RequestMusic(6, 7);  // the boss music
+    RequestMusic(id, id + 1);
     uint64_t taken = 0;
-    for (int i = 0; i < 90 && got.size() < 7; ++i) {
+    for (int i = 0; i < frames && got.size() < most; ++i) {
       GameFrame();
       uint64_t now = sound::StreamTrack(0, 0).taken;
       if (now != taken) {
@@ -356,24 +365,65 @@ TEST_F(ShooterSoundTest, LoopingTrackDeliversThePartialChunkAndGoesOnFromTheLoop
         taken = now;
       }
     }
+    *finished = BgmTrackTable[row].finished;
   });
-  ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
-  const uint32_t tail = 2 * kBossPerChannel - (kBossLoopPoint + 2 * 2 * kBgmChunk);
-  const std::vector<Delivery> want = {
-      {0, 16, kBgmChunk},
-      {2 * kBgmChunk, 2 * kBgmChunk + 16, kBgmChunk},
-      {4 * kBgmChunk, 4 * kBgmChunk + 16, kBgmChunk},
-      {6 * kBgmChunk, 6 * kBgmChunk + 16, 4096},
-      {kBossLoopPoint, kBossLoopPoint + 16, kBgmChunk},
-      {kBossLoopPoint + 2 * kBgmChunk, kBossLoopPoint + 2 * kBgmChunk + 16, kBgmChunk},
-      {kBossLoopPoint + 4 * kBgmChunk, kBossLoopPoint + 4 * kBgmChunk + 16, tail / 2},
-  };
+  EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  return got;
+}
+
+void ExpectDeliveries(const std::vector<Delivery>& got, const std::vector<Delivery>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(got[i].left_offset, want[i].left_offset) << i;
     EXPECT_EQ(got[i].right_offset, want[i].right_offset) << i;
     EXPECT_EQ(got[i].bytes, want[i].bytes) << i;
   }
+}
+
+TEST_F(ShooterSoundTest, LoopingTrackDeliversThePartialChunkAndGoesOnFromTheLoopPoint) {
+  uint32_t finished = 9;
+  std::vector<Delivery> got = Deliveries(6, 7, 90, &finished, 34);  // the boss music
+  const uint32_t tail = 2 * kBossPerChannel - (kBossLoopPoint + 2 * 2 * kBgmChunk);
+  ExpectDeliveries(got, {
+                            {0, 16, kBgmChunk},
+                            {2 * kBgmChunk, 2 * kBgmChunk + 16, kBgmChunk},
+                            {4 * kBgmChunk, 4 * kBgmChunk + 16, kBgmChunk},
+                            {6 * kBgmChunk, 6 * kBgmChunk + 16, 4096},
+                            {kBossLoopPoint, kBossLoopPoint + 16, kBgmChunk},
+                            {kBossLoopPoint + 2 * kBgmChunk, kBossLoopPoint + 2 * kBgmChunk + 16, kBgmChunk},
+                            {kBossLoopPoint + 4 * kBgmChunk, kBossLoopPoint + 4 * kBgmChunk + 16, tail / 2},
+                        });
+  EXPECT_EQ(finished, 0u);
+}
+
+TEST_F(ShooterSoundTest, TrackWithoutLoopDeliversItsEndOnceAndReadsNoMore) {
+  uint32_t finished = 9;
+  std::vector<Delivery> got = Deliveries(8, 10, 60, &finished, 36);  // the ship-loss music
+  // The short last read still hands over a whole chunk.
+  ExpectDeliveries(got, {{0, 16, kBgmChunk}, {2 * kBgmChunk, 2 * kBgmChunk + 16, kBgmChunk}});
+  EXPECT_EQ(finished, 1u);
+}
+
+// The end of a stage: a stop request and an immediate stop of no channel; the stream stops at
+// once and the next frame's stop request finds it stopped, so the music goes silent.
+TEST_F(ShooterSoundTest, StopNowAtTheEndOfAStageSilencesTheMusic) {
+  int frames = -1, status = 0;
+  uint32_t active = 99;
+  auto run = RunOnMachine([&] {
+    Boot();
+    GameFrame();
+    RequestMusic(0, 1);
+    ASSERT_GE(FramesUntil([] { return MusicStatus() == sound::kTrackPlaying; }), 0);
+    StopMusicNow();
+    status = MusicStatus();
+    frames = FramesUntil([] { return MusicSilent == 1; }, 10);
+    GameFrame();
+    active = Bgm.active;
+  });
+  ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  EXPECT_EQ(status, kTrackStateStopped);
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(active, 0u);
 }
 
 TEST_F(ShooterSoundTest, RequestsQueueWhilePendingAndAStopDuringTheChangeIsDropped) {
