@@ -173,11 +173,13 @@ TEST_F(PadCtrlTest, DisconnectClearsInputAndReconnectDetectsAgain) {
 0- p0 L1
 60 p0 disconnect
 90 p0 connect dualshock
+170 p0 error
+180 p0 connect dualshock2
 )"));
   Trace t;
   auto r = RunOnMachine([&] {
     PadCtrl_Init();
-    RunFrames(160, &t);
+    RunFrames(260, &t);
   });
   ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
   EXPECT_EQ(t.port[0][59].held, kPadCtrlL1);
@@ -188,6 +190,43 @@ TEST_F(PadCtrlTest, DisconnectClearsInputAndReconnectDetectsAgain) {
   // A controller without pressure mode ends as analog.
   EXPECT_EQ(t.port[0][160].kind, kPadKindAnalog);
   EXPECT_EQ(t.port[0][160].held, kPadCtrlL1);
+  // A port error drops the controller until it is found again.
+  EXPECT_EQ(t.port[0][170].kind, kPadKindNone);
+  EXPECT_EQ(t.port[0][179].held, 0u);
+  EXPECT_EQ(t.port[0][260].kind, kPadKindPressure);
+  EXPECT_EQ(t.port[0][260].held, kPadCtrlL1);
+}
+
+TEST_F(PadCtrlTest, RefusedModeAndPressureRequestsAreMadeAgain) {
+  Trace plain;
+  auto first = RunOnMachine([&] {
+    PadCtrl_Init();
+    RunFrames(60, &plain);
+  });
+  ASSERT_EQ(first.end, platform::RunEnd::kReturned) << first.message;
+  Trace t;
+  int failed = 0;
+  auto r = RunOnMachine([&] {
+    PadCtrl_Init();
+    pad::FailNextRequest(0);  // the switch to analog mode
+    bool analog_seen = false;
+    while (platform::FieldCount() <= 120) {
+      RunFrames(platform::FieldCount(), &t);
+      const PadState& s = t.port[0].rbegin()->second;
+      if (s.kind == kPadKindAnalog && !analog_seen) {
+        analog_seen = true;
+        pad::FailNextRequest(0);  // the pressure mode
+        ++failed;
+      }
+    }
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(Kinds(t.port[0]), (std::vector<int>{0, 4, 7, 16}));
+  EXPECT_EQ(t.port[0][120].kind, kPadKindPressure);
+  // Each refused request ran once more.
+  EXPECT_GE(FirstKind(t.port[0], kPadKindPressure),
+            FirstKind(plain.port[0], kPadKindPressure) + 2 * pad::kRequestFrames);
 }
 
 TEST_F(PadCtrlTest, HeldButtonRepeatsAfter30ThenEvery15Frames) {
