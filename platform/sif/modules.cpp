@@ -26,10 +26,9 @@ std::string Key(const std::string& file_name) {
 // doing nothing until their behaviour is registered in their place.
 int StandIn(int /*argc*/, char** /*argv*/) { return 0; }
 const char* const kStandIns[] = {
-    "SIO2MAN.IRX", "SIO2D.IRX",    "DBCMAN.IRX",  "MC2_S1.IRX",   "LIBSD.IRX",  "SDRDRV.IRX",
-    "MODHSYN.IRX", "STRADPCM.IRX", "SKSOUND.IRX", "SKSADPCM.IRX", "MODSESQ.IRX", "SKHSYNTH.IRX",
-    "SKSESQ.IRX",  "PADMAN.IRX",   "MCMAN.IRX",   "MCSERV.IRX",   "USBD.IRX",   "MODSEIN.IRX",
-    "MODMIDI.IRX", "CDVDSTM.IRX",  "lgdev.irx",
+    "SIO2MAN.IRX", "SIO2D.IRX",    "LIBSD.IRX",   "SDRDRV.IRX",   "MODHSYN.IRX", "STRADPCM.IRX",
+    "SKSOUND.IRX", "SKSADPCM.IRX", "MODSESQ.IRX", "SKHSYNTH.IRX", "SKSESQ.IRX",  "PADMAN.IRX",
+    "USBD.IRX",    "MODSEIN.IRX",  "MODMIDI.IRX", "CDVDSTM.IRX",  "lgdev.irx",
 };
 
 std::map<std::string, sif::ModuleEntry>& Registry() {

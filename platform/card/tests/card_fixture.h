@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/card/store.h"
+#include "platform/core/hardware.h"
+#include "platform/core/machine.h"
 
 namespace card_test {
 
@@ -64,6 +67,19 @@ class CardTest : public ::testing::Test {
   card::Card& Card0() { return *card::CardAt(0); }
 
   TempDir dir_;
+};
+
+// A card test on a machine run: a disc holding the card modules' files, and the body run on the
+// main CPU after the modules it names are loaded ("DBCMAN", "MC2_S1", "MCMAN", "MCSERV").
+class MachineCardTest : public CardTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void InMachine(const std::vector<std::string>& modules, std::function<void()> body);
+  // The I/O processor thread of that priority and its wait (kWaitNone when none is found).
+  static int IopThreadWait(int priority);
+  // Lets `ticks` of virtual time pass on the calling main-CPU thread.
+  static void Pass(platform::Ticks ticks);
 };
 
 }  // namespace card_test

@@ -1,0 +1,64 @@
+#include "platform/card/tests/card_fixture.h"
+
+#include "platform/card/modules.h"
+#include "platform/core/hardware.h"
+#include "platform/core/iop_kernel.h"
+#include "platform/disc/drive.h"
+#include "platform/sif/modules.h"
+
+namespace card_test {
+namespace {
+
+std::function<void()> g_body;
+
+void Main(int, char**) { g_body(); }
+
+}  // namespace
+
+void MachineCardTest::SetUp() {
+  CardTest::SetUp();
+  card::RegisterModules();
+  std::filesystem::create_directories(dir_ / "disc/MODULES");
+  for (const char* m : {"DBCMAN", "MC2_S1", "MCMAN", "MCSERV"}) {
+    std::ofstream(dir_ / ("disc/MODULES/" + std::string(m) + ".IRX")) << "irx";
+  }
+  std::string error;
+  ASSERT_TRUE(disc::Mount(dir_ / "disc", &error)) << error;
+}
+
+void MachineCardTest::TearDown() {
+  disc::Unmount();
+  CardTest::TearDown();
+}
+
+void MachineCardTest::InMachine(const std::vector<std::string>& modules, std::function<void()> body) {
+  g_body = [&] {
+    for (const std::string& m : modules) {
+      std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
+      ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << m;
+    }
+    body();
+  };
+  platform::RunConfig config;
+  config.echo = false;
+  platform::RunResult r = platform::Run(config, Main, "card-test", {});
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  g_body = nullptr;
+}
+
+int MachineCardTest::IopThreadWait(int priority) {
+  for (int id = 1; id < 256; ++id) {
+    iop::ThreadInfo info;
+    if (iop::ReferThreadStatus(id, &info) < 0) continue;
+    if (info.init_priority == priority) return info.wait_type;
+  }
+  return iop::kWaitNone;
+}
+
+void MachineCardTest::Pass(platform::Ticks ticks) {
+  platform::Ticks until = platform::Now() + ticks;
+  platform::ScheduleAt(until, [] {}, "card test: time passes");
+  while (platform::Now() < until) platform::Spin();
+}
+
+}  // namespace card_test
