@@ -1,0 +1,25 @@
+// The render library's test scene: one frame drawn the way the shooter draws (graphics set up,
+// microprogram uploaded, a textured model through the matrix stacks, a translucent square and
+// sprites through the put list, a line of debug text), shown and saved as a PNG.
+#pragma once
+
+#include <string>
+
+#include "platform/gs/display.h"
+
+namespace tavscene {
+
+// Sets the library up as the shooter's start-up does and loads the scene's texture pack and
+// objects into memory.
+void SetUp();
+// Draws the frame into the drawing buffer and shows it.
+void DrawFrame();
+// The scene's entry on the machine: argv[1] is the PNG path ("tav_scene.png" without one).
+void SceneMain(int argc, char** argv);
+
+// Picture landmarks (display pixels of the 640 x 448 picture), for the README and the tests.
+constexpr int kCubeX = 320, kCubeY = 200;      // the cube's centre
+constexpr int kSquareX = 400, kSquareY = 250;  // inside the translucent square, off the cube
+constexpr int kOverlapX = 360, kOverlapY = 230;  // the translucent square over the cube
+
+}  // namespace tavscene
