@@ -37,6 +37,8 @@ const char* const kModules[] = {"LIBSD", "SDRDRV", "MODHSYN", "STRADPCM", "SKSOU
 
 constexpr uint32_t kBossPerChannel = 3 * kBgmChunk + 4096;  // ends inside a chunk
 constexpr uint32_t kBossLoopPoint = 2 * 0x5fb0;             // file position of M_BOSS's loop
+constexpr uint32_t kMenuChunks = 10;                        // M_MENU ends on a chunk boundary
+constexpr uint32_t kMenuLoopPoint = 2 * 0x33c20;
 
 // A stream whose 16-byte blocks start with their own file offset.
 std::vector<uint8_t> NumberedStream(uint32_t bytes) {
@@ -57,6 +59,7 @@ std::vector<coretest::DiscFile> FixtureFiles() {
     if (r == 0) data = soundfiles::MakeToneStream(6 * kBgmChunk, 375, 750);
     if (r == 34) data = NumberedStream(2 * kBossPerChannel);
     if (r == 36) data = NumberedStream(2 * (kBgmChunk + 4096));
+    if (r == 44) data = NumberedStream(2 * kMenuChunks * kBgmChunk);
     files.push_back({path, data});
   }
   soundfiles::SeBankFiles bank = soundfiles::MakeSeBank({440, 550, 660, 770, 880, 990, 1100, 1210}, 48000);
@@ -393,6 +396,20 @@ TEST_F(ShooterSoundTest, LoopingTrackDeliversThePartialChunkAndGoesOnFromTheLoop
                             {kBossLoopPoint + 2 * kBgmChunk, kBossLoopPoint + 2 * kBgmChunk + 16, kBgmChunk},
                             {kBossLoopPoint + 4 * kBgmChunk, kBossLoopPoint + 4 * kBgmChunk + 16, tail / 2},
                         });
+  EXPECT_EQ(finished, 0u);
+}
+
+// A file that ends exactly on a read: the read after the last chunk finds nothing, and the chunk
+// read again from the loop point is the next one delivered.
+TEST_F(ShooterSoundTest, LoopingTrackEndingOnAChunkBoundaryGoesOnFromTheLoopPoint) {
+  uint32_t finished = 9;
+  std::vector<Delivery> got = Deliveries(18, kMenuChunks + 2, 900, &finished, 44);  // the menu music
+  std::vector<Delivery> want;
+  for (uint32_t i = 0; i < kMenuChunks; ++i) want.push_back({2 * i * kBgmChunk, 2 * i * kBgmChunk + 16, kBgmChunk});
+  want.push_back({kMenuLoopPoint, kMenuLoopPoint + 16, kBgmChunk});
+  want.push_back({kMenuLoopPoint + 2 * kBgmChunk, kMenuLoopPoint + 2 * kBgmChunk + 16,
+                  (2 * kMenuChunks * kBgmChunk - kMenuLoopPoint - 2 * kBgmChunk) / 2});
+  ExpectDeliveries(got, want);
   EXPECT_EQ(finished, 0u);
 }
 
