@@ -11,8 +11,11 @@
 // same card, kResNewCard or kResNewUnformattedCard another one, kResNoCard none. Every other
 // command on a port whose card was exchanged since its last get-info fails with kResNewCard.
 //
-// Buffers, tables and out-words are the caller's memory (on the console, main memory); they
-// are read and written when the command finishes and must stay valid until then.
+// Each command crosses to the module MCSERV on the I/O processor, whose server thread has the
+// card driver MCMAN do the work (see modules.h). Buffers, tables and out-words are the caller's
+// memory (on the console, main memory): write data is taken when each piece of the command is
+// sent, results are put in place by the Sync that sees the reply; they must stay valid until
+// Sync has reported the command.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +47,9 @@ constexpr int kIssueInvalid = -2;
 
 // Init results (the failures are those of the I/O processor side of the library).
 constexpr int kInitOk = 0;
-constexpr int kInitNoModule = -101;      // the card modules are not loaded
-constexpr int kInitBindFailed = -120;    // the card server could not be reached
-constexpr int kInitServerFailed = -121;  // the card server refused to start
+constexpr int kInitNoModule = -101;      // MCSERV is not loaded: there is no card server
+constexpr int kInitBindFailed = -120;    // the card server did not answer
+constexpr int kInitServerFailed = -121;  // the card server refused to start (MCMAN is not loaded)
 
 // Command numbers, as Sync reports them.
 enum Command : int32_t {
@@ -94,8 +97,8 @@ struct DirEntry {
 };
 static_assert(sizeof(DirEntry) == 64);
 
-// Starts the library: forgets every descriptor, command and port state. kInitOk, or the
-// injected failure.
+// Starts the library: forgets every descriptor, command and port state (a call in flight is
+// waited for first). kInitOk, a failure above, or the injected failure.
 int Init();
 // The next Init returns `code` (0 clears the injection). For tests.
 void InjectInitResult(int code);

@@ -11,8 +11,11 @@
 // Results: 0 on success, the byte count for reads and writes, and on failure a negative value
 // whose low 16 bits are the code (Error(code)).
 //
-// Buffers, entry tables and out-words are the caller's memory (on the console, main memory);
-// they are read and written when the request finishes and must stay valid until then.
+// Each request crosses to the module MC2_S1 on the I/O processor (see modules.h), which does
+// the card work on its server thread. Buffers, entry tables and out-words are the caller's
+// memory (on the console, main memory): write data is taken when each piece of the request is
+// sent, results are put in place by the completion check that sees the reply; they must stay
+// valid until the request is collected.
 #pragma once
 
 #include <cstdint>
@@ -94,10 +97,11 @@ struct DirEntry {
 };
 static_assert(sizeof(DirEntry) == 56);
 
-// Starts the library (option 0). Error(kNotReady) when the device library is not running.
-// Starting it again closes every socket.
+// Starts the library (option 0). Error(kNotReady) when MC2_S1 is not loaded or the device
+// library is not running. Starting it again closes every socket.
 int Init(int option);
-// Closes every socket (a running request is dropped) and stops the library.
+// Closes every socket (a call in flight is waited for, its request dropped) and stops the
+// library.
 int End();
 
 // Opens a socket; returns its id (0 or more) or an error (kInvalid for a bad parameter block or

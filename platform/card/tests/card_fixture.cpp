@@ -22,6 +22,7 @@ void MachineCardTest::SetUp() {
   for (const char* m : {"DBCMAN", "MC2_S1", "MCMAN", "MCSERV"}) {
     std::ofstream(dir_ / ("disc/MODULES/" + std::string(m) + ".IRX")) << "irx";
   }
+  std::ofstream(dir_ / "disc/MODULES/IOPRP280.IMG") << "img";
   std::string error;
   ASSERT_TRUE(disc::Mount(dir_ / "disc", &error)) << error;
 }

@@ -13,6 +13,7 @@
 #include "platform/card/tests/card_fixture.h"
 #include "platform/card/timing.h"
 #include "platform/core/iop_kernel.h"
+#include "platform/sif/modules.h"
 #include "platform/sif/rpc.h"
 
 namespace {
@@ -163,6 +164,32 @@ TEST_F(CardLinkTest, TheRacersLibraryRefusesWithoutItsModules) {
       EXPECT_EQ(mc::Sync(1, &cmd, &result), -1);
     });
   }
+}
+
+// A reset of the I/O processor ends the modules: a command in flight completes without its
+// reply, the library refuses until the modules are loaded again and it is started anew.
+TEST_F(CardLinkTest, AnIopResetEndsTheRacersModules) {
+  InMachine({"MCMAN", "MCSERV"}, [&] {
+    ASSERT_EQ(mc::Init(), mc::kInitOk);
+    ASSERT_EQ(mc::MkDir(0, 0, "/A"), 0);
+    ASSERT_EQ(sceSifRebootIop("cdrom0:\\MODULES\\IOPRP280.IMG;1"), 1);
+    while (!sceSifSyncIop()) {
+    }
+    int cmd = -1, result = 0;
+    ASSERT_EQ(mc::Sync(0, &cmd, &result), 1);
+    EXPECT_EQ(cmd, mc::kCmdMkdir);
+    EXPECT_EQ(result, mc::kResCardError);
+    EXPECT_FALSE(card_test::HostExists(dir_ / "card0/A"));
+    EXPECT_EQ(mc::GetInfo(0, 0, nullptr, nullptr, nullptr), mc::kIssueInvalid);
+    EXPECT_EQ(mc::Init(), mc::kInitNoModule);
+    for (const char* m : {"cdrom0:\\MODULES\\MCMAN.IRX;1", "cdrom0:\\MODULES\\MCSERV.IRX;1"}) {
+      ASSERT_GE(sceSifLoadModule(m, 0, nullptr), 1) << m;
+    }
+    ASSERT_EQ(mc::Init(), mc::kInitOk);
+    ASSERT_EQ(mc::GetInfo(0, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(mc::Sync(0, &cmd, &result), 1);
+    EXPECT_EQ(result, mc::kResNewCard);
+  });
 }
 
 }  // namespace
