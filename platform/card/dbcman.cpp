@@ -37,6 +37,8 @@ int DbcmanEntry(int, char**) {
   d.server.number = kDbcmanServer;
   d.server.priority = kDbcmanPriority;
   d.server.func = Serve;
+  d.server.request_bytes = sizeof(Request);  // its calls carry no data
+  d.server.reply_bytes = sizeof(Reply);
   return StartModuleServer(d.server);
 }
 

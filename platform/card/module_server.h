@@ -18,8 +18,10 @@ struct ModuleServer {
   iop::SifRpcFunc func = nullptr;
   iop::sceSifQueueData queue;
   iop::sceSifServeData serve;
-  uint32_t buffer = 0;  // I/O memory: the request, kRequestBytes
-  uint32_t reply = 0;   // I/O memory: the reply, kReplyBytes
+  uint32_t request_bytes = kRequestBytes;  // the largest request it takes
+  uint32_t reply_bytes = kReplyBytes;      // the largest reply it sends
+  uint32_t buffer = 0;  // I/O memory: the request
+  uint32_t reply = 0;   // I/O memory: the reply
   int ready = -1;       // semaphore: the server is registered
 };
 
@@ -34,7 +36,7 @@ struct Call {
   const uint8_t* data = nullptr;     // the data after the request record
   uint32_t data_bytes = 0;
   Reply* reply = nullptr;
-  uint8_t* reply_data = nullptr;  // room for kChunkBytes
+  uint8_t* reply_data = nullptr;  // room for the server's reply_bytes less the record
 };
 // Opens a call: the reply cleared and carrying the request's sequence.
 Call OpenCall(ModuleServer& s, void* buffer, int size);

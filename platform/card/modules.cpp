@@ -17,7 +17,7 @@ void ServerThread(void* arg) {
   auto* s = static_cast<ModuleServer*>(arg);
   iop::sceSifInitRpc(0);
   iop::sceSifSetRpcQueue(&s->queue, iop::GetThreadId());
-  int r = iop::sceSifRegisterRpc(&s->serve, s->number, s->func, iop::HostPtr<void>(s->buffer), kRequestBytes,
+  int r = iop::sceSifRegisterRpc(&s->serve, s->number, s->func, iop::HostPtr<void>(s->buffer), s->request_bytes,
                                  nullptr, nullptr, &s->queue);
   iop::SignalSema(s->ready);
   if (r != 0) return;
@@ -53,8 +53,8 @@ int StartModuleServer(ModuleServer& s) {
   }
   s.queue = {};
   s.serve = {};
-  s.buffer = iop::AllocSysMemory(iop::kAllocLow, kRequestBytes);
-  s.reply = iop::AllocSysMemory(iop::kAllocLow, kReplyBytes);
+  s.buffer = iop::AllocSysMemory(iop::kAllocLow, s.request_bytes);
+  s.reply = iop::AllocSysMemory(iop::kAllocLow, s.reply_bytes);
   if (!s.buffer || !s.reply) {
     platform::Printf("%s: no memory for the server\n", s.module);
     if (s.buffer) iop::FreeSysMemory(s.buffer);
