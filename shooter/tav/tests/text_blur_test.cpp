@@ -4,6 +4,7 @@
 
 #include "platform/gs/regs.h"
 #include "shooter/tav/nlsprite.h"
+#include "shooter/tav/nlsys.h"
 #include "shooter/tav/nltext.h"
 #include "shooter/tav/tests/scene_fixture.h"
 
@@ -115,6 +116,44 @@ TEST_F(TextAndBlur, SendRegsUsesTheRecordOffsetsAndTheContext) {
   EXPECT_EQ(Gs().regs().ctx[1].alpha, 0x44 | uint64_t(0x30) << 32);
   EXPECT_EQ(Gs().regs().ctx[0].clamp, 5u);
   EXPECT_EQ(Gs().regs().ctx[0].test, gs::MakeTest(1, 7, 0, 0, 0, 0, 1, 2));
+}
+
+}  // namespace
+}  // namespace tavtest
+
+namespace tavtest {
+namespace {
+
+TEST_F(TextAndBlur, AfterimageLaysThePreviousFrameOverTheCurrentOne) {
+  // Frame 0: a red block on the left.
+  BeginFrame();
+  TavStripVertex v[4] = {{0x800000ff, 0, 0, 10, 0, 0},
+                         {0x800000ff, 320, 0, 10, 0, 0},
+                         {0x800000ff, 0, 224, 10, 0, 0},
+                         {0x800000ff, 320, 224, 10, 0, 0}};
+  TavStrip strip{uint32_t(gs::kTriangleStrip), 4, v};
+  nlDrawStrip(&strip);
+  EndFrame();
+  const uint64_t fb0 = nlEnvGetFrame(nlSysGetFrame());
+  nlSysCountFrame();
+  nlSysFlip();
+  const uint64_t fb1 = nlEnvGetFrame(nlSysGetFrame());
+  ASSERT_NE(gs::Bits(fb0, 0, 9), gs::Bits(fb1, 0, 9));
+  // Frame 1: cleared blue, then the afterimage at the default alpha 0x60.
+  nlBlurInit();
+  EXPECT_EQ(g_tavBlur.alpha, 0x60u);
+  BeginFrame(0x80ff0000);
+  nlBlurDraw();
+  EndFrame();
+  const int fb = gs::Bits(fb1, 0, 9) == 0 ? 0 : 1;
+  // (Cs - Cd) x FIX + Cd with FIX 0x60 (0.75): three quarters of the previous frame (red on
+  // the left, black on the right) over the blue.
+  const uint32_t left = Pixel(fb, 100, 100), right = Pixel(fb, 500, 100);
+  EXPECT_EQ(left & 0xff, 0xbfu) << std::hex << left;
+  EXPECT_EQ((left >> 16) & 0xff, 0x3fu) << std::hex << left;
+  EXPECT_EQ(right & 0xffffff, 0x3f0000u) << std::hex << right;
+  nlBlurSetAlpha(0x1ff);
+  EXPECT_EQ(g_tavBlur.alpha, 0xffu);
 }
 
 }  // namespace
