@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "platform/core/machine.h"
+#include "racer/qdx/rhm_draw.h"
+#include "racer/qdx/rhm_state.h"
 
 FadeRecord ScreenFade;
 
 namespace {
-
-FadeDrawOps g_ops = {};
 
 // GS test: alpha test on, always passing, reference 0, frame buffer only on failure, no
 // destination alpha test, depth test always passing.
@@ -31,8 +31,6 @@ void SetChannel(int c, float value) {
 }
 
 }  // namespace
-
-void Fade_SetDrawOps(const FadeDrawOps* ops) { g_ops = ops ? *ops : FadeDrawOps{}; }
 
 void Fade_Reset() { ResetRecord(); }
 
@@ -92,8 +90,8 @@ void Fade_Update() {
 
 void Fade_Draw() {
   if (!ScreenFade.visible || ScreenFade.bytes[3] == 0) return;
-  if (!g_ops.set_test || !g_ops.set_blend || !g_ops.rect_double) return;
-  g_ops.set_test(1, kTestAlwaysPass, 0, kFailFrameBufferOnly, 0, 0, kDepthAlways);
-  g_ops.set_blend(kBlendAlpha);
-  g_ops.rect_double(ScreenFade.bytes, ScreenFade.x, ScreenFade.y, ScreenFade.width, ScreenFade.height);
+  RhmState_SetTest(1, kTestAlwaysPass, 0, kFailFrameBufferOnly, 0, 0, kDepthAlways);
+  RhmState_SetBlend(kBlendAlpha);
+  RhmDraw_RectDouble(ScreenFade.bytes, ScreenFade.x, ScreenFade.y, ScreenFade.width,
+                     ScreenFade.height);
 }

@@ -18,16 +18,6 @@ struct FadeRecord {
 
 extern FadeRecord ScreenFade;
 
-// The drawing routines the fade draws with (the render state and the doubled rectangle of the
-// racer's graphics library). Until they are installed, Fade_Draw draws nothing.
-struct FadeDrawOps {
-  // alpha test enable, method, reference, fail mode, destination alpha test, its mode, depth test
-  int (*set_test)(int ate, int atst, int aref, int afail, int date, int datm, int ztst);
-  int (*set_blend)(int mode);
-  int (*rect_double)(const uint8_t* rgba, float x, float y, float width, float height);
-};
-void Fade_SetDrawOps(const FadeDrawOps* ops);
-
 // Rectangle 0, 0, 640, 224; colour, steps and frames cleared; invisible, not running.
 void Fade_Reset();
 // Rectangle 0, 0, 640, 448 (the logo screen).
@@ -42,5 +32,6 @@ void Fade_Start(int frames, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
 int Fade_IsBusy();
 // Once a frame: a running fade steps; the n-th update of an n-frame fade reaches the target.
 void Fade_Update();
-// Once a frame after everything else: the rectangle when visible and its alpha is not 0.
+// Once a frame after everything else: the rectangle when visible and its alpha is not 0, drawn
+// with RHM's doubled rectangle over alpha and depth tests that always pass, ordinary blending.
 void Fade_Draw();

@@ -2,54 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
+
+#include "racer/qdx/rhm_draw.h"
+#include "racer/qdx/tests/rhm_gfx_fixture.h"
 
 namespace {
 
-// What the fade handed to the drawing routines.
-struct Drawn {
-  std::array<int, 7> test;
-  int blend;
-  std::array<uint8_t, 4> rgba;
-  float x, y, width, height;
-};
-std::vector<Drawn> g_drawn;
-Drawn g_pending;
+using rhmtest::Rgba;
 
-int SetTest(int ate, int atst, int aref, int afail, int date, int datm, int ztst) {
-  g_pending.test = {ate, atst, aref, afail, date, datm, ztst};
-  return 0;
-}
-int SetBlend(int mode) {
-  g_pending.blend = mode;
-  return 0;
-}
-int RectDouble(const uint8_t* rgba, float x, float y, float width, float height) {
-  g_pending.rgba = {rgba[0], rgba[1], rgba[2], rgba[3]};
-  g_pending.x = x;
-  g_pending.y = y;
-  g_pending.width = width;
-  g_pending.height = height;
-  g_drawn.push_back(g_pending);
-  return 0;
-}
+constexpr uint8_t kTestRegister = 0x47;
+constexpr uint8_t kAlphaRegister = 0x42;
 
-class FadeTest : public ::testing::Test {
+// The fade drawn over a 64 x 64 render target filled with grey, read back from GS memory.
+class FadeTest : public rhmtest::RhmGfxTest {
  protected:
   void SetUp() override {
-    const FadeDrawOps ops = {SetTest, SetBlend, RectDouble};
-    Fade_SetDrawOps(&ops);
+    RhmGfxTest::SetUp();
+    // The screen's drawing environment clamps colours (an alpha above 0x80 darkens to black).
+    gs::Get().WriteRegister(gs::kCOLCLAMP, 1);
     Fade_Reset();
-    g_drawn.clear();
+    target_ = Target(kRhmPsmCt32, 64, 64);
+    ASSERT_EQ(RhmTarget_Set(target_, nullptr), 0);
+    const uint8_t grey[4] = {0x80, 0x80, 0x80, 0x80};
+    ASSERT_EQ(RhmScreen_Clear(grey, 0, 1), 0);
   }
-  void TearDown() override { Fade_SetDrawOps(nullptr); }
-  // Draws one frame; whether the rectangle was drawn.
-  bool DrawFrame() {
-    size_t before = g_drawn.size();
-    Fade_Draw();
-    return g_drawn.size() > before;
+  // Draws one frame's fade; whether anything was queued.
+  bool DrawFrame() { return Grows([] { Fade_Draw(); }) > 0; }
+  uint32_t Shown(uint32_t x = 10, uint32_t y = 10) {
+    Run();
+    return Pixel(target_, x, y);
   }
+  RhmTexture* target_ = nullptr;
 };
 
 TEST_F(FadeTest, ResetIsInvisibleAndIdleOnThe224LineField) {
@@ -62,21 +46,44 @@ TEST_F(FadeTest, ResetIsInvisibleAndIdleOnThe224LineField) {
   EXPECT_EQ(ScreenFade.height, 448.0f);
   Fade_Reset();
   EXPECT_EQ(ScreenFade.height, 224.0f);
+  EXPECT_EQ(ScreenFade.bytes[3], 0);
+  EXPECT_EQ(Shown(), Rgba(0x80, 0x80, 0x80, 0x80));
+}
+
+TEST_F(FadeTest, OpaqueBlackCoversTheFrameWithTestsThatAlwaysPass) {
+  Fade_SetColor(0, 0, 0, 0xff);
+  Fade_Enable();
+  ASSERT_TRUE(DrawFrame());
+  Run();
+  // Alpha test on, always passing, frame buffer only on failure, depth test always passing.
+  const std::vector<uint64_t> tests = gs_.Values(kTestRegister);
+  ASSERT_FALSE(tests.empty());
+  EXPECT_EQ(tests.back(), 0x31003u);
+  const std::vector<uint64_t> blends = gs_.Values(kAlphaRegister);
+  ASSERT_FALSE(blends.empty());
+  EXPECT_EQ(blends.back(), RhmBlendTable[0]);
+  EXPECT_EQ(Pixel(target_, 0, 0) & 0xffffff, 0u);
+  EXPECT_EQ(Pixel(target_, 63, 63) & 0xffffff, 0u);
+}
+
+TEST_F(FadeTest, HalfAlphaBlendsAndRgbIsDoubled) {
+  Fade_SetColor(0, 0, 0, 0x40);
+  Fade_Enable();
+  ASSERT_TRUE(DrawFrame());
+  EXPECT_EQ(Shown() & 0xffffff, Rgba(0x40, 0x40, 0x40, 0));
+  // Over the 0x40 grey left by the first draw: RGB 0x20, 0, 0x7f are drawn as 0x40, 0, 0xfe.
+  Fade_SetColor(0x20, 0, 0x7f, 0x40);
+  ASSERT_TRUE(DrawFrame());
+  uint32_t p = Shown();
+  EXPECT_EQ(p & 0xff, (0x40u + 0x40u) / 2);
+  EXPECT_EQ((p >> 8) & 0xff, 0x20u);
+  EXPECT_EQ((p >> 16) & 0xff, (0x40u + 0xfeu) / 2);
 }
 
 TEST_F(FadeTest, TwelveFrameFadeInReachesAlphaZeroOnTheTwelfthUpdate) {
   Fade_SetColor(0, 0, 0, 0xff);
   Fade_Enable();
   Fade_Start(12, 0, 0, 0, 0);
-  ASSERT_TRUE(DrawFrame());
-  const Drawn& d = g_drawn.back();
-  EXPECT_EQ(d.test, (std::array<int, 7>{1, 1, 0, 1, 0, 0, 1}));
-  EXPECT_EQ(d.blend, 0);
-  EXPECT_EQ(d.rgba, (std::array<uint8_t, 4>{0, 0, 0, 0xff}));
-  EXPECT_EQ(d.x, 0.0f);
-  EXPECT_EQ(d.y, 0.0f);
-  EXPECT_EQ(d.width, 640.0f);
-  EXPECT_EQ(d.height, 224.0f);
   std::vector<int> alphas;
   for (int frame = 1; frame <= 12; ++frame) {
     EXPECT_NE(Fade_IsBusy(), 0) << frame;
@@ -138,17 +145,13 @@ TEST_F(FadeTest, VisibleWithAlphaZeroDrawsNothingAndColourBytesTakeTheLowBits) {
   Fade_Enable();
   Fade_SetColor(0x7f, 0x7f, 0x7f, 0);
   EXPECT_FALSE(DrawFrame());
-  Fade_SetColor(0x123, 0x80, 0, 0x1ff);
-  EXPECT_EQ(ScreenFade.color[0], float(0x123));
+  EXPECT_EQ(Shown(), Rgba(0x80, 0x80, 0x80, 0x80));
+  Fade_SetColor(0x110, 0x100, 0, 0x180);
+  EXPECT_EQ(ScreenFade.color[0], float(0x110));
+  EXPECT_EQ(ScreenFade.bytes[0], 0x10);
+  EXPECT_EQ(ScreenFade.bytes[3], 0x80);
   ASSERT_TRUE(DrawFrame());
-  EXPECT_EQ(g_drawn.back().rgba, (std::array<uint8_t, 4>{0x23, 0x80, 0, 0xff}));
-}
-
-TEST_F(FadeTest, WithoutDrawingRoutinesNothingIsDrawn) {
-  Fade_SetDrawOps(nullptr);
-  Fade_SetColor(0, 0, 0, 0x80);
-  Fade_Enable();
-  EXPECT_FALSE(DrawFrame());
+  EXPECT_EQ(Shown() & 0xffffff, Rgba(0x20, 0, 0, 0));
 }
 
 }  // namespace
