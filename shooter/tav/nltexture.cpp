@@ -52,6 +52,7 @@ bool nlTexIsEndRow(const TavTexEntry& row) {
 }
 
 int nlTexRelocate(uint32_t gsBase, void* pack, const TavTexEntry* textureTable) {
+  if (!pack || !textureTable) return 0;  // nothing to relocate against
   uint32_t p = ee::AddrOf(pack);
   if (Word(p + 4) & kTavPackFlagRelocated) return 0;
   if (Word(p + kTavPackRecords + 0x10) == kTavRecEndMark) return 0;
@@ -82,6 +83,7 @@ int nlTexRelocate(uint32_t gsBase, void* pack, const TavTexEntry* textureTable) 
 }
 
 int nlTexSend(void* pack) {
+  if (!pack) return 0;
   constexpr uint32_t kCh2 = dma::kChannelBase[dma::kGif];
   while (dma::ReadRegister(kCh2 + dma::kChcr) & dma::kChcrStr) platform::Spin();
   StaticBlock* b = Block();
