@@ -133,6 +133,25 @@ int AppendGifRef(const void* qwords, uint32_t qwc) {
   return 0;
 }
 
+int AppendVu1(uint32_t vu1Addr, const void* qwords, uint32_t qwc) {
+  Service& s = S();
+  if (qwc == 0 || qwc > 256 || !qwords || !Room(s, 16 + qwc * 16)) return 1;
+  const uint32_t at = End(s);
+  PutTag(at, dma::kCnt, qwc, 0, vif::Code(vif::kStcycl, 0, 0x0101),
+         vif::Unpack(vif::kV4_32, qwc, vu1Addr));
+  std::memcpy(ee::Translate(at + 16, qwc * 16), qwords, size_t(qwc) * 16);
+  s.used[s.open_half] += 16 + qwc * 16;
+  return 0;
+}
+
+int AppendCall(uint32_t addr) {
+  Service& s = S();
+  if ((addr & 15) != 0 || !ee::IsMapped(addr, 16) || !Room(s, 16)) return 1;
+  PutTag(End(s), dma::kCall, 0, addr, vif::Code(vif::kNop), vif::Code(vif::kNop));
+  s.used[s.open_half] += 16;
+  return 0;
+}
+
 uint32_t ChainMark() {
   const Service& s = S();
   return s.open ? s.used[s.open_half] : 0;

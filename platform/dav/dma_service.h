@@ -37,6 +37,12 @@ bool FrameOpen();
 int AppendFlush();
 int AppendGif(const void* qwords, uint32_t qwc);
 int AppendGifRef(const void* qwords, uint32_t qwc);
+// A CNT tag with VIF codes STCYCL 1, 1 and UNPACK V4-32 of n (1..256) quadwords to VU1 data
+// address `vu1Addr`, followed by the quadwords, copied.
+int AppendVu1(uint32_t vu1Addr, const void* qwords, uint32_t qwc);
+// A CALL tag (no data, VIF codes NOP, NOP) to the chain at emulated address `addr`, which
+// returns by a RET tag. `addr` must be quadword aligned and mapped.
+int AppendCall(uint32_t addr);
 
 // The open chain's current end, and the undo back to it (no-op when no chain is open or the
 // mark is not inside the open chain).

@@ -42,7 +42,10 @@ struct RhmRenderState {
   int32_t alphaBlend;
   RhmLight lights[3];
   RhmVec4 materials[4];
-  RhmMatrix camera, viewScreen, worldView, worldScreen, localWorld, normal;
+  RhmMatrix camera, viewScreen, worldView, worldScreen, localWorld;
+  // The object matrix pair of the last RhmView_Update: local-world as it was then, and its
+  // normal matrix (rows 0-2 normalised, row 3 (0, 0, 0, 1)).
+  RhmMatrix objectWorld, normal;
   RhmProjection projection;
   int32_t depthStart, depthEnd;  // fixed depth range of drawn objects
 };
@@ -58,6 +61,7 @@ constexpr RhmRenderState RhmState_Initial() {
   s.fog = 0;
   s.alphaBlend = 1;
   s.camera = s.viewScreen = s.worldView = s.worldScreen = s.localWorld = s.normal = identity;
+  s.objectWorld = identity;
   s.projection = RhmProjection{1.0f, 300.0f, 2800.0f, 0, 0, 0, 0};
   return s;
 }
