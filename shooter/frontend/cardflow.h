@@ -1,0 +1,31 @@
+// The two memory-card scenes: LoadFlow (SceneState 0, at boot) reads the save record when the
+// card holds a complete, valid save set and creates the set when it has none, then hands over to
+// the developer logo (SceneState 1); SaveFlow (SceneState 7) writes the live record, or the whole
+// set when needed, then goes on to the challenge play scene (6) in CHALLENGE play, else to the
+// title (2). Both run one short step a frame, with the card screens' messages and questions.
+#pragma once
+
+#include <cstdint>
+
+// Scene handlers, called once a frame.
+void LoadFlow();
+void SaveFlow();
+
+// Starts a loader thread that runs `body` (the start-up sequence sets it); a negative result
+// when no thread could be made. When it is null or fails, the body runs at once in the caller.
+extern int (*CardStartLoaderThread)(void (*body)());
+// Picks the loading-scene variant (and resets the camera and clear colour) at the start of the
+// load flow; nothing when null.
+extern void (*CardPickLoadingScene)();
+
+// The flows' own states.
+enum SaveFlowState : int32_t {
+  kSaveStart = 0, kSaveWaitPictures, kSaveOpen, kSaveCardInfo, kSaveCheckDir, kSaveWriteRecord,
+  kSaveAskFormat, kSaveFormat, kSaveFormatFailed, kSaveFormatRefused, kSaveCheckSpace, kSaveAskLowSpace,
+  kSaveWriteSet, kSaveDeleteSet, kSaveAskNoCard, kSaveFailed, kSaveEnd,
+};
+enum LoadFlowState : int32_t {
+  kLoadStart = 0, kLoadWaitPictures, kLoadOpen, kLoadCardInfo, kLoadCheckDir, kLoadReadRecord,
+  kLoadAskFormat, kLoadFormat, kLoadFormatFailed, kLoadFormatRefused, kLoadCheckSpace, kLoadAskLowSpace,
+  kLoadWriteSet, kLoadDeleteSet, kLoadAskNoCard, kLoadFailed, kLoadSaveFailed, kLoadCorrupt, kLoadEnd,
+};
