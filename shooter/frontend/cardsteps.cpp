@@ -190,13 +190,17 @@ int DeleteSaveFiles() {
       if ((s - 1) % 2 == 0) {
         Outcome o = Request(mc2::kCmdSearchFile,
                             [f] { return mc2::SearchFileAsync(CardLayer.socket, kFiles[f], nullptr); },
-                            [](int32_t x) { return x == 0 || Code(x) == mc2::kNoEntry; }, &r);
+                            [](int32_t x) {
+                              return x == 0 || Code(x) == mc2::kNoEntry || Code(x) == mc2::kDamagedDirectory;
+                            },
+                            &r);
         if (o == kRunning) return kStepRunning;
         if (o == kGaveUp) break;
-        L.sequence = r == 0 ? s + 1 : s + 2;
+        // Found, or a table too damaged to look in: delete it (which rewrites the table).
+        L.sequence = Code(r) == mc2::kNoEntry ? s + 2 : s + 1;
       } else {
         Outcome o = Request(mc2::kCmdDelete, [f] { return mc2::DeleteAsync(CardLayer.socket, kFiles[f]); },
-                            IsZero, &r);
+                            [](int32_t x) { return x == 0 || Code(x) == mc2::kNoEntry; }, &r);
         if (o == kRunning) return kStepRunning;
         if (o == kGaveUp) break;
         L.sequence = s + 1;
