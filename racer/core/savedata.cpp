@@ -4,7 +4,9 @@
 
 #include "platform/core/hardware.h"
 #include "racer/core/mcctrl.h"
-#include "racer/data/card_icons.h"
+#include "shooter/data/save_icons.h"
+
+static_assert(kIconSysBytes == int(kIconSysSize), "both games write the same icon.sys");
 
 const char SaveFileNames[kSaveFiles][kSaveFileNameBytes] = {"icon.sys", "orin.ico", "zepta.dat",
                                                              "DUDOVA-20417"};
@@ -20,43 +22,6 @@ SaveQueue g_queue;
 SaveHeader g_header;
 McSaveRecord g_record;
 void (*g_debugSe)(int) = nullptr;
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutF(uint8_t* p, float f) { std::memcpy(p, &f, 4); }
-
-struct IconSys {
-  uint8_t bytes[kIconSysBytes];
-  IconSys() {
-    std::memset(bytes, 0, sizeof(bytes));
-    uint8_t* p = bytes;
-    std::memcpy(p, "PS2D", 4);
-    p[6] = kIconTitleLine2;
-    Put32(p + 12, 114);
-    static const uint32_t kCorners[4][4] = {{0, 127, 0, 0}, {50, 50, 50, 0}, {50, 50, 50, 0}, {0, 127, 0, 0}};
-    for (int c = 0; c < 4; ++c) {
-      for (int i = 0; i < 4; ++i) Put32(p + 16 + 16 * c + 4 * i, kCorners[c][i]);
-    }
-    static const float kLights[3][4] = {{0, 0, 1, 0}, {1, 0, 0, 0}, {-1, 0, 0, 0}};
-    static const float kColours[3][4] = {{0.7f, 0.7f, 0.7f, 0}, {0.5f, 0, 0, 0}, {0.3f, 0.3f, 0.3f, 0}};
-    static const float kAmbient[4] = {0.4f, 0.4f, 0.4f, 0};
-    for (int l = 0; l < 3; ++l) {
-      for (int i = 0; i < 4; ++i) {
-        PutF(p + 80 + 16 * l + 4 * i, kLights[l][i]);
-        PutF(p + 128 + 16 * l + 4 * i, kColours[l][i]);
-      }
-    }
-    for (int i = 0; i < 4; ++i) PutF(p + 176 + 4 * i, kAmbient[i]);
-    std::memcpy(p + 192, kIconTitle, kIconTitleBytes);
-    for (int f = 0; f < 3; ++f) std::memcpy(p + 260 + 64 * f, "orin.ico", 8);
-  }
-};
-
-const IconSys& IconSysTemplate() {
-  static const IconSys t;
-  return t;
-}
 
 // Enters the save directory on port 0, waiting, up to six times.
 bool EnterSaveDirectory() {
@@ -81,7 +46,7 @@ void DebugFill(int reserve) {
   McCtrl_Open(0, kDebugName, kMcOpenCreate, 0);
   int fd = McCtrl_LastResult(0) == 0 ? McCtrl_LastFd() : -1;
   for (int b = 0; b < blocks && fd >= 0; ++b) {
-    McCtrl_Write(fd, IconModel_Data(), kDebugBlock, 0);
+    McCtrl_Write(fd, IconModel(), kDebugBlock, 0);
     if (McCtrl_LastResult(0) != 0) break;
   }
   if (fd >= 0) McCtrl_Close(fd, 0);
@@ -93,7 +58,7 @@ void DebugFill(int reserve) {
 McSaveRecord* SaveData_Record() { return &g_record; }
 SaveHeader* SaveData_Header() { return &g_header; }
 const SaveQueue* SaveData_Queue() { return &g_queue; }
-const uint8_t* SaveData_IconSys() { return IconSysTemplate().bytes; }
+const uint8_t* SaveData_IconSys() { return IconSysTemplate(); }
 
 void SaveData_SetDebugSe(void (*play_se)(int)) { g_debugSe = play_se; }
 
@@ -151,7 +116,7 @@ int SaveData_PlanCreate() {
   SaveData_PackSlot();
   // The chunks only read the template and the model.
   SaveData_AddChunk(kSaveFileIconSys, const_cast<uint8_t*>(SaveData_IconSys()), kIconSysBytes);
-  SaveData_AddChunk(kSaveFileIcon, const_cast<uint8_t*>(IconModel_Data()), kIconModelBytes);
+  SaveData_AddChunk(kSaveFileIcon, const_cast<uint8_t*>(IconModel()), kIconModelSize);
   SaveData_AddChunk(kSaveFileRecord, &g_record, kSaveRecordBytes);
   SaveData_AddChunk(kSaveFileMarker, &g_header, 0);
   return 1;
@@ -229,7 +194,7 @@ int SaveData_Check() {
     }
     return nullptr;
   };
-  static const uint32_t kSizes[3] = {kIconSysBytes, kIconModelBytes, kSaveRecordBytes};
+  static const uint32_t kSizes[3] = {kIconSysBytes, kIconModelSize, kSaveRecordBytes};
   for (int f = 0; f < 3; ++f) {
     const mc::DirEntry* e = find(SaveFileNames[f]);
     if (!e || e->size != kSizes[f]) return 0;

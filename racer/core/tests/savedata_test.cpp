@@ -9,7 +9,7 @@
 
 #include "racer/core/mcctrl.h"
 #include "racer/core/tests/card_fixture.h"
-#include "racer/data/card_icons.h"
+#include "shooter/data/save_icons.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ class SaveDataTest : public RacerCardTest {
   void ShooterSave() {
     PutFile(kDir + "/telvoda", card_test::Pattern(324, 9));
     PutFile(kDir + "/icon.sys", std::vector<uint8_t>(SaveData_IconSys(), SaveData_IconSys() + kIconSysBytes));
-    PutFile(kDir + "/orin.ico", std::vector<uint8_t>(IconModel_Data(), IconModel_Data() + kIconModelBytes));
+    PutFile(kDir + "/orin.ico", std::vector<uint8_t>(IconModel(), IconModel() + kIconModelSize));
     PutFile(kDir + "/DUDOVA-20417", {});
   }
 
@@ -84,7 +84,7 @@ TEST_F(SaveDataTest, ACreatedSaveHoldsTheSetAndPassesTheCheck) {
     EXPECT_TRUE(std::all_of(icon.begin() + 452, icon.end(), [](uint8_t b) { return b == 0; }));
     std::vector<uint8_t> model = GetFile(kDir + "/orin.ico");
     ASSERT_EQ(model.size(), 33688u);
-    EXPECT_EQ(0, std::memcmp(model.data(), IconModel_Data(), model.size()));
+    EXPECT_EQ(0, std::memcmp(model.data(), IconModel(), model.size()));
     EXPECT_EQ(model[2], 1);  // header 0x10000
     EXPECT_EQ(model[16], 36);
     // The record: the packed image and the counter 1.
