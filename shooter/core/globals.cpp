@@ -16,9 +16,6 @@ int32_t ShopMusicFlag = 0;
 int32_t BossRushMusic = 0;
 int32_t CountrySetting = 0;
 int32_t SoundOutputSetting = 0;
-uint32_t Score = 0;
-int32_t Lives = 0;
-int32_t RoundCount = 0;
 
 namespace {
 // Every run starts with the words as a fresh program's are.
@@ -37,8 +34,5 @@ namespace {
   BossRushMusic = 0;
   CountrySetting = 0;
   SoundOutputSetting = 0;
-  Score = 0;
-  Lives = 0;
-  RoundCount = 0;
 });
 }  // namespace

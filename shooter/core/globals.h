@@ -36,9 +36,3 @@ extern int32_t ShopMusicFlag;
 extern int32_t BossRushMusic;
 extern int32_t CountrySetting;
 extern int32_t SoundOutputSetting;
-
-// Words of the current run, reset by the stage loop at game start: the score (capped at
-// 99,999,990), the lives left, and RoundCount, the 0-based round of the game (capped at 98).
-extern uint32_t Score;
-extern int32_t Lives;
-extern int32_t RoundCount;
