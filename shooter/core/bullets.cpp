@@ -81,7 +81,7 @@ ShotNode* CreateAimedBullet(const void* owner, ShotNode* node) {
   }
   Place(node, m);
   node->hitShape = 101;
-  ShotPlaySe(16, 0);
+  ShotSound(16, 0);
   return node;
 }
 

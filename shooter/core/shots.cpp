@@ -30,6 +30,7 @@ int32_t BombCooldown;
 int32_t PairCount;
 int32_t FireHeld;
 int32_t LaserSoundOn;
+void (*ShotSound)(int number, int second) = ShotPlaySe;
 
 const ShotKindRow ShotKindTables[kShotKinds] = {
     {CreateTwinShot, UpdateCommonShot, DrawFacingShot},       // 0 SHOT
@@ -295,7 +296,7 @@ void UpdateShots() {
   if (FireRepeat <= kFireRepeatCap) ++FireRepeat;
   if (BombCooldown < 31) ++BombCooldown;
   if ((Ship.weapon1 != 1 || FireHeld != 1) && LaserSoundOn == 1) {
-    ShotPlaySe(30, 0);
+    ShotSound(30, 0);
     LaserSoundOn = 0;
   }
 }

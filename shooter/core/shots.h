@@ -80,6 +80,9 @@ extern int32_t PairCount;     // kind-6 and kind-7 shots counted by the last spa
 extern int32_t FireHeld;      // 1 while the fire input is held this frame (the ship writes it)
 extern int32_t LaserSoundOn;  // 1 while the laser's looping sound runs
 
+// Every sound effect of the shots goes through this word: ShotPlaySe, unless a test listens.
+extern void (*ShotSound)(int number, int second);
+
 // ---- Loading ------------------------------------------------------------------------------
 // At boot: the shot pack, the models prepared against its texture pack at GsTexPointer, the
 // pictures LASER, WIDE_B and FIRE uploaded as textures 19, 20 and 39, GsTexPointer advanced
