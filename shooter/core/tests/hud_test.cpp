@@ -128,8 +128,11 @@ class Hud : public tavtest::Scene {
     ItemAnnounce = ItemAnnouncement{};
     GalleryNameTable = nullptr;
     Upload(FontImageTable, CodedFont());
-    Upload(StageNameImageTable, {Coded128(kLow), Coded128(kHigh)}, tavtest::kTexBase + 0x40000);
+    if (captions_)
+      Upload(StageNameImageTable, {Coded128(kLow), Coded128(kHigh)}, tavtest::kTexBase + 0x40000);
   }
+  // Off for tests that need the static region for other pictures.
+  bool captions_ = true;
   void Upload(const TavTexEntry* table, const std::vector<tavw::Image>& pictures,
               uint32_t gsBase = tavtest::kTexBase) {
     void* pack = Place(imagefile::Write(table, pictures));
@@ -597,6 +600,96 @@ TEST_F(Popups, CoinsDrawTheirKindsModelWithTheirAlpha) {
   EXPECT_NE(seen[0], seen[2]) << "each kind has its model";
   EXPECT_NE(seen[0], seen[1]) << "the coin's alpha fades it";
   EXPECT_EQ((seen[3] >> 8) & 0xff, (seen[3] >> 16) & 0xff);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the base radar and the panel -----------------------------------------------------------
+
+TEST_F(Hud, BaseRadarMarksNearAndDestroyedBases) {
+  std::vector<EnemyGroup> groups(10);
+  std::vector<EnemyMember> members(10);
+  for (int i = 0; i < 10; ++i) {
+    members[size_t(i)] = EnemyMember{};
+    members[size_t(i)].x = -450.0f + 100.0f * float(i);
+    members[size_t(i)].z = -400.0f;
+    members[size_t(i)].hitPoints = i % 3 == 0 ? 0 : 5;
+    groups[size_t(i)] = EnemyGroup{};
+    groups[size_t(i)].firstMember = groups[size_t(i)].lastMember = &members[size_t(i)];
+    groups[size_t(i)].memberCount = 1;
+    groups[size_t(i)].next = i < 9 ? &groups[size_t(i) + 1] : nullptr;
+    groups[size_t(i)].prev = i > 0 ? &groups[size_t(i) - 1] : nullptr;
+  }
+  EnemyGroupHead = &groups[0];
+  EnemyGroupTail = &groups[9];
+  EnemyGroupCount = 10;
+  Ship.x = 0;
+  Ship.z = -400;
+  nlMatSelectStack(1);
+  nlViewSetScreenMatrix();
+  float ship[2];
+  nlViewProject(&Ship.x, ship);
+  BeginFrame(kBackground);
+  DrawBaseRadar();
+  EndFrame();
+  int near = 0, far = 0;
+  for (int i = 0; i < 10; ++i) {
+    float base[2];
+    const float p[3] = {members[size_t(i)].x, 0, -400};
+    nlViewProject(p, base);
+    const bool isNear = base[0] - ship[0] > -300 && base[0] - ship[0] < 300;
+    (isNear ? near : far) += 1;
+    const Glyph g = GlyphAt(238 + 16.0f * float(i), 422);
+    if (isNear) {
+      EXPECT_EQ(g, FontGlyph('n', 7)) << i;
+    } else {
+      EXPECT_EQ(g, FontGlyph(members[size_t(i)].hitPoints != 0 ? 'a' : 'd', 7)) << i;
+    }
+  }
+  EXPECT_GT(near, 0);
+  EXPECT_GT(far, 0);
+  EXPECT_EQ(TextDepthMode, 0);
+  // Not in the boss-rush stage.
+  StageIndex = 7;
+  BeginFrame(kBackground);
+  DrawBaseRadar();
+  EndFrame();
+  EXPECT_EQ(At(238 + 8, 430), kBack);
+  EnemyGroupHead = EnemyGroupTail = nullptr;
+  EnemyGroupCount = 0;
+}
+
+class Panel : public Hud {
+ protected:
+  Panel() { captions_ = false; }
+};
+
+TEST_F(Panel, TilesAndTheTitlesLowerLine) {
+  Upload(TestImageTable, imagefile::TestPictures(), tavtest::kTexBase + 0x60000);
+  Lives = 3;
+  for (int title : {0, 1}) {
+    SceneState = title ? 2 : 3;
+    TitlePhase = 1;
+    BeginFrame(kBackground);
+    DrawHud();
+    EndFrame();
+    // Upper row: tiles 0, 1, 1, 2 ...; the lower row adds 5. Each tile is centred on its place.
+    const uint32_t t0 = At(30 + 20, 30 + 28), t1 = At(94 + 20, 30 + 28), t2 = At(222, 30 + 28);
+    const uint32_t b0 = At(28 + 20, 94 + 20);
+    EXPECT_NE(t0, kBack);
+    EXPECT_NE(t0, t1);
+    EXPECT_EQ(t1, At(158 + 20, 30 + 28)) << "columns 1 and 2 share tile 1";
+    EXPECT_NE(t2, t1);
+    EXPECT_NE(b0, t0);
+    // The lower line (lives) is left out on the title while its phase is below 2.
+    if (title) {
+      EXPECT_NE(GlyphAt(544, 422), FontGlyph('o', 7));
+    } else {
+      EXPECT_EQ(GlyphAt(544, 422), FontGlyph('o', 7));
+    }
+  }
 }
 
 }  // namespace
