@@ -1,26 +1,38 @@
-// The player ship's record. The ship's routines (loading, steering, weapons, drawing) join this
-// module; the camera and the world-ring scroll read the record directly, as enemy and boss code
-// does.
+// The player ship VEX-VEX: one global record, loaded once at boot from the pack VEXVEX (the model
+// block with eight objects, five hierarchies, the texture pack) and three motions (wings, drive,
+// legs); placed at every stage start, steered by port 0's pad, firing its two equipped weapons,
+// collided once a frame through TestShipHits, and drawn with the body, the engine's parts, the
+// legs while landed and the barrier.
+//
+// The camera, the world-ring scroll and enemy and boss code read the record directly.
 #pragma once
 
 #include <cstdint>
 
 struct MotionPlayer;
+struct HierarchyNode;
+struct LoadingActor;
 
 constexpr int kShipMotionPlayers = 5;
 constexpr int kShipWeaponStock = 20;
+constexpr int kShipEngines = 6;
+constexpr float kShipGround = 20.0f;
+constexpr float kShipCeiling = 448.0f;
+
+// The motion-player words of the record.
+enum ShipMotion { kShipWings = 0, kShipDrive = 1, kShipLegs = 2 };
 
 struct ShipRecord {
   int32_t links[2];        // link words of the member layout, not used by the ship
   int32_t work[6];         // work words of the member layout, not used by the ship
   int32_t hitShape;        // 1
   int32_t facing;          // 0 = facing +x (right), 1 = facing -x
-  int32_t counter;         // animation counter
+  int32_t counter;         // animation counter: engine 5's swing step 0-29; 21 landed, 8 take-off
   float x, y, z;           // world position; x on the world ring, y 20 (ground) to 448
   float screenX, screenY;  // projection of the position, refreshed every frame
   float speed;             // speed of this frame
   float velocityX, velocityY;
-  int32_t tilt;            // Angle16 pitch about x
+  int32_t tilt;            // Angle16 pitch about x, -8192..8192
   int32_t yaw;             // 0 or 0x8000
   int32_t barrierSpin;
   int32_t barrierHits;
@@ -40,6 +52,80 @@ struct ShipRecord {
 
 extern ShipRecord Ship;
 
+// ---- Speed constants ------------------------------------------------------------------------
+// Per engine 0-5 the speed added while a direction is held, and the base speed; SetShipSpeeds
+// fills them for the frequency setting.
+extern float ShipEngineSpeeds[kShipEngines];
+extern float BaseShipSpeed;
+
+// ---- Words ----------------------------------------------------------------------------------
+// 1: the stage loop skips SteerShip (the boss rush and the final boss's defeat set it).
+extern int32_t ShipSteerHold;
+// 1: UpdateShip does nothing (the final boss sets it).
+extern int32_t ShipHitHold;
+// 1 forces the facing to -x while steering left and keeps the boss arena's x clamps off.
+// Nothing sets it today.
+extern int32_t FacingLock;
+// Frames the engine 2 and 3 exhausts have grown; 0 after InitShip.
+extern int32_t ExhaustLength;
+// The exhaust flame model (the stage loop's built-in object); null draws no flame.
+extern void* FlameObject;
+// Frames the weapon buttons have been held, capped at FrameRate / 2 + 1 and FrameRate + 1.
+extern int32_t Weapon1Hold;
+extern int32_t Weapon2Hold;
+
+// Degrees of engine 5's swinging part per counter step.
+extern const float SwingTable[30];
+
+// The loaded assets: the model block with its eight objects, the five hierarchies.
+enum ShipObject { kShipBody, kShipSwing, kShipBarrier3, kShipBarrier2, kShipBarrier1,
+                  kShipEngine2, kShipEngine3, kShipEngine4, kShipObjects };
+extern void* ShipModelBlock;
+extern void* ShipObjects[kShipObjects];
+constexpr int kShipHierarchies = 5;
+extern HierarchyNode* ShipHierarchies[kShipHierarchies];
+
+// ---- Links to modules the ship calls but does not link against ----------------------------
+// Each owner fills its entries; a null entry does nothing (a null query gives 0).
+struct ShipLinkTable {
+  void* (*spawnShot)(const void* owner, int kind);  // the shot system's SpawnShot
+  void (*playerFire)(int kind);                     // the player weapons' PlayerFire
+  int32_t* firingFlag;          // the weapons' fire-held word; the ship's own word while null
+  int (*rushHookRunning)();     // 1 while the boss-rush hook runs its scripted approach
+  int32_t* stateTimer;          // the stage loop's StateTimer
+  void (*pauseAllMotions)();    // the stage loop's PauseAllMotions
+  int (*balloonShopWord)();     // the touched balloon's kind: 0 shop, else equip
+  void (*removeBalloon)();
+  void (*buildEquipMenu)();
+  int (*buttonLayout)();        // the save settings' button layout, 0 or 1
+  int (*autoRapid)();           // the save settings' AUTO RAPID, 0 off, 1 on
+  void (*playSe)(int number);   // the ship's sound effects; null plays them through PlaySe
+};
+extern ShipLinkTable ShipLinks;
+
+// ---- Routines -------------------------------------------------------------------------------
+// At boot: the pack, the objects and hierarchies prepared against its texture pack at
+// GsTexPointer (advanced past it), the three motions at the next MotionTable numbers with a
+// player each; the blocks kept for good. Missing entries leave their pointers null.
+void LoadShip();
+// At stage start: the start position, speeds and the words cleared.
+void InitShip();
+// Per frame: projection, ground, steering and fire from port 0's game pad copy.
+void SteerShip();
+// Per frame after SteerShip: the hit result and the move.
+void UpdateShip();
+// Per frame from the stage's draw.
+void DrawShip();
+// The ship is destroyed (nothing while invincible).
+void LoseShip();
+// After the engine word changed.
+void ApplyShipEngine();
+// Wings and drive running at speed 1.0, legs paused.
+void ResetShipMotions();
 // The 512-unit block of the ship's x on the world ring: x truncated, clamped to 0..4096, shifted
 // right by 9 (0..8; 4096 gives 8).
 int GetShipBlock();
+// The speed constants for the frequency setting.
+void SetShipSpeeds();
+// The loading scene's ship at an actor (LoadingShipDraw).
+void DrawLoadingShip(LoadingActor* actor);
