@@ -21,6 +21,8 @@
 #include "shooter/core/pads.h"
 #include "shooter/core/particles.h"
 #include "shooter/core/se.h"
+#include "shooter/core/shots.h"
+#include "shooter/core/weapons.h"
 #include "shooter/core/stage_words.h"
 #include "shooter/data/ship_tables.h"
 #include "shooter/tav/nlmat.h"
@@ -47,7 +49,12 @@ void* ShipModelBlock;
 void* ShipObjects[kShipObjects];
 HierarchyNode* ShipHierarchies[kShipHierarchies];
 
-ShipLinkTable ShipLinks;
+namespace {
+void* SpawnShotCall(const void* owner, int kind) { return SpawnShot(owner, kind); }
+}  // namespace
+
+ShipLinkTable ShipLinks = {SpawnShotCall, PlayerFire, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr};
 
 const float SwingTable[30] = {
     0,      -2.349f, -4.383f, -6.103f, -7.509f, -8.601f, -9.38f,  -9.846f, -10,     -9.661f,
@@ -100,8 +107,6 @@ constexpr uint16_t kWeapon2Layout1 = kPadCircle | kPadSquare | kPadL2;
 constexpr int kLaserKind = 1;
 constexpr int kFastBombKind = 7;
 
-int32_t g_ownFiringFlag;
-
 void ResetShipModule() {
   Ship = ShipRecord{};
   ShipSteerHold = ShipHitHold = FacingLock = ExhaustLength = 0;
@@ -111,7 +116,6 @@ void ResetShipModule() {
   for (void*& o : ShipObjects) o = nullptr;
   for (HierarchyNode*& h : ShipHierarchies) h = nullptr;
   for (void*& o : g_shipOutputs) o = nullptr;
-  g_ownFiringFlag = 0;
 }
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook(ResetShipModule);
@@ -127,7 +131,8 @@ void ShipSe(int number, int second) {
     PlaySe(number, second);
 }
 
-bool RushHookRunning() { return ShipLinks.rushHookRunning != nullptr && ShipLinks.rushHookRunning() != 0; }
+// The boss rush's scripted approach runs while its final phase word is not 0.
+bool RushHookRunning() { return RushFinalPhase != 0; }
 
 MotionPlayer* Player(int which) { return Ship.motions[which]; }
 
@@ -230,7 +235,7 @@ void SteerFire() {
   const int layout = ShipLinks.buttonLayout != nullptr ? ShipLinks.buttonLayout() : 0;
   const uint16_t bits1 = layout == 1 ? kWeapon1Layout1 : kWeapon1Layout0;
   const uint16_t bits2 = layout == 1 ? kWeapon2Layout1 : kWeapon2Layout0;
-  int32_t& firing = ShipLinks.firingFlag != nullptr ? *ShipLinks.firingFlag : g_ownFiringFlag;
+  int32_t& firing = FireHeld;
   firing = 0;
   const uint16_t held = pad.current, pressed = pad.pressed;
   const bool autoRapid = ShipLinks.autoRapid != nullptr && ShipLinks.autoRapid() != 0;

@@ -85,13 +85,13 @@ extern void* ShipObjects[kShipObjects];
 constexpr int kShipHierarchies = 5;
 extern HierarchyNode* ShipHierarchies[kShipHierarchies];
 
-// ---- Links to modules the ship calls but does not link against ----------------------------
-// Each owner fills its entries; a null entry does nothing (a null query gives 0).
+// ---- Calls to other modules ------------------------------------------------------------------
+// The fire calls start as SpawnShot and PlayerFire (a caller may watch them by putting its own
+// routines here). The other entries reach modules the ship does not link against; their owners
+// fill them, and a null entry does nothing (a null query gives 0).
 struct ShipLinkTable {
-  void* (*spawnShot)(const void* owner, int kind);  // the shot system's SpawnShot
-  void (*playerFire)(int kind);                     // the player weapons' PlayerFire
-  int32_t* firingFlag;          // the weapons' fire-held word; the ship's own word while null
-  int (*rushHookRunning)();     // 1 while the boss-rush hook runs its scripted approach
+  void* (*spawnShot)(const void* owner, int kind);  // SpawnShot
+  void (*playerFire)(int kind);                     // PlayerFire
   int32_t* stateTimer;          // the stage loop's StateTimer
   void (*pauseAllMotions)();    // the stage loop's PauseAllMotions
   int (*balloonShopWord)();     // the touched balloon's kind: 0 shop, else equip

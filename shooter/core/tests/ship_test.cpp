@@ -14,11 +14,14 @@
 #include "shooter/core/bgm.h"
 #include "shooter/core/camera.h"
 #include "shooter/core/globals.h"
+#include "shooter/core/heap.h"
 #include "shooter/core/hierarchy.h"
 #include "shooter/core/hitshape.h"
 #include "shooter/core/motion.h"
 #include "shooter/core/music.h"
 #include "shooter/core/pads.h"
+#include "shooter/core/shots.h"
+#include "shooter/core/weapons.h"
 #include "shooter/core/stage_words.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
@@ -61,7 +64,7 @@ void View(void* node, HitBody* out) {
 std::vector<int> g_sounds;
 std::vector<int> g_shots;     // kinds given to SpawnShot
 std::vector<int> g_fires;     // kinds given to PlayerFire
-int g_layout, g_autoRapid, g_rushHook, g_stateTimer, g_paused, g_removed, g_equip;
+int g_layout, g_autoRapid, g_stateTimer, g_paused, g_removed, g_equip;
 int g_shopWord;
 
 class ShipTest : public ::testing::Test {
@@ -86,15 +89,15 @@ class ShipTest : public ::testing::Test {
     g_sounds.clear();
     g_shots.clear();
     g_fires.clear();
-    g_layout = g_autoRapid = g_rushHook = g_paused = g_removed = g_equip = g_shopWord = 0;
+    g_layout = g_autoRapid = g_paused = g_removed = g_equip = g_shopWord = 0;
     g_stateTimer = 99;
+    saved_ = ShipLinks;
     ShipLinks = ShipLinkTable{};
     ShipLinks.spawnShot = [](const void*, int kind) -> void* {
       g_shots.push_back(kind);
       return nullptr;
     };
     ShipLinks.playerFire = [](int kind) { g_fires.push_back(kind); };
-    ShipLinks.rushHookRunning = [] { return g_rushHook; };
     ShipLinks.stateTimer = &g_stateTimer;
     ShipLinks.pauseAllMotions = [] { ++g_paused; };
     ShipLinks.balloonShopWord = [] { return g_shopWord; };
@@ -130,7 +133,8 @@ class ShipTest : public ::testing::Test {
   }
   void TearDown() override {
     for (HitListRow& row : HitListTable) row = {};
-    ShipLinks = ShipLinkTable{};
+    ShipLinks = saved_;
+    RushFinalPhase = 0;
     for (MotionPlayer*& p : Ship.motions) p = nullptr;
   }
 
@@ -149,6 +153,7 @@ class ShipTest : public ::testing::Test {
 
   static constexpr int kBalloonShape = 132;
   MotionPlayer wings_, drive_, legs_;
+  ShipLinkTable saved_;
 };
 
 // ---- speeds and steering ------------------------------------------------------------------
@@ -307,7 +312,7 @@ TEST_F(ShipTest, StartPositions) {
   EXPECT_FLOAT_EQ(Ship.x, 1200.0f);
   EXPECT_FLOAT_EQ(Ship.y, 288.0f);
   EXPECT_EQ(ShipSteerHold, 0);
-  g_rushHook = 1;
+  RushFinalPhase = 1;
   Ship.velocityX = 5;
   InitShip();
   EXPECT_FLOAT_EQ(Ship.x, 6.8994f);
@@ -330,7 +335,7 @@ TEST_F(ShipTest, HitTestRunsOnceAFrameAndNotUnderTheHitHold) {
 }
 
 TEST_F(ShipTest, RushHookHoldsTheShipOnTheLeftOfTheScreen) {
-  g_rushHook = 1;
+  RushFinalPhase = 1;
   Ship.x = 560.0f;
   Ship.y = 370.0f;
   Frame(kPadRight | kPadUp);  // screen x 560: moves
@@ -485,6 +490,30 @@ TEST_F(ShipTest, HeldBombRefiresEverySecondOrHalfSecondForKind7) {
     const size_t want = kind == 7 ? 5 : 3;  // 0, 32, 64, 96, 128 / 0, 62, 124
     EXPECT_EQ(g_fires.size(), want) << kind;
   }
+}
+
+TEST_F(ShipTest, FireReachesTheShotListAndTheFireHeldWord) {
+  std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+  PlayerShots = ShotList{};
+  ShipLinks.spawnShot = saved_.spawnShot;  // the real SpawnShot
+  auto* const sound = ShotSound;
+  ShotSound = [](int, int) {};
+  Ship.weapon1 = 0;
+  Frame(kPadCircle);
+  const int made = PlayerShots.count;
+  const int kind = PlayerShots.head != nullptr ? PlayerShots.head->kind : -1;
+  FreePlayerShots();
+  ShotSound = sound;
+  EXPECT_EQ(made, 2);  // the twin shot
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(FireHeld, 0);
+  // The laser sets the word on every held frame; a frame without the button clears it.
+  ShipLinks.spawnShot = [](const void*, int) -> void* { return nullptr; };
+  Ship.weapon1 = 1;
+  Frame(kPadCircle);
+  EXPECT_EQ(FireHeld, 1);
+  Frame(0);
+  EXPECT_EQ(FireHeld, 0);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
