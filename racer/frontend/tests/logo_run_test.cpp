@@ -60,6 +60,10 @@ std::vector<uint8_t> LogoPicture() {
 }
 
 TEST(LogoRunTest, FadesInHoldsFadesOutAndFreesThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Nearly 500 frames of full-screen drawing by the software GS take minutes here.
+  GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
   qdxtest::FakeDisc& disc = qdxtest::InstallFakeDisc();
   disc.files["cdrom0:\\ZEPT\\DATA\\LUMORA.TM2;1"] = LogoPicture();
   int32_t status = -1;
