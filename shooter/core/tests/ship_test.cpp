@@ -13,6 +13,7 @@
 #include "shooter/core/actors.h"
 #include "shooter/core/bgm.h"
 #include "shooter/core/camera.h"
+#include "shooter/core/effects.h"
 #include "shooter/core/globals.h"
 #include "shooter/core/heap.h"
 #include "shooter/core/hierarchy.h"
@@ -26,6 +27,7 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"
+#include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlview.h"
 #include "shooter/tav/tests/scene_fixture.h"
 #include "tools/motion/hierarchy_writer.h"
@@ -417,6 +419,48 @@ TEST_F(ShipTest, BalloonOpensTheShopOrTheEquipMenu) {
   EXPECT_EQ(g_equip, 1);
 }
 
+TEST_F(ShipTest, EnemyBodiesNeverWearTheBarrier) {
+  std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+  CreateEnemyGroup(1);
+  EnemyMember* m = AddEnemyMember(EnemyGroupTail);
+  m->hitShape = 2;
+  m->x = Ship.x;
+  m->y = Ship.y;
+  Ship.barrier = 1;
+  Ship.barrierHits = 1;
+  for (int i = 0; i < 3; ++i) Frame(0);
+  EXPECT_EQ(Ship.barrier, 1);
+  EXPECT_EQ(Ship.barrierHits, 1);
+  EXPECT_EQ(g_sounds, (std::vector<int>{36, 36, 36}));
+  EXPECT_EQ(GameState, 4);
+  Ship.barrier = 0;
+  Frame(0);
+  EXPECT_EQ(GameState, 11);
+  FreeAllEnemyGroups();
+}
+
+TEST_F(ShipTest, EngineChangeSetsItsSpeedAndEngine4StartsItsEffect) {
+  std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+  EffectHead = EffectTail = nullptr;
+  EffectCount = 0;
+  Ship.x = 300.0f;
+  Ship.engine = 2;
+  ApplyShipEngine();
+  EXPECT_FLOAT_EQ(Ship.engineSpeed, ShipEngineSpeeds[2]);
+  EXPECT_EQ(EffectCount, 0);
+  Ship.engine = 4;
+  ApplyShipEngine();
+  EXPECT_FLOAT_EQ(Ship.engineSpeed, ShipEngineSpeeds[4]);
+  ASSERT_EQ(EffectCount, 1);
+  EXPECT_EQ(EffectHead->kind, 3);
+  EXPECT_FLOAT_EQ(EffectHead->x, 300.0f);
+  // An engine word out of range takes engine 0's speed rather than reading past the table.
+  Ship.engine = 9;
+  ApplyShipEngine();
+  EXPECT_FLOAT_EQ(Ship.engineSpeed, ShipEngineSpeeds[0]);
+  FreeAllEffects();
+}
+
 // ---- fire -----------------------------------------------------------------------------------
 
 TEST_F(ShipTest, HeldMainWeaponRefiresEveryHalfSecond) {
@@ -597,6 +641,69 @@ TEST_F(ShipDraw, BarrierLookFollowsTheHitsLeftAndSpins) {
   Ship.barrierSpin = 0xffff - 100;
   Row();
   EXPECT_EQ(Ship.barrierSpin, (0xffff - 100 + 1638) & 0xffff);
+}
+
+TEST_F(ShipDraw, ExhaustGrowsOneLayerEveryHalfSecond) {
+  FlameObject = Square(0, 1, 0x80, 0x40, 0x00);
+  GameState = 4;
+  const struct {
+    int engine;
+    int flamesPerLayer;
+  } cases[] = {{2, 4}, {3, 2}};
+  for (const auto& c : cases) {
+    Ship.engine = c.engine;
+    ExhaustLength = 0;
+    std::vector<uint32_t> puts;
+    for (int f = 0; f < 30 * 16; ++f) {
+      BeginFrame(kBackground);
+      DrawShip();
+      puts.push_back(g_tavPut.count);
+      EndFrame();
+    }
+    EXPECT_EQ(puts[0], 0u) << c.engine;
+    EXPECT_EQ(puts[28], 0u) << c.engine;
+    EXPECT_EQ(puts[29], uint32_t(c.flamesPerLayer)) << c.engine;     // a half second: one layer
+    EXPECT_EQ(puts[59], uint32_t(2 * c.flamesPerLayer)) << c.engine;
+    EXPECT_EQ(puts.back(), uint32_t(15 * c.flamesPerLayer)) << c.engine;  // at most 15
+    EXPECT_EQ(ExhaustLength, 15 * 30);
+  }
+  // Before play starts no flame is drawn.
+  GameState = 2;
+  ExhaustLength = 0;
+  BeginFrame(kBackground);
+  DrawShip();
+  EXPECT_EQ(g_tavPut.count, 0u);
+  EndFrame();
+  EXPECT_EQ(ExhaustLength, 0);
+  FlameObject = nullptr;
+}
+
+TEST_F(ShipDraw, Engine4StartsItsEffectOnTheFirstRunningFrame) {
+  std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+  EffectHead = EffectTail = nullptr;
+  EffectCount = 0;
+  Ship.engine = 4;
+  Row();  // paused: nothing yet
+  EXPECT_EQ(EffectCount, 0);
+  PauseState = 0;
+  Row();
+  Row();
+  EXPECT_EQ(EffectCount, 1);
+  EXPECT_EQ(ExhaustLength, 1);
+  FreeAllEffects();
+}
+
+TEST_F(ShipDraw, Engine5SwingPartAndGalleryCounter) {
+  ShipObjects[kShipSwing] = Square(5, 1, 0x00, 0x80, 0x80);  // right of the body
+  Ship.engine = 5;
+  Ship.counter = 28;
+  EXPECT_EQ(Row(), (std::vector<uint32_t>{kRed, 0x808000u}));
+  EXPECT_EQ(Ship.counter, 28);  // stage play: the steering steps it
+  SceneState = 5;
+  Row();
+  EXPECT_EQ(Ship.counter, 29);
+  Row();
+  EXPECT_EQ(Ship.counter, 0);
 }
 
 TEST_F(ShipDraw, LegsDrawnWhileLandedPosedByTheirMotion) {
