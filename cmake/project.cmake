@@ -2,7 +2,10 @@
 set(PROJECT_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
     -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Werror)
 
+# Tests that draw many frames in software run several times slower under the sanitizers.
+set(PROJECT_TEST_TIMEOUT 300)
 if(SANITIZE)
+  set(PROJECT_TEST_TIMEOUT 1500)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -25,5 +28,5 @@ function(project_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${PROJECT_TEST_TIMEOUT})
 endfunction()
