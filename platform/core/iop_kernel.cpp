@@ -61,29 +61,13 @@ std::vector<Vblank> g_vblanks;
 uint64_t g_vblank_order = 0;
 uint64_t g_delay_token = 0;
 
-// The calling thread; null in interrupt context.
-Thread* Self() {
-  if (sched::InInterrupt()) return nullptr;
-  Thread* t = sched::Current();
-  return t && t->cpu == Cpu::kIop ? t : nullptr;
-}
-
-Thread* Need(const char* call) {
-  if (sched::InInterrupt()) platform::Halt("%s: a blocking call in interrupt context", call);
-  Thread* t = Self();
-  if (!t || !sched::Active()) platform::Halt("%s: called outside an I/O processor thread", call);
-  return t;
-}
+Thread* Self() { return sched::CurrentOn(Cpu::kIop); }
+Thread* Need(const char* call) { return sched::NeedOn(Cpu::kIop, call); }
 
 Thread* ById(int id) {
   if (id == TH_SELF) return Self();
   if (id < 0 || id >= kMaxThreads) return nullptr;
   return g_ids[id];
-}
-
-void Switch() {
-  sched::Changed();
-  sched::Reschedule();
 }
 
 sched::Sema* Sema(int id) {
@@ -243,7 +227,7 @@ int StartThread(int id, void* arg) {
   t->suspended = false;
   sched::MakeReady(t);
   sched::StartHost(t);
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 
@@ -275,7 +259,7 @@ int TerminateThread(int id) {
   sched::Kill(t);
   t->state = State::kDormant;
   t->wait_type = kWaitNone;
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 
@@ -290,7 +274,7 @@ int WakeupThread(int id) {
   if (!t) return KE_UNKNOWN_THID;
   if (t->state == State::kDormant) return KE_DORMANT;
   sched::Wakeup(t, kWaitSleep, KE_OK);
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 int iWakeupThread(int id) { return WakeupThread(id); }
@@ -337,7 +321,7 @@ int ChangeThreadPriority(int id, int priority) {
   if (t->state == State::kDormant) return KE_DORMANT;
   t->priority = priority;
   if (t->state == State::kReady) sched::MakeReady(t);
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 int iChangeThreadPriority(int id, int priority) { return ChangeThreadPriority(id, priority); }
@@ -359,7 +343,7 @@ int RotateThreadReadyQueue(int priority) {
       head = t;
   }
   if (head) sched::MakeReady(head);
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 int iRotateThreadReadyQueue(int priority) { return RotateThreadReadyQueue(priority); }
@@ -414,7 +398,7 @@ int DeleteSema(int id) {
   sched::Sema* s = Sema(id);
   if (!s) return KE_UNKNOWN_SEMID;
   sched::SemaDelete(*s, KE_WAIT_DELETE);
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 
@@ -440,7 +424,7 @@ int SignalSema(int id) {
   sched::Sema* s = Sema(id);
   if (!s) return KE_UNKNOWN_SEMID;
   if (sched::SemaSignal(*s, KE_OK) == sched::Signal::kLost) return KE_SEMA_OVF;
-  Switch();
+  sched::Switch();
   return KE_OK;
 }
 int iSignalSema(int id) { return SignalSema(id); }

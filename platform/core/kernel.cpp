@@ -48,30 +48,13 @@ int g_next_handler = 1;
 
 // ---- Threads ----
 
-// The calling thread; null in interrupt context.
-Thread* Self() {
-  if (sched::InInterrupt()) return nullptr;
-  Thread* t = sched::Current();
-  return t && t->cpu == Cpu::kEe ? t : nullptr;
-}
-
-Thread* Need(const char* call) {
-  if (sched::InInterrupt()) platform::Halt("%s: a blocking call in interrupt context", call);
-  Thread* t = Self();
-  if (!t || !sched::Active()) platform::Halt("%s: called outside a main-CPU thread", call);
-  return t;
-}
+Thread* Self() { return sched::CurrentOn(Cpu::kEe); }
+Thread* Need(const char* call) { return sched::NeedOn(Cpu::kEe, call); }
 
 Thread* ById(int id) {
   if (id == kThreadSelf) return Self();
   if (id < 0 || id >= kMaxThreads) return nullptr;
   return g_ids[id];
-}
-
-// A state-changing call: spinners look again, and a better thread runs at once.
-void Switch() {
-  sched::Changed();
-  sched::Reschedule();
 }
 
 uint32_t AllocStack(uint32_t size) {
@@ -222,7 +205,7 @@ int StartThread(int id, void* arg) {
   t->suspended = false;
   sched::MakeReady(t);
   sched::StartHost(t);
-  Switch();
+  sched::Switch();
   return id;
 }
 
@@ -244,7 +227,7 @@ int TerminateThread(int id) {
   t->state = State::kDormant;
   t->suspended = false;
   t->wait_type = kWaitNone;
-  Switch();
+  sched::Switch();
   return id;
 }
 
@@ -264,7 +247,7 @@ int WakeupThread(int id) {
   Thread* t = ById(id);
   if (!t || id == kThreadSelf || t == Self() || t->state == State::kDormant) return -1;
   sched::Wakeup(t, kWaitSleep, t->id);
-  Switch();
+  sched::Switch();
   return id;
 }
 int iWakeupThread(int id) { return WakeupThread(id); }
@@ -282,7 +265,7 @@ int SuspendThread(int id) {
   Thread* t = ById(id);
   if (!t || t == Self() || t->state == State::kDormant || t->suspended) return -1;
   t->suspended = true;
-  Switch();
+  sched::Switch();
   return id;
 }
 int iSuspendThread(int id) { return SuspendThread(id); }
@@ -291,7 +274,7 @@ int ResumeThread(int id) {
   Thread* t = ById(id);
   if (!t || !t->suspended) return -1;
   t->suspended = false;
-  Switch();
+  sched::Switch();
   return id;
 }
 int iResumeThread(int id) { return ResumeThread(id); }
@@ -313,7 +296,7 @@ int RotateThreadReadyQueue(int priority) {
         (!head || t->seq < head->seq))
       head = t;
   if (head) sched::MakeReady(head);
-  Switch();
+  sched::Switch();
   return priority;
 }
 int iRotateThreadReadyQueue(int priority) { return RotateThreadReadyQueue(priority); }
@@ -324,7 +307,7 @@ int ChangeThreadPriority(int id, int priority) {
   int old = t->priority;
   t->priority = priority;
   if (t->state == State::kReady) sched::MakeReady(t);
-  Switch();
+  sched::Switch();
   return old;
 }
 int iChangeThreadPriority(int id, int priority) { return ChangeThreadPriority(id, priority); }
@@ -396,7 +379,7 @@ int DeleteSema(int id) {
   sched::Sema* s = Sema(id);
   if (!s) return -1;
   sched::SemaDelete(*s, -1);
-  Switch();
+  sched::Switch();
   return id;
 }
 
@@ -422,7 +405,7 @@ int SignalSema(int id) {
   sched::Sema* s = Sema(id);
   if (!s) return -1;
   if (sched::SemaSignal(*s, id) == sched::Signal::kLost) return -1;
-  Switch();
+  sched::Switch();
   return id;
 }
 int iSignalSema(int id) { return SignalSema(id); }

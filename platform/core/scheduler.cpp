@@ -198,6 +198,25 @@ void Changed() {
   if (t_self && g_interrupt_depth == 0) t_self->spin_site = nullptr;
 }
 
+Thread* CurrentOn(Cpu cpu) {
+  if (InInterrupt()) return nullptr;
+  Thread* t = Current();
+  return t && t->cpu == cpu ? t : nullptr;
+}
+
+Thread* NeedOn(Cpu cpu, const char* call) {
+  if (InInterrupt()) Halt("%s: a blocking call in interrupt context", call);
+  Thread* t = CurrentOn(cpu);
+  if (!t || !Active())
+    Halt("%s: called outside %s thread", call, cpu == Cpu::kEe ? "a main-CPU" : "an I/O processor");
+  return t;
+}
+
+void Switch() {
+  Changed();
+  Reschedule();
+}
+
 void Reschedule() {
   Thread* self = t_self;
   if (!self || !g_active || g_interrupt_depth > 0 || self->kill || g_over) return;

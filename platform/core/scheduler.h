@@ -70,6 +70,11 @@ Thread* Current();
 bool OnEmulatedThread();
 // The thread that last ran on a CPU (the interrupted thread in interrupt context).
 Thread* Running(Cpu cpu);
+// The calling thread when it belongs to `cpu`; null in interrupt context and on the other CPU.
+Thread* CurrentOn(Cpu cpu);
+// The calling thread of `cpu` for a blocking call named `call`; halts in interrupt context,
+// off an emulated thread, or on the other CPU.
+Thread* NeedOn(Cpu cpu, const char* call);
 
 // Interrupt context: event work, interrupt handlers.
 bool InInterrupt();
@@ -94,6 +99,8 @@ void Changed();
 // caller is chosen again. Does nothing in interrupt context, off an emulated thread, or while the
 // caller unwinds.
 void Reschedule();
+// A state-changing kernel call: spinners look again, and a better thread runs at once.
+void Switch();
 // Blocks the caller, whose state the kernel set to kWait, until it is released. Halts in
 // interrupt context or off an emulated thread, naming `call`.
 void Block(const char* call);
