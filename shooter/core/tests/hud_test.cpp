@@ -26,6 +26,7 @@
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlview.h"
 #include "shooter/tav/tests/scene_fixture.h"
+#include "shooter/core/tests/coded_font.h"
 #include "tools/image/image_writer.h"
 
 namespace {
@@ -35,38 +36,13 @@ constexpr uint32_t kBack = kBackground & 0xffffff;
 
 // ---- coded pictures -------------------------------------------------------------------------
 
-// The font: red and the low green bit give the 16-texel cell (0-63), the rest of green the band,
-// blue the texture (0xf8 for 10, 0x80 for 11).
-std::vector<tavw::Image> CodedFont() {
-  std::vector<tavw::Image> out = imagefile::FontPictures();
-  for (int t = 0; t < 2; ++t)
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) {
-        const uint32_t cell = uint32_t(y % 64 / 16 * 16 + x / 16), band = uint32_t(y / 64);
-        const uint32_t r = (cell & 31) << 3, g = ((cell >> 5) | band << 1) << 3;
-        const uint32_t b = t == 0 ? 0xf8 : 0x80;
-        out[size_t(t)].pixels[size_t(y) * 256 + size_t(x)] = 0xff000000u | b << 16 | g << 8 | r;
-      }
-  return out;
-}
+using codedfont::CellOf;
+using codedfont::CodedFont;
+using codedfont::Decode;
+using codedfont::Texel;
 
-struct Glyph {
-  int texture, band, cell;
-  bool operator==(const Glyph&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Glyph& t) {
-  return o << "{texture " << t.texture << ", band " << t.band << ", cell " << t.cell << "}";
-}
-Glyph DecodeGlyph(uint32_t p) {
-  const uint32_t r = (p & 0xff) >> 3, g = ((p >> 8) & 0xff) >> 3, b = (p >> 16) & 0xff;
-  return {b == 0xf8 ? 10 : b == 0x80 ? 11 : -1, int(g >> 1), int(r | (g & 1) << 5)};
-}
-int CellOf(char c) {
-  const std::string cells = " 0123456789-()+*ABCDEFGHIJKLMNOPQRSTUVWXYZ.,!$\"><:\xb7;m?&/@z'";
-  return int(cells.find(c));
-}
 // The glyph of character c in colour row `row`.
-Glyph FontGlyph(char c, int row) {
+Texel FontGlyph(char c, int row) {
   const int cell = c == 'o' ? CellOf('J') : c == 'a' ? CellOf('7') : c == 'd' ? CellOf('8')
                    : c == 'n' ? CellOf('I') : CellOf(c);
   return {row < 4 ? 10 : 11, row % 4, cell};
@@ -140,7 +116,7 @@ class Hud : public tavtest::Scene {
   }
   uint32_t At(float x, float y) { return Pixel(0, int(x), int(y / 2)) & 0xffffff; }
   // The glyph read in the middle of slot k of a line drawn from (x, y).
-  Glyph GlyphAt(float x, float y, int k = 0) { return DecodeGlyph(At(x + 16.0f * float(k) + 8, y + 8)); }
+  Texel GlyphAt(float x, float y, int k = 0) { return Decode(At(x + 16.0f * float(k) + 8, y + 8)); }
   void ExpectLine(const char* text, float x, float y, int row) {
     for (int k = 0; text[k] != 0; ++k)
       EXPECT_EQ(GlyphAt(x, y, k), FontGlyph(text[k], row)) << text << " slot " << k;
@@ -229,7 +205,7 @@ TEST_F(Hud, RoundNumberAndLives) {
 // ---- the weapon gauge -----------------------------------------------------------------------
 
 TEST_F(Hud, WeaponGaugeBarFollowsTheTime) {
-  const Glyph bar{11, 3, 62}, frame{11, 2, 63}, leftCap{11, 3, 61}, rightCap{11, 3, 63};
+  const Texel bar{11, 3, 62}, frame{11, 2, 63}, leftCap{11, 3, 61}, rightCap{11, 3, 63};
   const struct {
     int time;
     float end;  // screen x where the bar ends
@@ -241,13 +217,13 @@ TEST_F(Hud, WeaponGaugeBarFollowsTheTime) {
     DrawWeaponGauge();
     EndFrame();
     EXPECT_EQ(Ship.weaponTime, c.time - 1);
-    EXPECT_EQ(DecodeGlyph(At(530, 38)), leftCap);
-    EXPECT_EQ(DecodeGlyph(At(542, 38)), bar) << c.time;
-    EXPECT_EQ(DecodeGlyph(At(c.end - 2, 38)), bar) << c.time;
+    EXPECT_EQ(Decode(At(530, 38)), leftCap);
+    EXPECT_EQ(Decode(At(542, 38)), bar) << c.time;
+    EXPECT_EQ(Decode(At(c.end - 2, 38)), bar) << c.time;
     if (c.end < 600) {
-      EXPECT_EQ(DecodeGlyph(At(c.end + 2, 38)), frame) << c.time;
+      EXPECT_EQ(Decode(At(c.end + 2, 38)), frame) << c.time;
     }
-    EXPECT_EQ(DecodeGlyph(At(610, 38)), rightCap);
+    EXPECT_EQ(Decode(At(610, 38)), rightCap);
   }
   // Paused, or the boss's defeat: the time stands still. The plain shot has no gauge.
   for (int pause : {1, 0}) {
@@ -295,7 +271,7 @@ TEST_F(Hud, BossEightAnnouncesTwoEntriesOneAfterTheOther) {
     DrawRoundAndLives();
     EndFrame();
     if (frame != 0 && frame != 9 && frame != 10 && frame != 19 && frame != 20) continue;
-    const Glyph get = GlyphAt(30, 406), name = GlyphAt(30, 422);
+    const Texel get = GlyphAt(30, 406), name = GlyphAt(30, 422);
     shown += get == FontGlyph('G', 1) ? (name == FontGlyph('A', 1)   ? 'A'
                                          : name == FontGlyph('B', 1) ? 'B'
                                                                      : '?')
@@ -641,7 +617,7 @@ TEST_F(Hud, BaseRadarMarksNearAndDestroyedBases) {
     nlViewProject(p, base);
     const bool isNear = base[0] - ship[0] > -300 && base[0] - ship[0] < 300;
     (isNear ? near : far) += 1;
-    const Glyph g = GlyphAt(238 + 16.0f * float(i), 422);
+    const Texel g = GlyphAt(238 + 16.0f * float(i), 422);
     if (isNear) {
       EXPECT_EQ(g, FontGlyph('n', 7)) << i;
     } else {
