@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "iop/voicesrv/sound_server.h"
-#include "iop/voicesrv/voicesrv_protocol.h"
+#include "iop/voicesrv/protocol/voicesrv_protocol.h"
 #include "platform/sound/synth.h"
 
 namespace voicesrv {

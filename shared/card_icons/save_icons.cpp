@@ -9,7 +9,7 @@
 // texture type 7, 1.0, 36 vertices), 36 vertices of one shape (a cube, 24 bytes each: position,
 // normal, texture coordinate and colour), an animation header and one frame without keys, and a
 // 128 x 128 texture of 16-bit pixels (the last 32,768 bytes).
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "racer/race/math.h"
+#include "racer/qdx/math/math.h"
 
 #include <cfloat>
 #include <cmath>

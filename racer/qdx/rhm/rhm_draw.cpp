@@ -1,8 +1,8 @@
-#include "racer/qdx/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_draw.h"
 
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_gif.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_frame.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "platform/dma/library.h"
 #include "platform/gs/graph.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_surf.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 RhmDrawList RhmDrawQueue = {};
 

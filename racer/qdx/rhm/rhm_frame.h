@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_gif.h"
 
 constexpr int32_t kRhmDrawListMax = 2048;
 constexpr uint32_t kRhmObjectBlockQwords = 141;

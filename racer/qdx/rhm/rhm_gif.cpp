@@ -1,11 +1,11 @@
-#include "racer/qdx/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_gif.h"
 
 #include <cstring>
 
 #include "platform/dav/dma_service.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 RhmQw RhmGif_AdTag(uint32_t nreg) {
   uint64_t regs = 0;

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_hrchy.h"
+#include "racer/qdx/rhm/rhm_hrchy.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "racer/race/math.h"
+#include "racer/qdx/math/math.h"
 
 struct alignas(16) RhmHrchyNode {
   Mat4 local;        // identity at creation

@@ -1,10 +1,10 @@
-#include "racer/qdx/rhm_light.h"
+#include "racer/qdx/rhm/rhm_light.h"
 
 #include <cmath>
 
 #include "platform/dav/dma_service.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_vu1.h"
+#include "racer/qdx/rhm/rhm_vu1.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 // Byte colours to floats: / 255, and the alpha of the ambient colour and of material colours 0
 // and 1 by / 128.

@@ -1,12 +1,12 @@
-#include "racer/qdx/rhm_obj.h"
+#include "racer/qdx/rhm/rhm_obj.h"
 
 #include <cstring>
 
 #include "platform/core/memory.h"
 #include "platform/dav/object_chain.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_tex.h"
-#include "racer/qdx/rhm_vu1.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_vu1.h"
 
 RhmBatching RhmBatch = {};
 

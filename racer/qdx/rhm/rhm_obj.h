@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_prim.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_prim.h"
 
 // Quadwords of the object blocks.
 enum RhmObjQw : uint32_t {

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_pkt.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/dav/dma_service.h"
 #include "racer/qdx/qdx_math.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_gif.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 struct RhmPktList {
   uint32_t depth;         // Z of every vertex, 0xFFFF28

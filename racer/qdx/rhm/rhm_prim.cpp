@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_prim.h"
+#include "racer/qdx/rhm/rhm_prim.h"
 
 #include <algorithm>
 #include <cstring>

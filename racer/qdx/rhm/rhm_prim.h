@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 constexpr int32_t kRhmPrimPaletteSlots = 64;
 constexpr int32_t kRhmObjectPaletteMax = 32;  // palette matrices an object takes

@@ -28,7 +28,7 @@
 #include <cstdint>
 
 #include "platform/core/memory.h"
-#include "racer/race/math.h"
+#include "racer/qdx/math/math.h"
 
 struct alignas(16) RhmQcpTri {
   Vec4 p0, p1, p2;

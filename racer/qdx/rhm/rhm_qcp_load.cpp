@@ -1,7 +1,7 @@
 // Collision grids read from the disc.
 #include "platform/core/memory.h"
 #include "racer/qdx/qdx_file.h"
-#include "racer/qdx/rhm_qcp.h"
+#include "racer/qdx/rhm/rhm_qcp.h"
 
 RhmQcpGrid* RhmQcp_Load(const char* path) {
   uint32_t size = 0;

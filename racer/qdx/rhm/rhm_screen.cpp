@@ -1,14 +1,14 @@
-#include "racer/qdx/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_screen.h"
 
 #include <cstring>
 
 #include "platform/dav/gs_service.h"
 #include "platform/gs/graph.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_gif.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_surf.h"
 
 constinit RhmScreenInfo RhmScreen = kRhmScreenInitial;
 

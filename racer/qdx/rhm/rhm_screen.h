@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 // Video-mode flags of RhmScreen_Setup.
 constexpr int32_t kRhmScreenProgressive = 1 << 0;

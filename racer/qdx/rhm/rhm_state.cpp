@@ -1,8 +1,8 @@
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_gif.h"
-#include "racer/qdx/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_gif.h"
+#include "racer/qdx/rhm/rhm_screen.h"
 
 constinit RhmRenderState RhmState = RhmState_Initial();
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 constexpr int8_t kRhmNone = int8_t(-1);  // 255 as a byte: no blend mode, no microprogram
 

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_surf.h"
 
 #include <cstring>
 

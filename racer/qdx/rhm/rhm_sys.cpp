@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_sys.h"
+#include "racer/qdx/rhm/rhm_sys.h"
 
 #include "platform/core/console.h"
 #include "platform/core/memory.h"
@@ -7,10 +7,10 @@
 #include "platform/dav/heap.h"
 #include "platform/dma/library.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_surf.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_surf.h"
 
 constexpr int32_t kRhmTexMaxMips = 6;
 

@@ -1,11 +1,11 @@
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 #include <cstring>
 
 #include "platform/core/memory.h"
 #include "racer/qdx/qdx_file.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_tim2.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
 
 RhmTexManager RhmTexMgr = {};
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 constexpr int32_t kRhmTexBanks = 4;
 constexpr int32_t kRhmTexBankEntries = 300;

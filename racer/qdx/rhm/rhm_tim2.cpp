@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_tim2.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
 
 #include <cstring>
 

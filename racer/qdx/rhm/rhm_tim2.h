@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 // Picture header offsets.
 constexpr uint32_t kTim2FileHeader = 16;

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_view.h"
+#include "racer/qdx/rhm/rhm_view.h"
 
 #include <cmath>
 

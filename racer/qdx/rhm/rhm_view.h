@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 // Camera block: four rows (side, up, viewing direction, position).
 void RhmView_SetCamera(const RhmVec4 rows[4]);

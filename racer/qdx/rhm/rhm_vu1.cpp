@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_vu1.h"
+#include "racer/qdx/rhm/rhm_vu1.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "platform/dma/vif.h"
 #include "platform/dma/vu.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 const uint16_t kRhmVu1Instructions[kRhmVu1Programs] = {
     228, 230, 451, 1076, 259, 164, 333, 297, 287, 1155, 991,

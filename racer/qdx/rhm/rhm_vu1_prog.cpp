@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "platform/dma/vu.h"
-#include "racer/qdx/rhm_vu1.h"
+#include "racer/qdx/rhm/rhm_vu1.h"
 
 namespace {
 

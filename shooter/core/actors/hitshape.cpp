@@ -1,13 +1,13 @@
-#include "shooter/core/hitshape.h"
+#include "shooter/core/actors/hitshape.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/ship_record.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlview.h"
 

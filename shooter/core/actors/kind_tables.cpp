@@ -1,4 +1,4 @@
-#include "shooter/core/kind_tables.h"
+#include "shooter/core/actors/kind_tables.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/stage_words.h"
 
 #include "platform/core/machine.h"
-#include "shooter/core/kind_tables.h"
+#include "shooter/core/actors/kind_tables.h"
 
 int32_t Score;
 int32_t Money;

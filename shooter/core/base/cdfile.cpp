@@ -1,4 +1,4 @@
-#include "shooter/core/cdfile.h"
+#include "shooter/core/base/cdfile.h"
 
 #include <cstring>
 

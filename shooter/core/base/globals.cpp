@@ -1,4 +1,4 @@
-#include "shooter/core/globals.h"
+#include "shooter/core/base/globals.h"
 
 #include "platform/core/machine.h"
 

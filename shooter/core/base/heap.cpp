@@ -1,4 +1,4 @@
-#include "shooter/core/heap.h"
+#include "shooter/core/base/heap.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shooter/core/loader.h"
+#include "shooter/core/base/loader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 
 #include <cctype>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "platform/core/kernel.h"
 #include "platform/core/memory.h"
 #include "platform/sif/file_io.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/loader.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shooter/core/pads.h"
+#include "shooter/core/base/pads.h"
 
 #include <cstring>
 

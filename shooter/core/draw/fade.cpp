@@ -1,8 +1,8 @@
-#include "shooter/core/fade.h"
+#include "shooter/core/draw/fade.h"
 
 #include "platform/core/machine.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/sprite.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/sprite.h"
 
 FadeState Fade;
 

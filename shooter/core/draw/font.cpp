@@ -1,11 +1,11 @@
-#include "shooter/core/font.h"
+#include "shooter/core/draw/font.h"
 
 #include <array>
 #include <cstdio>
 #include <utility>
 
 #include "platform/core/machine.h"
-#include "shooter/core/sprite.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/tav/nlobject.h"
 
 int32_t TextDepthMode;

@@ -1,4 +1,4 @@
-#include "shooter/frontend/polygon.h"
+#include "shooter/core/draw/polygon.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
-#include "shooter/core/sprite.h"
+#include "shooter/core/draw/sprite.h"
 
 #include <cstring>
 
 #include "platform/core/kernel.h"
 #include "platform/core/machine.h"
 #include "platform/dma/library.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/pack.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlsprite.h"

@@ -3,7 +3,7 @@
 //
 // A script row is {command, float argument, int argument, first frame, last frame}; the rows of
 // one script run in order on every frame inside their range.
-#include "shooter/core/particles.h"
+#include "shooter/core/ship/particles.h"
 
 namespace {
 

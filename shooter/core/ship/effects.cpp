@@ -1,14 +1,14 @@
-#include "shooter/core/effects.h"
+#include "shooter/core/ship/effects.h"
 
 #include <cstring>
 
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/world/camera.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/ship/ship.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlview.h"
 

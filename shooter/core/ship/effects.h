@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/particles.h"
+#include "shooter/core/ship/particles.h"
 
 struct EffectNode {
   EffectNode* prev;          // 0 at the head

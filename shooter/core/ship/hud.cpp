@@ -1,15 +1,15 @@
-#include "shooter/core/hud.h"
+#include "shooter/core/ship/hud.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/loadscene.h"
-#include "shooter/core/ship.h"
-#include "shooter/core/sprite.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/world/loadscene.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/draw/sprite.h"
+#include "shooter/core/actors/stage_words.h"
 #include "shooter/data/caption_texts.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlview.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/font.h"
+#include "shooter/core/draw/font.h"
 
 constexpr int kPanelColumns = 10;
 constexpr int kWeaponNames = 13;

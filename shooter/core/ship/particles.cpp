@@ -1,4 +1,4 @@
-#include "shooter/core/particles.h"
+#include "shooter/core/ship/particles.h"
 
 #include <cstring>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "platform/core/console.h"
 #include "platform/core/crt.h"
 #include "platform/core/machine.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/ship/ship.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobjput.h"

@@ -1,4 +1,4 @@
-#include "shooter/core/bgm.h"
+#include "shooter/core/sound/bgm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "platform/core/memory.h"
 #include "platform/disc/cdvd.h"
 #include "platform/sif/modules.h"
-#include "shooter/core/cdfile.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/music.h"
-#include "shooter/core/soundmem.h"
+#include "shooter/core/base/cdfile.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/sound/music.h"
+#include "shooter/core/sound/soundmem.h"
 
 namespace {
 

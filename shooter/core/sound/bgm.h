@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/soundkit.h"
+#include "shooter/core/sound/soundkit.h"
 
 constexpr int kBgmRows = 52;
 constexpr uint32_t kBgmChunk = 24576;            // bytes per channel per read

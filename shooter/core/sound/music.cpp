@@ -1,10 +1,10 @@
-#include "shooter/core/music.h"
+#include "shooter/core/sound/music.h"
 
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "shooter/core/bgm.h"
-#include "shooter/core/cdfile.h"
-#include "shooter/core/globals.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/base/cdfile.h"
+#include "shooter/core/base/globals.h"
 
 uint32_t MusicRequest = 0;
 MusicRequestState MusicRequests = {{0, 0}, {-1, -1}, 0};

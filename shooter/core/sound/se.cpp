@@ -1,4 +1,4 @@
-#include "shooter/core/se.h"
+#include "shooter/core/sound/se.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@
 #include "platform/sif/dma.h"
 #include "platform/sif/file_io.h"
 #include "platform/sif/modules.h"
-#include "shooter/core/soundkit.h"
-#include "shooter/core/soundmem.h"
+#include "shooter/core/sound/soundkit.h"
+#include "shooter/core/sound/soundmem.h"
 
 SeBankRecord SeBank = {0, 0, 0, 0, 0, 0, -1, -1, -1, -1};
 

@@ -1,4 +1,4 @@
-#include "shooter/core/soundkit.h"
+#include "shooter/core/sound/soundkit.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "shooter/core/soundmem.h"
+#include "shooter/core/sound/soundmem.h"
 
 #include "platform/core/machine.h"
 

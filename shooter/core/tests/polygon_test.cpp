@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
-#include "shooter/frontend/polygon.h"
+#include "shooter/core/draw/polygon.h"
 #include "shooter/tav/tests/scene_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "shooter/core/camera.h"
+#include "shooter/core/world/camera.h"
 
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/pads.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/base/ship_record.h"
 #include "shooter/data/path_table.h"
 #include "shooter/data/stage_view.h"
 #include "shooter/tav/nllight.h"

@@ -1,4 +1,4 @@
-#include "shooter/core/hierarchy.h"
+#include "shooter/core/world/hierarchy.h"
 
 #include "platform/core/console.h"
 #include "platform/core/kernel.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/core/memory.h"
-#include "shooter/core/motion.h"
+#include "shooter/core/world/motion.h"
 #include "shooter/tav/nlmat.h"
 
 constexpr int kHierarchyLinks = 32;

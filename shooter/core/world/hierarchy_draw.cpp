@@ -1,6 +1,6 @@
 // Preparing and drawing hierarchies: the render library's object calls on every node.
 #include "platform/core/kernel.h"
-#include "shooter/core/hierarchy.h"
+#include "shooter/core/world/hierarchy.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
 

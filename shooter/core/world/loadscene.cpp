@@ -1,13 +1,13 @@
-#include "shooter/core/loadscene.h"
+#include "shooter/core/world/loadscene.h"
 
 #include <cstring>
 
 #include "platform/core/crt.h"
 #include "platform/core/machine.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/se.h"
-#include "shooter/core/ship.h"
-#include "shooter/frontend/polygon.h"
+#include "shooter/core/world/camera.h"
+#include "shooter/core/sound/se.h"
+#include "shooter/core/base/ship_record.h"
+#include "shooter/core/draw/polygon.h"
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlsys.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/motion.h"
+#include "shooter/core/world/motion.h"
 
 constexpr int kLoadingActors = 10;
 constexpr int kLoadingVariants = 3;

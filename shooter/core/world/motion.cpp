@@ -1,11 +1,11 @@
-#include "shooter/core/motion.h"
+#include "shooter/core/world/motion.h"
 
 #include <cstring>
 
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
 
 void* MotionTable[kMotionTableSize];
 int8_t MotionTableCount;

@@ -9,12 +9,12 @@
 #include "platform/dav/object_chain.h"
 #include "platform/dma/vu.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_light.h"
-#include "racer/qdx/rhm_obj.h"
-#include "racer/qdx/rhm_prim.h"
-#include "racer/qdx/rhm_view.h"
-#include "racer/qdx/rhm_vu1.h"
-#include "racer/qdx/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/rhm/rhm_light.h"
+#include "racer/qdx/rhm/rhm_obj.h"
+#include "racer/qdx/rhm/rhm_prim.h"
+#include "racer/qdx/rhm/rhm_view.h"
+#include "racer/qdx/rhm/rhm_vu1.h"
+#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 
 namespace rhmtest {
 namespace {

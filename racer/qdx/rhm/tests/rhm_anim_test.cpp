@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_anim.h"
+#include "racer/qdx/rhm/rhm_anim.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "platform/core/memory.h"
 #include "racer/qdx/qdx_math.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 
 namespace rhmtest {
 namespace {

@@ -17,9 +17,9 @@
 #include "platform/dma/gif.h"
 #include "platform/dma/library.h"
 #include "platform/gs/gs.h"
-#include "racer/qdx/rhm_surf.h"
-#include "racer/qdx/rhm_tex.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_surf.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace rhmtest {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "platform/dav/gs_service.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/tests/rhm_fixture.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/tests/rhm_fixture.h"
 
 namespace rhmtest {
 

@@ -1,4 +1,4 @@
-#include "racer/qdx/rhm_qcp.h"
+#include "racer/qdx/rhm/rhm_qcp.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "platform/gs/display.h"
 #include "platform/gs/gs.h"
 #include "platform/system/console.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_sys.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_sys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/tests/rhm_fixture.h"
+#include "racer/qdx/rhm/tests/rhm_fixture.h"
 
 namespace rhmtest {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_tim2.h"
-#include "racer/qdx/tests/rhm_fixture.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
+#include "racer/qdx/rhm/tests/rhm_fixture.h"
 #include "tools/tim2/tim2_writer.h"
 
 namespace rhmtest {
