@@ -11,6 +11,7 @@
 #include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
 #include "platform/sif/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/sound/synth.h"
 #include "platform/system/console.h"
 #include "shooter/core/actors/actors.h"
@@ -146,6 +147,7 @@ TEST_F(CoinMachine, PickedCoinsPayPopUpAndSound) {
   Seen money{}, item{};
   int32_t unlocked = -1, announced = -1, announceTimer = 0, itemMark = -1;
   auto run = RunOnMachine([&] {
+    sound::RegisterModules();
     for (const char* m : kModules) {
       std::string path = std::string("cdrom0:\\MODULES\\") + m + ".IRX;1";
       ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << path;

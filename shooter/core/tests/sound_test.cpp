@@ -14,6 +14,7 @@
 #include "platform/core/memory.h"
 #include "platform/disc/drive.h"
 #include "platform/sif/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/sound/soundkit.h"
 #include "platform/sound/synth.h"
 #include "platform/spu/spu.h"
@@ -83,6 +84,7 @@ class ShooterSoundTest : public ::testing::Test {
 };
 
 void LoadModules() {
+  sound::RegisterModules();
   for (const char* m : kModules) {
     std::string path = std::string("cdrom0:\\MODULES\\") + m + ".IRX;1";
     ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << path;
