@@ -13,8 +13,8 @@
 #include "racer/core/sound.h"
 #include "racer/qdx/qdx_file.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
-#include "racer/qdx/tests/fake_disc.h"
 #include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/tests/fake_disc.h"
 #include "tools/tim2/tim2_writer.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm/rhm_hrchy.h"
 #include "racer/qdx/math/math.h"
+#include "racer/qdx/rhm/rhm_hrchy.h"
 
 struct alignas(16) RhmKey {
   Mat4 matrix;    // rows 0-2 the node's axes (w 0), row 3 its position (w normally 1)

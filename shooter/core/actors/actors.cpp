@@ -5,11 +5,11 @@
 
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "shooter/core/world/camera.h"
+#include "shooter/core/actors/kind_tables.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
-#include "shooter/core/actors/kind_tables.h"
 #include "shooter/core/base/ship_record.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlview.h"
 

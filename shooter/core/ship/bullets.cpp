@@ -2,11 +2,11 @@
 
 #include "platform/core/crt.h"
 #include "shooter/core/actors/actors.h"
-#include "shooter/core/world/camera.h"
 #include "shooter/core/base/globals.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
+#include "shooter/core/sound/se.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"

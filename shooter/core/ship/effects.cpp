@@ -5,10 +5,10 @@
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
 #include "shooter/core/actors/actors.h"
-#include "shooter/core/world/camera.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/ship/ship.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlview.h"
 

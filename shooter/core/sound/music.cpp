@@ -2,9 +2,9 @@
 
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
-#include "shooter/core/sound/bgm.h"
 #include "shooter/core/base/cdfile.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/sound/bgm.h"
 
 uint32_t MusicRequest = 0;
 MusicRequestState MusicRequests = {{0, 0}, {-1, -1}, 0};

@@ -8,11 +8,11 @@
 
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
-#include "shooter/core/world/camera.h"
+#include "shooter/core/actors/kind_tables.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
-#include "shooter/core/actors/kind_tables.h"
 #include "shooter/core/ship/ship.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlview.h"

@@ -8,8 +8,8 @@
 
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
-#include "shooter/core/base/heap.h"
 #include "shooter/core/actors/hitshape.h"
+#include "shooter/core/base/heap.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"

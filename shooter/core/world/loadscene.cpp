@@ -4,10 +4,10 @@
 
 #include "platform/core/crt.h"
 #include "platform/core/machine.h"
-#include "shooter/core/world/camera.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/draw/polygon.h"
+#include "shooter/core/sound/se.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlsys.h"
 

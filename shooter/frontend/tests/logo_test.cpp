@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gs/regs.h"
-#include "shooter/core/draw/fade.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/draw/fade.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/frontend/logo.h"

@@ -6,8 +6,8 @@
 
 #include "racer/qdx/qdx_file.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/tests/fake_disc.h"
 #include "racer/qdx/rhm/tests/rhm_fixture.h"
+#include "racer/qdx/tests/fake_disc.h"
 #include "tools/tim2/tim2_writer.h"
 
 namespace rhmtest {
