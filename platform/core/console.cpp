@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/scheduler.h"
+
 namespace platform {
 namespace {
 std::string g_log;
@@ -31,6 +33,7 @@ int Printf(const char* fmt, ...) {
 
 void PutText(const std::string& text) {
   g_log += text;
+  sched::LeftSpin();  // a thread that prints is past its wait
   if (g_echo) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

@@ -38,8 +38,10 @@ Ticks g_field = kNtscField;
 RunResult g_result;
 bool g_result_set = false;
 
+// One series of consecutive misses.
 struct Retry {
   Ticks first = 0;
+  Ticks last = 0;
   int count = 0;
 };
 std::map<std::string, Retry> g_retries;
@@ -243,9 +245,12 @@ void RemoveHook(int id) {
 void NoteRetry(const char* operation, const std::string& what) {
   std::string key = std::string(operation) + '\n' + what;
   Retry& r = g_retries[key];
-  if (r.count == 0) r.first = Now();
+  const Ticks now = Now();
+  if (r.count > 0 && g_config.retry_gap > 0 && now - r.last > g_config.retry_gap) r = Retry{};
+  if (r.count == 0) r.first = now;
+  r.last = now;
   r.count++;
-  if ((g_config.retry_limit > 0 && Now() - r.first > g_config.retry_limit) ||
+  if ((g_config.retry_limit > 0 && now - r.first > g_config.retry_limit) ||
       (g_config.retry_count_limit > 0 && r.count > g_config.retry_count_limit))
     Halt("retrying %s of %s for ever", operation, what.c_str());
 }

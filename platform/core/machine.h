@@ -28,6 +28,7 @@ struct RunConfig {
   Ticks deadlock_limit = 10 * kTicksPerSecond;  // events fire but no thread runs
   Ticks retry_limit = 10 * kTicksPerSecond;     // one operation failing (see NoteRetry)
   int retry_count_limit = 5000;
+  Ticks retry_gap = 2 * kTicksPerSecond;        // a miss this long after the last one starts anew
   bool echo = true;           // echo the debug console to standard output
 };
 
@@ -72,9 +73,11 @@ int AddEndHook(std::function<void(const RunResult&)> hook);
 void RemoveHook(int id);
 
 // The disc, file and module layers report each failed and each successful attempt of a
-// retried operation. The same operation and subject failing for longer than the run's
-// retry_limit of virtual time, or more than retry_count_limit times in a row, halts:
-// "retrying <operation> of <what> for ever".
+// retried operation. Misses of the same operation and subject form one series while each comes
+// within the run's retry_gap of the one before and no success comes between; a series longer
+// than retry_limit of virtual time, or of more than retry_count_limit misses, halts:
+// "retrying <operation> of <what> for ever". Two look-ups of a missing file far apart are two
+// series of one miss each.
 void NoteRetry(const char* operation, const std::string& what);
 void NoteSuccess(const char* operation, const std::string& what);
 

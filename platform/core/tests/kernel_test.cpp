@@ -392,11 +392,11 @@ TEST(IopKernelTest, AResetEndsEveryThread) {
 
 // ---- Interrupts ------------------------------------------------------------------------------
 
-int g_handler_count = 0;
+int g_vblank_count = 0;
 int g_main_id = 0;
 
 int WakeMainHandler(int cause, void*) {
-  g_handler_count++;
+  g_vblank_count++;
   if (cause == ee::kIntcVBlankStart) ee::iWakeupThread(g_main_id);
   return 1;
 }
@@ -413,15 +413,15 @@ void HandlerMain(int, char**) {
 }
 
 TEST(EeKernelTest, HandlersWakeThreads) {
-  g_handler_count = 0;
+  g_vblank_count = 0;
   auto r = Boot(HandlerMain);
   EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
   EXPECT_EQ(g_trace, "1 2 3 4");
-  EXPECT_EQ(g_handler_count, 4);
+  EXPECT_EQ(g_vblank_count, 4);
 }
 
 int CountHandler(int, void*) {
-  g_handler_count++;
+  g_vblank_count++;
   return 1;
 }
 
@@ -430,18 +430,18 @@ void DiMain(int, char**) {
   Note(std::to_string(ee::EnableIntc(ee::kIntcVBlankStart)));  // was disabled
   Note(std::to_string(ee::DI()));
   while (platform::FieldCount() < 3) platform::Spin();
-  Note("held " + std::to_string(g_handler_count));
+  Note("held " + std::to_string(g_vblank_count));
   Note(std::to_string(ee::EI()));  // the pending interrupt arrives once
-  Note("after " + std::to_string(g_handler_count));
+  Note("after " + std::to_string(g_vblank_count));
   Note(std::to_string(ee::DisableIntc(ee::kIntcVBlankStart)));
   while (platform::FieldCount() < 5) platform::Spin();
   ee::EnableIntc(ee::kIntcVBlankStart);
-  Note("enabled " + std::to_string(g_handler_count));
+  Note("enabled " + std::to_string(g_vblank_count));
   ee::LoadExecPS2("done", 0, nullptr);
 }
 
 TEST(EeKernelTest, MaskedInterruptsWaitUntilEnabled) {
-  g_handler_count = 0;
+  g_vblank_count = 0;
   auto r = Boot(DiMain);
   EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
   EXPECT_EQ(g_trace, "0 1 held 0 0 after 1 1 enabled 2");
@@ -619,6 +619,39 @@ TEST(WatchdogTest, ARetryLoopHaltsNamingTheOperation) {
   EXPECT_LT(r.time, 11 * platform::kTicksPerSecond);
 }
 
+// Misses of cdrom0:\X;1 a given number of fields apart, for as long as the run goes on.
+int64_t g_miss_every = 1;
+void MissEvery(int, char**) {
+  for (;;) {
+    platform::NoteRetry("open", "cdrom0:\\X;1");
+    int64_t f = platform::FieldCount();
+    while (platform::FieldCount() < f + g_miss_every) platform::Spin();
+  }
+}
+
+TEST(WatchdogTest, OnlyConsecutiveMissesAreARetryForEver) {
+  struct Case {
+    int64_t fields_apart;
+    bool halts;
+  } cases[] = {
+      {1, true},      // a retry loop a frame
+      {90, true},     // a retry loop that waits 1.5 s between tries
+      {660, false},   // one look-up every 11 s: each miss is a series of its own
+  };
+  for (const Case& c : cases) {
+    platform::RunConfig config = Quiet();
+    config.frames = 60 * 40;
+    g_miss_every = c.fields_apart;
+    auto r = Boot(MissEvery, config);
+    if (c.halts) {
+      EXPECT_EQ(r.end, platform::RunEnd::kHalted) << c.fields_apart;
+      EXPECT_EQ(r.message, "retrying open of cdrom0:\\X;1 for ever") << c.fields_apart;
+    } else {
+      EXPECT_EQ(r.end, platform::RunEnd::kFrames) << c.fields_apart << ": " << r.message;
+    }
+  }
+}
+
 TEST(WatchdogTest, ASuccessClearsTheRetries) {
   platform::RunConfig c = Quiet();
   c.frames = 60 * 30;
@@ -636,13 +669,44 @@ TEST(WatchdogTest, ASuccessClearsTheRetries) {
   EXPECT_NE(r.message.find("deadlock"), std::string::npos) << r.message;
 }
 
-TEST(WatchdogTest, SpinningAtOneSiteForeverHalts) {
+int g_spin_line = 0;
+
+TEST(WatchdogTest, SpinningAtOneSiteForeverHaltsNamingTheFileAndLine) {
   auto r = Boot([](int, char**) {
     volatile int never = 0;
+    g_spin_line = __LINE__ + 1;
     while (never == 0) platform::Spin();
   });
   EXPECT_EQ(r.end, platform::RunEnd::kHalted);
-  EXPECT_NE(r.message.find("thread \"main\" (EE 1) spins at"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message, "thread \"main\" (EE 1) spins at platform/core/tests/kernel_test.cpp:" +
+                           std::to_string(g_spin_line) +
+                           " for 60 s of virtual time and nothing changes");
+}
+
+// Waits a frame at a time on a word the vertical-blank handler counts, printing a line a frame.
+volatile int g_counted_fields = 0;
+int CountField(int, void*) {
+  g_counted_fields = g_counted_fields + 1;
+  return 1;
+}
+
+TEST(WatchdogTest, AWaitThatEndsEveryFrameIsNoEndlessSpin) {
+  platform::RunConfig c = Quiet();
+  c.frames = 5000;  // 83 s of virtual time at one spin site
+  auto r = Boot(
+      [](int, char**) {
+        g_counted_fields = 0;
+        ee::AddIntcHandler(ee::kIntcVBlankStart, CountField, nullptr);
+        ee::EnableIntc(ee::kIntcVBlankStart);
+        for (;;) {
+          int seen = g_counted_fields;
+          while (g_counted_fields == seen) platform::Spin();
+          platform::Printf("frame %d\n", seen + 1);
+        }
+      },
+      c);
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_NE(r.log.find("frame 4999\n"), std::string::npos);
 }
 
 TEST(WatchdogDeathTest, AWaitLoopWithoutASpinStopsTheRun) {
