@@ -56,4 +56,17 @@ TEST(DemoTest, RunsUntilTheMachineStopsIt) {
   EXPECT_EQ(CountLines(r.log, "frame "), 49);  // the 50th field ends the run before its line
 }
 
+// The main thread waits on a word its vertical-blank handler counts, at one spin site, for 28
+// minutes of virtual time: each wait ends within a field, so the spin watch never halts it.
+TEST(DemoTest, RunsAHundredThousandFramesWithoutAFalseHalt) {
+  platform::RunConfig c;
+  c.echo = false;
+  c.frames = 100000;
+  demo::SetFrames(-1);
+  platform::RunResult r = platform::Run(c, demo::DemoMain, "demo", {});
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(r.frames, 100000);
+  EXPECT_NE(r.log.find("\nframe 99999: items 99998,"), std::string::npos);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 std::string g_log;
+std::string g_held;  // logged between runs, for the next run's log
 bool g_echo = false;
 }  // namespace
 
@@ -40,8 +41,18 @@ void PutText(const std::string& text) {
   }
 }
 
+void LogText(const std::string& text) {
+  if (sched::Active())
+    g_log += text;
+  else
+    g_held += text;
+}
+
 const std::string& ConsoleLog() { return g_log; }
-void ClearConsoleLog() { g_log.clear(); }
+void ClearConsoleLog() {
+  g_log = std::move(g_held);
+  g_held.clear();
+}
 void SetConsoleEcho(bool echo) { g_echo = echo; }
 
 }  // namespace platform

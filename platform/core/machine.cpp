@@ -1,6 +1,8 @@
 #include "platform/core/machine.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,10 @@ struct Retry {
   int count = 0;
 };
 std::map<std::string, Retry> g_retries;
+
+// The signal of a pending stop request (0: none). Written from signal handlers.
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct MainArgs {
   void (*entry)(int, char**);
@@ -92,6 +98,11 @@ void VBlankStart() {
   for (auto& h : g_frame_hooks.hooks) h.second(g_fields);
   if (g_config.frames >= 0 && g_fields >= g_config.frames) {
     SetResult(RunEnd::kFrames);
+    sched::EndRunHere();
+  }
+  if (int signal = g_stop_signal.exchange(0)) {
+    SetResult(RunEnd::kStopped);
+    g_result.stop_signal = signal;
     sched::EndRunHere();
   }
   ee::RaiseIntc(ee::kIntcVBlankStart);
@@ -152,6 +163,14 @@ std::string Seconds(Ticks t) {
   std::snprintf(buf, sizeof buf, "%lld.%06lld s", (long long)(t / kTicksPerSecond),
                 (long long)(t % kTicksPerSecond / kTicksPerMicrosecond));
   return buf;
+}
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(signal);
+  }
 }
 
 }  // namespace
@@ -259,6 +278,8 @@ void NoteSuccess(const char* operation, const std::string& what) {
   g_retries.erase(std::string(operation) + '\n' + what);
 }
 
+void RequestStop(int signal) { g_stop_signal.store(signal > 0 ? signal : SIGINT); }
+
 void EndWithExec(const std::string& path, const std::vector<std::string>& args) {
   if (!sched::OnEmulatedThread()) Halt("LoadExecPS2: called outside an emulated thread");
   if (!g_result_set) {
@@ -281,13 +302,18 @@ std::string Summary(const RunResult& r) {
     case RunEnd::kFrames: how = "the requested frames ran"; break;
     case RunEnd::kReturned: how = "the program returned"; break;
     case RunEnd::kHalted: how = "halted: " + r.message; break;
+    case RunEnd::kStopped: how = "stopped by " + SignalName(r.stop_signal); break;
   }
   return "run: " + std::to_string(r.frames) + " frames, virtual time " + Seconds(r.time) + "; " +
          how;
 }
 
 int ExitStatus(const RunResult& result) {
-  return result.end == RunEnd::kHalted ? kHaltExitCode : 0;
+  switch (result.end) {
+    case RunEnd::kHalted: return kHaltExitCode;
+    case RunEnd::kStopped: return 128 + result.stop_signal;
+    default: return 0;
+  }
 }
 
 }  // namespace platform
