@@ -1,6 +1,7 @@
 // The two kernels and the machine, run by booting small programs in-process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -603,6 +604,32 @@ TEST(WatchdogTest, ADeadlockHalts) {
   EXPECT_NE(r.message.find("\"helper\" priority 3: waiting in SleepThread"), std::string::npos)
       << r.message;
   EXPECT_LE(r.time, 11 * platform::kTicksPerSecond);
+}
+
+// A stop request made during field 3 ends the run at field 4's start, after its frame hooks,
+// and the end hooks see the result.
+TEST(MachineTest, AStopRequestEndsTheRunAtTheNextField) {
+  static int64_t hooked_fields = 0;
+  static platform::RunEnd seen_end = platform::RunEnd::kReturned;
+  hooked_fields = 0;
+  int frame_hook = platform::AddFrameHook([](int64_t field) { hooked_fields = field; });
+  int end_hook = platform::AddEndHook([](const platform::RunResult& r) { seen_end = r.end; });
+  auto r = Boot([](int, char**) {
+    while (platform::FieldCount() < 3) platform::Spin();
+    platform::RequestStop(SIGTERM);
+    for (;;) platform::Spin();
+  });
+  platform::RemoveHook(frame_hook);
+  platform::RemoveHook(end_hook);
+  EXPECT_EQ(r.end, platform::RunEnd::kStopped) << r.message;
+  EXPECT_EQ(r.frames, 4);
+  EXPECT_EQ(hooked_fields, 4);
+  EXPECT_EQ(seen_end, platform::RunEnd::kStopped);
+  EXPECT_EQ(r.stop_signal, SIGTERM);
+  EXPECT_EQ(platform::ExitStatus(r), 128 + SIGTERM);
+  EXPECT_EQ(platform::Summary(r), "run: 4 frames, virtual time 0.066733 s; stopped by SIGTERM");
+  // The request was used up: the next run goes on to its end.
+  EXPECT_EQ(Boot([](int, char**) {}).end, platform::RunEnd::kReturned);
 }
 
 TEST(WatchdogTest, ARetryLoopHaltsNamingTheOperation) {
