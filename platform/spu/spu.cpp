@@ -463,9 +463,9 @@ bool OpenWav(const char* path) {
   return Wav().Open(path, kSampleRate, 2);
 }
 
-void CloseWav() {
+bool CloseWav() {
   Sync();
-  Wav().Close();
+  return Wav().Close();
 }
 
 }  // namespace spu
