@@ -131,7 +131,16 @@ class Controller : public platform::Device {
   bool RunSourceChain(int id);
   bool RunNormal(int id);
   bool RunDestChain(int id);
-  bool MoveQword(int id, bool ring_data);
+  // Moves the current transfer's quadwords until they are all moved or the far end stalls; true
+  // when anything moved. Memory is translated and checked once per run of quadwords, not per
+  // quadword; a run ends at the end of a memory area or the ring, where the next is checked.
+  bool MoveRun(int id, bool ring_data);
+  void MoveScratch(int id);
+  bool MoveFromDevice(int id);
+  bool MoveToDevice(int id, bool ring_data);
+  // The host bytes at a transfer address and the quadwords left before the end of its memory
+  // area; halts naming the channel when the address is outside memory.
+  const uint8_t* Span(int id, uint32_t addr, const char* what, uint32_t* qwords) const;
   void ReadTag(int id);
   void EndTransfer(int id);
   bool IsRingReader(int id) const;

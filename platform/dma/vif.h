@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vu {
@@ -83,7 +82,7 @@ class Vif {
   // Decodes what the FIFO holds. True when anything moved.
   bool Process();
   // True when the FIFO is empty and no code is in progress.
-  bool Idle() const { return fifo_.empty() && !in_code_; }
+  bool Idle() const { return FifoWords() == 0 && !in_code_; }
   bool Stalled() const { return (r_.stat & (kStatVss | kStatVfs | kStatVis)) != 0; }
 
   // Registers by offset from the unit's register base (STAT 0x00, FBRST 0x10, ERR 0x20,
@@ -95,20 +94,22 @@ class Vif {
   void Reset();
 
  private:
-  struct Word {
-    uint32_t value;
-    uint32_t addr;
-  };
+  static constexpr uint32_t kFifoWords = 64;  // 16 quadwords
   enum Progress { kWait, kMoved, kDone };
   void Begin(uint32_t code, uint32_t addr);
   Progress Continue();
   void Finish();
   Progress UnpackStep();
+  bool ReadBits(uint32_t e[4]);
   void WriteVector(const uint32_t elems[4], bool have_data);
   void StartProgram(bool cont);
+
+  // The FIFO: words [head_, tail_) of a straight buffer, with the address each word came from.
+  uint32_t FifoWords() const { return tail_ - head_; }
+  void Push(const uint32_t* words, uint32_t count, uint32_t addr);
   uint32_t Pop() {
-    uint32_t v = fifo_.front().value;
-    fifo_.pop_front();
+    uint32_t v = fifo_[head_++];
+    if (head_ == tail_) head_ = tail_ = 0;
     return v;
   }
 
@@ -116,7 +117,9 @@ class Vif {
   vu::Vu* vu_;
   gif::Gif* gif_;
   Registers r_;
-  std::deque<Word> fifo_;
+  uint32_t fifo_[kFifoWords] = {};
+  uint32_t fifo_addr_[kFifoWords] = {};
+  uint32_t head_ = 0, tail_ = 0;
   // The code in progress.
   bool in_code_ = false;
   uint32_t code_ = 0;
@@ -126,10 +129,17 @@ class Vif {
   uint32_t mpg_addr_ = 0;
   std::vector<uint32_t> mpg_words_;
   bool gif_wait_ = false;    // the code in progress waits for the GIF
-  // UNPACK progress.
+  // UNPACK progress and the code's fixed parts.
+  uint32_t up_format_ = 0;
+  uint32_t up_elem_bits_ = 0;  // bits of one element (V4-5: 16 for the whole vector)
+  uint32_t up_elem_count_ = 0; // elements of one input vector (V4-5: 1)
+  bool up_usn_ = false;
+  bool up_masked_ = false;
   uint32_t up_addr_ = 0;     // first quadword, TOPS applied
   uint32_t up_total_ = 0;    // vectors to write
   uint32_t up_written_ = 0;  // vectors written
+  uint32_t up_cycle_ = 0;    // up_written_ within the write cycle
+  uint32_t up_q_ = 0;        // the next vector's quadword
   uint32_t up_elem_ = 0;     // elements of the current input vector gathered
   uint32_t up_elems_[4] = {};
   uint64_t up_acc_ = 0;      // bits taken from the stream but not used yet
