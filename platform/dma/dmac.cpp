@@ -20,6 +20,9 @@ class VifPort : public Peripheral {
  public:
   explicit VifPort(vif::Vif& v) : vif_(v) {}
   bool Accept(const uint32_t qw[4], uint32_t addr) override { return vif_.Accept(qw, addr); }
+  uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) override {
+    return vif_.AcceptRun(qws, count, addr);
+  }
   bool AcceptTag(const uint32_t words[2], uint32_t addr) override {
     return vif_.AcceptTag(words, addr);
   }
@@ -213,6 +216,15 @@ bool Controller::MoveToDevice(int id, bool ring_data) {
     const uint8_t* p = Span(id, r.madr, "source", &span);
     n = std::min(n, span);
     for (uint32_t i = 0; i < n; ++i, p += 16) {
+      if (const uint32_t k = c.device->AcceptRun(reinterpret_cast<const uint32_t*>(p), n - i,
+                                                 r.madr)) {
+        for (uint32_t j = 0; j < k; ++j) r.madr = ring ? RingNext(r.madr) : r.madr + 16;
+        r.qwc -= k;
+        moved = true;
+        i += k;
+        p += 16 * k;
+        if (i == n) break;
+      }
       const uint32_t at = r.madr, qwc = r.qwc;
       if (!c.device->Accept(reinterpret_cast<const uint32_t*>(p), at)) return moved;
       moved = true;

@@ -79,6 +79,13 @@ class Peripheral {
  public:
   virtual ~Peripheral() = default;
   virtual bool Accept(const uint32_t qw[4], uint32_t addr) = 0;
+  // A run of `count` quadwords one after another from `addr`, offered at once: returns how many
+  // the device took as a whole without anything leaving it (no interrupt, no other device
+  // called), so that the channel may count them afterwards. The next quadword is then offered
+  // to Accept. The default takes none.
+  virtual uint32_t AcceptRun(const uint32_t* /*qws*/, uint32_t /*count*/, uint32_t /*addr*/) {
+    return 0;
+  }
   // Tag transfer (CHCR TTE): the upper 64 bits of each tag, before the tag's data.
   virtual bool AcceptTag(const uint32_t /*words*/[2], uint32_t /*addr*/) { return true; }
   virtual bool Produce(uint32_t /*qw*/[4]) { return false; }

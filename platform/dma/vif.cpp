@@ -1,6 +1,7 @@
 #include "platform/dma/vif.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/halt.h"
@@ -35,15 +36,18 @@ void ReadV3_32(const uint32_t* w, bool, uint32_t e[4]) {
   e[0] = w[0], e[1] = w[1], e[2] = w[2], e[3] = 0;
 }
 void ReadV4_32(const uint32_t* w, bool, uint32_t e[4]) { std::memcpy(e, w, 16); }
+uint32_t Half(uint32_t v, bool usn) { return usn ? v & 0xffff : uint32_t(int32_t(int16_t(v))); }
+uint32_t Byte(uint32_t v, bool usn) { return usn ? v & 0xff : uint32_t(int32_t(int8_t(v))); }
 void ReadV2_16(const uint32_t* w, bool usn, uint32_t e[4]) {
-  e[0] = Extend(w[0], 16, usn), e[1] = Extend(w[0] >> 16, 16, usn), e[2] = e[3] = 0;
+  e[0] = Half(w[0], usn), e[1] = Half(w[0] >> 16, usn), e[2] = e[3] = 0;
 }
 void ReadV4_16(const uint32_t* w, bool usn, uint32_t e[4]) {
-  e[0] = Extend(w[0], 16, usn), e[1] = Extend(w[0] >> 16, 16, usn);
-  e[2] = Extend(w[1], 16, usn), e[3] = Extend(w[1] >> 16, 16, usn);
+  e[0] = Half(w[0], usn), e[1] = Half(w[0] >> 16, usn);
+  e[2] = Half(w[1], usn), e[3] = Half(w[1] >> 16, usn);
 }
 void ReadV4_8(const uint32_t* w, bool usn, uint32_t e[4]) {
-  for (uint32_t i = 0; i < 4; ++i) e[i] = Extend(w[0] >> (8 * i), 8, usn);
+  e[0] = Byte(w[0], usn), e[1] = Byte(w[0] >> 8, usn);
+  e[2] = Byte(w[0] >> 16, usn), e[3] = Byte(w[0] >> 24, usn);
 }
 
 constexpr WordFormat kWordFormats[16] = {
@@ -60,6 +64,8 @@ Vif::Vif(int unit, vu::Vu* vu, gif::Gif* gif) : unit_(unit), vu_(vu), gif_(gif) 
 void Vif::Reset() {
   r_ = Registers{};
   head_ = tail_ = 0;
+  direct_ = false;
+  skip_words_ = skip_addr_ = 0;
   in_code_ = false;
   code_ = code_addr_ = left_ = index_ = mpg_addr_ = 0;
   mpg_words_.clear();
@@ -93,6 +99,15 @@ bool Vif::AcceptTag(const uint32_t words[2], uint32_t addr) {
 }
 
 bool Vif::Accept(const uint32_t qw[4], uint32_t addr) {
+  if (skip_words_ && addr == skip_addr_) {
+    // The rest of the quadword a run stopped in (the FIFO is empty then).
+    const uint32_t skip = skip_words_;
+    skip_words_ = 0;
+    Push(qw + skip, 4 - skip, addr + 4 * skip);
+    Process();
+    return true;
+  }
+  skip_words_ = 0;
   if (FifoWords() + 4 > kFifoWords) Process();
   if (FifoWords() + 4 > kFifoWords) return false;
   Push(qw, 4, addr);
@@ -100,12 +115,47 @@ bool Vif::Accept(const uint32_t qw[4], uint32_t addr) {
   return true;
 }
 
+bool Vif::Quiet(uint32_t code) {
+  if (code >> 31) return false;  // the interrupt bit
+  const uint32_t cmd = (code >> 24) & 0x7f;
+  switch (cmd) {
+    case kNop: case kStcycl: case kOffset: case kBase: case kItop: case kStmod: case kMark:
+    case kFlushe: case kStmask: case kStrow: case kStcol: case kMpg:
+      return true;
+    default: return (cmd & 0x60) == kUnpack;
+  }
+}
+
+uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {
+  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !Quiet(code_))) return 0;
+  direct_ = true;
+  run_ = qws;
+  run_left_ = 4 * count;
+  run_addr_ = addr;
+  while (run_left_ > 0) {
+    if (!in_code_) {
+      if (!Quiet(*run_)) break;
+      const uint32_t at = run_addr_;
+      Begin(Pop(), at);
+    }
+    if (Continue() != kDone) break;  // the data runs past the end of the run
+    Finish();
+  }
+  direct_ = false;
+  const uint32_t used = 4 * count - run_left_;
+  if (used % 4) {
+    skip_words_ = used % 4;
+    skip_addr_ = addr + (used / 4) * 16;
+  }
+  return used / 4;
+}
+
 bool Vif::Process() {
   bool moved = false;
   while (!Stalled()) {
     if (!in_code_) {
       if (FifoWords() == 0) break;
-      const uint32_t addr = fifo_addr_[head_];
+      const uint32_t addr = FrontAddr();
       Begin(Pop(), addr);
       moved = true;
     }
@@ -278,14 +328,13 @@ Vif::Progress Vif::Continue() {
       bool moved = false;
       while (left_ > 0 && FifoWords() >= 4) {
         uint32_t qw[4];
-        std::memcpy(qw, fifo_ + head_, sizeof qw);
-        if (!gif_->Accept(2, qw, fifo_addr_[head_])) {
+        std::memcpy(qw, Front(), sizeof qw);
+        if (!gif_->Accept(2, qw, FrontAddr())) {
           gif_wait_ = true;
           return moved ? kMoved : kWait;
         }
         gif_wait_ = false;
-        head_ += 4;
-        if (head_ == tail_) head_ = tail_ = 0;
+        Take(4);
         --left_;
         moved = true;
       }
@@ -338,9 +387,8 @@ Vif::Progress Vif::UnpackStep() {
     const bool input = !filling || up_cycle_ < r_.cl;
     if (input && format.words) {
       if (FifoWords() < format.words) return stopped();
-      format.read(fifo_ + head_, up_usn_, e);
-      head_ += format.words;
-      if (head_ == tail_) head_ = tail_ = 0;
+      format.read(Front(), up_usn_, e);
+      Take(format.words);
       left_ -= format.words;
     } else if (input && !ReadBits(e)) {
       return stopped();
@@ -369,29 +417,35 @@ void Vif::WriteVector(const uint32_t elems[4], bool have_data) {
   uint32_t* dst = vu_->Words(up_q_);
   const uint32_t row = std::min(up_cycle_, 3u);
   const uint32_t masks = up_masked_ ? (r_.mask >> (row * 8)) & 0xff : 0;
-  if (have_data && masks == 0 && r_.mode == 0) {
-    std::memcpy(dst, elems, 16);
+  const uint32_t column = r_.col[row];
+  if (have_data && r_.mode == 0) {
+    // The data, with the few masked elements replaced.
+    uint32_t v[4];
+    std::memcpy(v, elems, 16);
+    for (uint32_t set = (masks | masks >> 1) & 0x55; set; set &= set - 1) {
+      const uint32_t e = uint32_t(std::countr_zero(set)) / 2;
+      const uint32_t m = (masks >> (2 * e)) & 3;
+      v[e] = m == 1 ? r_.row[e] : m == 2 ? column : dst[e];
+    }
+    std::memcpy(dst, v, 16);
     return;
   }
   for (uint32_t e = 0; e < 4; ++e) {
-    uint32_t m = (masks >> (2 * e)) & 3;
-    if (m == 0 && !have_data) m = 1;  // filled vectors take the row where no mask says otherwise
-    switch (m) {
-      case 0: {
-        uint32_t v = elems[e];
-        if (r_.mode == 1) {
-          v += r_.row[e];
-        } else if (r_.mode == 2) {
-          v += r_.row[e];
-          r_.row[e] = v;
-        }
-        dst[e] = v;
-        break;
+    const uint32_t m = (masks >> (2 * e)) & 3;
+    if (m == 1 || (m == 0 && !have_data)) {
+      dst[e] = r_.row[e];  // filled vectors take the row where no mask says otherwise
+    } else if (m == 2) {
+      dst[e] = column;
+    } else if (m == 0) {
+      uint32_t v = elems[e];
+      if (r_.mode == 1) {
+        v += r_.row[e];
+      } else if (r_.mode == 2) {
+        v += r_.row[e];
+        r_.row[e] = v;
       }
-      case 1: dst[e] = r_.row[e]; break;
-      case 2: dst[e] = r_.col[row]; break;
-      default: break;  // write-protected
-    }
+      dst[e] = v;
+    }  // 3: write-protected
   }
 }
 
