@@ -751,4 +751,102 @@ TEST(WatchdogDeathTest, AWaitLoopWithoutASpinStopsTheRun) {
       testing::ExitedWithCode(3), "watchdog: thread \"main\" \\(EE thread 1\\)");
 }
 
+// ---- Semaphores deleted under waiters, priority changes, rotation by a handler ----------------
+
+void DeletedSemaWaiter(void* arg) {
+  const std::string name = static_cast<const char*>(arg);
+  Note(name + "-wait");
+  if (name == "c") g_a = 1;
+  const int r = ee::WaitSema(g_sema);
+  Note(name + "=" + std::to_string(r));
+}
+
+void DeleteSemaMain(int, char**) {
+  static char a[] = "a", b[] = "b", c[] = "c";
+  ee::SemaParam p;
+  g_sema = ee::CreateSema(p);
+  ee::StartThread(EeThread(DeletedSemaWaiter, 0), a);  // higher: wait at once
+  ee::StartThread(EeThread(DeletedSemaWaiter, 0), b);
+  ee::StartThread(EeThread(DeletedSemaWaiter, 5), c);  // lower: waits while main spins
+  while (g_a == 0) platform::Spin();
+  const int id = g_sema;
+  Note("delete=" + std::to_string(ee::DeleteSema(id) == id));
+  // The higher waiters ran before DeleteSema returned; the lower one runs when main sleeps.
+  ee::SemaStatus st;
+  Note("wait=" + std::to_string(ee::WaitSema(id)) + " poll=" + std::to_string(ee::PollSema(id)) +
+       " signal=" + std::to_string(ee::SignalSema(id)) +
+       " refer=" + std::to_string(ee::ReferSemaStatus(id, &st)));
+  int64_t f = platform::FieldCount();
+  while (platform::FieldCount() < f + 1) platform::Spin();
+  ee::LoadExecPS2("done", 0, nullptr);
+}
+
+TEST(EeKernelTest, DeletingASemaphoreReleasesEveryWaiterWithAnError) {
+  g_a = 0;
+  auto r = Boot(DeleteSemaMain);
+  EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(g_trace, "a-wait b-wait c-wait a=-1 b=-1 delete=1 wait=-1 poll=-1 signal=-1 "
+                     "refer=-1 c=-1");
+}
+
+void PriorityMain(int, char**) {
+  const int worker = EeThread([](void*) { Note("worker"); }, 5);
+  ee::StartThread(worker, nullptr);  // lower than main: waits
+  Note("raise");
+  Note("old=" + std::to_string(ee::ChangeThreadPriority(worker, 0)));  // runs before this returns
+  const int second = EeThread([](void*) { Note("second"); }, 3);
+  ee::StartThread(second, nullptr);
+  Note("lower self");
+  Note("old=" + std::to_string(ee::ChangeThreadPriority(ee::GetThreadId(), 4)));
+  ee::ThreadStatus st;
+  ee::ReferThreadStatus(ee::GetThreadId(), &st);
+  Note("now=" + std::to_string(st.current_priority));
+  ee::LoadExecPS2("done", 0, nullptr);
+}
+
+TEST(EeKernelTest, APriorityChangeThatPutsAnotherThreadFirstSwitchesAtOnce) {
+  auto r = Boot(PriorityMain);
+  EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(g_trace, "raise worker old=5 lower self second old=1 now=4");
+}
+
+bool g_rotate_in_handler = false;
+
+int RotatingHandler(int, void*) {
+  if (g_rotate_in_handler) ee::iRotateThreadReadyQueue(10);
+  return 1;
+}
+
+void FieldSpinner(void* arg) {
+  const std::string name = static_cast<const char*>(arg);
+  Note(name);
+  while (platform::FieldCount() < 1) platform::Spin();
+  Note(name + "-after");
+}
+
+void HandlerRotateMain(int, char**) {
+  static char a[] = "a", b[] = "b";
+  ee::AddIntcHandler(ee::kIntcVBlankStart, RotatingHandler, nullptr);
+  ee::EnableIntc(ee::kIntcVBlankStart);
+  ee::StartThread(EeThread(FieldSpinner, 10), a);
+  ee::StartThread(EeThread(FieldSpinner, 10), b);
+  ee::SleepThread();
+}
+
+TEST(EeKernelTest, ARotationFromAHandlerSendsTheFirstThreadOfItsPriorityToTheBack) {
+  const struct {
+    bool rotate;
+    const char* trace;
+  } cases[] = {{false, "a b a-after b-after"}, {true, "a b b-after a-after"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotate ? "rotating" : "not rotating");
+    g_rotate_in_handler = c.rotate;
+    platform::RunConfig config = Quiet();
+    config.frames = 2;
+    auto r = Boot(HandlerRotateMain, config);
+    EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+    EXPECT_EQ(g_trace, c.trace);
+  }
+}
+
 }  // namespace
