@@ -401,6 +401,13 @@ void Gs::TransferLocalToLocal() {
   }
 }
 
+namespace {
+int g_draw_threads = 1;
+}  // namespace
+
+void SetDrawThreads(int threads) { g_draw_threads = std::clamp(threads, 1, 64); }
+int DrawThreads() { return g_draw_threads; }
+
 Gs& Get() {
   static Gs* gs = [] {
     Gs* g = new Gs();

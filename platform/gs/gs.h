@@ -137,4 +137,10 @@ class Gs : public Receiver, public platform::Device {
 // The machine's GS (created at first use and registered as a device).
 Gs& Get();
 
+// Host threads that draw (1, the default: primitives are drawn on the writer's thread). With
+// more, each thread draws every primitive clipped to its own band of rows; the pictures are the
+// same bit for bit whatever the count. Set between frames, not while a GS is drawing.
+void SetDrawThreads(int threads);
+int DrawThreads();
+
 }  // namespace gs
