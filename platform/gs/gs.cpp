@@ -9,7 +9,7 @@
 
 namespace gs {
 
-Gs::Gs() { PowerOn(); }
+Gs::Gs() : state_(std::make_unique<RasterState>()) { PowerOn(); }
 Gs::~Gs() = default;
 
 void Gs::PowerOn() {
@@ -30,6 +30,7 @@ void Gs::SoftReset() {
   priv_.imr = 0x7f00;
   priv_.siglblid = 0;
   priv_.busdir = 0;
+  state_dirty_ = true;
 }
 
 void Gs::Event(uint64_t bit, uint64_t mask_bit) {
@@ -108,6 +109,17 @@ uint64_t Gs::PrimAttributes() const {
 }
 
 void Gs::WriteRegister(uint8_t reg, uint64_t v) {
+  // Every register but the vertex data, transfers and events can change how primitives draw
+  // (PRIM's attributes are compared at the kick).
+  switch (reg) {
+    case kPRIM: case kXYOFFSET_1: case kXYOFFSET_2: case kRGBAQ: case kST: case kUV: case kFOG: case kXYZF2: case kXYZF3: case kXYZ2:
+    case kXYZ3: case kHWREG: case kBITBLTBUF: case kTRXPOS: case kTRXREG: case kSIGNAL:
+    case kFINISH: case kLABEL: case kTEXFLUSH:
+      break;
+    default:
+      state_dirty_ = true;
+      break;
+  }
   switch (reg) {
     case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; break;
     case kRGBAQ: regs_.rgbaq = v; break;
@@ -228,8 +240,17 @@ void Gs::Kick(Vertex v, bool draw) {
 }
 
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
-  Rasterizer r(*this, PrimAttributes());
-  r.Draw(type, v);
+  uint64_t attrs = PrimAttributes();
+  if (drawer_) {
+    drawer_(*this, attrs, type, v);
+    return;
+  }
+  if (state_dirty_ || attrs != state_attrs_) {
+    DecodeRasterState(regs_, attrs, clut_, state_.get());
+    state_attrs_ = attrs;
+    state_dirty_ = false;
+  }
+  gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
 }
 
 // ---- CLUT loading -------------------------------------------------------------------------
@@ -248,6 +269,7 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
+  state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
   else if (psm == kPSMT4 || psm == kPSMT4HL || psm == kPSMT4HH) entries = 16;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/hardware.h"
@@ -55,6 +56,8 @@ struct Vertex {
   float s = 0, t = 0, q = 1;
   uint32_t u = 0, v = 0;  // 10.4 texel coordinates
 };
+
+struct RasterState;
 
 class Gs : public Receiver, public platform::Device {
  public:
@@ -102,8 +105,13 @@ class Gs : public Receiver, public platform::Device {
   // k + 256). For tests.
   const uint16_t* clut() const { return clut_; }
 
+  // For tests: draws every primitive with `drawer` instead of the rasterizer (nullptr: the
+  // rasterizer again).
+  using Drawer = void (*)(Gs& gs, uint64_t prim_attributes, uint32_t type, const Vertex* v);
+  void SetDrawer(Drawer drawer) { drawer_ = drawer; }
+
  private:
-  friend class Rasterizer;
+  friend class ReferenceRasterizer;
   void Kick(Vertex v, bool draw);
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
@@ -121,6 +129,11 @@ class Gs : public Receiver, public platform::Device {
   int queued_ = 0;
   uint64_t vblanks_ = 0;
   std::function<void()> interrupt_;
+  Drawer drawer_ = nullptr;
+  // The drawing state, decoded again when a register it comes from changed.
+  std::unique_ptr<RasterState> state_;
+  uint64_t state_attrs_ = 0;
+  bool state_dirty_ = true;
 
   // Pending host<->local transfer.
   struct Transfer {
