@@ -1,6 +1,7 @@
 #include "platform/gs/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -83,6 +84,11 @@ inline void Store16(uint8_t* m, uint32_t a, uint32_t v) {
   std::memcpy(m + ((a * 2) & kByteMask), &h, 2);
 }
 
+// Buffer formats with a pipeline of their own (frame: 32, 24, any; depth: none touched, 32, 24,
+// any).
+constexpr int kBuf32 = 0, kBuf24 = 1, kBufAny = 2, kBufKinds = 3;
+constexpr int kDepthOff = 0, kDepth32 = 1, kDepth24 = 2, kDepthAny = 3, kDepthKinds = 4;
+
 // A pixel of a frame or depth buffer as ReadPixel gives it, by unit address.
 inline uint32_t ReadBuffer(const uint8_t* m, uint32_t psm, uint32_t a) {
   if (Is16(psm)) return Load16(m, a);
@@ -98,6 +104,19 @@ inline void WriteBuffer(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
   } else {
     Store32(m, a, v);
   }
+}
+// The same for a buffer of a known kind (kBuf32 or kDepth32, kBuf24 or kDepth24, any).
+template <bool k32, bool k24>
+inline uint32_t ReadKnown(const uint8_t* m, uint32_t psm, uint32_t a) {
+  if constexpr (k32) return Load32(m, a);
+  else if constexpr (k24) return Load32(m, a) & 0xffffff;
+  else return ReadBuffer(m, psm, a);
+}
+template <bool k32, bool k24>
+inline void WriteKnown(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
+  if constexpr (k32) Store32(m, a, v);
+  else if constexpr (k24) Store32(m, a, (Load32(m, a) & 0xff000000u) | (v & 0xffffff));
+  else WriteBuffer(m, psm, a, v);
 }
 
 // One pixel's inputs, as the rasterizer stepped them.
@@ -143,13 +162,26 @@ bool RowMasked(const RasterState& s, int y) {
 
 // ---- Texture unit -------------------------------------------------------------------------
 
-inline int Wrap(int c, int size, uint32_t mode, int lo, int hi) {
+inline int WrapTexel(const TexelWrap& w, int c) {
+  int v = (c & w.and_mask) | w.or_mask;
+  return std::min(std::max(v, w.lo), w.hi);
+}
+
+TexelWrap MakeWrap(uint32_t mode, int size, int lo, int hi) {
+  constexpr int kMin = -0x7fffffff - 1, kMax = 0x7fffffff;
   switch (mode) {
-    case 0: return c & (size - 1);
-    case 1: return std::clamp(c, 0, size - 1);
-    case 2: return std::clamp(c, lo, hi);
-    default: return (c & lo) | hi;
+    case 0: return {size - 1, 0, kMin, kMax};  // repeat
+    case 1: return {-1, 0, 0, size - 1};       // clamp
+    case 2: return {-1, 0, lo, hi};            // region clamp
+    default: return {lo, hi, kMin, kMax};      // region repeat
   }
+}
+
+// The unit address of a wrapped texel (0 <= x, y < 1024) of a level.
+inline uint32_t TexelAddr(const AddressTable& t, const TextureLevel& L, int x, int y) {
+  uint32_t uy = uint32_t(y);
+  return L.base + (uy >> t.page_h_shift) * L.page_row + t.row_part[uy & ((1u << t.page_h_shift) - 1)] +
+         t.column[uy & t.column_rows_mask][uint32_t(x)];
 }
 
 inline uint32_t Expand16(const RasterState& s, uint32_t c) {
@@ -158,30 +190,34 @@ inline uint32_t Expand16(const RasterState& s, uint32_t c) {
   return r | g << 8 | b << 16 | al << 24;
 }
 
-// The colour of texel (x, y) of a level, wrapped as CLAMP says.
-inline uint32_t Texel(const RasterState& s, const uint8_t* m, int lv, int x, int y) {
-  const TextureLevel& L = s.level[lv];
-  x = Wrap(x, L.w, s.wms, L.minu, L.maxu);
-  y = Wrap(y, L.h, s.wmt, L.minv, L.maxv);
-  const AddressTable& t = *s.tex_table;
-  uint32_t a = (t.RowBase(L.tbp, L.tbw, uint32_t(y)) + t.Column(uint32_t(y))[uint32_t(x) & 2047]) &
-               t.UnitMask();
-  switch (s.tpsm) {
-    case kPSMCT32: case kPSMZ32: return Load32(m, a);
-    case kPSMCT24: case kPSMZ24: {
-      uint32_t rgb = Load32(m, a) & 0xffffff;
-      return rgb | ((s.aem && rgb == 0) ? 0 : s.ta0) << 24;
+// Texel formats with a pipeline of their own.
+constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexKinds = 4;
+
+// The colour of the texel at unit address `a`.
+template <int T>
+inline uint32_t TexelAt(const RasterState& s, const uint8_t* m, uint32_t a) {
+  if constexpr (T == kTex8) {
+    return s.palette[m[a & kByteMask]];
+  } else if constexpr (T == kTex32) {
+    return Load32(m, a);
+  } else {
+    switch (s.tpsm) {
+      case kPSMCT32: case kPSMZ32: return Load32(m, a);
+      case kPSMCT24: case kPSMZ24: {
+        uint32_t rgb = Load32(m, a) & 0xffffff;
+        return rgb | ((s.aem && rgb == 0) ? 0 : s.ta0) << 24;
+      }
+      case kPSMCT16: case kPSMCT16S: case kPSMZ16: case kPSMZ16S: return Expand16(s, Load16(m, a));
+      case kPSMT8: return s.palette[m[a & kByteMask]];
+      case kPSMT4: {
+        uint8_t b = m[(a >> 1) & kByteMask];
+        return s.palette[(a & 1) ? b >> 4 : b & 0xf];
+      }
+      case kPSMT8H: return s.palette[Load32(m, a) >> 24];
+      case kPSMT4HL: return s.palette[(Load32(m, a) >> 24) & 0xf];
+      case kPSMT4HH: return s.palette[Load32(m, a) >> 28];
+      default: return 0;
     }
-    case kPSMCT16: case kPSMCT16S: case kPSMZ16: case kPSMZ16S: return Expand16(s, Load16(m, a));
-    case kPSMT8: return s.palette[m[a & kByteMask]];
-    case kPSMT4: {
-      uint8_t b = m[(a >> 1) & kByteMask];
-      return s.palette[(a & 1) ? b >> 4 : b & 0xf];
-    }
-    case kPSMT8H: return s.palette[Load32(m, a) >> 24];
-    case kPSMT4HL: return s.palette[(Load32(m, a) >> 24) & 0xf];
-    case kPSMT4HH: return s.palette[Load32(m, a) >> 28];
-    default: return 0;
   }
 }
 
@@ -192,6 +228,7 @@ inline uint32_t Bilerp2(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, 
   return ((top * (16 - fv) + bottom * fv) >> 8) & 0x00ff00ffu;
 }
 
+template <int T>
 inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, int& r, int& g,
                     int& b, int& a) {
   int32_t u16, v16;
@@ -205,7 +242,7 @@ inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, in
   }
   bool linear = s.fixed_linear;
   int level = s.fixed_level;
-  if (s.lod_per_pixel) {
+  if (T == kTexAny && s.lod_per_pixel) {
     double lod;
     if (s.lcm) {
       lod = s.lod_k;
@@ -221,16 +258,23 @@ inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, in
       if (s.mmin >= 2) level = std::min(int(std::lround(lod)), int(s.mxl));
     }
   }
+  const AddressTable& at = *s.tex_table;
+  const TextureLevel& L = s.level[level];
   uint32_t t;
   int32_t us = u16 >> level, vs = v16 >> level;
   if (!linear) {
-    t = Texel(s, m, level, us >> 4, vs >> 4);
+    int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
+    t = TexelAt<T>(s, m, TexelAddr(at, L, x, y));
   } else {
     int32_t uu = us - 8, vv = vs - 8;
     int x0 = uu >> 4, y0 = vv >> 4;
     uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
-    uint32_t c00 = Texel(s, m, level, x0, y0), c10 = Texel(s, m, level, x0 + 1, y0);
-    uint32_t c01 = Texel(s, m, level, x0, y0 + 1), c11 = Texel(s, m, level, x0 + 1, y0 + 1);
+    int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
+    int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
+    uint32_t c00 = TexelAt<T>(s, m, TexelAddr(at, L, xa, ya));
+    uint32_t c10 = TexelAt<T>(s, m, TexelAddr(at, L, xb, ya));
+    uint32_t c01 = TexelAt<T>(s, m, TexelAddr(at, L, xa, yb));
+    uint32_t c11 = TexelAt<T>(s, m, TexelAddr(at, L, xb, yb));
     constexpr uint32_t kLanes = 0x00ff00ffu;
     t = Bilerp2(c00 & kLanes, c10 & kLanes, c01 & kLanes, c11 & kLanes, fu, fv) |
         Bilerp2((c00 >> 8) & kLanes, (c10 >> 8) & kLanes, (c01 >> 8) & kLanes,
@@ -266,8 +310,12 @@ inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, in
 
 // ---- Pixel pipeline -----------------------------------------------------------------------
 
+template <int F, int Z>
 inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
                   int g, int b, int a) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  const bool frame16 = F == kBufAny && s.frame16;
+  const bool frame24 = f24k || (F == kBufAny && s.frame24);
   bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
   if (s.ate) {
     bool pass;
@@ -291,16 +339,29 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
       }
     }
   }
-  uint32_t fa = (row.frame + row.frame_col[x & 2047]) & s.frame_table->UnitMask();
+  // (The loads and stores wrap the addresses at the memory's size.)
+  uint32_t fa = row.frame + row.frame_col[x & 2047];
   uint32_t dst = 0;
-  if (s.read_dest) dst = ReadBuffer(m, s.fpsm, fa);
+  if (s.read_dest) dst = ReadKnown<f32, f24k>(m, s.fpsm, fa);
   if (s.date) {
-    uint32_t bit = Is32(s.fpsm) ? dst >> 31 : (s.frame16 ? (dst >> 15) & 1 : s.datm);
+    uint32_t bit = (f32 || (F == kBufAny && Is32(s.fpsm))) ? dst >> 31
+                   : (frame16 ? (dst >> 15) & 1 : s.datm);
     if (bit != s.datm) return;
   }
   uint32_t zz = std::min(z, s.zmax);
-  if (s.z_table) {
-    uint32_t za = (row.z + row.z_col[x & 2047]) & s.z_table->UnitMask();
+  if constexpr (Z == kDepth32 || Z == kDepth24) {
+    uint32_t za = row.z + row.z_col[x & 2047];
+    if (s.zte) {
+      switch (s.ztst) {
+        case 0: return;
+        case 1: break;
+        case 2: if (zz < ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
+        default: if (zz <= ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
+      }
+    }
+    if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za, zz);
+  } else if (Z == kDepthAny && s.z_table) {
+    uint32_t za = row.z + row.z_col[x & 2047];
     if (s.zte) {
       switch (s.ztst) {
         case 0: return;
@@ -310,7 +371,7 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
       }
     }
     if (zwrite) WriteBuffer(m, s.zpsm, za, zz);
-  } else if (s.zte) {
+  } else if (Z == kDepthAny && s.zte) {
     // A depth format the memory does not know reads 0 and keeps nothing.
     if (s.ztst == 0 || (s.ztst == 3 && zz == 0)) return;
   }
@@ -318,7 +379,7 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
 
   if (s.abe && !(s.pabe && a < 0x80)) {
     int dr, dg, db, da;
-    if (s.frame16) {
+    if (frame16) {
       dr = int((dst & 0x1f) << 3);
       dg = int(((dst >> 5) & 0x1f) << 3);
       db = int(((dst >> 10) & 0x1f) << 3);
@@ -327,7 +388,7 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
       dr = int(dst & 0xff);
       dg = int((dst >> 8) & 0xff);
       db = int((dst >> 16) & 0xff);
-      da = s.frame24 ? 0x80 : int(dst >> 24);
+      da = frame24 ? 0x80 : int(dst >> 24);
     }
     int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
     auto blend = [&](int cs, int cd) {
@@ -351,7 +412,7 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
   }
   int oa = (a & 0xff) | int(s.fba << 7);
   uint32_t out, mask;
-  if (s.frame16) {
+  if (frame16) {
     out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
           uint32_t((oa >> 7) & 1) << 15;
     mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
@@ -360,28 +421,31 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
   } else {
     out = Pack(r, g, b, oa);
     mask = s.fbmsk;
-    if (rgb_only || s.frame24) mask |= 0xff000000u;
+    if (rgb_only || frame24) mask |= 0xff000000u;
   }
   out = (out & ~mask) | (dst & mask);
-  WriteBuffer(m, s.fpsm, fa, out);
+  WriteKnown<f32, f24k>(m, s.fpsm, fa, out);
 }
 
+template <int F, int Z, int T>
 inline void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Frag& f) {
   int r = f.r, g = f.g, b = f.b, a = f.a;
-  if (s.tme) Texture(s, m, f, r, g, b, a);
+  if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
   if (s.fge) {
     int ff = std::clamp(f.f, 0, 255);
     r = (ff * r + (255 - ff) * s.fog_r) / 255;
     g = (ff * g + (255 - ff) * s.fog_g) / 255;
     b = (ff * b + (255 - ff) * s.fog_b) / 255;
   }
-  Write(s, m, row, x, f.z, r, g, b, a);
+  Write<F, Z>(s, m, row, x, f.z, r, g, b, a);
 }
+// The pipeline for any state.
+constexpr auto ShadeAny = Shade<kBufAny, kDepthAny, kTexAny>;
 
 // A single pixel anywhere (points and lines).
 void ShadeOne(const RasterState& s, const Clip& c, uint8_t* m, int x, int y, const Frag& f) {
   if (x < c.x0 || x > c.x1 || y < c.y0 || y > c.y1 || RowMasked(s, y)) return;
-  Shade(s, m, RowAt(s, y), x, f);
+  ShadeAny(s, m, RowAt(s, y), x, f);
 }
 
 // ---- Primitives ---------------------------------------------------------------------------
@@ -439,6 +503,7 @@ struct Attr {
   }
 };
 
+template <int F, int Z, int T>
 void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a,
                   const Vertex& b, const Vertex& cc) {
   const Vertex* v[3] = {&a, &b, &cc};
@@ -542,7 +607,7 @@ void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex&
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
           }
           d0 += dex0; d1 += dex1; d2 += dex2;
-          Shade(s, m, row, x, f);
+          Shade<F, Z, T>(s, m, row, x, f);
         }
       } else {
         // Triangles too large for the divider: every attribute divided as it is.
@@ -567,7 +632,7 @@ void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex&
             f.t = (e[0] * t0 + e[1] * t1 + e[2] * t2) * inv;
             f.q = (e[0] * q0 + e[1] * q1 + e[2] * q2) * inv;
           }
-          Shade(s, m, row, x, f);
+          ShadeAny(s, m, row, x, f);
         }
       }
     }
@@ -578,6 +643,7 @@ void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex&
   }
 }
 
+template <int F, int Z, int T>
 void DrawSprite(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a,
                 const Vertex& b) {
   // A sprite covers the pixels whose centres lie in [left, right) x [top, bottom); colour,
@@ -598,7 +664,7 @@ void DrawSprite(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a
     const Row row = RowAt(s, y);
     int64_t ny = int64_t{y} * 16 - t.y;
     if (!s.tme) {
-      for (int x = x0; x <= x1; ++x) Shade(s, m, row, x, f);
+      for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
       continue;
     }
     if (s.fst) {
@@ -607,7 +673,7 @@ void DrawSprite(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a
       u.Init(du * (int64_t{x0} * 16 - l.x), du * 16, w);
       for (int x = x0; x <= x1; ++x, u.Step()) {
         f.u = int32_t(l.u + u.q);
-        Shade(s, m, row, x, f);
+        Shade<F, Z, T>(s, m, row, x, f);
       }
     } else {
       double fy = double(ny) / double(h);
@@ -617,10 +683,52 @@ void DrawSprite(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a
         int64_t nx = int64_t{x} * 16 - l.x;
         double fx = double(nx) / double(w);
         f.s = l.s + ds * fx;
-        Shade(s, m, row, x, f);
+        Shade<F, Z, T>(s, m, row, x, f);
       }
     }
   }
+}
+
+// ---- The table of pipelines ----------------------------------------------------------------
+
+using TriangleFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                            const Vertex&, const Vertex&);
+using SpriteFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                          const Vertex&);
+struct Pipeline {
+  TriangleFn triangle;
+  SpriteFn sprite;
+};
+constexpr int kPipelines = kBufKinds * kDepthKinds * kTexKinds;
+constexpr int PipelineIndex(int f, int z, int t) { return (f * kDepthKinds + z) * kTexKinds + t; }
+
+template <int I>
+constexpr Pipeline PipelineAt() {
+  constexpr int f = I / (kDepthKinds * kTexKinds), z = I / kTexKinds % kDepthKinds;
+  constexpr int t = I % kTexKinds;
+  return {DrawTriangle<f, z, t>, DrawSprite<f, z, t>};
+}
+template <int... I>
+constexpr auto MakePipelines(std::integer_sequence<int, I...>) {
+  return std::array<Pipeline, sizeof...(I)>{PipelineAt<I>()...};
+}
+constexpr auto kPipelineTable = MakePipelines(std::make_integer_sequence<int, kPipelines>());
+
+int ChoosePipeline(const RasterState& s) {
+  int f = (s.fpsm == kPSMCT32 || s.fpsm == kPSMZ32) ? kBuf32
+          : (s.fpsm == kPSMCT24 || s.fpsm == kPSMZ24) ? kBuf24 : kBufAny;
+  int z;
+  if ((!s.zte || s.ztst == 1) && (s.zmsk || !s.z_table)) z = kDepthOff;
+  else if (s.zpsm == kPSMZ32) z = kDepth32;
+  else if (s.zpsm == kPSMZ24) z = kDepth24;
+  else z = kDepthAny;
+  int t;
+  if (!s.tme) t = kTexNone;
+  else if (s.lod_per_pixel || !s.tex_table) t = kTexAny;
+  else if (s.tpsm == kPSMT8) t = kTex8;
+  else if (s.tpsm == kPSMCT32 || s.tpsm == kPSMZ32) t = kTex32;
+  else t = kTexAny;
+  return PipelineIndex(f, z, t);
 }
 
 }  // namespace
@@ -732,12 +840,17 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
     TextureLevel& L = s.level[l];
     L.w = 1 << std::max(int(s.tw) - l, 0);
     L.h = 1 << std::max(int(s.th) - l, 0);
-    L.minu = int(minu >> l);
-    L.maxu = int(maxu >> l);
-    L.minv = int(minv >> l);
-    L.maxv = int(maxv >> l);
+    L.wrap_u = MakeWrap(s.wms, L.w, int(minu >> l), int(maxu >> l));
+    L.wrap_v = MakeWrap(s.wmt, L.h, int(minv >> l), int(maxv >> l));
   }
   s.tex_table = AddressTableFor(s.tpsm);
+  if (s.tex_table) {
+    for (TextureLevel& L : s.level) {
+      const AddressTable& t = *s.tex_table;
+      L.base = L.tbp << t.unit_shift;
+      L.page_row = (t.half_width ? L.tbw >> 1 : L.tbw) * 32 << t.unit_shift;
+    }
+  }
 
   // The filter and level: per pixel only when they can differ between pixels.
   if (s.lcm) {
@@ -766,6 +879,7 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
       s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
     }
   }
+  s.pipeline = ChoosePipeline(s);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,
@@ -778,9 +892,9 @@ void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const 
     case kPoint: DrawPoint(s, c, m, v[0]); break;
     case kLine: case kLineStrip: DrawLine(s, c, m, v[0], v[1]); break;
     case kTriangle: case kTriangleStrip: case kTriangleFan:
-      DrawTriangle(s, c, m, v[0], v[1], v[2]);
+      kPipelineTable[size_t(s.pipeline)].triangle(s, c, m, v[0], v[1], v[2]);
       break;
-    case kSprite: DrawSprite(s, c, m, v[0], v[1]); break;
+    case kSprite: kPipelineTable[size_t(s.pipeline)].sprite(s, c, m, v[0], v[1]); break;
     default: break;
   }
 }

@@ -13,11 +13,19 @@
 
 namespace gs {
 
+// How a texel coordinate wraps: c' = (c & and_mask) | or_mask, then raised to lo and lowered
+// to hi (in that order, so a region whose MIN lies above its MAX gives MAX).
+struct TexelWrap {
+  int and_mask = -1, or_mask = 0, lo = 0, hi = 0;
+};
+
 // One mip level of the texture.
 struct TextureLevel {
   uint32_t tbp = 0, tbw = 0;
   int w = 1, h = 1;  // size (powers of two)
-  int minu = 0, maxu = 0, minv = 0, maxv = 0;
+  TexelWrap wrap_u, wrap_v;
+  uint32_t base = 0;        // the address of its first page row, in the format's unit
+  uint32_t page_row = 0;    // and the step from one page row to the next
 };
 
 // Everything the drawing of a primitive takes from the registers.
@@ -60,6 +68,8 @@ struct RasterState {
   const AddressTable* tex_table = nullptr;
   TextureLevel level[7];
   uint32_t palette[256] = {};  // indexed formats: the colour of every index, as the CLUT gives it
+  // The pixel pipeline specialised for this state (an index into the rasterizer's table).
+  int pipeline = 0;
 };
 
 // Decodes the registers for a primitive with attributes `prim_attributes` (PRIM or PRMODE bits

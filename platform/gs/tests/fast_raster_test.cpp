@@ -165,7 +165,7 @@ void Vertex(AgainstReference& t, Case& c, bool big) {
 }
 
 TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
+  for (uint32_t seed = 1; seed <= 800; ++seed) {
     Case c(seed);
     if (seed % 50 == 1) Noise(seed);
     int ctxt = int(c.Range(2));
