@@ -1,18 +1,26 @@
 #include "platform/gs/gs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <bit>
 #include <cstring>
 
 #include "platform/core/kernel.h"
+#include "platform/gs/band_drawing.h"
 #include "platform/gs/raster.h"
 
 namespace gs {
 
-Gs::Gs() : state_(std::make_unique<RasterState>()) { PowerOn(); }
+Gs::Gs() : state_(std::make_shared<RasterState>()), bands_(std::make_unique<BandDrawer>(mem_)) {
+  PowerOn();
+}
+
+void Gs::Join() const { bands_->Flush(); }
 Gs::~Gs() = default;
 
 void Gs::PowerOn() {
+  Join();
   mem_.Clear();
   priv_ = PrivRegs{};
   vblanks_ = 0;
@@ -239,17 +247,25 @@ void Gs::Kick(Vertex v, bool draw) {
   }
 }
 
+void Gs::DecodeState(uint64_t attrs) {
+  // The batch keeps the states it draws with; a new one is made when the old one is queued.
+  if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
+  DecodeRasterState(regs_, attrs, clut_, state_.get());
+  state_attrs_ = attrs;
+  state_dirty_ = false;
+}
+
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   uint64_t attrs = PrimAttributes();
   if (drawer_) {
+    Join();
     drawer_(*this, attrs, type, v);
     return;
   }
-  if (state_dirty_ || attrs != state_attrs_) {
-    DecodeRasterState(regs_, attrs, clut_, state_.get());
-    state_attrs_ = attrs;
-    state_dirty_ = false;
-  }
+  if (state_dirty_ || attrs != state_attrs_) DecodeState(attrs);
+  int threads = DrawThreads();
+  if (threads > 1 && bands_->Add(state_, type, v, threads)) return;
+  Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
 }
 
@@ -269,6 +285,7 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
+  Join();
   state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
@@ -308,6 +325,7 @@ void Gs::LoadClut(uint64_t tex0) {
 // ---- Transfers ----------------------------------------------------------------------------
 
 void Gs::StartTransfer() {
+  Join();
   xfer_ = Transfer{};
   int dir = static_cast<int>(regs_.trxdir & 3);
   if (dir == 3) return;
@@ -332,6 +350,7 @@ void Gs::StartTransfer() {
 
 void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
+  Join();
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
@@ -369,6 +388,7 @@ size_t Gs::PendingReadWords() const {
 }
 
 size_t Gs::ReadImage(uint64_t* words, size_t count) {
+  Join();
   Transfer& t = xfer_;
   // Pixels are packed into a byte stream (24-bit pixels straddle words; 4-bit pixels fill a
   // byte low nibble first); `partial` holds bytes made but not yet delivered.
@@ -424,10 +444,16 @@ void Gs::TransferLocalToLocal() {
 }
 
 namespace {
-int g_draw_threads = 1;
+// GS_DRAW_THREADS in the environment sets the count a run starts with.
+int InitialDrawThreads() {
+  const char* text = std::getenv("GS_DRAW_THREADS");
+  int n = text ? std::atoi(text) : 1;
+  return std::clamp(n, 1, kMaxDrawThreads);
+}
+std::atomic<int> g_draw_threads{InitialDrawThreads()};
 }  // namespace
 
-void SetDrawThreads(int threads) { g_draw_threads = std::clamp(threads, 1, 64); }
+void SetDrawThreads(int threads) { g_draw_threads = std::clamp(threads, 1, kMaxDrawThreads); }
 int DrawThreads() { return g_draw_threads; }
 
 Gs& Get() {

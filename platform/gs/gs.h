@@ -58,6 +58,7 @@ struct Vertex {
 };
 
 struct RasterState;
+class BandDrawer;
 
 class Gs : public Receiver, public platform::Device {
  public:
@@ -88,8 +89,15 @@ class Gs : public Receiver, public platform::Device {
   // Vertical-blank starts seen since power-on.
   uint64_t VBlankCount() const { return vblanks_; }
 
-  LocalMemory& memory() { return mem_; }
-  const LocalMemory& memory() const { return mem_; }
+  // Local memory, with every primitive drawn so far in it.
+  LocalMemory& memory() {
+    Join();
+    return mem_;
+  }
+  const LocalMemory& memory() const {
+    Join();
+    return mem_;
+  }
 
   // Local-to-host transfer (TRXDIR 1): the next `count` 64-bit words of the pending read, as the
   // GIF's reverse path delivers them. Returns the number of words produced (0 when none pends).
@@ -112,6 +120,9 @@ class Gs : public Receiver, public platform::Device {
 
  private:
   friend class ReferenceRasterizer;
+  // Waits until the drawing threads have drawn everything queued.
+  void Join() const;
+  void DecodeState(uint64_t attrs);
   void Kick(Vertex v, bool draw);
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
@@ -131,9 +142,10 @@ class Gs : public Receiver, public platform::Device {
   std::function<void()> interrupt_;
   Drawer drawer_ = nullptr;
   // The drawing state, decoded again when a register it comes from changed.
-  std::unique_ptr<RasterState> state_;
+  std::shared_ptr<RasterState> state_;  // shared with the batch of the drawing threads
   uint64_t state_attrs_ = 0;
   bool state_dirty_ = true;
+  std::unique_ptr<BandDrawer> bands_;
 
   // Pending host<->local transfer.
   struct Transfer {
@@ -150,9 +162,12 @@ class Gs : public Receiver, public platform::Device {
 // The machine's GS (created at first use and registered as a device).
 Gs& Get();
 
-// Host threads that draw (1, the default: primitives are drawn on the writer's thread). With
-// more, each thread draws every primitive clipped to its own band of rows; the pictures are the
-// same bit for bit whatever the count. Set between frames, not while a GS is drawing.
+// Host threads that draw (1, the default: primitives are drawn on the writer's thread; the
+// environment's GS_DRAW_THREADS sets another count for a run). With more, primitives are queued
+// and each thread draws all of them clipped to its own band of rows before anything else reads
+// or writes local memory, so the pictures are the same bit for bit whatever the count. Taken
+// at each primitive; 1 to kMaxDrawThreads.
+constexpr int kMaxDrawThreads = 64;
 void SetDrawThreads(int threads);
 int DrawThreads();
 

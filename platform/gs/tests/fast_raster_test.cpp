@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/gs/address_tables.h"
 #include "platform/gs/gs.h"
@@ -89,13 +92,15 @@ struct Case {
 
 constexpr uint32_t kOff = 1024;  // XYOFFSET in pixels
 
-void SetState(AgainstReference& t, Case& c, int ctxt) {
-  auto W = [&](uint8_t reg, uint64_t v) { t.W(reg, v); };
+using Writer = std::function<void(uint8_t reg, uint64_t value)>;
+
+void SetState(const Writer& W, Case& c, int ctxt) {
   const uint8_t k = uint8_t(ctxt);
   uint32_t fpsm = c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
                                   kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
-  W(kFRAME_1 + k, MakeFrame(0, c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
+  // Now and then the frame lies on the textures, which are then drawn into and read.
+  W(kFRAME_1 + k, MakeFrame(c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
   uint32_t zpsm = c.Pick("zpsm", {0, 1, 2, 10, 3});
   W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
@@ -146,8 +151,7 @@ void SetState(AgainstReference& t, Case& c, int ctxt) {
 }
 
 // A random vertex around the drawing area (sometimes far outside, sometimes large).
-void Vertex(AgainstReference& t, Case& c, bool big) {
-  auto W = [&](uint8_t reg, uint64_t v) { t.W(reg, v); };
+void Vertex(const Writer& W, Case& c, bool big) {
   float q = c.Chance(3) ? 0.0f : 0.05f + float(c.Range(2000)) / 1000.0f;
   float s = (float(c.Range(3000)) / 1000.0f - 1.0f) * q, tt = (float(c.Range(3000)) / 1000.0f - 1.0f) * q;
   W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
@@ -164,24 +168,81 @@ void Vertex(AgainstReference& t, Case& c, bool big) {
   W(reg, word);
 }
 
+// A random state and a few random primitives of one type in it.
+void DrawRandom(const Writer& W, Case& c) {
+  int ctxt = int(c.Range(2));
+  SetState(W, c, ctxt);
+  uint32_t type = c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
+                                  kTriangleStrip, kTriangleFan, kSprite, kSprite});
+  bool iip = c.Range(2), tme = c.Pick("tme", {0, 1, 1}), fge = c.Range(3) == 0;
+  bool abe = c.Range(2), fst = c.Pick("fst", {0, 1});
+  c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
+            " abe=" + std::to_string(abe) + " ";
+  W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
+  bool big = c.Chance(5);
+  for (int v = 0; v < 7; ++v) Vertex(W, c, big);
+}
+
 TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (uint32_t seed = 1; seed <= 800; ++seed) {
     Case c(seed);
     if (seed % 50 == 1) Noise(seed);
-    int ctxt = int(c.Range(2));
-    SetState(*this, c, ctxt);
-    uint32_t type = c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
-                                    kTriangleStrip, kTriangleFan, kSprite, kSprite});
-    bool iip = c.Range(2), tme = c.Pick("tme", {0, 1, 1}), fge = c.Range(3) == 0;
-    bool abe = c.Range(2), fst = c.Pick("fst", {0, 1});
-    c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
-              " abe=" + std::to_string(abe) + " ";
-    W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
-    bool big = c.Chance(5);
-    for (int v = 0; v < 7; ++v) Vertex(*this, c, big);
+    DrawRandom(both, c);
     long at = FirstDifference();
     ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
   }
+}
+
+// The same writes on one drawing thread and on eight: random primitives (some drawn into the
+// textures that later ones read), with transfers both ways, copies and CLUT loads between them.
+std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
+  SetDrawThreads(threads);
+  auto g = std::make_unique<Gs>();
+  std::mt19937 noise(3);
+  uint8_t* bytes = g->memory().bytes();
+  for (size_t i = 0; i < LocalMemory::kBytes; i += 4) {
+    uint32_t v = noise();
+    std::memcpy(bytes + i, &v, 4);
+  }
+  const Writer w = [&](uint8_t reg, uint64_t v) { g->WriteRegister(reg, v); };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    Case c(seed);
+    DrawRandom(w, c);
+    if (seed % 20 == 0) {
+      // Into a texture, then out of the frame, then a frame area copied onto the textures.
+      w(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, 0x1000 + c.Range(64) * 32, 1, kPSMCT32));
+      w(kTRXPOS, MakeTrxpos(0, 0, c.Range(32), c.Range(32)));
+      w(kTRXREG, MakeTrxreg(8, 8));
+      w(kTRXDIR, 0);
+      for (int i = 0; i < 32; ++i) w(kHWREG, uint64_t(c.rng()) << 32 | c.rng());
+      w(kBITBLTBUF, MakeBitbltbuf(0, 3, kPSMCT32, 0, 0, 0));
+      w(kTRXPOS, MakeTrxpos(c.Range(100), c.Range(100), 0, 0));
+      w(kTRXREG, MakeTrxreg(16, 4));
+      w(kTRXDIR, 1);
+      std::vector<uint64_t> words(32);
+      g->ReadImage(words.data(), words.size());
+      read_back->insert(read_back->end(), words.begin(), words.end());
+      w(kBITBLTBUF, MakeBitbltbuf(0, 3, kPSMCT32, 0x1000, 2, kPSMCT32));
+      w(kTRXPOS, MakeTrxpos(c.Range(100), c.Range(100), c.Range(64), c.Range(64)));
+      w(kTRXREG, MakeTrxreg(32, 32));
+      w(kTRXDIR, 2);
+    }
+  }
+  const uint8_t* m = g->memory().bytes();
+  std::vector<uint8_t> out(m, m + LocalMemory::kBytes);
+  SetDrawThreads(1);
+  return out;
+}
+
+TEST(DrawThreads, OneAndEightDrawTheSameMemory) {
+  std::vector<uint64_t> read1, read8;
+  std::vector<uint8_t> one = DrawWithThreads(1, &read1);
+  std::vector<uint8_t> eight = DrawWithThreads(8, &read8);
+  EXPECT_EQ(read1, read8);
+  size_t differ = 0;
+  while (differ < one.size() && one[differ] == eight[differ]) ++differ;
+  EXPECT_EQ(differ, one.size()) << "first differing byte " << differ;
 }
 
 }  // namespace
