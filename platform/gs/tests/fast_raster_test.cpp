@@ -133,7 +133,7 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint32_t tfx = c.Pick("tfx", {0, 1, 2, 3}), tcc = c.Range(2);
   W(kTEXCLUT, uint64_t{c.Range(4)} | uint64_t{c.Range(4)} << 6 | uint64_t{c.Range(64)} << 12);
   W(kTEX0_1 + k, MakeTex0(0x1000 + c.Range(64) * 32, c.Pick("tbw", {1, 2}), tpsm, tw, th, tcc,
-                          tfx, 0x3000 + c.Range(64), cpsm, csm, csa, 1));
+                          tfx, 0x3000 + c.Range(64), cpsm, csm, csa, c.Pick("cld", {0, 0, 1})));
   uint32_t wms = c.Pick("wms", {0, 1, 2, 3}), wmt = c.Pick("wmt", {0, 1, 2, 3});
   uint64_t minu = c.Range(64), maxu = c.Range(64), minv = c.Range(64), maxv = c.Range(64);
   W(kCLAMP_1 + k, uint64_t{wms} | uint64_t{wmt} << 2 | minu << 4 | maxu << 14 | minv << 24 |
