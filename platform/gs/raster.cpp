@@ -177,11 +177,17 @@ TexelWrap MakeWrap(uint32_t mode, int size, int lo, int hi) {
   }
 }
 
-// The unit address of a wrapped texel (0 <= x, y < 1024) of a level.
-inline uint32_t TexelAddr(const AddressTable& t, const TextureLevel& L, int x, int y) {
+// A texel row of a level (0 <= y < 1024): its address part and its column table.
+struct TexelRow {
+  uint32_t base;
+  const uint32_t* column;
+  uint32_t Addr(int x) const { return base + column[uint32_t(x)]; }
+};
+inline TexelRow TexelRowAt(const AddressTable& t, const TextureLevel& L, int y) {
   uint32_t uy = uint32_t(y);
-  return L.base + (uy >> t.page_h_shift) * L.page_row + t.row_part[uy & ((1u << t.page_h_shift) - 1)] +
-         t.column[uy & t.column_rows_mask][uint32_t(x)];
+  return {L.base + (uy >> t.page_h_shift) * L.page_row +
+              t.row_part[uy & ((1u << t.page_h_shift) - 1)],
+          t.column[uy & t.column_rows_mask]};
 }
 
 inline uint32_t Expand16(const RasterState& s, uint32_t c) {
@@ -228,8 +234,10 @@ inline uint32_t Bilerp2(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, 
   return ((top * (16 - fv) + bottom * fv) >> 8) & 0x00ff00ffu;
 }
 
+#define GS_INLINE [[gnu::always_inline]] inline
+
 template <int T>
-inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, int& r, int& g,
+GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, int& r, int& g,
                     int& b, int& a) {
   int32_t u16, v16;
   if (s.fst) {
@@ -264,17 +272,16 @@ inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, in
   int32_t us = u16 >> level, vs = v16 >> level;
   if (!linear) {
     int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
-    t = TexelAt<T>(s, m, TexelAddr(at, L, x, y));
+    t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
   } else {
     int32_t uu = us - 8, vv = vs - 8;
     int x0 = uu >> 4, y0 = vv >> 4;
     uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
     int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
     int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
-    uint32_t c00 = TexelAt<T>(s, m, TexelAddr(at, L, xa, ya));
-    uint32_t c10 = TexelAt<T>(s, m, TexelAddr(at, L, xb, ya));
-    uint32_t c01 = TexelAt<T>(s, m, TexelAddr(at, L, xa, yb));
-    uint32_t c11 = TexelAt<T>(s, m, TexelAddr(at, L, xb, yb));
+    const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+    uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+    uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
     constexpr uint32_t kLanes = 0x00ff00ffu;
     t = Bilerp2(c00 & kLanes, c10 & kLanes, c01 & kLanes, c11 & kLanes, fu, fv) |
         Bilerp2((c00 >> 8) & kLanes, (c10 >> 8) & kLanes, (c01 >> 8) & kLanes,
@@ -311,7 +318,7 @@ inline void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, in
 // ---- Pixel pipeline -----------------------------------------------------------------------
 
 template <int F, int Z>
-inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
+GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
                   int g, int b, int a) {
   constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
   const bool frame16 = F == kBufAny && s.frame16;
@@ -391,15 +398,22 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
       da = frame24 ? 0x80 : int(dst >> 24);
     }
     int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
-    auto blend = [&](int cs, int cd) {
-      int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
-      int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
-      int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
-      return (((va - vb) * cc) >> 7) + vd;
-    };
-    r = blend(r, dr);
-    g = blend(g, dg);
-    b = blend(b, db);
+    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
+      // The common mix, (Cs - Cd) x C + Cd.
+      r = (((r - dr) * cc) >> 7) + dr;
+      g = (((g - dg) * cc) >> 7) + dg;
+      b = (((b - db) * cc) >> 7) + db;
+    } else {
+      auto blend = [&](int cs, int cd) {
+        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
+        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
+        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
+        return (((va - vb) * cc) >> 7) + vd;
+      };
+      r = blend(r, dr);
+      g = blend(g, dg);
+      b = blend(b, db);
+    }
   }
   if (s.dither) {
     int d = s.dimx[row.y & 3][x & 3];
@@ -428,7 +442,7 @@ inline void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint3
 }
 
 template <int F, int Z, int T>
-inline void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Frag& f) {
+GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Frag& f) {
   int r = f.r, g = f.g, b = f.b, a = f.a;
   if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
   if (s.fge) {
@@ -504,8 +518,10 @@ struct Attr {
 };
 
 template <int F, int Z, int T>
-void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a,
+void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                   const Vertex& b, const Vertex& cc) {
+  // A copy the drawing's stores cannot touch, so its fields stay in registers.
+  const RasterState s = state;
   const Vertex* v[3] = {&a, &b, &cc};
   const Vertex& flat = cc;  // flat shading takes the colour of the vertex that kicked
   int64_t area = int64_t(b.x - a.x) * (cc.y - a.y) - int64_t(b.y - a.y) * (cc.x - a.x);
@@ -644,8 +660,9 @@ void DrawTriangle(const RasterState& s, const Clip& c, uint8_t* m, const Vertex&
 }
 
 template <int F, int Z, int T>
-void DrawSprite(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a,
+void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                 const Vertex& b) {
+  const RasterState s = state;  // as in DrawTriangle
   // A sprite covers the pixels whose centres lie in [left, right) x [top, bottom); colour,
   // depth and fog are the second vertex's, texture coordinates run from edge to edge.
   const Vertex& l = a.x <= b.x ? a : b;
