@@ -6,27 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/gs/raster_math.h"
+
 namespace gs {
 namespace {
-
-// ceil(a / 16) and floor(a / 16) for 12.4 values (arithmetic shifts floor negatives).
-inline int Ceil16(int64_t a) { return static_cast<int>((a + 15) >> 4); }
-inline int Floor16(int64_t a) { return static_cast<int>(a >> 4); }
-inline int64_t FloorDiv(int64_t n, int64_t d) {
-  int64_t q = n / d;
-  return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
-}
-inline int Clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
-inline uint32_t Pack(int r, int g, int b, int a) {
-  return uint32_t(r & 0xff) | uint32_t(g & 0xff) << 8 | uint32_t(b & 0xff) << 16 |
-         uint32_t(a & 0xff) << 24;
-}
-
-bool Is32(uint32_t psm) { return psm == kPSMCT32 || psm == kPSMZ32; }
-bool Is24(uint32_t psm) { return psm == kPSMCT24 || psm == kPSMZ24; }
-bool Is16(uint32_t psm) {
-  return psm == kPSMCT16 || psm == kPSMCT16S || psm == kPSMZ16 || psm == kPSMZ16S;
-}
 
 // floor(n / d) for d > 0 while n steps by a fixed amount, kept as quotient and remainder.
 struct FloorStep {
@@ -119,17 +102,9 @@ inline void WriteKnown(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
   else WriteBuffer(m, psm, a, v);
 }
 
-// One pixel's inputs, as the rasterizer stepped them.
-struct Frag {
-  int r, g, b, a;
-  uint32_t z;
-  int f;
-  int32_t u, v;    // 10.4 texel coordinates (UV primitives)
-  double s, t, q;  // STQ primitives
-};
 
-Frag FromVertex(const Vertex& v) {
-  return Frag{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
+Fragment FromVertex(const Vertex& v) {
+  return Fragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
 }
 
 // The drawing area of a primitive: the scissor within the band.
@@ -237,7 +212,7 @@ inline uint32_t Bilerp2(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, 
 #define GS_INLINE [[gnu::always_inline]] inline
 
 template <int T>
-GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Frag& frag, int& r, int& g,
+GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& frag, int& r, int& g,
                     int& b, int& a) {
   int32_t u16, v16;
   if (s.fst) {
@@ -442,7 +417,7 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
 }
 
 template <int F, int Z, int T>
-GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Frag& f) {
+GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Fragment& f) {
   int r = f.r, g = f.g, b = f.b, a = f.a;
   if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
   if (s.fge) {
@@ -457,7 +432,7 @@ GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, co
 constexpr auto ShadeAny = Shade<kBufAny, kDepthAny, kTexAny>;
 
 // A single pixel anywhere (points and lines).
-void ShadeOne(const RasterState& s, const Clip& c, uint8_t* m, int x, int y, const Frag& f) {
+void ShadeOne(const RasterState& s, const Clip& c, uint8_t* m, int x, int y, const Fragment& f) {
   if (x < c.x0 || x > c.x1 || y < c.y0 || y > c.y1 || RowMasked(s, y)) return;
   ShadeAny(s, m, RowAt(s, y), x, f);
 }
@@ -482,7 +457,7 @@ void DrawLine(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a, 
     auto lerp = [&](int64_t c0, int64_t c1) { return c0 + FloorDiv((c1 - c0) * num, len); };
     int64_t minor = xmajor ? lerp(p0.y, p1.y) : lerp(p0.x, p1.x);
     int other = Floor16(minor + 8);
-    Frag f{};
+    Fragment f{};
     const Vertex& flat = b;
     f.r = s.iip ? int(lerp(p0.r, p1.r)) : flat.r;
     f.g = s.iip ? int(lerp(p0.g, p1.g)) : flat.g;
@@ -580,7 +555,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
 
-  Frag f{};
+  Fragment f{};
   if (!s.iip) {
     f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
   }
@@ -673,7 +648,7 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   int y0 = std::max(Ceil16(t.y), c.y0), y1 = std::min(Ceil16(bo.y) - 1, c.y1);
   if (x0 > x1 || y0 > y1) return;
   int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
-  Frag f = FromVertex(b);
+  Fragment f = FromVertex(b);
   const int64_t du = int64_t(r.u) - l.u;
   const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
   for (int y = y0; y <= y1; ++y) {
@@ -775,7 +750,6 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.z_table = AddressTableFor(s.zpsm);
   s.frame16 = Is16(s.fpsm);
   s.frame24 = Is24(s.fpsm);
-  s.z16 = Is16(s.zpsm);
 
   s.ate = Bits(c.test, 0, 1);
   s.atst = Bits(c.test, 1, 3);

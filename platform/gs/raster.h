@@ -40,7 +40,7 @@ struct RasterState {
   uint32_t zmax = 0;
   const AddressTable* frame_table = nullptr;
   const AddressTable* z_table = nullptr;
-  bool frame16 = false, frame24 = false, z16 = false;
+  bool frame16 = false, frame24 = false;
   // Tests.
   bool ate = false, date = false, datm = false, zte = false;
   uint32_t atst = 0, aref = 0, afail = 0, ztst = 0;

@@ -5,28 +5,6 @@
 #include <utility>
 
 namespace gs {
-namespace {
-
-// ceil(a / 16) and floor(a / 16) for 12.4 values (arithmetic shifts floor negatives).
-inline int Ceil16(int64_t a) { return static_cast<int>((a + 15) >> 4); }
-inline int Floor16(int64_t a) { return static_cast<int>(a >> 4); }
-inline int64_t FloorDiv(int64_t n, int64_t d) {
-  int64_t q = n / d;
-  return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
-}
-inline int Clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
-inline uint32_t Pack(int r, int g, int b, int a) {
-  return uint32_t(r & 0xff) | uint32_t(g & 0xff) << 8 | uint32_t(b & 0xff) << 16 |
-         uint32_t(a & 0xff) << 24;
-}
-
-bool Is32(uint32_t psm) { return psm == kPSMCT32 || psm == kPSMZ32; }
-bool Is24(uint32_t psm) { return psm == kPSMCT24 || psm == kPSMZ24; }
-bool Is16(uint32_t psm) {
-  return psm == kPSMCT16 || psm == kPSMCT16S || psm == kPSMZ16 || psm == kPSMZ16S;
-}
-
-}  // namespace
 
 ReferenceRasterizer::ReferenceRasterizer(Gs& gs, uint64_t attrs) : gs_(gs), mem_(gs.mem_) {
   const GeneralRegs& g = gs.regs_;
@@ -140,13 +118,13 @@ void ReferenceRasterizer::Draw(uint32_t type, const Vertex* v) {
 }
 
 namespace {
-ReferenceFragment FromVertex(const Vertex& v) {
-  return ReferenceFragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
+Fragment FromVertex(const Vertex& v) {
+  return Fragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
 }
 }  // namespace
 
 void ReferenceRasterizer::DrawPoint(const Vertex& v) {
-  ReferenceFragment f = FromVertex(v);
+  Fragment f = FromVertex(v);
   Shade(Floor16(v.x + 8), Floor16(v.y + 8), f);
 }
 
@@ -164,7 +142,7 @@ void ReferenceRasterizer::DrawLine(const Vertex& a, const Vertex& b) {
     auto lerp = [&](int64_t c0, int64_t c1) { return c0 + FloorDiv((c1 - c0) * num, len); };
     int64_t minor = xmajor ? lerp(p0.y, p1.y) : lerp(p0.x, p1.x);
     int other = Floor16(minor + 8);
-    ReferenceFragment f{};
+    Fragment f{};
     const Vertex& flat = b;
     f.r = iip_ ? int(lerp(p0.r, p1.r)) : flat.r;
     f.g = iip_ ? int(lerp(p0.g, p1.g)) : flat.g;
@@ -221,7 +199,7 @@ void ReferenceRasterizer::DrawTriangle(const Vertex& a, const Vertex& b, const V
     int64_t e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
     for (int x = x0; x <= x1; ++x, e0 += ex[0], e1 += ex[1], e2 += ex[2]) {
       if (e0 < bias[0] || e1 < bias[1] || e2 < bias[2]) continue;
-      ReferenceFragment f{};
+      Fragment f{};
       if (iip_) {
         f.r = int(interp(e0, e1, e2, v0.r, v1.r, v2.r));
         f.g = int(interp(e0, e1, e2, v0.g, v1.g, v2.g));
@@ -264,14 +242,14 @@ void ReferenceRasterizer::DrawSprite(const Vertex& a, const Vertex& b) {
   int y0 = std::max(Ceil16(t.y), sy0_), y1 = std::min(Ceil16(bo.y) - 1, sy1_);
   if (x0 > x1 || y0 > y1) return;
   int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
-  ReferenceFragment base = FromVertex(b);
+  Fragment base = FromVertex(b);
   for (int y = y0; y <= y1; ++y) {
     int64_t ny = int64_t{y} * 16 - t.y;
     int32_t vv = int32_t(t.v + FloorDiv((int64_t(bo.v) - t.v) * ny, h));
     double fy = double(ny) / double(h);
     double tt = t.t + (bo.t - t.t) * fy;
     for (int x = x0; x <= x1; ++x) {
-      ReferenceFragment f = base;
+      Fragment f = base;
       if (tme_) {
         int64_t nx = int64_t{x} * 16 - l.x;
         if (fst_) {
@@ -329,7 +307,7 @@ uint32_t ReferenceRasterizer::Texel(int level, int x, int y) const {
   }
 }
 
-void ReferenceRasterizer::Texture(const ReferenceFragment& frag, int& r, int& g, int& b, int& a) {
+void ReferenceRasterizer::Texture(const Fragment& frag, int& r, int& g, int& b, int& a) {
   int32_t u16, v16;
   double q = frag.q;
   if (fst_) {
@@ -404,7 +382,7 @@ void ReferenceRasterizer::Texture(const ReferenceFragment& frag, int& r, int& g,
 
 // ---- Pixel pipeline -----------------------------------------------------------------------
 
-void ReferenceRasterizer::Shade(int x, int y, ReferenceFragment& f) {
+void ReferenceRasterizer::Shade(int x, int y, Fragment& f) {
   if (x < sx0_ || x > sx1_ || y < sy0_ || y > sy1_) return;
   if ((scanmsk_ == 2 && !(y & 1)) || (scanmsk_ == 3 && (y & 1))) return;
   int r = f.r, g = f.g, b = f.b, a = f.a;

@@ -8,17 +8,10 @@
 #include <cstdint>
 
 #include "platform/gs/gs.h"
+#include "platform/gs/raster_math.h"
 
 namespace gs {
 
-// One pixel's inputs, as the rasterizer interpolated them.
-struct ReferenceFragment {
-  int r, g, b, a;
-  uint32_t z;
-  int f;
-  int32_t u, v;   // 10.4 texel coordinates (UV primitives)
-  double s, t, q; // STQ primitives
-};
 
 class ReferenceRasterizer {
  public:
@@ -30,8 +23,8 @@ class ReferenceRasterizer {
   void DrawLine(const Vertex& a, const Vertex& b);
   void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   void DrawSprite(const Vertex& a, const Vertex& b);
-  void Shade(int x, int y, ReferenceFragment& frag);
-  void Texture(const ReferenceFragment& frag, int& r, int& g, int& b, int& a);
+  void Shade(int x, int y, Fragment& frag);
+  void Texture(const Fragment& frag, int& r, int& g, int& b, int& a);
   uint32_t Texel(int level, int x, int y) const;
   void Write(int x, int y, uint32_t z, int r, int g, int b, int a);
 
