@@ -495,8 +495,6 @@ struct Attr {
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                   const Vertex& b, const Vertex& cc) {
-  // A copy the drawing's stores cannot touch, so its fields stay in registers.
-  const RasterState s = state;
   const Vertex* v[3] = {&a, &b, &cc};
   const Vertex& flat = cc;  // flat shading takes the colour of the vertex that kicked
   int64_t area = int64_t(b.x - a.x) * (cc.y - a.y) - int64_t(b.y - a.y) * (cc.x - a.x);
@@ -510,6 +508,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   int x0 = std::max(Ceil16(minx), c.x0), x1 = std::min(Floor16(maxx), c.x1);
   int y0 = std::max(Ceil16(miny), c.y0), y1 = std::min(Floor16(maxy), c.y1);
   if (x0 > x1 || y0 > y1) return;
+  // A copy the drawing's stores cannot touch, so its fields stay in registers.
+  const RasterState s = state;
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -637,7 +637,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
 template <int F, int Z, int T>
 void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                 const Vertex& b) {
-  const RasterState s = state;  // as in DrawTriangle
   // A sprite covers the pixels whose centres lie in [left, right) x [top, bottom); colour,
   // depth and fog are the second vertex's, texture coordinates run from edge to edge.
   const Vertex& l = a.x <= b.x ? a : b;
@@ -647,6 +646,7 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   int x0 = std::max(Ceil16(l.x), c.x0), x1 = std::min(Ceil16(r.x) - 1, c.x1);
   int y0 = std::max(Ceil16(t.y), c.y0), y1 = std::min(Ceil16(bo.y) - 1, c.y1);
   if (x0 > x1 || y0 > y1) return;
+  const RasterState s = state;  // as in DrawTriangle
   int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
   Fragment f = FromVertex(b);
   const int64_t du = int64_t(r.u) - l.u;
