@@ -220,8 +220,8 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     v16 = frag.v;
   } else {
     double qq = frag.q == 0 ? 1e-30 : frag.q;
-    u16 = static_cast<int32_t>(std::floor(frag.s / qq * double(1 << s.tw) * 16.0));
-    v16 = static_cast<int32_t>(std::floor(frag.t / qq * double(1 << s.th) * 16.0));
+    u16 = FloorToInt32(frag.s / qq * double(1 << s.tw) * 16.0);
+    v16 = FloorToInt32(frag.t / qq * double(1 << s.th) * 16.0);
   }
   bool linear = s.fixed_linear;
   int level = s.fixed_level;
@@ -249,7 +249,7 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
     t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
   } else {
-    int32_t uu = us - 8, vv = vs - 8;
+    int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
     int x0 = uu >> 4, y0 = vv >> 4;
     uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
     int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);

@@ -2,6 +2,7 @@
 // packing, format classes and the inputs of one pixel. Internal to the GS.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/gs/regs.h"
@@ -20,6 +21,16 @@ inline uint32_t Pack(int r, int g, int b, int a) {
   return uint32_t(r & 0xff) | uint32_t(g & 0xff) << 8 | uint32_t(b & 0xff) << 16 |
          uint32_t(a & 0xff) << 24;
 }
+
+// floor(x) as a texel coordinate: beyond the 32-bit range (a Q of 0, huge S or T) and for NaN
+// it is INT32_MIN, the value the conversion always gave on the host.
+inline int32_t FloorToInt32(double x) {
+  double f = std::floor(x);
+  if (!(f >= -2147483648.0 && f < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+// a - b wrapping at 32 bits (for coordinates that came out as INT32_MIN).
+inline int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
 inline bool Is32(uint32_t psm) { return psm == kPSMCT32 || psm == kPSMZ32; }
 inline bool Is24(uint32_t psm) { return psm == kPSMCT24 || psm == kPSMZ24; }

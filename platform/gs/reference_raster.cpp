@@ -315,8 +315,8 @@ void ReferenceRasterizer::Texture(const Fragment& frag, int& r, int& g, int& b, 
     v16 = frag.v;
   } else {
     double qq = q == 0 ? 1e-30 : q;
-    u16 = static_cast<int32_t>(std::floor(frag.s / qq * double(1 << tw_) * 16.0));
-    v16 = static_cast<int32_t>(std::floor(frag.t / qq * double(1 << th_) * 16.0));
+    u16 = FloorToInt32(frag.s / qq * double(1 << tw_) * 16.0);
+    v16 = FloorToInt32(frag.t / qq * double(1 << th_) * 16.0);
   }
   double lod;
   if (lcm_) {
@@ -338,7 +338,7 @@ void ReferenceRasterizer::Texture(const Fragment& frag, int& r, int& g, int& b, 
   if (!linear) {
     t = Texel(level, us >> 4, vs >> 4);
   } else {
-    int32_t uu = us - 8, vv = vs - 8;
+    int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
     int x0 = uu >> 4, y0 = vv >> 4;
     int fu = uu & 15, fv = vv & 15;
     uint32_t c00 = Texel(level, x0, y0), c10 = Texel(level, x0 + 1, y0);
