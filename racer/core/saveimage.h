@@ -92,7 +92,7 @@ struct myCF_StageScore {
   X(record_get_race_car, int (*)(int course, int row))                                        \
   X(record_insert_race, void (*)(int place, int course, uint32_t time_ms, const int8_t* name, \
                                  int car))                                                    \
-  X(record_get_lap_row, void (*)(uint8_t * dest, int course, int row))                        \
+  X(record_get_lap_row, void (*)(uint8_t* dest, int course, int row))                        \
   X(record_insert_lap, void (*)(int place, int course, uint32_t time_ms, const int8_t* name,  \
                                 int play_mode))                                               \
   X(record_get_stage_score, void (*)(int row, myCF_StageScore* dest))                         \
