@@ -140,12 +140,8 @@ void SceneTest::SetUp() {
   g_music_idle = true;
   myCF_ManagerLinks = {Nothing, Nothing, Stop, Idle, Play, Nothing, Vblank};
   InstallModelLayer();
-  const ModeRow race{RaceEnter, RaceUpdate, nullptr, RaceLeave};
-  const ModeRow front{FrontEnter, myCF_Manager_TaskUpdate, nullptr, FrontLeave};
-  const ModeRow movie{MovieEnter, nullptr, nullptr, nullptr};
-  ModeCtrl_SetRow(kModeRace, &race);
-  ModeCtrl_SetRow(kModeFrontEnd, &front);
-  ModeCtrl_SetRow(kModeMovie, &movie);
+  ModeCtrlLinks = {RaceEnter,  RaceUpdate, nullptr, RaceLeave,  FrontEnter, myCF_Manager_TaskUpdate,
+                   nullptr,    FrontLeave, MovieEnter, nullptr, nullptr,    nullptr};
   ModeCtrl_Reset();
   Task_Reset();
   Settings_Init();
@@ -160,7 +156,7 @@ void SceneTest::TearDown() {
   std::copy(std::begin(saved_), std::end(saved_), myCF_SceneTable);
   myCF_ManagerLinks = {};
   myCF_ModelLayerLinks = {};
-  for (int mode = 0; mode < kModeCount; ++mode) ModeCtrl_SetRow(mode, nullptr);
+  ModeCtrlLinks = {};
   qdxtest::RemoveFakeDisc();
   RhmTest::TearDown();
 }
