@@ -69,8 +69,7 @@ int32_t LoadTexture(RhmTexture** out, const void* data, const char* name, int32_
 // ---- Tables -----------------------------------------------------------------------------------
 
 // The options, records and progress modules behind the save image are not built yet.
-#define RACER_SAVE_IMAGE_NOT_BUILT(name, ...) \
-  SaveImageLinks.name = platform::NotBuilt<"SaveImageLinks." #name>{};
+#define RACER_SAVE_IMAGE_NOT_BUILT(name, ...) PLATFORM_LINK_NOT_BUILT(SaveImageLinks, name);
 
 void WireSaveData() {
   SAVE_IMAGE_LINKS(RACER_SAVE_IMAGE_NOT_BUILT)
@@ -79,8 +78,8 @@ void WireSaveData() {
 
 void WireSound() {
   // The options module is not built yet.
-  SoundLinks.bgm_volume = platform::NotBuilt<"SoundLinks.bgm_volume">{};
-  SoundLinks.se_volume = platform::NotBuilt<"SoundLinks.se_volume">{};
+  PLATFORM_LINK_NOT_BUILT(SoundLinks, bgm_volume);
+  PLATFORM_LINK_NOT_BUILT(SoundLinks, se_volume);
 }
 
 void WireInput() {
@@ -98,37 +97,34 @@ void WireInput() {
 
 void WireModes() {
   // The race task and the ending movie are not built yet.
-  ModeCtrlLinks.race_enter = platform::NotBuilt<"ModeCtrlLinks.race_enter">{};
-  ModeCtrlLinks.race_update = platform::NotBuilt<"ModeCtrlLinks.race_update">{};
-  ModeCtrlLinks.race_draw = platform::NotBuilt<"ModeCtrlLinks.race_draw">{};
-  ModeCtrlLinks.race_leave = platform::NotBuilt<"ModeCtrlLinks.race_leave">{};
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_enter);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_update);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_draw);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_leave);
   ModeCtrlLinks.front_end_enter = myCF_Manager_TaskInit;
   ModeCtrlLinks.front_end_update = myCF_Manager_TaskUpdate;
   ModeCtrlLinks.front_end_draw = myCF_Manager_TaskDraw;
   ModeCtrlLinks.front_end_leave = myCF_Manager_TaskExit;
-  ModeCtrlLinks.movie_enter = platform::NotBuilt<"ModeCtrlLinks.movie_enter">{};
-  ModeCtrlLinks.movie_update = platform::NotBuilt<"ModeCtrlLinks.movie_update">{};
-  ModeCtrlLinks.movie_draw = platform::NotBuilt<"ModeCtrlLinks.movie_draw">{};
-  ModeCtrlLinks.movie_leave = platform::NotBuilt<"ModeCtrlLinks.movie_leave">{};
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_enter);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_update);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_draw);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_leave);
 }
 
 void WireFrontEnd() {
   // The progress, options, records and set-up modules and the stage-mode points are not built
   // yet.
-  myCF_FrontEndLinks.progress_reset = platform::NotBuilt<"myCF_FrontEndLinks.progress_reset">{};
-  myCF_FrontEndLinks.option_set_all = platform::NotBuilt<"myCF_FrontEndLinks.option_set_all">{};
-  myCF_FrontEndLinks.record_init_lap_table =
-      platform::NotBuilt<"myCF_FrontEndLinks.record_init_lap_table">{};
-  myCF_FrontEndLinks.record_init_race_table =
-      platform::NotBuilt<"myCF_FrontEndLinks.record_init_race_table">{};
-  myCF_FrontEndLinks.setup_defaults = platform::NotBuilt<"myCF_FrontEndLinks.setup_defaults">{};
-  myCF_FrontEndLinks.set_course = platform::NotBuilt<"myCF_FrontEndLinks.set_course">{};
-  myCF_FrontEndLinks.set_player = platform::NotBuilt<"myCF_FrontEndLinks.set_player">{};
-  myCF_FrontEndLinks.set_car = platform::NotBuilt<"myCF_FrontEndLinks.set_car">{};
-  myCF_FrontEndLinks.set_colour = platform::NotBuilt<"myCF_FrontEndLinks.set_colour">{};
-  myCF_FrontEndLinks.round_points = platform::NotBuilt<"myCF_FrontEndLinks.round_points">{};
-  myCF_FrontEndLinks.sum_stage_rounds =
-      platform::NotBuilt<"myCF_FrontEndLinks.sum_stage_rounds">{};
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, progress_reset);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, option_set_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_lap_table);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_race_table);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, setup_defaults);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_course);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_player);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_car);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_colour);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, round_points);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, sum_stage_rounds);
   myCF_FrontEndLinks.wait_vblank = WaitVblank;
 
   myCF_ModelLayerLinks.cur_pack_open = CurPack_Open;
@@ -142,15 +138,11 @@ void WireFrontEnd() {
   myCF_ModelLayerLinks.release = Model_Release;
   myCF_ModelLayerLinks.load_texture = LoadTexture;
   // The packed-colour tint and the course objects are not built yet.
-  myCF_ModelLayerLinks.tint = platform::NotBuilt<"myCF_ModelLayerLinks.tint">{};
-  myCF_ModelLayerLinks.map_obj_load_all =
-      platform::NotBuilt<"myCF_ModelLayerLinks.map_obj_load_all">{};
-  myCF_ModelLayerLinks.map_obj_update_all =
-      platform::NotBuilt<"myCF_ModelLayerLinks.map_obj_update_all">{};
-  myCF_ModelLayerLinks.map_obj_draw_all =
-      platform::NotBuilt<"myCF_ModelLayerLinks.map_obj_draw_all">{};
-  myCF_ModelLayerLinks.map_obj_release_all =
-      platform::NotBuilt<"myCF_ModelLayerLinks.map_obj_release_all">{};
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, tint);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_load_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_update_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_draw_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_release_all);
 
   myCF_ManagerLinks.load_se_set = LoadMenuSeSet;
   myCF_ManagerLinks.flush_sound = FlushBothQueues;
