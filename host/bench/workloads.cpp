@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "host/bench/frame_workload.h"
+#include "host/racer/racer_wiring.h"
 #include "host/tav_scene.h"
 #include "platform/core/hardware.h"
 #include "platform/core/machine.h"
@@ -136,6 +137,7 @@ Result RacerLogo(int /*frames*/) {
   platform::RunConfig config;
   config.echo = false;
   g_body = [] {
+    WireRacer();
     RhmLib_Init();
     RhmSys_Init();
     QdxCore_Init();
