@@ -7,18 +7,18 @@
 #include <fstream>
 
 #include "platform/core/iop_kernel.h"
-#include "platform/core/kernel.h"
 #include "platform/core/iop_memory.h"
+#include "platform/core/kernel.h"
 #include "platform/core/memory.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "platform/disc/tests/disc_fixture.h"
-#include "platform/disc/tests/run_on_machine.h"
 #include "platform/sif/file_io.h"
 #include "platform/sif/rpc.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 using disc::testing::Contents;
 
 constexpr const char* kImage = "cdrom0:\\MODULES\\IOPRP280.IMG;1";

@@ -8,12 +8,12 @@
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/core/memory.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/sif/dma.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 
 constexpr uint32_t kServer = 0x12345;
 

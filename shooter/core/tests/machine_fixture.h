@@ -1,5 +1,5 @@
-// Runs a test body on the emulated main thread of the machine, over a small disc made on the
-// host for the test.
+// A small disc made on the host for a test, and the machine-boot fixture that runs a test body on
+// the emulated main thread over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/core/hardware.h"
-#include "platform/core/machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 
 namespace coretest {
@@ -48,24 +46,7 @@ inline std::string MountDisc(const std::string& tag, const std::vector<DiscFile>
   return root.string();
 }
 
-inline std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-
-// Runs `body` as the program's entry and returns how the run ended.
-inline platform::RunResult RunOnMachine(std::function<void()> body, int64_t frames = -1) {
-  Body() = std::move(body);
-  platform::RunConfig config;
-  config.echo = false;
-  config.frames = frames;
-  return platform::Run(config, [](int, char**) { Body()(); }, "test", {});
-}
-
-// Waits on the emulated thread until the next vertical-blank start.
-inline void WaitFrame() {
-  int64_t field = platform::FieldCount();
-  while (platform::FieldCount() == field) platform::Spin();
-}
+using machinetest::RunOnMachine;
+using machinetest::WaitFrame;
 
 }  // namespace coretest
