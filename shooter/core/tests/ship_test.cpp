@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
@@ -72,9 +73,7 @@ int g_shopWord;
 class ShipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
+    platform::ResetModules();
     // Screen x = world x, screen y = world y / 2, as a projected point is on the field.
     nlVu0LoadTrigConsts();
     nlMatIdentity();
