@@ -44,13 +44,6 @@ struct RecordingGs : gs::Receiver {
   }
 };
 
-constexpr uint8_t kBitbltbuf = 0x50;
-constexpr uint8_t kTrxreg = 0x52;
-constexpr uint8_t kTex0 = 0x06;
-constexpr uint8_t kTex1 = 0x14;
-constexpr uint8_t kMiptbp1 = 0x34;
-constexpr uint8_t kMiptbp2 = 0x36;
-
 class RhmTest : public ::testing::Test {
  protected:
   void SetUp() override {
