@@ -3,17 +3,11 @@
 #include "platform/card/modules.h"
 #include "platform/core/hardware.h"
 #include "platform/core/iop_kernel.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "platform/sif/modules.h"
 
 namespace card_test {
-namespace {
-
-std::function<void()> g_body;
-
-void Main(int, char**) { g_body(); }
-
-}  // namespace
 
 void MachineCardTest::SetUp() {
   CardTest::SetUp();
@@ -33,18 +27,16 @@ void MachineCardTest::TearDown() {
 }
 
 void MachineCardTest::InMachine(const std::vector<std::string>& modules, std::function<void()> body) {
-  g_body = [&] {
-    for (const std::string& m : modules) {
-      std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
-      ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << m;
-    }
-    body();
-  };
-  platform::RunConfig config;
-  config.echo = false;
-  platform::RunResult r = platform::Run(config, Main, "card-test", {});
+  const platform::RunResult r = machinetest::RunOnMachine(
+      [&] {
+        for (const std::string& m : modules) {
+          std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
+          ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << m;
+        }
+        body();
+      },
+      {}, "card-test");
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
-  g_body = nullptr;
 }
 
 int MachineCardTest::IopThreadWait(int priority) {
