@@ -3,16 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
+#include "platform/disc/tests/disc_fixture.h"
 
 namespace coretest {
 
@@ -23,27 +21,15 @@ inline std::vector<uint8_t> Contents(uint32_t size, uint8_t seed) {
   return v;
 }
 
-struct DiscFile {
-  std::string path;  // relative host path, '/' separated
-  std::vector<uint8_t> data;
-};
+using DiscFile = disc::testing::TreeFile;
 
-// Makes `files` under a fresh temporary directory and mounts it as the disc.
+// Makes `files` under a fresh temporary directory (removed when the test program ends) and
+// mounts it as the disc.
 inline std::string MountDisc(const std::string& tag, const std::vector<DiscFile>& files) {
-  namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() /
-                  ("shooter_core_" + tag + "_" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  for (const DiscFile& f : files) {
-    fs::path p = root / f.path;
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(f.data.data()), std::streamsize(f.data.size()));
-  }
-  fs::create_directories(root);
+  const std::string root = disc::testing::WriteTree("shooter_core_" + tag, files);
   std::string error;
-  EXPECT_TRUE(disc::Mount(root.string(), &error)) << error;
-  return root.string();
+  EXPECT_TRUE(disc::Mount(root, &error)) << error;
+  return root;
 }
 
 using machinetest::RunOnMachine;
