@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/gs/gif_tag.h"
 #include "platform/gs/graph.h"
 #include "platform/gs/receiver.h"
@@ -38,6 +39,8 @@ struct Service {
   uint32_t flips = 0;
 };
 Service g;
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { g = Service{}; });
 
 bool InterlacedFrameMode() { return gs::Interlaced() && gs::FieldFrameMode() == 1; }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/dav/gs_service.h"
 #include "platform/gs/graph.h"
 #include "racer/qdx/qdx_status.h"
@@ -13,6 +14,9 @@
 constinit RhmScreenInfo RhmScreen = kRhmScreenInitial;
 
 namespace {
+
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmScreen = kRhmScreenInitial; });
 
 // TEST_1 of the clears: the alpha test fails always and what a failed pixel writes is kept (colour
 // only: the frame and not the depth; depth only: the depth and not the frame), or it passes

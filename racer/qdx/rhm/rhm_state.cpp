@@ -1,10 +1,18 @@
 #include "racer/qdx/rhm/rhm_state.h"
 
+#include "platform/core/machine.h"
 #include "racer/qdx/qdx_status.h"
 #include "racer/qdx/rhm/rhm_gif.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 
 constinit RhmRenderState RhmState = RhmState_Initial();
+
+namespace {
+
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmState = RhmState_Initial(); });
+
+}  // namespace
 
 const uint64_t RhmBlendTable[8] = {
     gs::MakeAlpha(0, 1, 0, 1, 0x80), gs::MakeAlpha(0, 2, 0, 1, 0x80),

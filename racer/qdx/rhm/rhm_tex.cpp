@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dma/gif.h"
@@ -12,6 +13,9 @@
 RhmTexBinding RhmTexBound = {nullptr, nullptr};
 
 namespace {
+
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmTexBound = RhmTexBinding{nullptr, nullptr}; });
 
 // TEX1 of a mipmapped texture before its MXL: trilinear filtering from the MIPTBP bases, with
 // the K the game writes (0xffb8: -4.5 in the field and the bits above it set).

@@ -18,12 +18,9 @@
 
 namespace {
 
+// A run starts with every module's words at their start values (RHM's among them).
 platform::RunResult RunOnMachine(std::function<void()> body) {
   platform::AssembleConsole();
-  RhmState = RhmState_Initial();
-  RhmScreen = kRhmScreenInitial;
-  RhmDrawQueue.count = 0;
-  dav::GsResetService();
   return machinetest::RunOnMachine(std::move(body), {}, "racer");
 }
 
