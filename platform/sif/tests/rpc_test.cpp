@@ -184,6 +184,24 @@ TEST(SifRpc, BindFindsTheServerOnceItRegisters) {
   EXPECT_GT(tries, 1);
 }
 
+TEST(SifRpc, BindingForEverToAServerThatNeverComesHaltsNamingIt) {
+  platform::RunConfig config;
+  config.retry_limit = 2 * platform::kTicksPerSecond;
+  auto r = RunOnMachine(
+      [] {
+        sceSifInitRpc(0);
+        static sceSifClientData cd;
+        for (;;) {
+          sceSifBindRpc(&cd, 0x80000777, kSifRpcWait);
+          if (cd.server) break;
+          platform::Spin();
+        }
+      },
+      config);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("RPC bind of server 0x80000777"), std::string::npos) << r.message;
+}
+
 TEST(SifRpc, OneCallAtATimePerServerInCallOrder) {
   TestServer server;
   server.delay_us = 3000;

@@ -1,21 +1,16 @@
 #include "shooter/core/draw/texture_pack.h"
 
 #include "platform/core/kernel.h"
+#include "platform/dma/dmac.h"
 #include "platform/dma/library.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/tav/nlobject.h"
-
-namespace {
-
-constexpr int kGifChannel = 2;
-
-}  // namespace
 
 void SendTexturePack(uint32_t gsBase, void* pack, const TavTexEntry* table) {
   ee::FlushCache(0);
   nlTexRelocate(gsBase, pack, table);
   nlTexSend(pack);
-  dma::Sync(dma::GetChannel(kGifChannel), 0);
+  dma::Sync(dma::GetChannel(dma::kGif), 0);
 }
 
 uint32_t UploadTexturePack(PackBlock* texture, uint32_t* gsWord, const TavTexEntry* table) {
