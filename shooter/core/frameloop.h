@@ -8,20 +8,18 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 // ---- The scene handlers -----------------------------------------------------------------------
 // One field per SceneState that runs a handler (4 and 8 or more run none).
-#define SCENE_LINK_FIELDS(X)                                                     \
-  X(loadFlow, void, ())       /* 0: the memory-card check and load at boot */     \
-  X(runLogoScreen, void, ())  /* 1: the developer logo */                         \
-  X(titleLoop, void, ())      /* 2: the title screen and menu */                  \
-  X(gameLoop, void, ())       /* 3 and 6: stage play (6 in the CHALLENGE mode) */ \
-  X(runGallery, void, ())     /* 5: the gallery */                                \
-  X(saveFlow, void, ())       /* 7: the memory-card save */
-struct SceneLinkTable {
-#define SCENE_LINK_FIELD(name, result, params) result(*name) params;
-  SCENE_LINK_FIELDS(SCENE_LINK_FIELD)
-#undef SCENE_LINK_FIELD
-};
+#define SCENE_LINKS(X)                                                                 \
+  X(loadFlow, void (*)())       /* 0: the memory-card check and load at boot */            \
+  X(runLogoScreen, void (*)())  /* 1: the developer logo */                                \
+  X(titleLoop, void (*)())      /* 2: the title screen and menu */                         \
+  X(gameLoop, void (*)())       /* 3 and 6: stage play (6 in the CHALLENGE play mode) */   \
+  X(runGallery, void (*)())     /* 5: the gallery */                                       \
+  X(saveFlow, void (*)())       /* 7: the memory-card save */
+PLATFORM_LINK_TABLE(SceneLinkTable, SCENE_LINKS);
 extern SceneLinkTable SceneLinks;
 
 // The scene states.

@@ -16,17 +16,15 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 // ---- Calls to the front end -------------------------------------------------------------------
 // The start-up calls these routines of the front end, which sits above the game core.
-#define STARTUP_LINK_FIELDS(X)                                                           \
-  X(initSaveDefaults, void, ())  /* the live save record's defaults (InitSaveDefaults) */ \
-  X(setupFrameRate, void, ())    /* the frequency setting and FrameRate (SetupFrameRate) */ \
-  X(loadBalloon, void, ())       /* the shop balloon's pack and textures (LoadBalloon) */
-struct StartupLinkTable {
-#define STARTUP_LINK_FIELD(name, result, params) result(*name) params;
-  STARTUP_LINK_FIELDS(STARTUP_LINK_FIELD)
-#undef STARTUP_LINK_FIELD
-};
+#define STARTUP_LINKS(X)                                                                \
+  X(initSaveDefaults, void (*)())  /* the live save record's defaults (InitSaveDefaults) */ \
+  X(setupFrameRate, void (*)())    /* the frequency setting and FrameRate (SetupFrameRate) */ \
+  X(loadBalloon, void (*)())       /* the shop balloon's pack and textures (LoadBalloon) */
+PLATFORM_LINK_TABLE(StartupLinkTable, STARTUP_LINKS);
 extern StartupLinkTable StartupLinks;
 
 // ---- Words ------------------------------------------------------------------------------------

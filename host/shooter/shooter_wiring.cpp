@@ -1,0 +1,121 @@
+#include "host/shooter/shooter_wiring.h"
+
+#include "platform/core/kernel.h"
+#include "shooter/core/actors.h"
+#include "shooter/core/bullets.h"
+#include "shooter/core/camera.h"
+#include "shooter/core/cdfile.h"
+#include "shooter/core/coins.h"
+#include "shooter/core/effects.h"
+#include "shooter/core/frameloop.h"
+#include "shooter/core/hitshape.h"
+#include "shooter/core/hud.h"
+#include "shooter/core/loader.h"
+#include "shooter/core/loadscene.h"
+#include "shooter/core/music.h"
+#include "shooter/core/se.h"
+#include "shooter/core/ship.h"
+#include "shooter/core/shots.h"
+#include "shooter/core/sprite.h"
+#include "shooter/core/startup.h"
+#include "shooter/core/weapons.h"
+#include "shooter/frontend/balloon.h"
+#include "shooter/frontend/cardflow.h"
+#include "shooter/frontend/cardscreen.h"
+#include "shooter/frontend/framerate.h"
+#include "shooter/frontend/logo.h"
+#include "shooter/frontend/saverecord.h"
+
+using platform::NotBuilt;
+
+namespace {
+
+// ---- Adapters between a table's signature and its provider's -----------------------------------
+void* SpawnShipShot(const void* owner, int kind) { return SpawnShot(owner, kind); }
+void PlayShipSe(int number) { PlaySe(number, 0); }
+int TouchedBalloonKind() { return Balloon.kind; }
+int ButtonLayoutSetting() { return GameSave.settings.buttonLayout; }
+int AutoRapidSetting() { return GameSave.settings.autoRapid; }
+
+// The card flow hands over a body without an argument; the loader thread runs it and ends.
+void (*g_cardBody)() = nullptr;
+void RunCardBody(void*) {
+  g_cardBody();
+  FinishLoaderBody();
+  ee::ExitDeleteThread();
+}
+int StartCardLoaderThread(void (*body)()) {
+  g_cardBody = body;
+  return StartLoaderThread(RunCardBody, LoaderThread());
+}
+
+}  // namespace
+
+void WireShooter() {
+  StartupLinks = {InitSaveDefaults, SetupFrameRate, LoadBalloon};
+  SceneLinks.loadFlow = LoadFlow;
+  SceneLinks.runLogoScreen = RunLogoScreen;
+  SceneLinks.titleLoop = NotBuilt<"SceneLinks.titleLoop">{};
+  SceneLinks.gameLoop = NotBuilt<"SceneLinks.gameLoop">{};
+  SceneLinks.runGallery = NotBuilt<"SceneLinks.runGallery">{};
+  SceneLinks.saveFlow = SaveFlow;
+
+  ShipLinks.spawnShot = SpawnShipShot;
+  ShipLinks.playerFire = PlayerFire;
+  ShipLinks.stateTimer = &StateTimer;
+  ShipLinks.pauseAllMotions = NotBuilt<"ShipLinks.pauseAllMotions">{};
+  ShipLinks.balloonShopWord = TouchedBalloonKind;
+  ShipLinks.removeBalloon = RemoveBalloon;
+  ShipLinks.buildEquipMenu = NotBuilt<"ShipLinks.buildEquipMenu">{};
+  ShipLinks.buttonLayout = ButtonLayoutSetting;
+  ShipLinks.autoRapid = AutoRapidSetting;
+  ShipLinks.playSe = PlayShipSe;
+
+  ShotLinks.playSe = ShotPlaySe;
+  BulletLinks.trailPieceStartZ = NotBuilt<"BulletLinks.trailPieceStartZ">{};
+
+  HitShapeLinks.playerShotFirst = HitFirstPlayerShot;
+  HitShapeLinks.playerShotNext = HitNextShot;
+  HitShapeLinks.playerShotView = HitViewShot;
+  HitShapeLinks.enemyShotFirst = HitFirstEnemyShot;
+  HitShapeLinks.enemyShotNext = HitNextShot;
+  HitShapeLinks.enemyShotView = HitViewShot;
+  HitShapeLinks.coinFirst = HitFirstCoin;
+  HitShapeLinks.coinNext = HitNextCoin;
+  HitShapeLinks.coinView = HitViewCoin;
+  HitShapeLinks.balloonFirst = HitFirstBalloon;
+  HitShapeLinks.balloonNext = HitNextBalloon;
+  HitShapeLinks.balloonView = HitViewBalloon;
+  HitShapeLinks.trailCurrent = NotBuilt<"HitShapeLinks.trailCurrent">{};
+  HitShapeLinks.trailDirection = NotBuilt<"HitShapeLinks.trailDirection">{};
+  HitShapeLinks.trailLength = NotBuilt<"HitShapeLinks.trailLength">{};
+  HitShapeLinks.trailCorner = NotBuilt<"HitShapeLinks.trailCorner">{};
+
+  CameraLinks = {ShiftMembersLeft, ShiftMembersRight, ShiftShotsLeft,  ShiftShotsRight,
+                 ShiftCoinsLeft,   ShiftCoinsRight,   WrapBalloonLeft, WrapBalloonRight,
+                 ShiftEffectsLeft, ShiftEffectsRight};
+  LoadSceneLinks = {DrawLoadingShip, DrawCoinModel, DrawNowLoadingCaption};
+  SpriteLinks.stageCaptionReset = ResetStageCaption;
+  CoinLinks.unlockGalleryEntry = NotBuilt<"CoinLinks.unlockGalleryEntry">{};
+  CdFileLinks.stopMusic = StopMusic;
+
+  CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
+  CardScreenLinks = {DrawSprite, ClearCardScreen};
+  BalloonLinks.basesAlive = NotBuilt<"BalloonLinks.basesAlive">{};
+}
+
+std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
+  return {
+      {"StartupLinks", LinkSlots(StartupLinks)},   {"SceneLinks", LinkSlots(SceneLinks)},
+      {"ShipLinks", LinkSlots(ShipLinks)},         {"ShotLinks", LinkSlots(ShotLinks)},
+      {"BulletLinks", LinkSlots(BulletLinks)},     {"HitShapeLinks", LinkSlots(HitShapeLinks)},
+      {"CameraLinks", LinkSlots(CameraLinks)},     {"LoadSceneLinks", LinkSlots(LoadSceneLinks)},
+      {"SpriteLinks", LinkSlots(SpriteLinks)},     {"CoinLinks", LinkSlots(CoinLinks)},
+      {"CdFileLinks", LinkSlots(CdFileLinks)},     {"CardFlowLinks", LinkSlots(CardFlowLinks)},
+      {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
+  };
+}
+
+void CheckShooterWiring() {
+  for (const ShooterLinkTableSlots& t : ShooterLinkTables()) platform::CheckLinks(t.table.c_str(), t.slots);
+}
