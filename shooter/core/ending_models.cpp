@@ -14,9 +14,6 @@ void* EndingModelTable[kEndingModels];
 namespace {
 
 constexpr int kGifChannel = 2;
-const PackEntry kEndingEntries[2] = {{kEndingModelOffset, kEndingModelSize},
-                                     {kEndingTextureOffset, kEndingTextureSize}};
-const PackName kEndingNames[3] = {"POL_END", "THEEND", "THEEND_LS"};
 void* g_outputs[2];
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
@@ -26,7 +23,7 @@ void* g_outputs[2];
 }  // namespace
 
 void LoadEndingModels() {
-  LoadPack(kEndingPackPath, PackDirectory{kEndingEntries, kEndingNames, g_outputs, 2});
+  LoadPack(kEndingPackPath, PackDirectory{EndingPackEntries, EndingPackNames, g_outputs, 2});
   PackBlock models{}, texture{};
   FindPackEntry(&models, "POL_END.BIN");
   for (int i = 0; i < kEndingModels; ++i) {

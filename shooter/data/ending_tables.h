@@ -1,19 +1,20 @@
-// Tables of the ending pack "THEEND.BIN": its directory, where the six ending models lie in the
-// model entry, and the texture table of its texture pack.
+// The tables of the ending pack "THEEND.BIN", loaded at boot with the resident assets: its
+// directory, where the six ending models lie in the model block POL_END, and the texture table
+// of the texture pack THEEND that they are prepared with.
 #pragma once
 
 #include <cstdint>
 
+#include "shooter/core/pack.h"
 #include "shooter/tav/nltexture.h"
 
+// POL_END (the model block) and THEEND (the texture pack); then the name "THEEND_LS".
+extern const PackEntry EndingPackEntries[2];
+extern const PackName EndingPackNames[3];
+
+// Byte offsets in POL_END of the six models of EndingModelTable, in its order.
 constexpr int kEndingModels = 6;
-// The pack's two entries: "POL_END" (the models) at 0x40, 0x2ca00 bytes, and "THEEND" (the
-// texture pack) at 0x2ca40, 0x180 bytes.
-constexpr uint32_t kEndingModelOffset = 0x40;
-constexpr uint32_t kEndingModelSize = 0x2ca00;
-constexpr uint32_t kEndingTextureOffset = 0x2ca40;
-constexpr uint32_t kEndingTextureSize = 0x180;
-// Where each ending model begins in the model entry.
 extern const uint32_t EndingModelOffsets[kEndingModels];
-// One 8 x 8 16-bit texture, then an all-zero end row.
+
+// One row per texture of the pack, then an all-zero end row.
 extern const TavTexEntry EndingTextureTable[2];
