@@ -32,6 +32,7 @@
 #include "shooter/core/ship.h"
 #include "shooter/core/sprite.h"
 #include "shooter/core/stage_words.h"
+#include "shooter/data/boot_files.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/nllight.h"
 #include "shooter/tav/nlmat.h"
@@ -44,12 +45,6 @@ StartupLinkTable StartupLinks;
 uint8_t QuitFlag = 0;
 uint16_t MediaValue = 1;
 
-const char kIopImagePath[] = "cdrom0:\\MODULES\\IOPRP280.IMG;1";
-const char* const BootModuleNames[kBootModules] = {
-    "SIO2MAN.IRX", "SIO2D.IRX",   "DBCMAN.IRX",   "MC2_S1.IRX",  "LIBSD.IRX",
-    "SDRDRV.IRX",  "MODHSYN.IRX", "STRADPCM.IRX", "SKSOUND.IRX", "SKSADPCM.IRX",
-    "MODSESQ.IRX", "SKHSYNTH.IRX", "SKSESQ.IRX",
-};
 
 namespace {
 
@@ -66,6 +61,12 @@ constexpr uint32_t kBlack = 0x80000000;
 
 // The put buffer lives with the program (its entries hold host pointers of the library).
 TavPutEntry g_putBuffer[kPutEntries];
+
+// Every run starts as a loaded program does.
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  QuitFlag = 0;
+  MediaValue = 1;
+});
 
 void WaitGifIdle() { dma::Sync(dma::GetChannel(kGifChannel), 0); }
 
@@ -87,7 +88,7 @@ void ResetIop() {
 
 // Step 9: each module is loaded again until it loads.
 void LoadBootModules() {
-  for (const char* name : BootModuleNames) {
+  for (const char* name : IopModuleNames) {
     const std::string file = std::string(name) + ";1";
     const std::string path = "cdrom0:\\MODULES\\" + file;
     while (sceSifLoadModule(path.c_str(), 0, nullptr) < 0) {

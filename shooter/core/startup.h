@@ -33,10 +33,8 @@ extern uint8_t QuitFlag;
 // The sixth launcher number: 0 puts the disc into CD media mode, anything else DVD (1 when the
 // launcher passed no numbers).
 extern uint16_t MediaValue;
-// The IOP replacement image and the modules the start-up loads, in their order.
-extern const char kIopImagePath[];
-constexpr int kBootModules = 13;
-extern const char* const BootModuleNames[kBootModules];
+// The IOP replacement image and the modules the start-up loads, in their order, are the disc's
+// boot files (shooter/data/boot_files.h).
 
 // ---- Routines ---------------------------------------------------------------------------------
 // The start-up sequence, then the resident assets; returns when the frame loop may begin.
