@@ -11,7 +11,8 @@
 // the names of its fields with whether each is filled, so a check names every empty field and a
 // new field cannot be left out of it. A table starts empty; the program's wiring module fills
 // every field and then checks the tables with CheckLinks. A field whose provider is not built yet
-// holds NotBuilt<"SaveImageLinks.field">{}, a routine that halts naming it when called.
+// holds NotBuilt<"SaveImageLinks.field">{} (PLATFORM_LINK_NOT_BUILT(SaveImageLinks, field)), a
+// routine that halts naming it when called.
 #pragma once
 
 #include <algorithm>
@@ -99,6 +100,10 @@ void FillIfEmpty(T& field) {
 #define PLATFORM_LINK_FIELD(name, ...) std::type_identity_t<__VA_ARGS__> name = nullptr;
 #define PLATFORM_LINK_SLOT(name, ...) ::platform::LinkSlot{#name, table.name != nullptr},
 #define PLATFORM_LINK_FILL_EMPTY(name, ...) ::platform::FillIfEmpty(table.name);
+
+// Fills `instance.field` with the routine that halts "<instance>.<field>: not built yet".
+#define PLATFORM_LINK_NOT_BUILT(instance, field) \
+  instance.field = ::platform::NotBuilt<#instance "." #field>{}
 
 // Declares the record `Table` from the field list LIST, the listing of its slots, and
 // FillEmptyLinks(Table&), which puts DoNothing into every empty routine field (for tests; data

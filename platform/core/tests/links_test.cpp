@@ -64,7 +64,8 @@ TEST(LinksDeathTest, TheCheckHaltsNamingTheFirstEmptySlot) {
 TEST(LinksDeathTest, ANotBuiltRoutineHaltsNamingItsSlotWhenCalled) {
   SampleLinkTable table;
   table.add = platform::NotBuilt<"SampleLinks.add">{};
-  table.tick = platform::NotBuilt<"SampleLinks.tick">{};
+  SampleLinkTable& SampleLinks = table;
+  PLATFORM_LINK_NOT_BUILT(SampleLinks, tick);
   EXPECT_NE(table.add, nullptr);
   EXPECT_EXIT(table.add(1, 2), testing::ExitedWithCode(platform::kHaltExitCode),
               "SampleLinks\\.add: not built yet");
