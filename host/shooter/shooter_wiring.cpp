@@ -26,8 +26,6 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/saverecord.h"
 
-using platform::NotBuilt;
-
 namespace {
 
 // ---- Adapters between a table's signature and its provider's -----------------------------------
@@ -55,24 +53,24 @@ void WireShooter() {
   StartupLinks = {InitSaveDefaults, SetupFrameRate, LoadBalloon};
   SceneLinks.loadFlow = LoadFlow;
   SceneLinks.runLogoScreen = RunLogoScreen;
-  SceneLinks.titleLoop = NotBuilt<"SceneLinks.titleLoop">{};
-  SceneLinks.gameLoop = NotBuilt<"SceneLinks.gameLoop">{};
-  SceneLinks.runGallery = NotBuilt<"SceneLinks.runGallery">{};
+  PLATFORM_LINK_NOT_BUILT(SceneLinks, titleLoop);
+  PLATFORM_LINK_NOT_BUILT(SceneLinks, gameLoop);
+  PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
 
   ShipLinks.spawnShot = SpawnShipShot;
   ShipLinks.playerFire = PlayerFire;
   ShipLinks.stateTimer = &StateTimer;
-  ShipLinks.pauseAllMotions = NotBuilt<"ShipLinks.pauseAllMotions">{};
+  PLATFORM_LINK_NOT_BUILT(ShipLinks, pauseAllMotions);
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
-  ShipLinks.buildEquipMenu = NotBuilt<"ShipLinks.buildEquipMenu">{};
+  PLATFORM_LINK_NOT_BUILT(ShipLinks, buildEquipMenu);
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
   ShipLinks.playSe = PlayShipSe;
 
   ShotLinks.playSe = ShotPlaySe;
-  BulletLinks.trailPieceStartZ = NotBuilt<"BulletLinks.trailPieceStartZ">{};
+  PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
 
   HitShapeLinks.playerShotFirst = HitFirstPlayerShot;
   HitShapeLinks.playerShotNext = HitNextShot;
@@ -86,22 +84,22 @@ void WireShooter() {
   HitShapeLinks.balloonFirst = HitFirstBalloon;
   HitShapeLinks.balloonNext = HitNextBalloon;
   HitShapeLinks.balloonView = HitViewBalloon;
-  HitShapeLinks.trailCurrent = NotBuilt<"HitShapeLinks.trailCurrent">{};
-  HitShapeLinks.trailDirection = NotBuilt<"HitShapeLinks.trailDirection">{};
-  HitShapeLinks.trailLength = NotBuilt<"HitShapeLinks.trailLength">{};
-  HitShapeLinks.trailCorner = NotBuilt<"HitShapeLinks.trailCorner">{};
+  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCurrent);
+  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailDirection);
+  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailLength);
+  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCorner);
 
   CameraLinks = {ShiftMembersLeft, ShiftMembersRight, ShiftShotsLeft,  ShiftShotsRight,
                  ShiftCoinsLeft,   ShiftCoinsRight,   WrapBalloonLeft, WrapBalloonRight,
                  ShiftEffectsLeft, ShiftEffectsRight};
   LoadSceneLinks = {DrawLoadingShip, DrawCoinModel, DrawNowLoadingCaption};
   SpriteLinks.stageCaptionReset = ResetStageCaption;
-  CoinLinks.unlockGalleryEntry = NotBuilt<"CoinLinks.unlockGalleryEntry">{};
+  PLATFORM_LINK_NOT_BUILT(CoinLinks, unlockGalleryEntry);
   CdFileLinks.stopMusic = StopMusic;
 
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};
-  BalloonLinks.basesAlive = NotBuilt<"BalloonLinks.basesAlive">{};
+  PLATFORM_LINK_NOT_BUILT(BalloonLinks, basesAlive);
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
