@@ -6,6 +6,7 @@
 #include "shooter/core/camera.h"
 #include "shooter/core/cdfile.h"
 #include "shooter/core/coins.h"
+#include "shooter/core/core_links.h"
 #include "shooter/core/effects.h"
 #include "shooter/core/frameloop.h"
 #include "shooter/core/hitshape.h"
@@ -29,8 +30,6 @@
 namespace {
 
 // ---- Adapters between a table's signature and its provider's -----------------------------------
-void* SpawnShipShot(const void* owner, int kind) { return SpawnShot(owner, kind); }
-void PlayShipSe(int number) { PlaySe(number, 0); }
 int TouchedBalloonKind() { return Balloon.kind; }
 int ButtonLayoutSetting() { return GameSave.settings.buttonLayout; }
 int AutoRapidSetting() { return GameSave.settings.autoRapid; }
@@ -50,6 +49,8 @@ int StartCardLoaderThread(void (*body)()) {
 }  // namespace
 
 void WireShooter() {
+  // The core's slots that its own modules provide, then everything above the core.
+  WireCoreLinks();
   StartupLinks = {InitSaveDefaults, SetupFrameRate, LoadBalloon};
   SceneLinks.loadFlow = LoadFlow;
   SceneLinks.runLogoScreen = RunLogoScreen;
@@ -58,29 +59,14 @@ void WireShooter() {
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
 
-  ShipLinks.spawnShot = SpawnShipShot;
-  ShipLinks.playerFire = PlayerFire;
-  ShipLinks.stateTimer = &StateTimer;
   PLATFORM_LINK_NOT_BUILT(ShipLinks, pauseAllMotions);
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
   PLATFORM_LINK_NOT_BUILT(ShipLinks, buildEquipMenu);
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
-  ShipLinks.playSe = PlayShipSe;
-
-  ShotLinks.playSe = ShotPlaySe;
   PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
 
-  HitShapeLinks.playerShotFirst = HitFirstPlayerShot;
-  HitShapeLinks.playerShotNext = HitNextShot;
-  HitShapeLinks.playerShotView = HitViewShot;
-  HitShapeLinks.enemyShotFirst = HitFirstEnemyShot;
-  HitShapeLinks.enemyShotNext = HitNextShot;
-  HitShapeLinks.enemyShotView = HitViewShot;
-  HitShapeLinks.coinFirst = HitFirstCoin;
-  HitShapeLinks.coinNext = HitNextCoin;
-  HitShapeLinks.coinView = HitViewCoin;
   HitShapeLinks.balloonFirst = HitFirstBalloon;
   HitShapeLinks.balloonNext = HitNextBalloon;
   HitShapeLinks.balloonView = HitViewBalloon;
@@ -89,13 +75,9 @@ void WireShooter() {
   PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailLength);
   PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCorner);
 
-  CameraLinks = {ShiftMembersLeft, ShiftMembersRight, ShiftShotsLeft,  ShiftShotsRight,
-                 ShiftCoinsLeft,   ShiftCoinsRight,   WrapBalloonLeft, WrapBalloonRight,
-                 ShiftEffectsLeft, ShiftEffectsRight};
-  LoadSceneLinks = {DrawLoadingShip, DrawCoinModel, DrawNowLoadingCaption};
-  SpriteLinks.stageCaptionReset = ResetStageCaption;
+  CameraLinks.shiftBalloonLeft = WrapBalloonLeft;
+  CameraLinks.shiftBalloonRight = WrapBalloonRight;
   PLATFORM_LINK_NOT_BUILT(CoinLinks, unlockGalleryEntry);
-  CdFileLinks.stopMusic = StopMusic;
 
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};

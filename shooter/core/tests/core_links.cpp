@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/links.h"
-#include "shooter/core/actors.h"
 #include "shooter/core/bullets.h"
 #include "shooter/core/camera.h"
 #include "shooter/core/cdfile.h"
 #include "shooter/core/coins.h"
-#include "shooter/core/effects.h"
+#include "shooter/core/core_links.h"
 #include "shooter/core/hitshape.h"
-#include "shooter/core/hud.h"
 #include "shooter/core/loadscene.h"
-#include "shooter/core/music.h"
-#include "shooter/core/se.h"
 #include "shooter/core/ship.h"
 #include "shooter/core/shots.h"
 #include "shooter/core/sprite.h"
-#include "shooter/core/weapons.h"
 
 namespace {
-
-void* SpawnShipShot(const void* owner, int kind) { return SpawnShot(owner, kind); }
-void PlayShipSe(int number) { PlaySe(number, 0); }
 
 class CoreLinksEnvironment : public ::testing::Environment {
  public:
@@ -36,42 +28,18 @@ class CoreLinksEnvironment : public ::testing::Environment {
 
 void InstallCoreLinks() {
   ShipLinks = {};
-  ShipLinks.spawnShot = SpawnShipShot;
-  ShipLinks.playerFire = PlayerFire;
-  ShipLinks.stateTimer = &StateTimer;
-  ShipLinks.playSe = PlayShipSe;
-  FillEmptyLinks(ShipLinks);
-
-  ShotLinks = {ShotPlaySe};
+  ShotLinks = {};
   BulletLinks = {};
-  FillEmptyLinks(BulletLinks);
-
   HitShapeLinks = {};
-  HitShapeLinks.playerShotFirst = HitFirstPlayerShot;
-  HitShapeLinks.playerShotNext = HitNextShot;
-  HitShapeLinks.playerShotView = HitViewShot;
-  HitShapeLinks.enemyShotFirst = HitFirstEnemyShot;
-  HitShapeLinks.enemyShotNext = HitNextShot;
-  HitShapeLinks.enemyShotView = HitViewShot;
-  HitShapeLinks.coinFirst = HitFirstCoin;
-  HitShapeLinks.coinNext = HitNextCoin;
-  HitShapeLinks.coinView = HitViewCoin;
-  FillEmptyLinks(HitShapeLinks);
-
   CameraLinks = {};
-  CameraLinks.shiftMembersLeft = ShiftMembersLeft;
-  CameraLinks.shiftMembersRight = ShiftMembersRight;
-  CameraLinks.shiftShotsLeft = ShiftShotsLeft;
-  CameraLinks.shiftShotsRight = ShiftShotsRight;
-  CameraLinks.shiftCoinsLeft = ShiftCoinsLeft;
-  CameraLinks.shiftCoinsRight = ShiftCoinsRight;
-  CameraLinks.shiftEffectsLeft = ShiftEffectsLeft;
-  CameraLinks.shiftEffectsRight = ShiftEffectsRight;
-  FillEmptyLinks(CameraLinks);
-
-  LoadSceneLinks = {DrawLoadingShip, DrawCoinModel, DrawNowLoadingCaption};
-  SpriteLinks = {ResetStageCaption};
+  LoadSceneLinks = {};
+  SpriteLinks = {};
   CoinLinks = {};
+  CdFileLinks = {};
+  WireCoreLinks();
+  FillEmptyLinks(ShipLinks);
+  FillEmptyLinks(BulletLinks);
+  FillEmptyLinks(HitShapeLinks);
+  FillEmptyLinks(CameraLinks);
   FillEmptyLinks(CoinLinks);
-  CdFileLinks = {StopMusic};
 }
