@@ -12,9 +12,9 @@
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_ModelLayer.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/model_layer.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.

@@ -2,7 +2,7 @@
 #include "host/platform_options.h"
 #include "host/runner.h"
 #include "host/shooter/shooter_wiring.h"
-#include "shooter/core/frameloop.h"
+#include "shooter/core/startup/frameloop.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (texture id 15).
 #pragma once
 
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
 
 // The directory of "COIN.BIN": the model block POL_COIN and the texture pack COIN; then the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
 
 // POL_END (the model block) and THEEND (the texture pack); then the name "THEEND_LS".

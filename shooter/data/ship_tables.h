@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
 
 constexpr int kShipPackEntries = 10;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
 
 // "BALOON.BIN": the model block POL_BAL and the texture pack BALOON; the name slot after them

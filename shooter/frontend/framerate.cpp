@@ -1,9 +1,9 @@
 #include "shooter/frontend/framerate.h"
 
-#include "shooter/core/actors.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/ship.h"
-#include "shooter/core/shots.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/ship/shots.h"
 #include "shooter/frontend/saverecord.h"
 
 void SetupFrameRate() {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "shooter/core/font.h"
-#include "shooter/core/hud.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/ship/hud.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/tav/nltext.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shooter/core/pack.h"
+#include "shooter/core/base/pack.h"
 
 namespace mkdisc {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shooter/core/coins.h"
+#include "shooter/core/ship/coins.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/frontend/cardscreen.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shooter/core/coins.h"
+#include "shooter/core/ship/coins.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
 #include "shooter/data/ship_tables.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/card/store.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 
 namespace savecard {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/core/memory.h"
 #include "platform/disc/cdvd.h"
 #include "platform/disc/drive.h"
-#include "shooter/core/cdfile.h"
-#include "shooter/core/music.h"
+#include "shooter/core/base/cdfile.h"
+#include "shooter/core/sound/music.h"
 #include "shooter/core/tests/machine_fixture.h"
 
 namespace {

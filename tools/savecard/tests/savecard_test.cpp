@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/card/store.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 
 namespace {
 
