@@ -7,6 +7,7 @@
 namespace {
 
 void Entry(int argc, char** argv) {
+  RegisterShooterModules();
   WireShooter();
   CheckShooterWiring();
   ShooterMain(argc, argv);

@@ -1,6 +1,8 @@
 #include "host/shooter/shooter_wiring.h"
 
+#include "platform/card/modules.h"
 #include "platform/core/kernel.h"
+#include "platform/sound/modules.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/ship/bullets.h"
 #include "shooter/core/world/camera.h"
@@ -98,4 +100,9 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
 
 void CheckShooterWiring() {
   for (const ShooterLinkTableSlots& t : ShooterLinkTables()) platform::CheckLinks(t.table.c_str(), t.slots);
+}
+
+void RegisterShooterModules() {
+  card::RegisterModules();
+  sound::RegisterModules();
 }

@@ -20,3 +20,6 @@ void WireShooter();
 void CheckShooterWiring();
 // Every table of the shooter with its slots, in the order the check visits them.
 std::vector<ShooterLinkTableSlots> ShooterLinkTables();
+// Registers the I/O processor's modules the shooter ships (the card's and the sound's) with the
+// module loader, before the start-up loads them.
+void RegisterShooterModules();

@@ -78,6 +78,7 @@ std::function<void()>& BeforeStart() {
 }
 
 void Entry(int argc, char** argv) {
+  RegisterShooterModules();
   WireShooter();
   if (BeforeStart()) BeforeStart()();
   CheckShooterWiring();
@@ -292,6 +293,42 @@ TEST_F(ShooterBoot, AFrameLatchesThePadsRunsTheHandlerStopsTheRingServesTheMusic
   // The music request of handler 3 was served before that frame ended.
   EXPECT_EQ(g_handler[2].musicCountdown, 0);
   EXPECT_EQ(g_vblank[2].musicCountdown, 2);
+}
+
+int32_t g_nextScene;
+int g_sceneCalls;
+
+TEST_F(ShooterBoot, ASceneStateWithoutAHandlerRunsEmptyFrames) {
+  for (int32_t state : {4, 8, 100, -1}) {
+    g_nextScene = state;
+    g_sceneCalls = 0;
+    BeforeStart() = [] {
+      SceneLinks.loadFlow = [] {
+        ++g_sceneCalls;
+        SceneState = g_nextScene;
+      };
+    };
+    platform::RunResult r = Boot(100);
+    ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+    EXPECT_EQ(g_sceneCalls, 1) << state;
+    EXPECT_EQ(SceneState, state);
+    // The frames went on being counted and shown after the state changed.
+    EXPECT_GT(nlSysGetFrame(), 40u) << state;
+  }
+}
+
+TEST_F(ShooterBoot, QuittingShutsDownAndStartsTheLauncherWithStatus5) {
+  BeforeStart() = [] { SceneLinks.loadFlow = [] { QuitFlag = 1; }; };
+  platform::RunResult r = Boot(-1, {"1", "2", "3", "4", "5", "6", "xx"});
+  ASSERT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(r.exec_path, "cdrom0:\\SCE_DD\\SCE_DD.ELF;1");
+  EXPECT_EQ(r.exec_args, (std::vector<std::string>{"shooter", "1", "2", "3", "4", "5", "6", "5"}));
+  EXPECT_NE(platform::Summary(r).find("cdrom0:\\SCE_DD\\SCE_DD.ELF;1"), std::string::npos)
+      << platform::Summary(r);
+  // The allocator's statistics close the run as they opened it.
+  const size_t first = r.log.find("keepcost: ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(r.log.find("keepcost: ", first + 1), std::string::npos);
 }
 
 // ---- The memory card at boot and the developer logo --------------------------------------------
