@@ -2,18 +2,18 @@
 
 #include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
+#include "shooter/core/startup/frameloop.h"
 #include "shooter/tav/nlobject.h"
+#include "shooter/tav/nltexture.h"
 
 const char kEndingPackPath[] = "cdrom0:\\TELVO\\ETC00\\THEEND.BIN;1";
 void* EndingModelTable[kEndingModels];
 
 namespace {
 
-constexpr int kGifChannel = 2;
 void* g_outputs[2];
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
@@ -37,7 +37,7 @@ void LoadEndingModels() {
     ee::FlushCache(0);
     nlTexRelocate(base, texture.block, EndingTextureTable);
     nlTexSend(texture.block);
-    dma::Sync(dma::GetChannel(kGifChannel), 0);
+    WaitGifIdle();
   }
   for (void* model : EndingModelTable)
     if (model != nullptr) nlObjPrepare(model, base, EndingTextureTable, nullptr, -1);

@@ -1,5 +1,6 @@
 #include "shooter/core/startup/frameloop.h"
 
+#include "platform/dma/dmac.h"
 #include "platform/dma/library.h"
 #include "shooter/core/sound/bgm.h"
 #include "shooter/core/base/cdfile.h"
@@ -14,8 +15,6 @@
 SceneLinkTable SceneLinks;
 
 namespace {
-
-constexpr int kGifChannel = 2;
 
 // The handler of each scene state 0-7; null for a state that runs nothing.
 void (*SceneHandler(int32_t state))() {
@@ -42,8 +41,10 @@ void EndFrame() {
   WakeLoaderThread();
   nlSysWaitVSync();
   nlSysFlip();
-  dma::Sync(dma::GetChannel(kGifChannel), 0);
+  WaitGifIdle();
 }
+
+void WaitGifIdle() { dma::Sync(dma::GetChannel(dma::kGif), 0); }
 
 void RunFrame() {
   ReadPads();

@@ -34,6 +34,8 @@ void RunScene();
 // nlSysWaitVSync; nlSysFlip; then the wait until the GIF channel is idle. Also called by the
 // screens that run frames of their own (ShowNowLoading).
 void EndFrame();
+// Waits until the GIF channel has finished its transfer.
+void WaitGifIdle();
 // One frame of the loop, as above.
 void RunFrame();
 // Frames until QuitFlag is set (tested before each frame).

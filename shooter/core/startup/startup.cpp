@@ -52,7 +52,6 @@ constexpr uint32_t kRingSize = 0x10000;
 constexpr uint32_t kScratchBuffer = 0x70002000;
 constexpr uint32_t kScratchSize = 8192;
 constexpr uint32_t kPutEntries = 4096;
-constexpr int kGifChannel = 2;
 constexpr uint64_t kPmodeCircuit2 = 0x2;
 constexpr uint32_t kMainMemory = 32u << 20;
 constexpr uint32_t kProbeReserve = 0x103010;
@@ -67,8 +66,6 @@ TavPutEntry g_putBuffer[kPutEntries];
   QuitFlag = 0;
   MediaValue = 1;
 });
-
-void WaitGifIdle() { dma::Sync(dma::GetChannel(kGifChannel), 0); }
 
 // Step 1: the six launcher numbers; only the sixth is used.
 void ReadLauncherNumbers(int argc, char** argv) {

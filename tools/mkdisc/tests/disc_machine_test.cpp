@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/card/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
@@ -51,7 +52,8 @@ class SampleDiscMachine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     platform::AssembleConsole();
-    card::RegisterModules();  // the card library's modules, which the program's card code brings
+    card::RegisterModules();   // the card library's modules, which the program's card code brings
+    sound::RegisterModules();  // and the sound modules the program ships
     std::string error;
     ASSERT_TRUE(disc::Mount(mkdisctest::SampleTree(), &error)) << error;
   }
