@@ -30,6 +30,8 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/startup/startup.h"
 #include "shooter/data/boot_files.h"
+#include "shooter/frontend/cardflow.h"
+#include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/tav/nldma.h"
@@ -157,7 +159,7 @@ TEST_F(ShooterBoot, TheStartUpRunsInItsOrder) {
     };
     StartupLinks.setupFrameRate = [] {
       platform::Printf("[frame rate]\n");
-      FrameRate = 0;
+      SetupFrameRate();
     };
     StartupLinks.loadBalloon = [] { platform::Printf("[balloon]\n"); };
   };
@@ -369,6 +371,15 @@ TEST_F(ShooterBoot, ACardWithASaveIsLoadedBeforeTheLogo) {
   EXPECT_STREQ(GameSave.rankings[0][0].name, "SAV");
   EXPECT_EQ(GameSave.settings.lives, 5u);
   EXPECT_EQ(GameSave.LabPurchaseMask, 0x11u);
+}
+
+TEST_F(ShooterBoot, WithoutALoaderThreadTheCardPicturesLoadOnTheMainThread) {
+  BeforeStart() = [] { CardFlowLinks.startLoaderThread = [](void (*)()) { return -1; }; };
+  platform::RunResult r = Boot(200);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_NE(r.log.find("!!!\tError Thread\t!!!\n"), std::string::npos);
+  EXPECT_EQ(SceneState, kSceneLogo);
+  EXPECT_EQ(LoaderBusy, 0);
 }
 
 // ---- A damaged disc --------------------------------------------------------------------------

@@ -30,7 +30,9 @@ void StartPictures() {
   LoaderBusy = 1;
   if (CardFlowLinks.startLoaderThread(LoadSaveScreenThread) >= 0) return;
   platform::Printf("!!!\tError Thread\t!!!\n");
-  // No thread: load the pictures here, so that the flag does not stay set.
+  // No thread: load the pictures here, with the flag cleared so that the loads do not sleep
+  // waiting for a frame end that this very thread would have to reach.
+  LoaderBusy = 0;
   LoadSaveScreenThread();
 }
 
