@@ -30,12 +30,36 @@ struct DiscFile {
   std::vector<uint8_t> data;
 };
 
+// The disc folders made by MountDisc: the last mount stays in use until the test program ends,
+// which removes them all.
+class DiscFolders {
+ public:
+  DiscFolders() = default;
+  DiscFolders(const DiscFolders&) = delete;
+  DiscFolders& operator=(const DiscFolders&) = delete;
+  ~DiscFolders() {
+    for (const std::filesystem::path& p : paths_) {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  }
+  void Add(const std::filesystem::path& p) { paths_.push_back(p); }
+
+ private:
+  std::vector<std::filesystem::path> paths_;
+};
+inline DiscFolders& MadeDiscFolders() {
+  static DiscFolders folders;
+  return folders;
+}
+
 // Makes `files` under a fresh temporary directory and mounts it as the disc.
 inline std::string MountDisc(const std::string& tag, const std::vector<DiscFile>& files) {
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() /
                   ("shooter_core_" + tag + "_" + std::to_string(::getpid()));
   fs::remove_all(root);
+  MadeDiscFolders().Add(root);
   for (const DiscFile& f : files) {
     fs::path p = root / f.path;
     fs::create_directories(p.parent_path());
