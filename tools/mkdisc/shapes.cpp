@@ -108,8 +108,9 @@ void Mesh::Letter(char c, Vec3 centre, float cell, float depth, Rgb colour) {
       }
       int end = col;
       while (end < 8 && (bits[row] & (0x80 >> end))) ++end;
-      const float x0 = centre.x + (float(col) - 4) * cell, x1 = centre.x + (float(end) - 4) * cell;
-      const float y1 = centre.y + (4 - float(row)) * cell, y0 = y1 - cell;
+      // The font's glyphs fill columns 1-5 and rows 0-6: their middle is at 3.5, 3.5.
+      const float x0 = centre.x + (float(col) - 3.5f) * cell, x1 = centre.x + (float(end) - 3.5f) * cell;
+      const float y1 = centre.y + (3.5f - float(row)) * cell, y0 = y1 - cell;
       Box({(x0 + x1) / 2, (y0 + y1) / 2, centre.z}, {(x1 - x0) / 2, cell / 2, depth / 2}, colour);
       col = end;
     }

@@ -38,7 +38,6 @@ class Mesh {
   // on `centre`, facing -z (the viewer).
   void Letter(char c, Vec3 centre, float cell, float depth, Rgb colour);
 
-  size_t Triangles() const { return vertices_.size() / 3; }
   // The object, in blocks of at most twelve triangles; the radius covers every vertex.
   tavw::Object Object() const;
   std::vector<uint8_t> Bytes() const;

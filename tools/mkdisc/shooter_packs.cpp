@@ -274,30 +274,35 @@ std::vector<uint8_t> ShipPackFile() {
   return PackForDirectory(ShipPackEntries, ShipPackNames, kShipPackEntries, contents, "VEXVEX");
 }
 
-std::vector<uint8_t> CoinPackFile() {
+namespace {
+
+// A pack of a model block and a texture pack of panel pictures for the texture table.
+std::vector<uint8_t> ModelAndTexturePack(const PackEntry* entries, const PackName* names,
+                                         std::vector<uint8_t> models, const TavTexEntry* table,
+                                         uint32_t ground, uint32_t header, const std::string& name) {
+  const uint32_t line = ground & 0xff7f7f7fu;  // a darker grid
   return PackForDirectory(
-      CoinPackEntries, CoinPackNames, 2,
-      {CoinModelBlock(), TexturePackForTable(CoinTextureTable,
-                                             TablePictures(CoinTextureTable, 0xff40d0f8u, 0xff2090c0u))},
-      "COIN");
+      entries, names, 2,
+      {std::move(models), TexturePackForTable(table, TablePictures(table, ground, line), header)},
+      name);
+}
+
+}  // namespace
+
+std::vector<uint8_t> CoinPackFile() {
+  return ModelAndTexturePack(CoinPackEntries, CoinPackNames, CoinModelBlock(), CoinTextureTable,
+                             0xff40d0f8u, 0x1000, "COIN");
 }
 
 std::vector<uint8_t> BalloonPackFile() {
-  return PackForDirectory(
-      BalloonPackEntries, BalloonPackNames, 2,
-      {BalloonModelBlock(),
-       TexturePackForTable(BalloonTextureTable,
-                           TablePictures(BalloonTextureTable, 0xfff8f8f8u, 0xff3030e0u))},
-      "BALOON");
+  return ModelAndTexturePack(BalloonPackEntries, BalloonPackNames, BalloonModelBlock(),
+                             BalloonTextureTable, 0xfff8f8f8u, 0x1000, "BALOON");
 }
 
 std::vector<uint8_t> EndingPackFile() {
-  return PackForDirectory(
-      EndingPackEntries, EndingPackNames, 2,
-      {EndingModelBlock(),
-       TexturePackForTable(EndingTextureTable,
-                           TablePictures(EndingTextureTable, 0xfff8f8f8u, 0xff808080u), 0)},
-      "THEEND");
+  // The ending's texture pack is only 0x180 bytes: the smallest header.
+  return ModelAndTexturePack(EndingPackEntries, EndingPackNames, EndingModelBlock(),
+                             EndingTextureTable, 0xfff8f8f8u, 0, "THEEND");
 }
 
 void AddShooterPacks(DiscTree* tree) {

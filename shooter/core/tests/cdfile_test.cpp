@@ -13,7 +13,7 @@
 #include "platform/disc/drive.h"
 #include "shooter/core/base/cdfile.h"
 #include "shooter/core/sound/music.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/sound/soundkit.h"
 #include "shooter/core/draw/sprite.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
