@@ -67,14 +67,14 @@ TavPutEntry g_putBuffer[kPutEntries];
   MediaValue = 1;
 });
 
-// Step 1: the six launcher numbers; only the sixth is used.
+// The six launcher numbers; only the sixth is used.
 void ReadLauncherNumbers(int argc, char** argv) {
   uint16_t n[6] = {0, 0, 0, 0, 0, 1};
   if (argc >= 6) ReadLauncherArgs(argc, argv, &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]);
   MediaValue = n[5];
 }
 
-// Step 4: the I/O processor restarts with the replacement image.
+// The I/O processor restarts with the replacement image.
 void ResetIop() {
   while (sceSifRebootIop(kIopImagePath) == 0) {
     platform::Printf("miss");
@@ -83,7 +83,7 @@ void ResetIop() {
   while (sceSifSyncIop() == 0) platform::Spin();
 }
 
-// Step 9: each module is loaded again until it loads.
+// The I/O modules in their order, each again until it loads.
 void LoadBootModules() {
   for (const char* name : IopModuleNames) {
     const std::string file = std::string(name) + ";1";
@@ -95,7 +95,7 @@ void LoadBootModules() {
   }
 }
 
-// Step 13: both buffers cleared to black while the display's second read circuit is off, the
+// The blank start: both buffers cleared to black while the display's second read circuit is off, the
 // vertical-blank handlers installed, two frames shown, then the circuit on again.
 void BlankStart() {
   TavDrawEnv* env = nlEnvGetDefault();
@@ -117,7 +117,7 @@ void BlankStart() {
   for (int i = 0; i < 2; ++i) env->db.disp[i].pmode |= kPmodeCircuit2;
 }
 
-// Step 12: the render library over its MFIFO ring in the static data.
+// The render library over its MFIFO ring in the static data.
 void StartRenderLibrary() {
   void* ring = ee::Static(kRingSize, kRingSize);
   nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), kRingSize, kScratchBuffer, kScratchSize, 1);
