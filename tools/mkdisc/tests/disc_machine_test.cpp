@@ -16,7 +16,6 @@
 #include "platform/gs/regs.h"
 #include "platform/sif/modules.h"
 #include "platform/sif/rpc.h"
-#include "platform/sound/modules.h"
 #include "platform/sound/synth.h"
 #include "platform/system/console.h"
 #include "shooter/core/sound/bgm.h"
