@@ -28,6 +28,8 @@ void StartOutput(uint32_t addr, uint32_t qwc) {
   dmac.WriteRegister(base + dma::kChcr, dma::kChcrStr);
 }
 
+constexpr uint32_t kOutputPiece = 0x8000;  // quadwords
+
 void StopOutput() {
   dma::Dmac().WriteRegister(dma::kChannelBase[dma::kFromIpu] + dma::kChcr, 0);
 }
@@ -67,7 +69,6 @@ int GetPicture(Decoder* d, void* rgb, int macroblocks) {
   if (cb.time_stamp) cb.time_stamp(d, &pts, &dts, cb.data);
   const uint32_t blocks = uint32_t(macroblocks < 0 ? 0 : macroblocks > 0xfff ? 0xfff : macroblocks);
   unit.WriteRegister(ipu::kIpuCmd, ipu::kCmdPicture << 28 | blocks);
-  StartOutput(ee::AddrOf(rgb), blocks * (kMacroblockBytes / 16));
   while (unit.ReadRegister(ipu::kIpuCtrl) & ipu::kCtrlBusy) {
     if (unit.Starved() && !dma::ChannelRunning(dma::kToIpu)) {
       Yield();
@@ -78,9 +79,15 @@ int GetPicture(Decoder* d, void* rgb, int macroblocks) {
   }
   const uint32_t result = unit.ReadRegister(ipu::kIpuCmd);
   if ((result & 0xff) == ipu::kPictureOut) {
-    while (dma::ChannelRunning(dma::kFromIpu)) platform::Spin();
-  } else {
-    StopOutput();
+    // The channel's count holds 16 bits: the picture comes out in pieces.
+    uint32_t addr = ee::AddrOf(rgb), left = blocks * (kMacroblockBytes / 16);
+    while (left > 0) {
+      const uint32_t n = left < kOutputPiece ? left : kOutputPiece;
+      StartOutput(addr, n);
+      while (dma::ChannelRunning(dma::kFromIpu)) platform::Spin();
+      addr += n * 16;
+      left -= n;
+    }
   }
   if (cb.stop_dma) cb.stop_dma(d, cb.data);
   switch (result & 0xff) {

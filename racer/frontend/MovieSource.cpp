@@ -1,5 +1,6 @@
 #include "racer/frontend/MovieSource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -105,19 +106,24 @@ int32_t Movie_SourceSize(const MovieSource* s) { return int32_t(s->file.size); }
 int32_t Movie_ReadSource(MovieSource* s, uint8_t* buf) {
   if (s->kind == kSourceHost) {
     const int n = sceRead(s->fd, buf, kMovieReadBytes);
+    if (n > 0) s->left -= n;
     return n > 0 ? n : 0;
   }
-  constexpr uint32_t kSectors = kMovieReadBytes / 2048;
+  // 32 sectors, or the file's last ones: the sectors after a file at the disc's end do not read.
+  const int32_t left = s->left > 0 ? s->left : 0;
+  const uint32_t sectors = uint32_t(std::min(kMovieReadBytes, (left + 2047) / 2048 * 2048) / 2048);
+  if (sectors == 0) return 0;
   uint32_t err = 0;
-  int got = sceCdStRead(kSectors, buf, kCdStreamBlock, &err);
+  int got = sceCdStRead(sectors, buf, kCdStreamBlock, &err);
   if (err) {
     // Start again at the file's start until the drive is well, go to where we were, once more.
     while (!sceCdStStart(s->file.lsn, &kStreamMode) || sceCdGetError() != 0) platform::Spin();
     sceCdStSeek(s->file.lsn + uint32_t(s->sectors));
-    got = sceCdStRead(kSectors, buf, kCdStreamBlock, &err);
+    got = sceCdStRead(sectors, buf, kCdStreamBlock, &err);
   }
   if (got < 0) got = 0;
   s->sectors += got;
+  s->left -= got * 2048;
   return got * 2048;
 }
 
