@@ -76,6 +76,28 @@ void LoadSoundModules() {
   sceSdRemote(1, kSdrInit, 0);
 }
 
+// A disc directory with the sound modules and, when given, the movie; removed with the object.
+struct TempDisc {
+  fs::path root;
+  std::string error;
+  explicit TempDisc(const std::vector<uint8_t>* movie) {
+    root = fs::temp_directory_path() / ("racer_movie_" + std::to_string(::getpid()));
+    fs::create_directories(root / "ZEPT" / "MODULES");
+    for (const char* m : {"LIBSD.IRX", "SDRDRV.IRX"}) std::ofstream(root / "ZEPT" / "MODULES" / m) << "irx";
+    if (movie) {
+      fs::create_directories(root / "ZEPT" / "DATA" / "ZPEDM");
+      std::ofstream out(root / "ZEPT" / "DATA" / "ZPEDM" / "ZPEDM.PSS", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(movie->data()), std::streamsize(movie->size()));
+    }
+    sound::RegisterSoundModules();
+    if (!disc::Mount(root.string(), &error) && error.empty()) error = "mount failed";
+  }
+  ~TempDisc() {
+    disc::Unmount();
+    fs::remove_all(root);
+  }
+};
+
 }  // namespace
 
 std::vector<int> PicturesShown(const std::vector<Field>& fields) {
@@ -85,21 +107,30 @@ std::vector<int> PicturesShown(const std::vector<Field>& fields) {
   return out;
 }
 
-MovieRun PlayMovie(const std::vector<uint8_t>& movie) {
-  const fs::path root = fs::temp_directory_path() / ("racer_movie_" + std::to_string(::getpid()));
-  fs::create_directories(root / "ZEPT" / "MODULES");
-  fs::create_directories(root / "ZEPT" / "DATA" / "ZPEDM");
-  for (const char* m : {"LIBSD.IRX", "SDRDRV.IRX"}) std::ofstream(root / "ZEPT" / "MODULES" / m) << "irx";
-  {
-    std::ofstream out(root / "ZEPT" / "DATA" / "ZPEDM" / "ZPEDM.PSS", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+platform::RunResult RunWithSound(std::function<void()> body) {
+  TempDisc disc(nullptr);
+  platform::RunResult result;
+  if (!disc.error.empty()) {
+    result.message = disc.error;
+    return result;
   }
-  sound::RegisterSoundModules();
+  platform::AssembleConsole();
+  Body() = [&] {
+    LoadSoundModules();
+    body();
+  };
+  platform::RunConfig config;
+  config.echo = false;
+  result = platform::Run(config, Entry, "racer", {});
+  Body() = nullptr;
+  return result;
+}
+
+MovieRun PlayMovie(const std::vector<uint8_t>& movie) {
+  TempDisc disc(&movie);
   MovieRun run;
-  std::string error;
-  if (!disc::Mount(root.string(), &error)) {
-    run.result.message = "mount: " + error;
-    fs::remove_all(root);
+  if (!disc.error.empty()) {
+    run.result.message = disc.error;
     return run;
   }
   platform::AssembleConsole();
@@ -152,8 +183,6 @@ MovieRun PlayMovie(const std::vector<uint8_t>& movie) {
   run.result = platform::Run(config, Entry, "racer", {});
   Body() = nullptr;
   platform::RemoveHook(hook);
-  disc::Unmount();
-  fs::remove_all(root);
   return run;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct MovieRun {
 
 // Writes `movie` as ZPEDM\ZPEDM.PSS on a fresh disc directory, plays it and removes the disc.
 MovieRun PlayMovie(const std::vector<uint8_t>& movie);
+
+// Runs `body` on the main thread of a machine whose disc holds the sound modules, after loading
+// them and starting the remote sound library.
+platform::RunResult RunWithSound(std::function<void()> body);
 
 // The sequence of distinct pictures shown, in order (consecutive repeats folded).
 std::vector<int> PicturesShown(const std::vector<Field>& fields);
