@@ -264,7 +264,7 @@ int _Tune_Start(int, char**) {
   return 0;
 }
 
-void RegisterModule() {
+void RegisterModules() {
   static bool done = false;
   if (done) return;
   done = true;

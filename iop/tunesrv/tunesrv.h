@@ -49,7 +49,7 @@ constexpr uint32_t kTuneStopAsked = 0x2000;
 constexpr uint32_t kTuneEnd = 0x8000;
 
 // Makes the module entry the host module of TUNESRV.IRX (idempotent).
-void RegisterModule();
+void RegisterModules();
 // The module entry: starts the server thread. 0 (resident), 1 when it could not be created.
 int _Tune_Start(int argc, char** argv);
 

@@ -129,7 +129,7 @@ int _SndDrv_Start(int, char**) {
   return 0;
 }
 
-void RegisterModule() {
+void RegisterModules() {
   static bool done = false;
   if (done) return;
   done = true;

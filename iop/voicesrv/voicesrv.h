@@ -4,7 +4,7 @@
 // protocol is in voicesrv_protocol.h.
 //
 // The module is loaded by the link's loader from "cdrom0:\ZEPT\MODULES\VOICESRV.IRX;1" once
-// RegisterModule has made its entry the code of that file.
+// RegisterModules has made its entry the code of that file.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ constexpr uint16_t kModuleVersion = 0x0102;
 constexpr const char* kModuleFile = "VOICESRV.IRX";
 
 // Makes _SndDrv_Start the host module of VOICESRV.IRX (idempotent).
-void RegisterModule();
+void RegisterModules();
 
 // The module entry: starts the two server threads. 0 (stay resident) when both were created,
 // 1 otherwise (nothing of the module is left running then).

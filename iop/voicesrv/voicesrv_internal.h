@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "iop/voicesrv/protocol/voicesrv_protocol.h"
 #include "iop/voicesrv/sound_server.h"
-#include "iop/voicesrv/voicesrv_protocol.h"
 #include "platform/sound/synth.h"
 
 namespace voicesrv {

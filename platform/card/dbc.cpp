@@ -1,14 +1,9 @@
 #include "platform/card/dbc.h"
 
 #include "platform/card/client.h"
-#include "platform/card/modules.h"
 
 namespace dbc {
 namespace {
-
-// A program that links the library brings the card modules with it: they are registered before
-// its start-up loads them.
-const bool kRegistered = (card::RegisterModules(), true);
 
 struct State {
   uint64_t run = 0;
@@ -28,8 +23,6 @@ State& S() {
 }  // namespace
 
 int Init() {
-  (void)kRegistered;
-  card::RegisterModules();
   State& s = S();
   s.running = false;
   if (!card::Connect(&s.call, card::kDbcmanServer)) return -1;

@@ -4,14 +4,9 @@
 #include <cstring>
 
 #include "platform/card/client.h"
-#include "platform/card/modules.h"
 
 namespace mc {
 namespace {
-
-// A program that links the library brings the card modules with it: they are registered before
-// its start-up loads them.
-const bool kRegistered = (card::RegisterModules(), true);
 
 using card::RemoteCall;
 using card::Request;
@@ -74,8 +69,6 @@ int PathCommand(int port, int slot, int32_t command, const char* text) {
 }  // namespace
 
 int Init() {
-  (void)kRegistered;
-  card::RegisterModules();
   State& s = S();
   card::Drop(s.call);
   s.initialised = false;

@@ -7,14 +7,9 @@
 
 #include "platform/card/client.h"
 #include "platform/card/dbc.h"
-#include "platform/card/modules.h"
 
 namespace mc2 {
 namespace {
-
-// A program that links the library brings the card modules with it: they are registered before
-// its start-up loads them.
-const bool kRegistered = (card::RegisterModules(), true);
 
 using card::RemoteCall;
 using card::Request;
@@ -92,8 +87,6 @@ int PathRequest(int socket, int32_t command, const char* path) {
 }  // namespace
 
 int Init(int /*option*/) {
-  (void)kRegistered;
-  card::RegisterModules();
   State& st = S();
   if (!card::Connect(&st.control, card::kMc2Server)) return Error(kNotReady);
   DropSockets(st);

@@ -63,6 +63,11 @@ using ModuleEntry = int (*)(int argc, char** argv);
 
 // Registers (or replaces) the host module for a module file name ("SIO2MAN.IRX"; case and a
 // version suffix do not matter). The platform's stand-ins are registered from the start.
+//
+// Registration is the program's choice: each library of modules offers one RegisterModules()
+// (card::, sound::, voicesrv::, tunesrv::) that registers all of its modules, and the program's
+// start-up code calls those it ships before it loads them. No library registers modules by
+// itself; a test that loads modules calls the same routines in its fixture.
 void RegisterModule(const std::string& file_name, ModuleEntry entry);
 // The file names of the modules loaded since the last reset, in load order.
 std::vector<std::string> LoadedModules();

@@ -89,7 +89,7 @@ void StartStreamServer() {
   else platform::Printf("SKSADPCM: cannot create the server thread (%d)\n", id);
 }
 
-void RegisterSoundModules() {
+void RegisterModules() {
   static bool done = false;
   if (done) return;
   done = true;

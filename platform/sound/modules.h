@@ -7,9 +7,9 @@
 
 namespace sound {
 
-// Registers them with the loader (replacing the do-nothing stand-ins); idempotent. A program
-// that links the remote sound library has them registered from the start.
-void RegisterSoundModules();
+// Registers them with the loader (replacing the do-nothing stand-ins); idempotent. The program
+// calls it at start-up, before it loads them (see sif::RegisterModule).
+void RegisterModules();
 
 // The stream server of the sound kit: its thread's body (SKSADPCM's entry starts it).
 void StartStreamServer();

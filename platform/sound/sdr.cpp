@@ -8,7 +8,6 @@
 #include "platform/core/hardware.h"
 #include "platform/core/memory.h"
 #include "platform/sif/rpc.h"
-#include "platform/sound/modules.h"
 
 namespace {
 
@@ -38,13 +37,9 @@ int ArgCount(int function) {
   }
 }
 
-// Programs that use the remote library bring the sound modules with them.
-const bool kRegistered = (sound::RegisterSoundModules(), true);
-
 }  // namespace
 
 int sceSdRemoteInit() {
-  (void)kRegistered;
   Client& c = C();
   sceSifInitRpc(0);
   c = Client{};

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 FadeRecord ScreenFade;
 

@@ -4,9 +4,9 @@
 #include "racer/core/input.h"
 #include "racer/core/settings.h"
 #include "racer/core/sound_se.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_tex.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 PauseMenuState PauseMenu{0, kPauseContinue, 0, kPauseItems, nullptr};
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "racer/qdx/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_draw.h"
 
 struct RhmTexture;
 

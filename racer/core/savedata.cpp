@@ -4,7 +4,7 @@
 
 #include "platform/core/hardware.h"
 #include "racer/core/mcctrl.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 
 static_assert(kIconSysBytes == int(kIconSysSize), "both games write the same icon.sys");
 

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "iop/voicesrv/voicesrv.h"
 #include "platform/core/hardware.h"
 #include "platform/core/kernel.h"
 #include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/gs/graph.h"
 #include "platform/sif/modules.h"
-#include "platform/sound/modules.h"
 #include "platform/sound/sdr.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/core/sound_se.h"
@@ -116,8 +114,6 @@ int Sound_OptionSeVolume() { return ValidOption(g_options.se_volume ? g_options.
 int Sound_LoadModules() {
   if (SoundClient.modules_loaded) return kSoundBadRequest;
   SoundClient.modules_loaded = 1;
-  sound::RegisterSoundModules();
-  voicesrv::RegisterModule();
   for (const char* path : kModulePaths)
     while (sceSifLoadModule(path, 0, nullptr) < 0) platform::Spin();
   return kSoundOk;

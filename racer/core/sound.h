@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "iop/voicesrv/voicesrv_protocol.h"
+#include "iop/voicesrv/protocol/voicesrv_protocol.h"
 #include "platform/sif/rpc.h"
 
 constexpr int kSoundServers = 2;
@@ -104,7 +104,7 @@ int Sound_OptionSeVolume();
 // ---- Start-up ----------------------------------------------------------------------------------
 
 // Loads the I/O processor's sound modules and voicesrv from "cdrom0:\ZEPT\MODULES\", each
-// retried until it loads. Once only: a second call returns -2. Returns -1.
+// retried until it loads (the program has registered their code). Once only: a second call returns -2. Returns -1.
 int Sound_LoadModules();
 // Sound_Connect, bank set 0, the start-up reverb record; both queues flushed.
 void Sound_Init();

@@ -9,13 +9,13 @@
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Scenes.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_tex.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "racer/frontend/myCF_Manager.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 const LayoutRect LayoutFullRect = {0.0f, 0.0f, 1.0f, 1.0f};
 

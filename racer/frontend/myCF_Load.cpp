@@ -5,8 +5,8 @@
 #include "platform/core/memory.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace {
 

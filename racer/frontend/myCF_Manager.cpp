@@ -14,12 +14,12 @@
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/frontend/myCF_Scenes.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 #define MYCF_ROW(name) name##_Init, name##_Draw, name##_Exit, name##_Update
 

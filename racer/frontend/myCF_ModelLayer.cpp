@@ -4,8 +4,8 @@
 
 #include "racer/qdx/qdx_pac.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_texmgr.h"
-#include "racer/qdx/rhm_tim2.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
 
 namespace {
 

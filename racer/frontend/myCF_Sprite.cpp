@@ -5,9 +5,9 @@
 
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_Manager.h"
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 namespace {
 

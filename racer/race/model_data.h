@@ -55,7 +55,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "racer/race/math.h"
+#include "racer/qdx/math/math.h"
 
 namespace davmodel {
 

@@ -5,10 +5,10 @@
 #include "platform/core/memory.h"
 #include "racer/qdx/qdx_file.h"
 #include "racer/qdx/qdx_status.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_texmgr.h"
-#include "racer/qdx/rhm_tim2.h"
-#include "racer/qdx/rhm_view.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
+#include "racer/qdx/rhm/rhm_view.h"
 #include "racer/race/model_data.h"
 
 QdxPack* CurrentPack = nullptr;

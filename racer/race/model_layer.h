@@ -12,11 +12,11 @@
 #include <cstdint>
 
 #include "racer/qdx/qdx_pac.h"
-#include "racer/qdx/rhm_anim.h"
-#include "racer/qdx/rhm_hrchy.h"
-#include "racer/qdx/rhm_obj.h"
-#include "racer/qdx/rhm_prim.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_anim.h"
+#include "racer/qdx/rhm/rhm_hrchy.h"
+#include "racer/qdx/rhm/rhm_obj.h"
+#include "racer/qdx/rhm/rhm_prim.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 
 struct ModelPart {
   RhmTexture* texture;      // loaded for the part's material; null when none

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "racer/race/math.h"
+#include "racer/qdx/math/math.h"
 
 constexpr uint32_t kPathMaxPoints = 448;
 constexpr uint32_t kPathFailed = 0x80000000u;

@@ -5,9 +5,9 @@
 #include "platform/card/dbc.h"
 #include "platform/card/mc2.h"
 #include "platform/core/machine.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/loader.h"
-#include "shooter/core/se.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/cardsteps.h"
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/loader.h"
-#include "shooter/core/pack.h"
-#include "shooter/core/pads.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/base/pack.h"
+#include "shooter/core/base/pads.h"
 #include "shooter/tav/nlsys.h"
 
 namespace {

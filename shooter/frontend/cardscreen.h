@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shooter/core/sprite.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/tav/nltexture.h"
 
 // Glyphs of the 256 x 128 font sheet, all 16 pixels high: entry c - 32 for character code c

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "shooter/core/globals.h"
+#include "shooter/core/base/globals.h"
 
 const char kSaveDir[] = "/DUDOVA-20417";
 const char kSaveDirPattern[] = "/DUDOVA-20417/*";

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/card/mc2.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 #include "shooter/frontend/saverecord.h"
 
 constexpr int kCardMaxRetries = 5;

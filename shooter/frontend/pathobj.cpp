@@ -2,7 +2,7 @@
 
 #include "platform/core/crt.h"
 #include "platform/core/machine.h"
-#include "shooter/core/camera.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "platform/core/machine.h"
-#include "shooter/core/bgm.h"
-#include "shooter/core/fade.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/music.h"
-#include "shooter/core/pads.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/music.h"
 #include "shooter/frontend/saverecord.h"
 
 NameEntryRecord NameEntryState;

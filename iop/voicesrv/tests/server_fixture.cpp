@@ -57,9 +57,9 @@ void Disc::Add(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 platform::RunResult Run(const Disc& disc, std::function<void()> body) {
   platform::AssembleConsole();
-  sound::RegisterSoundModules();
-  voicesrv::RegisterModule();
-  tunesrv::RegisterModule();
+  sound::RegisterModules();
+  voicesrv::RegisterModules();
+  tunesrv::RegisterModules();
   std::string error;
   disc::ClearFaults();
   if (!disc::Mount(disc.root(), &error)) {

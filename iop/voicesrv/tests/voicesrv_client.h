@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "iop/voicesrv/protocol/voicesrv_protocol.h"
 #include "iop/voicesrv/tests/server_fixture.h"
-#include "iop/voicesrv/voicesrv_protocol.h"
 #include "platform/spu/spu.h"
 #include "tools/music/music_writer.h"
 

@@ -37,7 +37,7 @@ class RemoteTest : public ::testing::Test {
     root_ = new std::string((fs::temp_directory_path() / ("sound_remote_" + std::to_string(::getpid()))).string());
     fs::create_directories(fs::path(*root_) / "ZEPT" / "MODULES");
     for (const char* m : {"LIBSD", "SDRDRV"}) std::ofstream(fs::path(*root_) / "ZEPT" / "MODULES" / (std::string(m) + ".IRX")) << "irx";
-    sound::RegisterSoundModules();
+    sound::RegisterModules();
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(*root_);

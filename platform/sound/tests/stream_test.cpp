@@ -44,7 +44,7 @@ class SoundKitTest : public ::testing::Test {
     root_ = new std::string((fs::temp_directory_path() / ("sound_kit_" + std::to_string(::getpid()))).string());
     fs::create_directories(fs::path(*root_) / "MODULES");
     for (const char* m : kModules) std::ofstream(fs::path(*root_) / "MODULES" / (std::string(m) + ".IRX")) << "irx";
-    sound::RegisterSoundModules();
+    sound::RegisterModules();
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(*root_);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "racer/qdx/rhm_draw.h"
-#include "racer/qdx/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/rhm/rhm_draw.h"
+#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "racer/core/settings.h"
 #include "racer/core/sound.h"
 #include "racer/qdx/qdx_file.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 #include "racer/qdx/tests/fake_disc.h"
-#include "racer/qdx/tests/rhm_gfx_fixture.h"
 #include "tools/tim2/tim2_writer.h"
 
 namespace {

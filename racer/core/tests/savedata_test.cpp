@@ -9,7 +9,7 @@
 
 #include "racer/core/mcctrl.h"
 #include "racer/core/tests/card_fixture.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
 
 namespace {
 

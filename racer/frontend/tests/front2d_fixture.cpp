@@ -1,7 +1,7 @@
 #include "racer/frontend/tests/front2d_fixture.h"
 
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
 
 namespace front2dtest {
 

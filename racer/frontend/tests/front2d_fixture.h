@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "racer/frontend/myCF_Manager.h"
-#include "racer/qdx/rhm_pkt.h"
-#include "racer/qdx/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/rhm/rhm_pkt.h"
+#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 
 namespace front2dtest {
 

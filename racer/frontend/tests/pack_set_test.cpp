@@ -7,7 +7,7 @@
 
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/tests/scene_fixture.h"
-#include "racer/qdx/rhm_texmgr.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace scenetest {
 namespace {

@@ -18,8 +18,8 @@
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/qdx/qdx_core.h"
+#include "racer/qdx/rhm/tests/rhm_fixture.h"
 #include "racer/qdx/tests/fake_disc.h"
-#include "racer/qdx/tests/rhm_fixture.h"
 #include "tools/qdx/pac_writer.h"
 #include "tools/tim2/tim2_writer.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/memory.h"
-#include "racer/qdx/rhm_prim.h"
-#include "racer/qdx/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_prim.h"
+#include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/model_material.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/core/memory.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/kind_tables.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/kind_tables.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlview.h"

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "shooter/core/camera.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/pads.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/data/path_table.h"
 #include "shooter/data/stage_view.h"
 

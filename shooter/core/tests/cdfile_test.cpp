@@ -11,7 +11,7 @@
 #include "platform/core/memory.h"
 #include "platform/disc/cdvd.h"
 #include "platform/disc/drive.h"
-#include "shooter/core/cdfile.h"
+#include "shooter/core/base/cdfile.h"
 #include "shooter/core/tests/machine_fixture.h"
 
 namespace {

@@ -11,17 +11,18 @@
 #include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
 #include "platform/sif/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/sound/synth.h"
 #include "platform/system/console.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/bgm.h"
-#include "shooter/core/coins.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/hud.h"
-#include "shooter/core/se.h"
-#include "shooter/core/sprite.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/draw/sprite.h"
+#include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/hud.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/tests/machine_fixture.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/tav/nlobject.h"
@@ -146,6 +147,7 @@ TEST_F(CoinMachine, PickedCoinsPayPopUpAndSound) {
   Seen money{}, item{};
   int32_t unlocked = -1, announced = -1, announceTimer = 0, itemMark = -1;
   auto run = RunOnMachine([&] {
+    sound::RegisterModules();
     for (const char* m : kModules) {
       std::string path = std::string("cdrom0:\\MODULES\\") + m + ".IRX;1";
       ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << path;

@@ -2,8 +2,8 @@
 // (or not) as pixels read back from the frame buffer.
 #include <gtest/gtest.h>
 
-#include "shooter/core/fade.h"
-#include "shooter/core/globals.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/fade.h"
 
 namespace {
 

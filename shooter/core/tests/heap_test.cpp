@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/memory.h"
-#include "shooter/core/heap.h"
+#include "shooter/core/base/heap.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/core/memory.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/hitshape.h"
-#include "shooter/core/ship.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/hitshape.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/ship/ship.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlview.h"

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "shooter/core/actors.h"
-#include "shooter/core/coins.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/hud.h"
-#include "shooter/core/loadscene.h"
-#include "shooter/core/ship.h"
-#include "shooter/core/sprite.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/draw/sprite.h"
+#include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/hud.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/tests/coded_font.h"
+#include "shooter/core/world/loadscene.h"
 #include "shooter/data/caption_texts.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/image_tables.h"
@@ -26,7 +27,6 @@
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlview.h"
 #include "shooter/tav/tests/scene_fixture.h"
-#include "shooter/core/tests/coded_font.h"
 #include "tools/image/image_writer.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/gs/gs.h"
-#include "platform/system/console.h"
 #include "platform/gs/regs.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/sprite.h"
+#include "platform/system/console.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/core/tests/machine_fixture.h"
 #include "shooter/data/image_tables.h"
 #include "tools/image/image_writer.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/crt.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/loadscene.h"
+#include "shooter/core/world/camera.h"
+#include "shooter/core/world/loadscene.h"
 #include "shooter/data/path_table.h"
 #include "shooter/tav/nlsys.h"
 

@@ -12,9 +12,9 @@
 #include "platform/core/kernel.h"
 #include "platform/core/machine.h"
 #include "platform/core/memory.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/loader.h"
-#include "shooter/core/pack.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/base/pack.h"
 #include "shooter/core/tests/machine_fixture.h"
 #include "tools/pack/pack_writer.h"
 

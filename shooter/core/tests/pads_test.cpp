@@ -11,8 +11,8 @@
 #include "platform/disc/drive.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/script.h"
-#include "shooter/core/loader.h"
-#include "shooter/core/pads.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/base/pads.h"
 #include "shooter/core/tests/machine_fixture.h"
 
 namespace {

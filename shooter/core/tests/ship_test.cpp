@@ -1,7 +1,7 @@
 // The player ship: speeds at 60 and 50 Hz, steering from scripted pads, the ground and the
 // ceiling, the hit results, ship loss, the hold words, the fire buttons, and the drawing of the
 // body, the barrier, the facing and the legs posed from their motion (pixels read back).
-#include "shooter/core/ship.h"
+#include "shooter/core/ship/ship.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "platform/core/memory.h"
-#include "shooter/core/actors.h"
-#include "shooter/core/bgm.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/effects.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/heap.h"
-#include "shooter/core/hierarchy.h"
-#include "shooter/core/hitshape.h"
-#include "shooter/core/motion.h"
-#include "shooter/core/music.h"
-#include "shooter/core/pads.h"
-#include "shooter/core/shots.h"
-#include "shooter/core/weapons.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/hitshape.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/shots.h"
+#include "shooter/core/ship/weapons.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/music.h"
+#include "shooter/core/world/camera.h"
+#include "shooter/core/world/hierarchy.h"
+#include "shooter/core/world/motion.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"

@@ -14,16 +14,17 @@
 #include "platform/core/memory.h"
 #include "platform/disc/drive.h"
 #include "platform/sif/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/sound/soundkit.h"
 #include "platform/sound/synth.h"
 #include "platform/spu/spu.h"
-#include "shooter/core/bgm.h"
-#include "shooter/core/cdfile.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/music.h"
-#include "shooter/core/se.h"
-#include "shooter/core/soundkit.h"
-#include "shooter/core/soundmem.h"
+#include "shooter/core/base/cdfile.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/music.h"
+#include "shooter/core/sound/se.h"
+#include "shooter/core/sound/soundkit.h"
+#include "shooter/core/sound/soundmem.h"
 #include "shooter/core/tests/machine_fixture.h"
 #include "tools/sound/sound_files.h"
 
@@ -83,6 +84,7 @@ class ShooterSoundTest : public ::testing::Test {
 };
 
 void LoadModules() {
+  sound::RegisterModules();
   for (const char* m : kModules) {
     std::string path = std::string("cdrom0:\\MODULES\\") + m + ".IRX;1";
     ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << path;

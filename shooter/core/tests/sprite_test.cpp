@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "platform/gs/regs.h"
-#include "shooter/core/fade.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/hierarchy.h"
-#include "shooter/core/sprite.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/draw/sprite.h"
+#include "shooter/core/tests/coded_font.h"
+#include "shooter/core/world/hierarchy.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/tav/nlformat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"
-#include "shooter/core/tests/coded_font.h"
 #include "tools/image/image_writer.h"
 #include "tools/motion/hierarchy_writer.h"
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "platform/core/memory.h"
-#include "shooter/core/camera.h"
-#include "shooter/core/effects.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/hitshape.h"
-#include "shooter/core/ship.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/hitshape.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/frontend/balloon.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"

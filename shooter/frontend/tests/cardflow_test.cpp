@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/card/tests/card_fixture.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/loader.h"
-#include "shooter/core/pads.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/base/pads.h"
 #include "shooter/frontend/cardflow.h"
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/cardsteps.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shooter/core/pads.h"
-#include "shooter/data/save_icons.h"
+#include "shared/card_icons/save_icons.h"
+#include "shooter/core/base/pads.h"
 #include "shooter/frontend/cardscreen.h"
 
 namespace {

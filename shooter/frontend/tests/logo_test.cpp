@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/gs/regs.h"
-#include "shooter/core/fade.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/sprite.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/tav/nlview.h"

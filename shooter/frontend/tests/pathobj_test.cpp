@@ -7,7 +7,7 @@
 
 #include "platform/core/crt.h"
 #include "platform/core/memory.h"
-#include "shooter/core/camera.h"
+#include "shooter/core/world/camera.h"
 #include "shooter/data/path_table.h"
 #include "shooter/frontend/pathobj.h"
 #include "shooter/tav/nlmath.h"

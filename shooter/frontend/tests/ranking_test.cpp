@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "shooter/core/bgm.h"
-#include "shooter/core/fade.h"
-#include "shooter/core/font.h"
-#include "shooter/core/globals.h"
-#include "shooter/core/music.h"
-#include "shooter/core/pads.h"
-#include "shooter/core/sprite.h"
-#include "shooter/core/stage_words.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/core/draw/sprite.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/music.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"

@@ -1,0 +1,3 @@
+#include "shooter/core/base/ship_record.h"
+
+ShipRecord Ship;

@@ -1,0 +1,99 @@
+#include "shooter/core/draw/sprite.h"
+
+#include <cstring>
+
+#include "platform/core/kernel.h"
+#include "platform/core/machine.h"
+#include "platform/dma/library.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
+#include "shooter/core/base/pack.h"
+#include "shooter/core/draw/font.h"
+#include "shooter/data/image_tables.h"
+#include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlsprite.h"
+#include "shooter/tav/nltexture.h"
+
+SpriteRecord TextureRecord[kTextureRecords];
+float CaptionAlpha;
+int32_t CaptionStarted;
+void (*StageCaptionReset)();
+
+namespace {
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  std::memset(TextureRecord, 0, sizeof TextureRecord);
+  CaptionAlpha = 0.0f;
+  CaptionStarted = 0;
+});
+
+static_assert(sizeof(SpriteRecord) == sizeof(TavSprite));
+
+void CopyTexture(SpriteRecord* sprite) {
+  int id = sprite->textureId;
+  if (id < 0 || id >= kTextureRecords) {
+    sprite->tex0 = 0;
+    sprite->upload = 0;
+    sprite->texFlags = 0;
+    return;
+  }
+  const SpriteRecord& t = TextureRecord[id];
+  sprite->tex0 = t.tex0;
+  sprite->upload = t.upload;
+  sprite->texFlags = t.texFlags;
+}
+
+TavSprite* AsTav(SpriteRecord* s) { return reinterpret_cast<TavSprite*>(s); }
+
+// Reads a whole image file, uploads it at *word, advances the word and frees the file.
+void LoadImageAt(const char* path, uint32_t* word, const TavTexEntry* table) {
+  PackBlock file{};
+  LoadWholeFile(&file, path);
+  if (!file.block) return;
+  UploadImage(*word, file.block, table);
+  *word += file.size & ~7u;
+  MyFree(file.block);
+}
+
+}  // namespace
+
+void DrawSprite(SpriteRecord* sprite) {
+  CopyTexture(sprite);
+  nlMdlPut(AsTav(sprite));
+}
+
+void DrawSpriteNow(SpriteRecord* sprite) {
+  CopyTexture(sprite);
+  nlMatPush(nullptr);
+  nlMdlDraw(AsTav(sprite));
+  nlMatPop(1);
+}
+
+void UploadImage(uint32_t gsBase, void* pack, const void* textureTable) {
+  const auto* table = static_cast<const TavTexEntry*>(textureTable);
+  ee::FlushCache(0);
+  nlTexRelocate(gsBase, pack, table);
+  nlTexSend(pack);
+  dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
+  nlMdlBindTextures(reinterpret_cast<TavSprite*>(TextureRecord), gsBase, table, nullptr, nullptr);
+}
+
+void LoadFontImages() {
+  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1", &GsTexBase, FontImageTable);
+  TextDepthMode = 0;
+}
+
+void LoadStageNameImages() {
+  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\ST_NAME.BIN;1", &GsTexPointer, StageNameImageTable);
+  CaptionAlpha = 1.0f;
+  CaptionStarted = 0;
+  if (StageCaptionReset) StageCaptionReset();
+}
+
+void LoadTestImage() {
+  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\TEST.BIN;1", &GsTexBase, TestImageTable);
+}
+
+void LoadFadeImage() {
+  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\FADE.BIN;1", &GsTexBase, FadeImageTable);
+}
