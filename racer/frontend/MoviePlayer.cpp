@@ -15,8 +15,8 @@
 #include "racer/core/sound_bgm.h"
 #include "racer/frontend/MovieDisplay.h"
 #include "racer/frontend/SceneFlow.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
 
 const int32_t Movie_BufferSizes[kMovieBuffers] = {
     2 * kMoviePictureBytes, 2 * kMoviePacketBytes, kMovieTagBytes, int32_t(kMovieWorkBytes),

@@ -22,10 +22,10 @@
 #include "racer/frontend/SceneFlow.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/qdx/qdx_core.h"
-#include "racer/qdx/rhm_frame.h"
-#include "racer/qdx/rhm_screen.h"
-#include "racer/qdx/rhm_state.h"
-#include "racer/qdx/rhm_sys.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_state.h"
+#include "racer/qdx/rhm/rhm_sys.h"
 
 namespace movietest {
 namespace {
