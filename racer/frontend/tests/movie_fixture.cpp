@@ -89,7 +89,7 @@ struct TempDisc {
       std::ofstream out(root / "ZEPT" / "DATA" / "ZPEDM" / "ZPEDM.PSS", std::ios::binary);
       out.write(reinterpret_cast<const char*>(movie->data()), std::streamsize(movie->size()));
     }
-    sound::RegisterSoundModules();
+    sound::RegisterModules();
     if (!disc::Mount(root.string(), &error) && error.empty()) error = "mount failed";
   }
   ~TempDisc() {
