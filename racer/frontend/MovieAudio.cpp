@@ -19,13 +19,6 @@ void SendToIop(const void* src, uint32_t iop_addr, int32_t size) {
   while (id && sceSifDmaStat(id) >= 0) platform::Spin();
 }
 
-void SetMasterVolumes(int volume) {
-  for (int core = 0; core < 2; ++core) {
-    sceSdRemote(1, kSdrSetParam, sd::kMasterLeft + core, volume);
-    sceSdRemote(1, kSdrSetParam, sd::kMasterRight + core, volume);
-  }
-}
-
 void ClearCounters(MovieAudio* a) {
   a->state = kAudioWaitHeader;
   a->header_bytes = 0;
@@ -34,6 +27,13 @@ void ClearCounters(MovieAudio* a) {
 }
 
 }  // namespace
+
+void Movie_SetVolume(int volume) {
+  for (int core = 0; core < 2; ++core) {
+    sceSdRemote(1, kSdrSetParam, sd::kMasterLeft + core, volume);
+    sceSdRemote(1, kSdrSetParam, sd::kMasterRight + core, volume);
+  }
+}
 
 int Movie_AudioSetup(MovieAudio* a, uint8_t* ring, int32_t ring_size, int32_t iop_size) {
   std::memset(static_cast<void*>(a), 0, sizeof(*a));
@@ -51,7 +51,7 @@ int Movie_AudioSetup(MovieAudio* a, uint8_t* ring, int32_t ring_size, int32_t io
   std::memset(silence, 0, kMovieSilenceBytes);
   SendToIop(silence, a->iop_silence, kMovieSilenceBytes);
   ee::Free(silence);
-  SetMasterVolumes(0x3fff);
+  Movie_SetVolume(0x3fff);
   return 1;
 }
 

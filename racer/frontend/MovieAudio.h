@@ -39,6 +39,8 @@ struct MovieAudio {
   uint32_t iop_silence;
 };
 
+// The master volume, left and right, of both sound cores.
+void Movie_SetVolume(int volume);
 // State 0 and every counter 0; the I/O buffers taken, silence sent into the small one, both
 // cores' master volumes 0x3fff. 1; 0 when I/O memory is short (nothing is kept).
 int Movie_AudioSetup(MovieAudio* a, uint8_t* ring, int32_t ring_size, int32_t iop_size);

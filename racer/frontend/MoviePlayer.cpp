@@ -9,8 +9,6 @@
 #include "platform/gs/graph.h"
 #include "platform/ipu/mpeg.h"
 #include "platform/ipu/pss_demux.h"
-#include "platform/sound/libsd.h"
-#include "platform/sound/sdr.h"
 #include "racer/core/sound.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/frontend/MovieDisplay.h"
@@ -118,13 +116,6 @@ void Movie_FreeBuffers() {
     if (Movie_State.raw[i]) ee::Free(Movie_State.raw[i]);
     Movie_State.raw[i] = nullptr;
     Movie_State.buffer[i] = nullptr;
-  }
-}
-
-void Movie_SetVolume(int volume) {
-  for (int core = 0; core < 2; ++core) {
-    sceSdRemote(1, kSdrSetParam, sd::kMasterLeft + core, volume);
-    sceSdRemote(1, kSdrSetParam, sd::kMasterRight + core, volume);
   }
 }
 

@@ -39,8 +39,6 @@ void Movie_FreeBuffers();
 void Movie_Play(const char* path, int volume);
 int Movie_Start(const char* path);
 void Movie_Run(MovieDecoder* decoder, MovieReadRing* ring, MovieSource* source);
-// The master volume, left and right, of both sound cores.
-void Movie_SetVolume(int volume);
 
 void Movie_IdleThread(void* arg);
 void Movie_DecodeThread(void* arg);
