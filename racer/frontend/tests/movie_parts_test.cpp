@@ -9,6 +9,7 @@
 
 #include "platform/core/memory.h"
 #include "platform/dma/dmac.h"
+#include "platform/gs/display.h"
 #include "platform/gs/gs.h"
 #include "platform/system/console.h"
 #include "racer/frontend/MovieAudio.h"
@@ -224,6 +225,7 @@ TEST(MovieAudioTest, HeaderFirstShortPacketsCarryNothingAndAStopStartsAfresh) {
       EXPECT_EQ(a.sent, 0);
       EXPECT_EQ(a.iop_write, 0);
       EXPECT_EQ(a.ring_write, 0);
+      EXPECT_EQ(a.play_offset, 0);
     }
     Movie_AudioClose(&a);
   });
@@ -276,8 +278,14 @@ TEST(MovieDisplayTest, NothingShowsBeforePlaybackAndAMissingPictureIsOnlyCounted
     EXPECT_EQ(*Movie_SlotState(0), kSlotFree);
     EXPECT_EQ(Movie_Pictures.filled, 0);
     EXPECT_EQ(Movie_Display.missed, 0);
+    // The picture is on screen; a blank without a picture counts it and changes nothing.
+    gs::Image before, after;
+    gs::ReadDisplay(before);
+    EXPECT_EQ(before.Pixel(320, 240) & 0xffffff, 0x404040u);
     Movie_VblankHandler(0, nullptr);
     EXPECT_EQ(Movie_Display.missed, 1);
+    gs::ReadDisplay(after);
+    EXPECT_EQ(gs::HashImage(after), gs::HashImage(before));
     Movie_StopDisplay();
     Movie_PictureRingRelease();
   });
