@@ -163,8 +163,11 @@ void Movie_Run(MovieDecoder* d, MovieReadRing* ring, MovieSource* source) {
       int32_t n = Movie_ReadSource(source, ring->data + ring->write);
       if (n > to_read) n = to_read;  // the sectors after the file's end are not the movie's
       Movie_ReadRingCommit(ring, n);
-      to_read = n > 0 ? to_read - n : 0;  // a read that failed again ends the data
-      if (to_read == 0) to_demux = ring->count;
+      to_read -= n;
+      if (n <= 0) {  // a read that failed again: the data ends with what the ring holds
+        to_read = 0;
+        to_demux = ring->count;
+      }
     }
     Yield();
     int32_t consumed = 0;

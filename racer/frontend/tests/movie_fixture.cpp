@@ -126,7 +126,7 @@ platform::RunResult RunWithSound(std::function<void()> body) {
   return result;
 }
 
-MovieRun PlayMovie(const std::vector<uint8_t>& movie) {
+MovieRun PlayMovie(const std::vector<uint8_t>& movie, int failing_reads) {
   TempDisc disc(&movie);
   MovieRun run;
   if (!disc.error.empty()) {
@@ -165,9 +165,11 @@ MovieRun PlayMovie(const std::vector<uint8_t>& movie) {
     ModeCtrl_Reset();
     ModeCtrl_SetRow(kModeMovie, &row);
     ModeCtrl_Request(kModeMovie);
+    if (failing_reads) disc::FailReads(failing_reads);
     recording = true;
     ModeCtrl_Run();
     recording = false;
+    disc::ClearFaults();
     spu::Sync();
     spu::SetOutputSink({});
     run.missed = Movie_Display.missed;

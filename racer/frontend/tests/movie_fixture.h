@@ -35,7 +35,8 @@ struct MovieRun {
 };
 
 // Writes `movie` as ZPEDM\ZPEDM.PSS on a fresh disc directory, plays it and removes the disc.
-MovieRun PlayMovie(const std::vector<uint8_t>& movie);
+// With `failing_reads` the drive fails that many reads (-1: every read) from the movie's start.
+MovieRun PlayMovie(const std::vector<uint8_t>& movie, int failing_reads = 0);
 
 // Runs `body` on the main thread of a machine whose disc holds the sound modules, after loading
 // them and starting the remote sound library.

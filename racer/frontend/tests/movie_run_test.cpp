@@ -156,6 +156,18 @@ TEST(MovieRunTest, ADamagedMovieEndsCleanlyAndGoesOn) {
   ExpectModeSelectAfter(run);
 }
 
+TEST(MovieRunTest, AFailedDiscReadIsReadAgainAndADiscThatNeverReadsEndsTheMovie) {
+  const std::vector<uint8_t> movie = Movie(4);
+  const MovieRun once = PlayMovie(movie, 1);
+  ASSERT_EQ(once.result.end, platform::RunEnd::kReturned) << once.result.message;
+  EXPECT_EQ(PicturesShown(once.fields), Sequence(4));
+  const MovieRun never = PlayMovie(movie, -1);
+  ASSERT_EQ(never.result.end, platform::RunEnd::kReturned) << never.result.message;
+  EXPECT_TRUE(PicturesShown(never.fields).empty());
+  EXPECT_TRUE(never.fields.back().black);
+  ExpectModeSelectAfter(never);
+}
+
 TEST(MovieRunTest, MoviesWithoutEnoughSoundStillPlayEveryPicture) {
   // No sound at all: playback starts once the demultiplexer can move nothing more. Too little
   // sound to fill the buffer once: playback starts at the end of the file.
