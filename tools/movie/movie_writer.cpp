@@ -33,11 +33,11 @@ void RgbToYCbCr(const uint8_t rgb[3], int* y, int* cb, int* cr) {
   *cr = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
 }
 
-void FillFrame(AVFrame* f, int index) {
+void FillFrame(AVFrame* f, int index, bool noise) {
   uint8_t rgb[3];
   for (int y = 0; y < f->height; ++y) {
     for (int x = 0; x < f->width; ++x) {
-      PatternPixel(index, x, y, rgb);
+      PatternPixel(index, x, y, rgb, noise);
       int yy, cb, cr;
       RgbToYCbCr(rgb, &yy, &cb, &cr);
       f->data[0][y * f->linesize[0] + x] = uint8_t(yy);
@@ -61,11 +61,21 @@ int64_t PictureTime(int64_t i) { return 9000 + i * 3003; }
 
 }  // namespace
 
-void PatternPixel(int index, int x, int y, uint8_t rgb[3]) {
+void PatternPixel(int index, int x, int y, uint8_t rgb[3], bool noise) {
   if (y < 96) {
     const int bit = std::min(x / 90, 7);
     const uint8_t v = ((index >> bit) & 1) ? kBitOn : kBitOff;
     rgb[0] = rgb[1] = rgb[2] = v;
+    return;
+  }
+  if (noise && x >= 360) {
+    uint32_t h = uint32_t(index) * 0x9e3779b1u ^ uint32_t(x) * 0x85ebca6bu ^ uint32_t(y) * 0xc2b2ae35u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    rgb[0] = uint8_t(h);
+    rgb[1] = uint8_t(h >> 8);
+    rgb[2] = uint8_t(h >> 16);
     return;
   }
   const uint8_t* c = x < 360 ? kLeftColour : kRightColour;
@@ -117,7 +127,7 @@ std::vector<uint8_t> EncodeVideo(const MovieSpec& spec) {
   std::vector<uint8_t> out;
   for (int i = 0; i < spec.pictures; ++i) {
     av_frame_make_writable(frame);
-    FillFrame(frame, i);
+    FillFrame(frame, i, spec.noise);
     frame->pts = i;
     avcodec_send_frame(ctx, frame);
     Collect(ctx, pkt, out);

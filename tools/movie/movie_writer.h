@@ -17,12 +17,13 @@ struct MovieSpec {
   int gop = 6;        // pictures from one intra picture to the next
   int quantiser = 3;  // 1 (best) - 31
   bool audio = true;
+  bool noise = false;  // the right half of every picture is noise (large pictures)
 };
 
 // The generated picture `index`: a band of eight bits of the index on top (rows 0-95; bit k in
 // columns 90k - 90k+89, set bits light, clear ones dark), under it a warm left half and a cool
-// right half.
-void PatternPixel(int index, int x, int y, uint8_t rgb[3]);
+// right half (with `noise`, noise that differs from picture to picture).
+void PatternPixel(int index, int x, int y, uint8_t rgb[3], bool noise = false);
 constexpr uint8_t kBitOn = 230, kBitOff = 20;
 constexpr uint8_t kLeftColour[3] = {180, 60, 40};
 constexpr uint8_t kRightColour[3] = {40, 80, 180};

@@ -106,6 +106,23 @@ TEST(MovieRunTest, PlaysEveryPictureOnBothFieldsWithItsSoundThenBlackThenModeSel
   ExpectModeSelectAfter(run);
 }
 
+TEST(MovieRunTest, LargePicturesGoRoundTheVideoInputRing) {
+  // Over 1 MB of pictures: the 512 KB ring and its DMA list go round twice.
+  MovieSpec spec;
+  spec.pictures = 14;
+  spec.gop = 3;
+  spec.noise = true;
+  const std::vector<uint8_t> movie = tools::movie::WriteMovie(spec);
+  ASSERT_GT(movie.size(), 2u * 524288);
+  const MovieRun run = PlayMovie(movie);
+  ASSERT_EQ(run.result.end, platform::RunEnd::kReturned) << run.result.message;
+  EXPECT_EQ(PicturesShown(run.fields), Sequence(14));
+  for (const Field& f : run.fields) {
+    if (f.picture >= 0) ExpectNear(f.left, tools::movie::kLeftColour, "left half");
+  }
+  ExpectModeSelectAfter(run);
+}
+
 TEST(MovieRunTest, TheSamePicturesEveryTime) {
   const std::vector<uint8_t> movie = Movie(4);
   EXPECT_EQ(tools::movie::WriteMovie([] {
