@@ -173,6 +173,23 @@ TEST(MovieRunTest, ADamagedMovieEndsCleanlyAndGoesOn) {
   ExpectModeSelectAfter(run);
 }
 
+TEST(MovieRunTest, FilesWithNothingToShowEndAtOnce) {
+  std::vector<uint8_t> noise(100000);
+  uint32_t seed = 7;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = uint8_t(seed >> 24);
+  }
+  const std::vector<std::vector<uint8_t>> files = {{}, {0, 0, 1, 0xb9}, noise};
+  for (const std::vector<uint8_t>& file : files) {
+    const MovieRun run = PlayMovie(file);
+    ASSERT_EQ(run.result.end, platform::RunEnd::kReturned) << file.size() << " bytes: " << run.result.message;
+    EXPECT_TRUE(PicturesShown(run.fields).empty()) << file.size() << " bytes";
+    EXPECT_TRUE(run.fields.back().black) << file.size() << " bytes";
+    ExpectModeSelectAfter(run);
+  }
+}
+
 TEST(MovieRunTest, AFailedDiscReadIsReadAgainAndADiscThatNeverReadsEndsTheMovie) {
   const std::vector<uint8_t> movie = Movie(4);
   const MovieRun once = PlayMovie(movie, 1);
