@@ -96,7 +96,7 @@ void Movie_AudioCommit(MovieAudio* a, int32_t n) {
 int Movie_AudioHandler(const mpeg::Packet& p, void* data) {
   MovieAudio* a = static_cast<MovieAudio*>(data);
   constexpr uint32_t kSkip = 4;  // the sub-stream header before the sound data
-  if (p.length <= kSkip) return 1;
+  if (p.length <= kSkip || !a->iop_buffer) return 1;  // nothing to play, or nowhere to play it
   MovieArea area[3];
   const uint32_t n = p.length - kSkip;
   if (uint32_t(Movie_AudioFree(a, area)) < n) return 0;
@@ -124,7 +124,7 @@ int Movie_AudioHandler(const mpeg::Packet& p, void* data) {
 }
 
 int32_t Movie_AudioSend(MovieAudio* a) {
-  if (a->state == kAudioWaitHeader) return 0;
+  if (a->state == kAudioWaitHeader || !a->iop_buffer) return 0;
   int32_t iop_free;
   if (a->state == kAudioFilling) {
     iop_free = a->iop_size - a->sent;
@@ -156,6 +156,7 @@ int32_t Movie_AudioSend(MovieAudio* a) {
 bool Movie_AudioReady(const MovieAudio* a) { return a->sent >= a->iop_size; }
 
 void Movie_AudioStart(MovieAudio* a) {
+  if (!a->iop_buffer) return;
   sceSdRemote(1, kSdrSetParam, sd::kInputLeft, 0x7fff);
   sceSdRemote(1, kSdrSetParam, sd::kInputRight, 0x7fff);
   const uint32_t size = uint32_t(a->iop_size) / kMovieAudioUnit * kMovieAudioUnit;
@@ -165,6 +166,7 @@ void Movie_AudioStart(MovieAudio* a) {
 }
 
 void Movie_AudioStop(MovieAudio* a) {
+  if (!a->iop_buffer) return;
   sceSdRemote(1, kSdrSetParam, sd::kInputLeft, 0);
   sceSdRemote(1, kSdrSetParam, sd::kInputRight, 0);
   sceSdRemote(1, kSdrBlockTrans, 0, sd::kTransStop, 0, 0, 0);

@@ -42,7 +42,8 @@ struct MovieAudio {
 // The master volume, left and right, of both sound cores.
 void Movie_SetVolume(int volume);
 // State 0 and every counter 0; the I/O buffers taken, silence sent into the small one, both
-// cores' master volumes 0x3fff. 1; 0 when I/O memory is short (nothing is kept).
+// cores' master volumes 0x3fff. 1; 0 when I/O memory is short (nothing is kept, and the
+// output then takes the sound and drops it).
 int Movie_AudioSetup(MovieAudio* a, uint8_t* ring, int32_t ring_size, int32_t iop_size);
 // Frees both I/O blocks.
 void Movie_AudioClose(MovieAudio* a);

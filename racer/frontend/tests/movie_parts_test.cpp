@@ -231,6 +231,27 @@ TEST(MovieAudioTest, HeaderFirstShortPacketsCarryNothingAndAStopStartsAfresh) {
   });
 }
 
+TEST(MovieAudioTest, WithoutIopMemoryTheSoundIsTakenAndDropped) {
+  InRun([] {
+    auto* ring = static_cast<uint8_t*>(ee::Memalign(64, kMovieAudioRingBytes));
+    MovieAudio a;
+    EXPECT_EQ(Movie_AudioSetup(&a, ring, kMovieAudioRingBytes, 4 << 20), 0);
+    Bytes payload = {0xa0, 0, 0, 0};
+    const Bytes sound = Pattern(4096, 1);
+    payload.insert(payload.end(), sound.begin(), sound.end());
+    mpeg::Packet p{};
+    p.type = mpeg::kStreamPcm;
+    p.piece[0] = {payload.data(), uint32_t(payload.size())};
+    p.length = uint32_t(payload.size());
+    EXPECT_EQ(Movie_AudioHandler(p, &a), 1);
+    EXPECT_EQ(a.ring_count, 0);
+    EXPECT_EQ(Movie_AudioSend(&a), 0);
+    Movie_AudioStart(&a);
+    EXPECT_EQ(a.state, kAudioWaitHeader);
+    Movie_AudioStop(&a);
+  });
+}
+
 TEST(MovieSourceTest, DiscNamesAreSearchedInUpperCaseWithOneVersion) {
   struct Case {
     const char* name;
