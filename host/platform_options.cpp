@@ -1,8 +1,12 @@
 #include "host/platform_options.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -25,11 +29,45 @@ struct FrameOutput {
   bool failed = false;
 };
 
+// The card directory of --card: made when missing, and a card must open there and be writable.
+bool CheckCardDirectory(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    *error = "cannot use the card directory " + dir + ": " +
+             (ec ? ec.message() : std::string("not a directory"));
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    *error = "cannot use the card directory " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!card::Card::Open(dir)) {
+    *error = "cannot use the card directory " + dir + ": its files cannot be read or written";
+    return false;
+  }
+  return true;
+}
+
+// The WAV of --wav must be creatable before the run; it is written from the run's start.
+bool CheckWavFile(const std::string& path, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    *error = "cannot write the WAV " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
 bool SetUpPlatform(const Options& options, std::string* error) {
   platform::AssembleConsole();
 
   if (!options.disc.empty() && !disc::Mount(options.disc, error)) return false;
-  if (!options.card.empty()) card::SetStoreDirectory(options.card);
+  if (!options.card.empty()) {
+    if (!CheckCardDirectory(options.card, error)) return false;
+    card::SetStoreDirectory(options.card);
+  }
   if (!options.pads.empty() && !pad::LoadScriptFile(options.pads, error)) return false;
   if (options.window)
     std::fprintf(stderr, "window: no window can be opened by this build; running headless\n");
@@ -49,7 +87,7 @@ bool SetUpPlatform(const Options& options, std::string* error) {
     if (!options.hash_log.empty()) {
       out->hash_log.reset(std::fopen(options.hash_log.c_str(), "w"));
       if (!out->hash_log) {
-        *error = "cannot write the frame-hash log " + options.hash_log;
+        *error = "cannot write the frame-hash log " + options.hash_log + ": " + std::strerror(errno);
         return false;
       }
     }
@@ -66,23 +104,28 @@ bool SetUpPlatform(const Options& options, std::string* error) {
       if (shot) {
         std::string why;
         if (!gs::WritePng(ShotPath(out->shots, field), image, &why) && !out->failed) {
-          std::fprintf(stderr, "shots: %s\n", why.c_str());
+          ReportOutputFailure("shots: " + why);  // once a run
           out->failed = true;
         }
       }
     });
-    platform::AddEndHook([out](const platform::RunResult&) {
-      if (out->hash_log) std::fflush(out->hash_log.get());
+    std::string hash_path = options.hash_log;
+    platform::AddEndHook([out, hash_path](const platform::RunResult&) {
+      if (out->hash_log && (std::fflush(out->hash_log.get()) != 0 || std::ferror(out->hash_log.get())))
+        ReportOutputFailure("cannot write the frame-hash log " + hash_path);
     });
   }
 
   if (!options.wav.empty()) {
+    if (!CheckWavFile(options.wav, error)) return false;
     std::string path = options.wav;
     // After the console's own reset hook has powered the sound processor on.
     platform::AddResetHook([path] {
-      if (!spu::OpenWav(path.c_str())) std::fprintf(stderr, "wav: cannot write %s\n", path.c_str());
+      if (!spu::OpenWav(path.c_str())) ReportOutputFailure("cannot write the WAV " + path);
     });
-    platform::AddEndHook([](const platform::RunResult&) { spu::CloseWav(); });
+    platform::AddEndHook([path](const platform::RunResult&) {
+      if (!spu::CloseWav()) ReportOutputFailure("cannot write the WAV " + path);
+    });
   }
   return true;
 }

@@ -1,13 +1,60 @@
 #include "host/runner.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace host {
 namespace {
+
+std::string g_program = "run";
+bool g_output_failed = false;
+
+void OnStopSignal(int signal) { platform::RequestStop(signal); }
+
+// The stop handlers for the time of a run: they reset themselves, so that a second signal ends
+// the process.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, &old_int_);
+    sigaction(SIGTERM, &action, &old_term_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+};
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Writes the run's debug console into the log opened before the run. False when it failed.
+bool WriteLog(File file, const std::string& log) {
+  bool ok = std::fwrite(log.data(), 1, log.size(), file.get()) == log.size();
+  return std::fclose(file.release()) == 0 && ok;
+}
+
+int ExitStatusFor(const platform::RunResult& result) {
+  if (result.end == platform::RunEnd::kHalted) return kExitHalted;
+  if (g_output_failed) return kExitSetupFailed;
+  if (result.end == platform::RunEnd::kStopped) return platform::ExitStatus(result);
+  return kExitOk;
+}
 
 std::vector<std::pair<std::string, Setup>>& Setups() {
   static std::vector<std::pair<std::string, Setup>> setups;
@@ -57,6 +104,13 @@ void RegisterSetup(const std::string& name, Setup setup) {
   Setups().emplace_back(name, std::move(setup));
 }
 
+void ReportOutputFailure(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", g_program.c_str(), message.c_str());
+  std::fflush(stderr);
+  g_output_failed = true;
+}
+
 std::string Usage(const std::string& program) {
   return "usage: " + program + " [options] [-- launcher arguments]\n"
          "  --disc PATH          disc root: a directory or an ISO 9660 image\n"
@@ -75,7 +129,9 @@ std::string Usage(const std::string& program) {
          "  --quiet              do not echo the debug console\n"
          "  --help               this text\n"
          "exit status: 0 the program started the launcher, returned or ran its frames;\n"
-         "             2 bad options; 3 the machine halted; 4 a set-up failed\n";
+         "             2 bad options; 3 the machine halted; 4 an option could not be acted\n"
+         "             on or an output could not be written; 130 (143) Ctrl-C (SIGTERM)\n"
+         "             stopped the run, its outputs complete\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::string* error) {
@@ -171,6 +227,17 @@ int RunMain(int argc, char** argv, const std::string& program, void (*entry)(int
     std::fputs(Usage(program).c_str(), stdout);
     return kExitOk;
   }
+  g_program = program;
+  g_output_failed = false;
+  File log(nullptr, &std::fclose);
+  if (!options.log.empty()) {
+    log.reset(std::fopen(options.log.c_str(), "wb"));
+    if (!log) {
+      std::fprintf(stderr, "%s: cannot write the log %s: %s\n", program.c_str(),
+                   options.log.c_str(), std::strerror(errno));
+      return kExitSetupFailed;
+    }
+  }
   for (auto& [name, setup] : Setups()) {
     std::string why;
     if (!setup(options, &why)) {
@@ -178,17 +245,17 @@ int RunMain(int argc, char** argv, const std::string& program, void (*entry)(int
       return kExitSetupFailed;
     }
   }
-  platform::RunResult result = platform::Run(ConfigFor(options), entry, program, options.args);
-  std::fflush(stdout);
-  if (!options.log.empty()) {
-    std::ofstream out(options.log, std::ios::binary | std::ios::trunc);
-    out << result.log;
-    if (!out) std::fprintf(stderr, "%s: cannot write the log %s\n", program.c_str(),
-                           options.log.c_str());
+  platform::RunResult result;
+  {
+    StopSignals stop;
+    result = platform::Run(ConfigFor(options), entry, program, options.args);
   }
+  std::fflush(stdout);
+  if (log && !WriteLog(std::move(log), result.log))
+    ReportOutputFailure("cannot write the log " + options.log);
   std::printf("%s\n", platform::Summary(result).c_str());
   std::fflush(stdout);
-  return result.end == platform::RunEnd::kHalted ? kExitHalted : kExitOk;
+  return ExitStatusFor(result);
 }
 
 }  // namespace host

@@ -15,7 +15,10 @@ namespace host {
 constexpr int kExitOk = 0;           // the program started the launcher, returned, or the frames ran
 constexpr int kExitBadOptions = 2;   // the command line was refused (a message says why)
 constexpr int kExitHalted = 3;       // the machine halted (platform::Halt, deadlock, watchdog)
-constexpr int kExitSetupFailed = 4;  // a part of the platform could not act on an option
+constexpr int kExitSetupFailed = 4;  // an option could not be acted on, or an output it asked
+                                     // for could not be written
+// A run that Ctrl-C (SIGINT) or SIGTERM stopped ends with 128 + the signal (130, 143), its
+// outputs complete.
 
 struct Options {
   std::string disc;       // --disc PATH: directory or ISO 9660 image ("" : the default disc)
@@ -42,6 +45,11 @@ struct Options {
 using Setup = std::function<bool(const Options& options, std::string* error)>;
 void RegisterSetup(const std::string& name, Setup setup);
 
+// An output that an option asked for could not be written (a screenshot, the WAV, the log):
+// prints "<program>: <message>" on standard error and makes the exit status kExitSetupFailed
+// unless the machine halted. For set-ups' hooks and programs during a run.
+void ReportOutputFailure(const std::string& message);
+
 // Parses the command line (argv[0] is skipped). False with a message for a bad option; sets
 // *help for --help.
 bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::string* error);
@@ -50,8 +58,10 @@ std::string Usage(const std::string& program);
 // The run configuration for the options.
 platform::RunConfig ConfigFor(const Options& options);
 
-// The whole executable: parses, runs the set-ups, runs `entry` on the main thread with argv[0]
-// `program` followed by the launcher arguments, prints the summary and returns the exit status.
+// The whole executable: parses, opens the log, runs the set-ups, runs `entry` on the main thread
+// with argv[0] `program` followed by the launcher arguments, writes the log, prints the summary
+// and returns the exit status. While the machine runs, the first SIGINT or SIGTERM stops the run
+// at its next field (platform::RequestStop); a second one ends the process at once.
 int RunMain(int argc, char** argv, const std::string& program, void (*entry)(int, char**));
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/runner.h"
 #include "platform/core/console.h"
 #include "platform/core/memory.h"
 #include "platform/dma/dmac.h"
@@ -232,7 +233,7 @@ void SceneMain(int argc, char** argv) {
   if (gs::WritePng(path, image, &error))
     platform::Printf("tav_scene: %dx%d picture saved to %s\n", image.width, image.height, path.c_str());
   else
-    platform::Printf("tav_scene: %s\n", error.c_str());
+    host::ReportOutputFailure(error);
 }
 
 }  // namespace tavscene

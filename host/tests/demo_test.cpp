@@ -45,15 +45,29 @@ TEST(DemoTest, EveryFrameShowsTheHandOffAndTheTimer) {
                                       "6", "0"}));
 }
 
-TEST(DemoTest, RunsUntilTheMachineStopsIt) {
+// The demo without its own frame count, ended by the machine at field `frames`.
+platform::RunResult RunDemoUntilField(int64_t frames) {
   platform::RunConfig c;
   c.echo = false;
-  c.frames = 50;
+  c.frames = frames;
   demo::SetFrames(-1);
-  platform::RunResult r = platform::Run(c, demo::DemoMain, "demo", {});
+  return platform::Run(c, demo::DemoMain, "demo", {});
+}
+
+TEST(DemoTest, RunsUntilTheMachineStopsIt) {
+  platform::RunResult r = RunDemoUntilField(50);
   EXPECT_EQ(r.end, platform::RunEnd::kFrames);
   EXPECT_EQ(r.frames, 50);
   EXPECT_EQ(CountLines(r.log, "frame "), 49);  // the 50th field ends the run before its line
+}
+
+// The main thread waits on a word its vertical-blank handler counts, at one spin site, for 28
+// minutes of virtual time: each wait ends within a field, so the spin watch never halts it.
+TEST(DemoTest, RunsAHundredThousandFramesWithoutAFalseHalt) {
+  platform::RunResult r = RunDemoUntilField(100000);
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(r.frames, 100000);
+  EXPECT_NE(r.log.find("\nframe 99999: items 99998,"), std::string::npos);
 }
 
 }  // namespace

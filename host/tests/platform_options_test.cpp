@@ -9,6 +9,7 @@
 
 #include "host/runner.h"
 #include "platform/core/hardware.h"
+#include "platform/core/tests/temp_dir.h"
 #include "platform/gs/display.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
@@ -27,8 +28,9 @@ void ShowFrameProgram(int, char**) {
 
 TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("shots-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  platform_test::TempDir temp("platform-options");
+  ASSERT_FALSE(temp.path().empty());
+  fs::path dir = fs::path(temp.path()) / "shots";
   std::string hashes = (dir / "hashes.txt").string();
   host::RegisterPlatformOptions();
   std::vector<std::string> words = {"test",       "--frames", "3",      "--quiet",
@@ -50,7 +52,6 @@ TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 2), "1 ");
   EXPECT_EQ(lines[1].substr(2), lines[2].substr(2));  // the same picture, the same hash
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/scheduler.h"
+
 namespace platform {
 namespace {
 std::string g_log;
+std::string g_held;  // logged between runs, for the next run's log
 bool g_echo = false;
 }  // namespace
 
@@ -31,14 +34,25 @@ int Printf(const char* fmt, ...) {
 
 void PutText(const std::string& text) {
   g_log += text;
+  sched::LeftSpin();  // a thread that prints is past its wait
   if (g_echo) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
 }
 
+void LogText(const std::string& text) {
+  if (sched::Active())
+    g_log += text;
+  else
+    g_held += text;
+}
+
 const std::string& ConsoleLog() { return g_log; }
-void ClearConsoleLog() { g_log.clear(); }
+void ClearConsoleLog() {
+  g_log = std::move(g_held);
+  g_held.clear();
+}
 void SetConsoleEcho(bool echo) { g_echo = echo; }
 
 }  // namespace platform

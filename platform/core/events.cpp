@@ -86,9 +86,9 @@ void VBlankDevices(bool start) {
 
 // On an emulated thread a spin is a scheduling point. Without a running machine (unit tests of
 // devices) it runs the devices, and when nothing moved, lets virtual time jump to the next event.
-void Spin() {
+void Spin(std::source_location site) {
   if (sched::OnEmulatedThread()) {
-    sched::SpinPoint(__builtin_return_address(0));
+    sched::SpinPoint(site);
     return;
   }
   if (!RunDevices()) FireNextEvent();

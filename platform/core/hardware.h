@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 
 namespace platform {
 
@@ -47,7 +48,8 @@ bool RunDevices();
 void VBlankDevices(bool start);
 
 // The scheduling point that every busy-wait loop calls in its body. It runs pending hardware
-// work and lets the other emulated threads and the events run until something happens.
-void Spin();
+// work and lets the other emulated threads and the events run until something happens. `site`
+// names the waiting code (its file and line) for the spin watch and its halt message.
+void Spin(std::source_location site = std::source_location::current());
 
 }  // namespace platform

@@ -1,20 +1,15 @@
 #include "platform/core/iop_memory.h"
 
-#include <cstdlib>
 #include <map>
 
 #include "platform/core/halt.h"
+#include "platform/core/zeroed_memory.h"
 
 namespace iop {
 namespace {
 
 uint8_t* Mem() {
-  static uint8_t* mem = [] {
-    void* p = std::aligned_alloc(4096, kMemSize);
-    if (!p) std::abort();
-    std::memset(p, 0, kMemSize);
-    return static_cast<uint8_t*>(p);
-  }();
+  static uint8_t* mem = platform::MapZeroed(kMemSize, "I/O processor memory");
   return mem;
 }
 
@@ -106,7 +101,7 @@ uint32_t QueryBlockSize(uint32_t addr) {
 }
 
 void ResetMemory() {
-  std::memset(Mem(), 0, kMemSize);
+  platform::ClearZeroed(Mem(), kMemSize);
   g_used.clear();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/core/machine.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -38,11 +40,17 @@ Ticks g_field = kNtscField;
 RunResult g_result;
 bool g_result_set = false;
 
+// One series of consecutive misses.
 struct Retry {
   Ticks first = 0;
+  Ticks last = 0;
   int count = 0;
 };
 std::map<std::string, Retry> g_retries;
+
+// The signal of a pending stop request (0: none). Written from signal handlers.
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct MainArgs {
   void (*entry)(int, char**);
@@ -90,6 +98,11 @@ void VBlankStart() {
   for (auto& h : g_frame_hooks.hooks) h.second(g_fields);
   if (g_config.frames >= 0 && g_fields >= g_config.frames) {
     SetResult(RunEnd::kFrames);
+    sched::EndRunHere();
+  }
+  if (int signal = g_stop_signal.exchange(0)) {
+    SetResult(RunEnd::kStopped);
+    g_result.stop_signal = signal;
     sched::EndRunHere();
   }
   ee::RaiseIntc(ee::kIntcVBlankStart);
@@ -150,6 +163,14 @@ std::string Seconds(Ticks t) {
   std::snprintf(buf, sizeof buf, "%lld.%06lld s", (long long)(t / kTicksPerSecond),
                 (long long)(t % kTicksPerSecond / kTicksPerMicrosecond));
   return buf;
+}
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(signal);
+  }
 }
 
 }  // namespace
@@ -243,9 +264,12 @@ void RemoveHook(int id) {
 void NoteRetry(const char* operation, const std::string& what) {
   std::string key = std::string(operation) + '\n' + what;
   Retry& r = g_retries[key];
-  if (r.count == 0) r.first = Now();
+  const Ticks now = Now();
+  if (r.count > 0 && g_config.retry_gap > 0 && now - r.last > g_config.retry_gap) r = Retry{};
+  if (r.count == 0) r.first = now;
+  r.last = now;
   r.count++;
-  if ((g_config.retry_limit > 0 && Now() - r.first > g_config.retry_limit) ||
+  if ((g_config.retry_limit > 0 && now - r.first > g_config.retry_limit) ||
       (g_config.retry_count_limit > 0 && r.count > g_config.retry_count_limit))
     Halt("retrying %s of %s for ever", operation, what.c_str());
 }
@@ -253,6 +277,8 @@ void NoteRetry(const char* operation, const std::string& what) {
 void NoteSuccess(const char* operation, const std::string& what) {
   g_retries.erase(std::string(operation) + '\n' + what);
 }
+
+void RequestStop(int signal) { g_stop_signal.store(signal > 0 ? signal : SIGINT); }
 
 void EndWithExec(const std::string& path, const std::vector<std::string>& args) {
   if (!sched::OnEmulatedThread()) Halt("LoadExecPS2: called outside an emulated thread");
@@ -276,13 +302,18 @@ std::string Summary(const RunResult& r) {
     case RunEnd::kFrames: how = "the requested frames ran"; break;
     case RunEnd::kReturned: how = "the program returned"; break;
     case RunEnd::kHalted: how = "halted: " + r.message; break;
+    case RunEnd::kStopped: how = "stopped by " + SignalName(r.stop_signal); break;
   }
   return "run: " + std::to_string(r.frames) + " frames, virtual time " + Seconds(r.time) + "; " +
          how;
 }
 
 int ExitStatus(const RunResult& result) {
-  return result.end == RunEnd::kHalted ? kHaltExitCode : 0;
+  switch (result.end) {
+    case RunEnd::kHalted: return kHaltExitCode;
+    case RunEnd::kStopped: return 128 + result.stop_signal;
+    default: return 0;
+  }
 }
 
 }  // namespace platform

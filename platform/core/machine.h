@@ -28,6 +28,7 @@ struct RunConfig {
   Ticks deadlock_limit = 10 * kTicksPerSecond;  // events fire but no thread runs
   Ticks retry_limit = 10 * kTicksPerSecond;     // one operation failing (see NoteRetry)
   int retry_count_limit = 5000;
+  Ticks retry_gap = 2 * kTicksPerSecond;        // a miss this long after the last one starts anew
   bool echo = true;           // echo the debug console to standard output
 };
 
@@ -36,6 +37,7 @@ enum class RunEnd {
   kFrames,    // the configured number of frames ran
   kReturned,  // the main thread's entry returned
   kHalted,    // platform::Halt, a deadlock or the watchdog
+  kStopped,   // a stop request (RequestStop: Ctrl-C) ended the run at a vertical-blank start
 };
 
 struct RunResult {
@@ -46,6 +48,7 @@ struct RunResult {
   int64_t frames = 0;                  // vertical-blank starts seen
   Ticks time = 0;                      // virtual time at the end
   std::string log;                     // the debug console of the run
+  int stop_signal = 0;                 // for kStopped: the signal given to RequestStop
 };
 
 // Resets both memories, both kernels and the events, runs the reset hooks, starts the main
@@ -72,18 +75,27 @@ int AddEndHook(std::function<void(const RunResult&)> hook);
 void RemoveHook(int id);
 
 // The disc, file and module layers report each failed and each successful attempt of a
-// retried operation. The same operation and subject failing for longer than the run's
-// retry_limit of virtual time, or more than retry_count_limit times in a row, halts:
-// "retrying <operation> of <what> for ever".
+// retried operation. Misses of the same operation and subject form one series while each comes
+// within the run's retry_gap of the one before and no success comes between; a series longer
+// than retry_limit of virtual time, or of more than retry_count_limit misses, halts:
+// "retrying <operation> of <what> for ever". Two look-ups of a missing file far apart are two
+// series of one miss each.
 void NoteRetry(const char* operation, const std::string& what);
 void NoteSuccess(const char* operation, const std::string& what);
+
+// Asks the run to stop, from a signal handler (async-signal-safe) or any thread: at the next
+// vertical-blank start, after the frame hooks, the run ends as kStopped and the end hooks run as
+// for any other end, so the run's outputs are complete. A request made between runs stops the
+// next one at its first field. `signal` is reported in the result.
+void RequestStop(int signal);
 
 // For the kernel: a program start (LoadExecPS2) ends the run from the calling thread.
 [[noreturn]] void EndWithExec(const std::string& path, const std::vector<std::string>& args);
 
 // Text for a result: how the run ended, frames and virtual time.
 std::string Summary(const RunResult& result);
-// Process exit status for a result: 0 for kExec, kFrames and kReturned, kHaltExitCode for kHalted.
+// Process exit status for a result: 0 for kExec, kFrames and kReturned, kHaltExitCode for
+// kHalted, 128 + the signal for kStopped (as a shell reports a program its signal ended).
 int ExitStatus(const RunResult& result);
 
 }  // namespace platform

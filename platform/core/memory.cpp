@@ -1,8 +1,7 @@
 #include "platform/core/memory.h"
 
-#include <cstdlib>
-
 #include "platform/core/halt.h"
+#include "platform/core/zeroed_memory.h"
 
 namespace ee {
 namespace {
@@ -10,12 +9,7 @@ namespace {
 constexpr uint32_t kArenaSize = kRamSize + kScratchSize;
 
 uint8_t* Arena() {
-  static uint8_t* arena = [] {
-    void* p = std::aligned_alloc(4096, kArenaSize);
-    if (!p) std::abort();
-    std::memset(p, 0, kArenaSize);
-    return static_cast<uint8_t*>(p);
-  }();
+  static uint8_t* arena = platform::MapZeroed(kArenaSize, "main memory");
   return arena;
 }
 
@@ -328,7 +322,7 @@ MallInfo Mallinfo() {
 }
 
 void ResetMemory() {
-  std::memset(Arena(), 0, kArenaSize);
+  platform::ClearZeroed(Arena(), kArenaSize);
   g_static_end = kDefaultStaticEnd;
   g_static_next = kStaticBase;
   g_static_frozen = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "platform/core/halt.h"
@@ -195,7 +196,31 @@ void MakeReady(Thread* t) {
 
 void Changed() {
   UnspinAll();
-  if (t_self && g_interrupt_depth == 0) t_self->spin_site = nullptr;
+  LeftSpin();
+}
+
+void LeftSpin() {
+  if (t_self && g_interrupt_depth == 0) t_self->spin_site = SpinSite{};
+}
+
+bool SameSite(const SpinSite& a, const SpinSite& b) {
+  if (!a.file || !b.file || a.line != b.line || a.column != b.column) return false;
+  return a.file == b.file || std::strcmp(a.file, b.file) == 0;
+}
+
+std::string SiteName(const SpinSite& site) {
+  if (!site.file) return "an unknown site";
+  // The source tree's root: this file's name less its place in the tree.
+  static const std::string root = [] {
+    std::string self = std::source_location::current().file_name();
+    const std::string tail = "platform/core/scheduler.cpp";
+    return self.size() >= tail.size() && self.compare(self.size() - tail.size(), tail.size(), tail) == 0
+               ? self.substr(0, self.size() - tail.size())
+               : std::string();
+  }();
+  std::string file = site.file;
+  if (!root.empty() && file.compare(0, root.size(), root) == 0) file.erase(0, root.size());
+  return file + ":" + std::to_string(site.line);
 }
 
 Thread* CurrentOn(Cpu cpu) {
@@ -229,6 +254,7 @@ void Block(const char* call) {
   if (g_interrupt_depth > 0) Halt("%s: a blocking call in interrupt context", call);
   if (!self || !g_active) Halt("%s: a blocking call outside an emulated thread", call);
   self->wait_call = call;
+  LeftSpin();
   if (self->kill || g_over) {  // unwinding: do not wait
     self->state = State::kReady;
     return;
@@ -236,7 +262,7 @@ void Block(const char* call) {
   Reschedule();
 }
 
-void SpinPoint(void* site) {
+void SpinPoint(const std::source_location& where) {
   Thread* self = t_self;
   if (!self || !g_active || g_interrupt_depth > 0 || self->kill || g_over) {
     RunDevices();
@@ -245,15 +271,16 @@ void SpinPoint(void* site) {
   g_serial++;
   if (RunDevices()) {
     UnspinAll();
-    self->spin_site = nullptr;
+    self->spin_site = SpinSite{};
     return;
   }
-  if (site != self->spin_site) {
+  const SpinSite site{where.file_name(), uint32_t(where.line()), uint32_t(where.column())};
+  if (!SameSite(site, self->spin_site)) {
     self->spin_site = site;
     self->spin_since = Now();
   } else if (g_limits.spin_limit > 0 && Now() - self->spin_since > g_limits.spin_limit) {
-    Halt("thread \"%s\" (%s %d) spins at %p for %lld s of virtual time and nothing changes",
-         self->name.c_str(), CpuName(self->cpu), self->id, site,
+    Halt("thread \"%s\" (%s %d) spins at %s for %lld s of virtual time and nothing changes",
+         self->name.c_str(), CpuName(self->cpu), self->id, SiteName(site).c_str(),
          (long long)((Now() - self->spin_since) / kTicksPerSecond));
   }
   self->spinning = true;
@@ -272,7 +299,7 @@ void StartHost(Thread* t) {
   t->live = true;
   t->kill = false;
   t->killer = nullptr;
-  t->spin_site = nullptr;
+  t->spin_site = SpinSite{};
   t->host = std::thread(Trampoline, t);
 }
 

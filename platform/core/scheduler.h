@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,17 @@
 namespace platform::sched {
 
 enum class Cpu { kEe = 0, kIop = 1 };
+
+// The code that spins: source file and line (and column, to tell two waits on one line apart).
+// A default record is no site.
+struct SpinSite {
+  const char* file = nullptr;
+  uint32_t line = 0;
+  uint32_t column = 0;
+};
+bool SameSite(const SpinSite& a, const SpinSite& b);
+// "platform/core/tests/kernel_test.cpp:640": the file relative to the source tree, and the line.
+std::string SiteName(const SpinSite& site);
 enum class State { kDormant, kReady, kWait };
 
 // Why a host thread unwinds to its start.
@@ -59,8 +71,8 @@ struct Thread {
   bool live = false;  // a host thread runs (or is about to run) this record
   bool kill = false;  // unwind when resumed
   Thread* killer = nullptr;
-  // Spin watch: the call site of the last spins and when they began.
-  void* spin_site = nullptr;
+  // Spin watch: the site of the last spins and when they began.
+  SpinSite spin_site;
   Ticks spin_since = 0;
 };
 
@@ -95,6 +107,9 @@ void MakeReady(Thread* t);
 // Another thread's state changed: every spinner may look again, and the caller's spin watch
 // restarts.
 void Changed();
+// The caller did something a spin loop does not do (it printed, or it blocks in a kernel wait):
+// it has left the loop it spun in, so its spin watch restarts. Nothing in interrupt context.
+void LeftSpin();
 // A scheduling point: runs pending device work and lets the best thread run; returns when the
 // caller is chosen again. Does nothing in interrupt context, off an emulated thread, or while the
 // caller unwinds.
@@ -105,7 +120,7 @@ void Switch();
 // interrupt context or off an emulated thread, naming `call`.
 void Block(const char* call);
 // The platform::Spin of a running machine.
-void SpinPoint(void* site);
+void SpinPoint(const std::source_location& site);
 // The caller spins (as in Spin) after a rotation of its ready queue.
 void SpinAfterRotate();
 

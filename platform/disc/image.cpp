@@ -1,6 +1,7 @@
 #include "platform/disc/image.h"
 
 #include <cdio/iso9660.h>
+#include <cdio/logging.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+
+#include "platform/core/console.h"
 
 namespace disc {
 
@@ -35,6 +39,19 @@ std::string CleanComponent(std::string_view c) {
 }
 
 iso9660_t* Iso(void* p) { return static_cast<iso9660_t*>(p); }
+
+// What the image reader reports goes to the run's log, never to standard output; its errors
+// do not end the process (the reader's own handler exits on them): the caller sees the failure.
+void LogReaderMessage(cdio_log_level_t level, const char message[]) {
+  if (level < cdio_loglevel_default || !message) return;
+  const char* kind = level >= CDIO_LOG_ERROR ? "error" : level == CDIO_LOG_WARN ? "warning" : "note";
+  platform::LogText(std::string("disc image: ") + kind + ": " + message + "\n");
+}
+
+void RouteReaderMessages() {
+  static const bool routed = (cdio_log_set_handler(LogReaderMessage), true);
+  (void)routed;
+}
 
 }  // namespace
 
@@ -124,6 +141,7 @@ bool Image::LoadDirectory(std::string* error) {
 }
 
 bool Image::LoadIso(std::string* error) {
+  RouteReaderMessages();
   iso9660_t* iso = iso9660_open(root_.c_str());
   if (!iso) {
     if (error) *error = "not an ISO 9660 image: " + root_;

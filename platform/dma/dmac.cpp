@@ -1,5 +1,6 @@
 #include "platform/dma/dmac.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/halt.h"
@@ -19,6 +20,9 @@ class VifPort : public Peripheral {
  public:
   explicit VifPort(vif::Vif& v) : vif_(v) {}
   bool Accept(const uint32_t qw[4], uint32_t addr) override { return vif_.Accept(qw, addr); }
+  uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) override {
+    return vif_.AcceptRun(qws, count, addr);
+  }
   bool AcceptTag(const uint32_t words[2], uint32_t addr) override {
     return vif_.AcceptTag(words, addr);
   }
@@ -114,52 +118,125 @@ void Controller::EndTransfer(int id) {
   RaiseChannelInterrupt(id);
 }
 
-bool Controller::MoveQword(int id, bool ring_data) {
+const uint8_t* Controller::Span(int id, uint32_t addr, const char* what, uint32_t* qwords) const {
+  if (addr & 0x80000000u) {
+    // The scratchpad by bit 31: addresses wrap inside it.
+    *qwords = (ee::kScratchSize - (addr & 0x3ff0)) / 16;
+    return ee::ScratchBase() + (addr & 0x3ff0);
+  }
+  uint8_t* p = Host(id, addr, what);
+  const uint32_t c = ee::Canonical(addr & ~15u);
+  *qwords = c >= ee::kScratchBase ? (ee::kScratchBase + ee::kScratchSize - c) / 16
+                                  : (ee::kRamSize - c) / 16;
+  return p;
+}
+
+bool Controller::MoveRun(int id, bool ring_data) {
+  switch (id) {
+    case kFromSpr:
+    case kToSpr: MoveScratch(id); return true;
+    case kFromIpu: return MoveFromDevice(id);
+    case kVif1:
+      if (!(ch_[id].regs.chcr & kChcrDir)) return MoveFromDevice(id);
+      return MoveToDevice(id, ring_data);
+    default: return MoveToDevice(id, ring_data);
+  }
+}
+
+void Controller::MoveScratch(int id) {
   Channel& c = ch_[id];
   ChannelRegs& r = c.regs;
-  uint32_t qw[4];
-  switch (id) {
-    case kFromSpr: {
-      std::memcpy(Host(id, r.madr, "destination"), ee::ScratchBase() + (r.sadr & 0x3ff0), 16);
-      r.sadr = (r.sadr + 16) & 0x3ff0;
-      uint32_t mfd = (ctrl_ >> kCtrlMfdShift) & 3;
-      r.madr = mfd >= 2 ? (((r.madr + 16) & rbsr_) | rbor_) : r.madr + 16;
-      break;
+  const bool interleave = ((r.chcr >> kChcrModShift) & 3) == 2;
+  const bool ring = id == kFromSpr && ((ctrl_ >> kCtrlMfdShift) & 3) >= 2;
+  while (r.qwc > 0) {
+    uint32_t n = std::min(r.qwc, (ee::kScratchSize - (r.sadr & 0x3ff0)) / 16);
+    if (interleave) n = 1;
+    // A ring writer's address wraps inside the ring: a run ends where the next address is not
+    // the following quadword.
+    if (ring) {
+      uint32_t k = 1;
+      for (uint32_t m = r.madr; k < n && (((m + 16) & rbsr_) | rbor_) == m + 16; m += 16) ++k;
+      n = k;
     }
-    case kToSpr:
-      std::memcpy(ee::ScratchBase() + (r.sadr & 0x3ff0), Host(id, r.madr, "source"), 16);
-      r.sadr = (r.sadr + 16) & 0x3ff0;
-      r.madr += 16;
-      break;
-    default: {
-      bool to_memory = id == kFromIpu || (id == kVif1 && !(r.chcr & kChcrDir));
-      if (to_memory) {
-        Peripheral* src = id == kVif1 ? vif1_source_ : c.device;
-        if (!src || !src->Produce(qw)) return false;
-        std::memcpy(Host(id, r.madr, "destination"), qw, 16);
-        r.madr += 16;
-        break;
-      }
-      if (!c.device) return false;  // nothing connected: the channel waits
-      bool ring = ring_data && IsRingReader(id) && InRing(r.madr);
-      if (ring && Phys(r.madr) == Phys(ch_[kFromSpr].regs.madr)) {
-        stat_ |= kStatMeis;
-        return false;
-      }
-      std::memcpy(qw, Host(id, r.madr, "source"), 16);
-      if (!c.device->Accept(qw, r.madr)) return false;
-      r.madr = ring ? RingNext(r.madr) : r.madr + 16;
-      break;
+    uint32_t span;
+    uint8_t* mem = const_cast<uint8_t*>(
+        Span(id, r.madr, id == kFromSpr ? "destination" : "source", &span));
+    n = std::min(n, span);
+    uint8_t* spr = ee::ScratchBase() + (r.sadr & 0x3ff0);
+    if (id == kFromSpr) {
+      std::memcpy(mem, spr, n * 16);
+    } else {
+      std::memcpy(spr, mem, n * 16);
     }
-  }
-  --r.qwc;
-  if (((r.chcr >> kChcrModShift) & 3) == 2 && (id == kFromSpr || id == kToSpr)) {
-    if (++c.interleave_count == ((sqwc_ >> 16) & 0xff)) {
+    r.sadr = (r.sadr + n * 16) & 0x3ff0;
+    for (uint32_t i = 0; i < n; ++i) r.madr = ring ? ((r.madr + 16) & rbsr_) | rbor_ : r.madr + 16;
+    r.qwc -= n;
+    if (interleave && ++c.interleave_count == ((sqwc_ >> 16) & 0xff)) {
       c.interleave_count = 0;
       r.madr += (sqwc_ & 0xff) * 16;
     }
   }
-  return true;
+}
+
+bool Controller::MoveFromDevice(int id) {
+  Channel& c = ch_[id];
+  ChannelRegs& r = c.regs;
+  Peripheral* src = id == kVif1 ? vif1_source_ : c.device;
+  bool moved = false;
+  uint32_t qw[4];
+  while (r.qwc > 0) {
+    if (!src || !src->Produce(qw)) return moved;
+    std::memcpy(Host(id, r.madr, "destination"), qw, 16);
+    r.madr += 16;
+    --r.qwc;
+    moved = true;
+  }
+  return moved;
+}
+
+bool Controller::MoveToDevice(int id, bool ring_data) {
+  Channel& c = ch_[id];
+  ChannelRegs& r = c.regs;
+  if (!c.device) return false;  // nothing connected: the channel waits
+  bool moved = false;
+  while (r.qwc > 0) {
+    const bool ring = ring_data && IsRingReader(id) && InRing(r.madr);
+    uint32_t n = r.qwc;
+    if (ring) {
+      // A ring reader stops where the writer is; one run goes no further than the ring's end.
+      const uint32_t at = Phys(r.madr), writer = Phys(ch_[kFromSpr].regs.madr);
+      if (at == writer) {
+        stat_ |= kStatMeis;
+        return moved;
+      }
+      const uint32_t end = Phys(rbor_) + rbsr_ + 16;
+      n = std::min(n, ((writer > at ? std::min(writer, end) : end) - at) / 16);
+    }
+    uint32_t span;
+    const uint8_t* p = Span(id, r.madr, "source", &span);
+    n = std::min(n, span);
+    for (uint32_t i = 0; i < n; ++i, p += 16) {
+      if (const uint32_t k = c.device->AcceptRun(reinterpret_cast<const uint32_t*>(p), n - i,
+                                                 r.madr)) {
+        for (uint32_t j = 0; j < k; ++j) r.madr = ring ? RingNext(r.madr) : r.madr + 16;
+        r.qwc -= k;
+        moved = true;
+        i += k;
+        p += 16 * k;
+        if (i == n) break;
+      }
+      const uint32_t at = r.madr, qwc = r.qwc;
+      if (!c.device->Accept(reinterpret_cast<const uint32_t*>(p), at)) return moved;
+      moved = true;
+      // The device may have run an interrupt handler that set the channel up anew; the run also
+      // ends where the ring wraps.
+      const bool untouched = r.madr == at && r.qwc == qwc;
+      r.madr = ring ? RingNext(r.madr) : r.madr + 16;
+      --r.qwc;
+      if (!untouched || r.madr != at + 16) break;
+    }
+  }
+  return moved;
 }
 
 void Controller::ReadTag(int id) {
@@ -248,8 +325,8 @@ bool Controller::RunSourceChain(int id) {
       moved = true;
     }
     if (c.regs.qwc > 0) {
-      if (!MoveQword(id, true)) return moved;
-      moved = true;
+      moved |= MoveRun(id, true);
+      if (c.regs.qwc > 0) return moved;
       continue;
     }
     if (c.after_data) {
@@ -276,8 +353,8 @@ bool Controller::RunDestChain(int id) {
   bool moved = false;
   for (;;) {
     if (r.qwc > 0) {
-      if (!MoveQword(id, false)) return moved;
-      moved = true;
+      moved |= MoveRun(id, false);
+      if (r.qwc > 0) return moved;
       continue;
     }
     if (c.after_data) {
@@ -309,9 +386,9 @@ bool Controller::RunDestChain(int id) {
 bool Controller::RunNormal(int id) {
   ChannelRegs& r = ch_[id].regs;
   bool moved = false;
-  while (r.qwc > 0) {
-    if (!MoveQword(id, false)) return moved;
-    moved = true;
+  if (r.qwc > 0) {
+    moved = MoveRun(id, false);
+    if (r.qwc > 0) return moved;
   }
   EndTransfer(id);
   return true;

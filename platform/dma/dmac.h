@@ -79,6 +79,13 @@ class Peripheral {
  public:
   virtual ~Peripheral() = default;
   virtual bool Accept(const uint32_t qw[4], uint32_t addr) = 0;
+  // A run of `count` quadwords one after another from `addr`, offered at once: returns how many
+  // the device took as a whole without anything leaving it (no interrupt, no other device
+  // called), so that the channel may count them afterwards. The next quadword is then offered
+  // to Accept. The default takes none.
+  virtual uint32_t AcceptRun(const uint32_t* /*qws*/, uint32_t /*count*/, uint32_t /*addr*/) {
+    return 0;
+  }
   // Tag transfer (CHCR TTE): the upper 64 bits of each tag, before the tag's data.
   virtual bool AcceptTag(const uint32_t /*words*/[2], uint32_t /*addr*/) { return true; }
   virtual bool Produce(uint32_t /*qw*/[4]) { return false; }
@@ -131,7 +138,16 @@ class Controller : public platform::Device {
   bool RunSourceChain(int id);
   bool RunNormal(int id);
   bool RunDestChain(int id);
-  bool MoveQword(int id, bool ring_data);
+  // Moves the current transfer's quadwords until they are all moved or the far end stalls; true
+  // when anything moved. Memory is translated and checked once per run of quadwords, not per
+  // quadword; a run ends at the end of a memory area or the ring, where the next is checked.
+  bool MoveRun(int id, bool ring_data);
+  void MoveScratch(int id);
+  bool MoveFromDevice(int id);
+  bool MoveToDevice(int id, bool ring_data);
+  // The host bytes at a transfer address and the quadwords left before the end of its memory
+  // area; halts naming the channel when the address is outside memory.
+  const uint8_t* Span(int id, uint32_t addr, const char* what, uint32_t* qwords) const;
   void ReadTag(int id);
   void EndTransfer(int id);
   bool IsRingReader(int id) const;

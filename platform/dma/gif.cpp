@@ -157,7 +157,6 @@ void Gif::Feed(int path, const uint32_t qw[4], uint32_t addr) {
 
 void Gif::Kick(vu::Vu& vu1, uint32_t qaddr) {
   const uint32_t limit = vu1.DataQwords();
-  std::vector<uint32_t> packet;
   uint32_t q = qaddr;
   for (;;) {
     if (q >= limit) {
@@ -173,12 +172,29 @@ void Gif::Kick(vu::Vu& vu1, uint32_t qaddr) {
                      "quadwords of data, past the end of VU1 data memory",
                      q, qaddr, n);
     }
-    packet.insert(packet.end(), tag, tag + 4 * (1 + n));
     q += 1 + n;
     if ((lo >> 15) & 1) break;
   }
-  path1_queue_.push_back(std::move(packet));
+  const uint32_t* first = vu1.Words(qaddr);
+  if (draining_ || owner_ != 0 || !path1_queue_.empty() || (ctrl_ & 8) != 0) {
+    // Another path owns the GIF (or it is paused): the packet waits as it is now.
+    path1_queue_.emplace_back(first, first + 4 * (q - qaddr));
+    DrainPath1();
+    return;
+  }
+  // The GIF is free: the packet goes out straight from VU memory.
+  draining_ = true;
+  SendPath1(first, q - qaddr);
+  draining_ = false;
   DrainPath1();
+}
+
+void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
+  for (uint32_t i = 0; i < qwords; ++i) Feed(1, packet + 4 * i, i);
+  // A packet is whole by construction: its last tag carried EOP.
+  paths_[1].in_packet = false;
+  paths_[1].in_tag = false;
+  if (owner_ == 1) owner_ = 0;
 }
 
 void Gif::DrainPath1() {
@@ -187,11 +203,7 @@ void Gif::DrainPath1() {
   while (owner_ == 0 && !path1_queue_.empty() && (ctrl_ & 8) == 0) {
     std::vector<uint32_t> packet = std::move(path1_queue_.front());
     path1_queue_.pop_front();
-    for (size_t i = 0; i + 4 <= packet.size(); i += 4) Feed(1, &packet[i], uint32_t(i / 4));
-    // A packet is whole by construction: its last tag carried EOP.
-    paths_[1].in_packet = false;
-    paths_[1].in_tag = false;
-    if (owner_ == 1) owner_ = 0;
+    SendPath1(packet.data(), uint32_t(packet.size() / 4));
   }
   draining_ = false;
 }

@@ -91,6 +91,7 @@ class Gif {
   void Reglist(PathState& s, uint64_t value);
   void WriteReg(uint8_t reg, uint64_t value);
   void DrainPath1();
+  void SendPath1(const uint32_t* packet, uint32_t qwords);
 
   gs::Receiver* receiver_ = nullptr;
   PathState paths_[4];

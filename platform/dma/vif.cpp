@@ -1,6 +1,8 @@
 #include "platform/dma/vif.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/core/halt.h"
 #include "platform/dma/dmac.h"
@@ -11,8 +13,6 @@
 namespace vif {
 namespace {
 
-constexpr size_t kFifoWords = 64;  // 16 quadwords
-
 uint32_t Extend(uint32_t v, uint32_t bits, bool usn) {
   if (bits >= 32) return v;
   v &= (1u << bits) - 1;
@@ -20,13 +20,52 @@ uint32_t Extend(uint32_t v, uint32_t bits, bool usn) {
   return v;
 }
 
+// UNPACK formats whose input vectors are whole words, read straight from the FIFO: the words of
+// one vector and the routine that turns them into four elements (extended, S formats broadcast,
+// unused elements 0). Formats with 0 words go through the bit accumulator.
+struct WordFormat {
+  uint32_t words;
+  void (*read)(const uint32_t* w, bool usn, uint32_t e[4]);
+};
+
+void ReadS32(const uint32_t* w, bool, uint32_t e[4]) { e[0] = e[1] = e[2] = e[3] = w[0]; }
+void ReadV2_32(const uint32_t* w, bool, uint32_t e[4]) {
+  e[0] = w[0], e[1] = w[1], e[2] = e[3] = 0;
+}
+void ReadV3_32(const uint32_t* w, bool, uint32_t e[4]) {
+  e[0] = w[0], e[1] = w[1], e[2] = w[2], e[3] = 0;
+}
+void ReadV4_32(const uint32_t* w, bool, uint32_t e[4]) { std::memcpy(e, w, 16); }
+uint32_t Half(uint32_t v, bool usn) { return usn ? v & 0xffff : uint32_t(int32_t(int16_t(v))); }
+uint32_t Byte(uint32_t v, bool usn) { return usn ? v & 0xff : uint32_t(int32_t(int8_t(v))); }
+void ReadV2_16(const uint32_t* w, bool usn, uint32_t e[4]) {
+  e[0] = Half(w[0], usn), e[1] = Half(w[0] >> 16, usn), e[2] = e[3] = 0;
+}
+void ReadV4_16(const uint32_t* w, bool usn, uint32_t e[4]) {
+  e[0] = Half(w[0], usn), e[1] = Half(w[0] >> 16, usn);
+  e[2] = Half(w[1], usn), e[3] = Half(w[1] >> 16, usn);
+}
+void ReadV4_8(const uint32_t* w, bool usn, uint32_t e[4]) {
+  e[0] = Byte(w[0], usn), e[1] = Byte(w[0] >> 8, usn);
+  e[2] = Byte(w[0] >> 16, usn), e[3] = Byte(w[0] >> 24, usn);
+}
+
+constexpr WordFormat kWordFormats[16] = {
+    {1, ReadS32},   {0, nullptr},   {0, nullptr}, {0, nullptr},    // S-32, S-16, S-8
+    {2, ReadV2_32}, {1, ReadV2_16}, {0, nullptr}, {0, nullptr},    // V2-32, V2-16, V2-8
+    {3, ReadV3_32}, {0, nullptr},   {0, nullptr}, {0, nullptr},    // V3-32, V3-16, V3-8
+    {4, ReadV4_32}, {2, ReadV4_16}, {1, ReadV4_8}, {0, nullptr},  // V4-32, V4-16, V4-8, V4-5
+};
+
 }  // namespace
 
 Vif::Vif(int unit, vu::Vu* vu, gif::Gif* gif) : unit_(unit), vu_(vu), gif_(gif) {}
 
 void Vif::Reset() {
   r_ = Registers{};
-  fifo_.clear();
+  head_ = tail_ = 0;
+  direct_ = false;
+  skip_words_ = skip_addr_ = 0;
   in_code_ = false;
   code_ = code_addr_ = left_ = index_ = mpg_addr_ = 0;
   mpg_words_.clear();
@@ -36,29 +75,87 @@ void Vif::Reset() {
   up_acc_bits_ = 0;
 }
 
+void Vif::Push(const uint32_t* words, uint32_t count, uint32_t addr) {
+  if (tail_ + count > kFifoWords) {  // move what is left to the front
+    const uint32_t n = tail_ - head_;
+    std::memmove(fifo_, fifo_ + head_, n * 4);
+    std::memmove(fifo_addr_, fifo_addr_ + head_, n * 4);
+    head_ = 0;
+    tail_ = n;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    fifo_[tail_ + i] = words[i];
+    fifo_addr_[tail_ + i] = addr + 4 * i;
+  }
+  tail_ += count;
+}
+
 bool Vif::AcceptTag(const uint32_t words[2], uint32_t addr) {
-  if (fifo_.size() + 2 > kFifoWords) Process();
-  if (fifo_.size() + 2 > kFifoWords) return false;
-  fifo_.push_back(Word{words[0], addr + 8});
-  fifo_.push_back(Word{words[1], addr + 12});
+  if (FifoWords() + 2 > kFifoWords) Process();
+  if (FifoWords() + 2 > kFifoWords) return false;
+  Push(words, 2, addr + 8);
   Process();
   return true;
 }
 
 bool Vif::Accept(const uint32_t qw[4], uint32_t addr) {
-  if (fifo_.size() + 4 > kFifoWords) Process();
-  if (fifo_.size() + 4 > kFifoWords) return false;
-  for (uint32_t i = 0; i < 4; ++i) fifo_.push_back(Word{qw[i], addr + 4 * i});
+  if (skip_words_ && addr == skip_addr_) {
+    // The rest of the quadword a run stopped in (the FIFO is empty then).
+    const uint32_t skip = skip_words_;
+    skip_words_ = 0;
+    Push(qw + skip, 4 - skip, addr + 4 * skip);
+    Process();
+    return true;
+  }
+  skip_words_ = 0;
+  if (FifoWords() + 4 > kFifoWords) Process();
+  if (FifoWords() + 4 > kFifoWords) return false;
+  Push(qw, 4, addr);
   Process();
   return true;
+}
+
+bool Vif::Quiet(uint32_t code) {
+  if (code >> 31) return false;  // the interrupt bit
+  const uint32_t cmd = (code >> 24) & 0x7f;
+  switch (cmd) {
+    case kNop: case kStcycl: case kOffset: case kBase: case kItop: case kStmod: case kMark:
+    case kFlushe: case kStmask: case kStrow: case kStcol: case kMpg:
+      return true;
+    default: return (cmd & 0x60) == kUnpack;
+  }
+}
+
+uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {
+  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !Quiet(code_))) return 0;
+  direct_ = true;
+  run_ = qws;
+  run_left_ = 4 * count;
+  run_addr_ = addr;
+  while (run_left_ > 0) {
+    if (!in_code_) {
+      if (!Quiet(*run_)) break;
+      const uint32_t at = run_addr_;
+      Begin(Pop(), at);
+    }
+    if (Continue() != kDone) break;  // the data runs past the end of the run
+    Finish();
+  }
+  direct_ = false;
+  const uint32_t used = 4 * count - run_left_;
+  if (used % 4) {
+    skip_words_ = used % 4;
+    skip_addr_ = addr + (used / 4) * 16;
+  }
+  return used / 4;
 }
 
 bool Vif::Process() {
   bool moved = false;
   while (!Stalled()) {
     if (!in_code_) {
-      if (fifo_.empty()) break;
-      uint32_t addr = fifo_.front().addr;
+      if (FifoWords() == 0) break;
+      const uint32_t addr = FrontAddr();
       Begin(Pop(), addr);
       moved = true;
     }
@@ -113,10 +210,16 @@ void Vif::Begin(uint32_t code, uint32_t addr) {
           platform::Halt("VIF%d: UNPACK 0x%08x at 0x%08x with write cycle length 0", unit_, code,
                          addr);
         }
+        up_format_ = fmt;
+        up_elem_bits_ = fmt == kV4_5 ? 16 : 32 >> vl;
+        up_elem_count_ = fmt == kV4_5 ? 1 : vn + 1;
+        up_usn_ = (code >> 14) & 1;
+        up_masked_ = (code >> 28) & 1;
         up_total_ = num ? num : 256;
         up_addr_ = imm & 0x3ff;
         if (unit_ == 1 && (imm & 0x8000)) up_addr_ += r_.tops;
-        up_written_ = up_elem_ = 0;
+        up_q_ = up_addr_;
+        up_written_ = up_cycle_ = up_elem_ = 0;
         up_acc_ = 0;
         up_acc_bits_ = 0;
         uint32_t inputs = up_total_;
@@ -192,13 +295,13 @@ Vif::Progress Vif::Continue() {
     case kMscal: StartProgram(false); return kDone;
     case kMscnt: StartProgram(true); return kDone;
     case kStmask:
-      if (fifo_.empty()) return kWait;
+      if (FifoWords() == 0) return kWait;
       r_.mask = Pop();
       return kDone;
     case kStrow:
     case kStcol: {
       bool moved = false;
-      while (left_ > 0 && !fifo_.empty()) {
+      while (left_ > 0 && FifoWords() > 0) {
         uint32_t* dst = cmd == kStrow ? r_.row : r_.col;
         dst[4 - left_] = Pop();
         --left_;
@@ -208,7 +311,7 @@ Vif::Progress Vif::Continue() {
     }
     case kMpg: {
       bool moved = false;
-      while (left_ > 0 && !fifo_.empty()) {
+      while (left_ > 0 && FifoWords() > 0) {
         mpg_words_.push_back(Pop());
         --left_;
         moved = true;
@@ -223,14 +326,15 @@ Vif::Progress Vif::Continue() {
     case kDirect:
     case kDirecthl: {
       bool moved = false;
-      while (left_ > 0 && fifo_.size() >= 4) {
-        uint32_t qw[4] = {fifo_[0].value, fifo_[1].value, fifo_[2].value, fifo_[3].value};
-        if (!gif_->Accept(2, qw, fifo_[0].addr)) {
+      while (left_ > 0 && FifoWords() >= 4) {
+        uint32_t qw[4];
+        std::memcpy(qw, Front(), sizeof qw);
+        if (!gif_->Accept(2, qw, FrontAddr())) {
           gif_wait_ = true;
           return moved ? kMoved : kWait;
         }
         gif_wait_ = false;
-        fifo_.erase(fifo_.begin(), fifo_.begin() + 4);
+        Take(4);
         --left_;
         moved = true;
       }
@@ -240,60 +344,69 @@ Vif::Progress Vif::Continue() {
   }
 }
 
+// Gathers the next input vector of a format that does not fill whole words into `e`, through
+// the bit accumulator. False when the FIFO runs dry first; what was taken is kept.
+bool Vif::ReadBits(uint32_t e[4]) {
+  const uint32_t bits = up_elem_bits_;
+  while (up_elem_ < up_elem_count_) {
+    if (up_acc_bits_ < bits) {
+      if (FifoWords() == 0) return false;
+      up_acc_ |= uint64_t(Pop()) << up_acc_bits_;
+      up_acc_bits_ += 32;
+      --left_;
+    }
+    uint32_t v = uint32_t(bits == 32 ? up_acc_ : up_acc_ & ((1ull << bits) - 1));
+    up_acc_ >>= bits;
+    up_acc_bits_ -= bits;
+    up_elems_[up_elem_++] = v;
+  }
+  up_elem_ = 0;
+  if (up_format_ == kV4_5) {
+    const uint32_t v = up_elems_[0];
+    e[0] = (v & 0x1f) << 3;
+    e[1] = ((v >> 5) & 0x1f) << 3;
+    e[2] = ((v >> 10) & 0x1f) << 3;
+    e[3] = ((v >> 15) & 1) << 7;
+    return true;
+  }
+  for (uint32_t i = 0; i < 4; ++i) e[i] = 0;
+  for (uint32_t i = 0; i < up_elem_count_; ++i) e[i] = Extend(up_elems_[i], bits, up_usn_);
+  if (up_elem_count_ == 1) e[1] = e[2] = e[3] = e[0];  // S formats broadcast
+  return true;
+}
+
 Vif::Progress Vif::UnpackStep() {
-  const uint32_t cmd = (code_ >> 24) & 0x7f;
-  const uint32_t fmt = cmd & 0xf;
-  const uint32_t vn = fmt >> 2, vl = fmt & 3;
-  const bool usn = (code_ >> 14) & 1;
-  const uint32_t elem_bits = fmt == kV4_5 ? 16 : 32 >> vl;
-  const uint32_t elem_count = fmt == kV4_5 ? 1 : vn + 1;
-  bool moved = false;
+  const bool filling = r_.cl < r_.wl;
+  const uint32_t written_before = up_written_, left_before = left_;
+  auto stopped = [&] {
+    return up_written_ != written_before || left_ != left_before ? kMoved : kWait;
+  };
+  const WordFormat& format = kWordFormats[up_format_];
   while (up_written_ < up_total_) {
-    const uint32_t cycle = up_written_ % r_.wl;
-    const bool input = r_.cl >= r_.wl || cycle < r_.cl;
-    if (!input) {
-      WriteVector(nullptr, false);
-      ++up_written_;
-      r_.num = up_total_ - up_written_;
-      moved = true;
-      continue;
+    uint32_t e[4] = {};
+    const bool input = !filling || up_cycle_ < r_.cl;
+    if (input && format.words) {
+      if (FifoWords() < format.words) return stopped();
+      format.read(Front(), up_usn_, e);
+      Take(format.words);
+      left_ -= format.words;
+    } else if (input && !ReadBits(e)) {
+      return stopped();
     }
-    while (up_elem_ < elem_count) {
-      if (up_acc_bits_ < elem_bits) {
-        if (fifo_.empty()) return moved ? kMoved : kWait;
-        up_acc_ |= uint64_t(Pop()) << up_acc_bits_;
-        up_acc_bits_ += 32;
-        --left_;
-        moved = true;
-      }
-      uint32_t v = uint32_t(elem_bits == 32 ? up_acc_ : up_acc_ & ((1ull << elem_bits) - 1));
-      up_acc_ >>= elem_bits;
-      up_acc_bits_ -= elem_bits;
-      up_elems_[up_elem_++] = v;
-    }
-    uint32_t e[4];
-    if (fmt == kV4_5) {
-      uint32_t v = up_elems_[0];
-      e[0] = (v & 0x1f) << 3;
-      e[1] = ((v >> 5) & 0x1f) << 3;
-      e[2] = ((v >> 10) & 0x1f) << 3;
-      e[3] = ((v >> 15) & 1) << 7;
-    } else {
-      for (uint32_t i = 0; i < 4; ++i) e[i] = 0;
-      for (uint32_t i = 0; i < elem_count; ++i) e[i] = Extend(up_elems_[i], elem_bits, usn);
-      if (vn == 0) e[1] = e[2] = e[3] = e[0];  // S formats broadcast
-    }
-    WriteVector(e, true);
-    up_elem_ = 0;
+    WriteVector(e, input);
     ++up_written_;
     r_.num = up_total_ - up_written_;
-    moved = true;
+    ++up_q_;
+    if (++up_cycle_ == r_.wl) {
+      up_cycle_ = 0;
+      if (!filling) up_q_ += r_.cl - r_.wl;
+    }
   }
   // The data is padded to a whole word; what is left of the last word is dropped.
   up_acc_ = 0;
   up_acc_bits_ = 0;
   while (left_ > 0) {
-    if (fifo_.empty()) return moved ? kMoved : kWait;
+    if (FifoWords() == 0) return stopped();
     Pop();
     --left_;
   }
@@ -301,31 +414,38 @@ Vif::Progress Vif::UnpackStep() {
 }
 
 void Vif::WriteVector(const uint32_t elems[4], bool have_data) {
-  const uint32_t i = up_written_;
-  const uint32_t cycle = i % r_.wl;
-  uint32_t q = r_.cl >= r_.wl ? up_addr_ + (i / r_.wl) * r_.cl + cycle : up_addr_ + i;
-  uint32_t* dst = vu_->Words(q);
-  const bool masked = (code_ >> 28) & 1;
-  const uint32_t row = std::min(cycle, 3u);
-  for (uint32_t e = 0; e < 4; ++e) {
-    uint32_t m = masked ? (r_.mask >> ((row * 4 + e) * 2)) & 3 : 0;
-    if (m == 0 && !have_data) m = 1;  // filled vectors take the row where no mask says otherwise
-    switch (m) {
-      case 0: {
-        uint32_t v = elems[e];
-        if (r_.mode == 1) {
-          v += r_.row[e];
-        } else if (r_.mode == 2) {
-          v += r_.row[e];
-          r_.row[e] = v;
-        }
-        dst[e] = v;
-        break;
-      }
-      case 1: dst[e] = r_.row[e]; break;
-      case 2: dst[e] = r_.col[row]; break;
-      default: break;  // write-protected
+  uint32_t* dst = vu_->Words(up_q_);
+  const uint32_t row = std::min(up_cycle_, 3u);
+  const uint32_t masks = up_masked_ ? (r_.mask >> (row * 8)) & 0xff : 0;
+  const uint32_t column = r_.col[row];
+  if (have_data && r_.mode == 0) {
+    // The data, with the few masked elements replaced.
+    uint32_t v[4];
+    std::memcpy(v, elems, 16);
+    for (uint32_t set = (masks | masks >> 1) & 0x55; set; set &= set - 1) {
+      const uint32_t e = uint32_t(std::countr_zero(set)) / 2;
+      const uint32_t m = (masks >> (2 * e)) & 3;
+      v[e] = m == 1 ? r_.row[e] : m == 2 ? column : dst[e];
     }
+    std::memcpy(dst, v, 16);
+    return;
+  }
+  for (uint32_t e = 0; e < 4; ++e) {
+    const uint32_t m = (masks >> (2 * e)) & 3;
+    if (m == 1 || (m == 0 && !have_data)) {
+      dst[e] = r_.row[e];  // filled vectors take the row where no mask says otherwise
+    } else if (m == 2) {
+      dst[e] = column;
+    } else if (m == 0) {
+      uint32_t v = elems[e];
+      if (r_.mode == 1) {
+        v += r_.row[e];
+      } else if (r_.mode == 2) {
+        v += r_.row[e];
+        r_.row[e] = v;
+      }
+      dst[e] = v;
+    }  // 3: write-protected
   }
 }
 
@@ -345,7 +465,7 @@ uint32_t Vif::ReadRegister(uint32_t offset) const {
       if (unit_ == 0) s &= ~kStatDbf;
       if (in_code_) s |= 1;
       if (gif_wait_) s |= kStatVgw;
-      s |= uint32_t(std::min<size_t>((fifo_.size() + 3) / 4, 16)) << 24;
+      s |= std::min((FifoWords() + 3) / 4, 16u) << 24;
       return s;
     }
     case 0x10: return 0;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vu {
@@ -80,10 +79,17 @@ class Vif {
   // caller offers the same data again later. `addr` is where the data came from.
   bool AcceptTag(const uint32_t words[2], uint32_t addr);
   bool Accept(const uint32_t qw[4], uint32_t addr);
+  // Feeding a run of `count` quadwords that lie one after another from `addr`: decodes straight
+  // from them while the FIFO is empty and the codes met neither start the VU, feed the GIF nor
+  // raise an interrupt, and returns how many whole quadwords it used (0: feed them one by one
+  // with Accept). It stops before such a code, or where a vector runs past the end of the run;
+  // the quadword it stopped in is then the next one offered to Accept, which takes only its
+  // remaining words.
+  uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr);
   // Decodes what the FIFO holds. True when anything moved.
   bool Process();
   // True when the FIFO is empty and no code is in progress.
-  bool Idle() const { return fifo_.empty() && !in_code_; }
+  bool Idle() const { return FifoWords() == 0 && !in_code_; }
   bool Stalled() const { return (r_.stat & (kStatVss | kStatVfs | kStatVis)) != 0; }
 
   // Registers by offset from the unit's register base (STAT 0x00, FBRST 0x10, ERR 0x20,
@@ -95,28 +101,54 @@ class Vif {
   void Reset();
 
  private:
-  struct Word {
-    uint32_t value;
-    uint32_t addr;
-  };
+  static constexpr uint32_t kFifoWords = 64;  // 16 quadwords
   enum Progress { kWait, kMoved, kDone };
   void Begin(uint32_t code, uint32_t addr);
   Progress Continue();
   void Finish();
   Progress UnpackStep();
+  bool ReadBits(uint32_t e[4]);
   void WriteVector(const uint32_t elems[4], bool have_data);
   void StartProgram(bool cont);
+
+  // The words to decode: the FIFO's words [head_, tail_) of a straight buffer, with the address
+  // each word came from, or, while a run is decoded straight from memory, the rest of the run.
+  uint32_t FifoWords() const { return direct_ ? run_left_ : tail_ - head_; }
+  const uint32_t* Front() const { return direct_ ? run_ : fifo_ + head_; }
+  uint32_t FrontAddr() const { return direct_ ? run_addr_ : fifo_addr_[head_]; }
+  void Take(uint32_t n) {
+    if (direct_) {
+      run_ += n;
+      run_left_ -= n;
+      run_addr_ += 4 * n;
+    } else {
+      head_ += n;
+      if (head_ == tail_) head_ = tail_ = 0;
+    }
+  }
   uint32_t Pop() {
-    uint32_t v = fifo_.front().value;
-    fifo_.pop_front();
+    uint32_t v = *Front();
+    Take(1);
     return v;
   }
+  void Push(const uint32_t* words, uint32_t count, uint32_t addr);
+  // True for a code whose work stays inside the VIF and VU memory (no VU start, no GIF, no
+  // interrupt), which a run may decode straight from memory.
+  static bool Quiet(uint32_t code);
 
   int unit_;
   vu::Vu* vu_;
   gif::Gif* gif_;
   Registers r_;
-  std::deque<Word> fifo_;
+  uint32_t fifo_[kFifoWords] = {};
+  uint32_t fifo_addr_[kFifoWords] = {};
+  uint32_t head_ = 0, tail_ = 0;
+  bool direct_ = false;
+  const uint32_t* run_ = nullptr;
+  uint32_t run_left_ = 0;
+  uint32_t run_addr_ = 0;
+  uint32_t skip_words_ = 0;  // words of the quadword at skip_addr_ a run already decoded
+  uint32_t skip_addr_ = 0;
   // The code in progress.
   bool in_code_ = false;
   uint32_t code_ = 0;
@@ -126,10 +158,17 @@ class Vif {
   uint32_t mpg_addr_ = 0;
   std::vector<uint32_t> mpg_words_;
   bool gif_wait_ = false;    // the code in progress waits for the GIF
-  // UNPACK progress.
+  // UNPACK progress and the code's fixed parts.
+  uint32_t up_format_ = 0;
+  uint32_t up_elem_bits_ = 0;  // bits of one element (V4-5: 16 for the whole vector)
+  uint32_t up_elem_count_ = 0; // elements of one input vector (V4-5: 1)
+  bool up_usn_ = false;
+  bool up_masked_ = false;
   uint32_t up_addr_ = 0;     // first quadword, TOPS applied
   uint32_t up_total_ = 0;    // vectors to write
   uint32_t up_written_ = 0;  // vectors written
+  uint32_t up_cycle_ = 0;    // up_written_ within the write cycle
+  uint32_t up_q_ = 0;        // the next vector's quadword
   uint32_t up_elem_ = 0;     // elements of the current input vector gathered
   uint32_t up_elems_[4] = {};
   uint64_t up_acc_ = 0;      // bits taken from the stream but not used yet

@@ -1,6 +1,7 @@
 #include "platform/dma/vu.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/halt.h"
@@ -28,6 +29,9 @@ uint64_t g_registry_generation = 1;
 
 Vu::Vu(int unit, uint32_t data_bytes, uint32_t micro_bytes)
     : unit_(unit), data_(data_bytes), micro_(micro_bytes) {
+  if (!std::has_single_bit(data_bytes)) {
+    platform::Halt("VU%d: data memory of %u bytes is not a power of two", unit, data_bytes);
+  }
   Reset();
 }
 

@@ -33,15 +33,16 @@ class Vu {
 
   int unit() const { return unit_; }
 
-  // ---- Data memory (quadword addresses wrap at the memory size, as the unit's own loads do) ----
+  // ---- Data memory (quadword addresses wrap at the memory size, as the unit's own loads do;
+  // the sizes are powers of two) ----
   uint8_t* Data() { return data_.data(); }
   uint32_t DataBytes() const { return uint32_t(data_.size()); }
   uint32_t DataQwords() const { return uint32_t(data_.size() / 16); }
   uint32_t* Words(uint32_t qaddr) {
-    return reinterpret_cast<uint32_t*>(data_.data() + (qaddr % DataQwords()) * 16);
+    return reinterpret_cast<uint32_t*>(data_.data() + (qaddr & (DataQwords() - 1)) * 16);
   }
   float* Floats(uint32_t qaddr) {
-    return reinterpret_cast<float*>(data_.data() + (qaddr % DataQwords()) * 16);
+    return reinterpret_cast<float*>(data_.data() + (qaddr & (DataQwords() - 1)) * 16);
   }
 
   // ---- Micro memory ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/halt.h"
+#include "platform/core/zeroed_memory.h"
 #include "platform/spu/spu_internal.h"
 #include "platform/spu/wav_writer.h"
 
@@ -102,7 +103,7 @@ void MixCore(int core, uint64_t sample, int32_t* left, int32_t* right) {
 State& S() {
   static State* state = [] {
     auto* st = new State;
-    st->mem = static_cast<uint8_t*>(std::calloc(kMemSize, 1));
+    st->mem = platform::MapZeroed(kMemSize, "sound memory");
     st->next_sample = st->first_sample = SampleAfterNow();
     return st;
   }();
@@ -175,7 +176,7 @@ void Reset() {
   Sync();
   if (s.wake_scheduled) platform::CancelEvent(s.wake_event);
   ResetTransfers();
-  std::memset(s.mem, 0, kMemSize);
+  platform::ClearZeroed(s.mem, kMemSize);
   for (Core& c : s.cores) c = Core{};
   for (Channel& ch : s.channels) ch.jobs.clear();
   ++s.generation;  // pending plan and delivery events now do nothing
@@ -463,9 +464,9 @@ bool OpenWav(const char* path) {
   return Wav().Open(path, kSampleRate, 2);
 }
 
-void CloseWav() {
+bool CloseWav() {
   Sync();
-  Wav().Close();
+  return Wav().Close();
 }
 
 }  // namespace spu

@@ -200,8 +200,9 @@ uint64_t SamplesProduced();
 using OutputSink = std::function<void(const int16_t* samples, size_t frames)>;
 void SetOutputSink(OutputSink sink);
 // Writes the mix from now on to a 16-bit stereo 48 kHz WAV file. False when it cannot be
-// created. CloseWav brings the mix up to now, completes the header and closes the file.
+// created. CloseWav brings the mix up to now, completes the header and closes the file; false
+// when a write of the file failed.
 bool OpenWav(const char* path);
-void CloseWav();
+bool CloseWav();
 
 }  // namespace spu

@@ -56,8 +56,8 @@ void WavWriter::Write(const int16_t* samples, size_t frames) {
   data_bytes_ += bytes.size();
 }
 
-void WavWriter::Close() {
-  if (!file_) return;
+bool WavWriter::Close() {
+  if (!file_) return true;
   // A RIFF file holds at most 4 GB; a longer run keeps the sizes at their limit.
   uint32_t data = data_bytes_ > 0xffffffd0u ? 0xffffffd0u : uint32_t(data_bytes_);
   uint8_t sizes[4];
@@ -67,8 +67,10 @@ void WavWriter::Close() {
   Put32(sizes, data);
   std::fseek(file_, 40, SEEK_SET);
   std::fwrite(sizes, 1, 4, file_);
-  std::fclose(file_);
+  bool ok = std::ferror(file_) == 0;
+  ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
+  return ok;
 }
 
 }  // namespace spu

@@ -20,8 +20,9 @@ class WavWriter {
   bool IsOpen() const { return file_ != nullptr; }
   // Interleaved samples, `frames` of `channels` each.
   void Write(const int16_t* samples, size_t frames);
-  // Completes the header and closes the file; nothing when none is open.
-  void Close();
+  // Completes the header and closes the file; nothing when none is open. False when a write
+  // failed (a full disk, a file on a device that is gone).
+  bool Close();
 
  private:
   std::FILE* file_ = nullptr;

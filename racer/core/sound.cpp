@@ -84,10 +84,8 @@ void SendHead(int server) {
   if (SoundClient.count[server] == 0) return;
   int head = server * kSoundQueueRows;
   SoundCommand& row = SoundRows[head];
-  row.send = row.send_copy;  // rows move up the queue: point at this row's own buffers
-  row.reply = row.reply_buffer;
-  int rc = sceSifCallRpc(&SoundClient.bind[server], int(row.function), int(row.form), row.send, row.send_size,
-                         row.reply, row.reply_size, nullptr, nullptr);
+  int rc = sceSifCallRpc(&SoundClient.bind[server], int(row.function), int(row.form), row.send_copy, row.send_size,
+                         row.reply_buffer, row.reply_size, nullptr, nullptr);
   if (rc != 0) {
     platform::NoteRetry("remote call to sound", ServerName(server));
     return;  // tried again at the next turn
@@ -196,13 +194,9 @@ int Sound_PutRow(int server, int handle, uint32_t function, const void* send, in
   row.form = Sound_CallingForm(function);
   std::memset(row.send_copy, 0, sizeof(row.send_copy));
   if (send) std::memcpy(row.send_copy, send, size_t(send_size));
-  row.send = row.send_copy;
   row.send_size = uint16_t(send_size);
   std::memset(row.reply_buffer, 0, sizeof(row.reply_buffer));
-  row.reply = row.reply_buffer;
   row.reply_size = kReplyBytes;
-  row.end_function = nullptr;
-  row.end_param = nullptr;
   row.serial = ++SoundClient.serial;
   if (handle >= 0) {
     SoundHandleTable[handle] = kSoundPending;
@@ -272,13 +266,22 @@ int Sound_ServiceQueues() {
 
 int Sound_Flush(int which) {
   if (which < 0 || which > 2) return kSoundBadRequest;
+  // A turn that serves no row is a miss: a server that never answers halts the run by name.
+  const char* const what = which == 2 ? "sound queues 0 and 1" : which == 0 ? "sound queue 0" : "sound queue 1";
+  int before = Sound_QueueCount(which);
   for (;;) {
     int left = 0;
     if (which != 1) left += Sound_ServiceServer(0, 0);
     if (which != 0) left += Sound_ServiceServer(1, kSoundQueueRows);
     if (left == 0) break;
+    if (left < before)
+      platform::NoteSuccess("flush", what);
+    else
+      platform::NoteRetry("flush", what);
+    before = left;
     gs::SyncV(0);
   }
+  platform::NoteSuccess("flush", what);
   if (which != 1) SoundClient.count[0] = 0;
   if (which != 0) SoundClient.count[1] = 0;
   return kSoundOk;

@@ -52,17 +52,15 @@ constexpr uint32_t kSoundNoWait = 1;
 constexpr uint32_t kSoundMark = 0x8000;
 
 // One queue row. The rows live in main memory, so that the link can read the send copy and
-// write the reply buffer.
+// write the reply buffer. A row holds its payload and reply in place and no pointer: rows move
+// up the queue (memmove) as the head leaves, and a call is made from the head row's own buffers.
+// The head row stays where it is while its call is in flight.
 struct SoundCommand {
   int16_t handle;                // the slot that receives the reply word, or -7
   uint32_t function;             // function number, bit 15 included where the sender sets it
   uint32_t form;                 // kSoundWaiting or kSoundNoWait
-  uint8_t* send;                 // the row's own send copy
-  uint16_t send_size;            // 16 or 64
-  uint8_t* reply;                // the row's own reply buffer
-  uint16_t reply_size;           // 64
-  SifEndFunction end_function;   // always none
-  void* end_param;
+  uint16_t send_size;            // 16 or 64: the bytes of send_copy sent
+  uint16_t reply_size;           // 64: the bytes of reply_buffer the reply may fill
   uint32_t serial;               // which queueing made the handle's slot pending
   alignas(16) uint8_t send_copy[64];
   alignas(16) uint8_t reply_buffer[64];

@@ -134,7 +134,8 @@ int32_t ResolveTextureSet(myCF_SceneId scene, int32_t mode) {
   return row->texture_set;
 }
 
-// Requests scene n: steps 1-3 of a change.
+// Requests scene n: records it as the next scene with its task row, and starts the switch at
+// once unless a menu is showing (its fade performs the switch) or the scene is of the same group.
 void Request(myCF_SceneId scene) {
   myCF_Manager.next = scene;
   myCF_Manager.pending_row = int8_t(myCF_Manager_TaskRowOf(scene));

@@ -1,5 +1,8 @@
 #include "shooter/data/coin_tables.h"
 
+const PackEntry CoinPackEntries[2] = {{0x40, 0x8600}, {0x8640, 0x5600}};
+const PackName CoinPackNames[3] = {{"POL_COIN"}, {"COIN"}, {"COIN_LS"}};
+
 // PLACEHOLDER: the coin pack's texture is taken to be one 64 x 64 16-bit image at the start of
 // the pack's GS memory; the real table follows the pack on the disc.
 const TavTexEntry CoinTextureTable[2] = {

@@ -49,8 +49,6 @@ constexpr uint32_t kFirstThreshold = 2000;
 constexpr uint32_t kVisitStep = 5000;
 constexpr uint32_t kDelay = 2000;
 
-const PackEntry kBalloonPackEntries[2] = {{0x40, 0xd4800}, {0xd4840, 0x16f80}};
-const PackName kBalloonPackNames[3] = {{"POL_BAL"}, {"BALOON"}, {""}};
 void* g_packOutputs[2];
 
 // The balloon's view for the ship's hit test: the one record while a balloon is present.
@@ -108,7 +106,7 @@ void* ModelAt(const PackBlock& block, uint32_t offset, uint32_t gsBase) {
 
 void LoadBalloon() {
   LoadPack("cdrom0:\\TELVO\\ETC00\\BALOON.BIN;1",
-           PackDirectory{kBalloonPackEntries, kBalloonPackNames, g_packOutputs, 2});
+           PackDirectory{BalloonPackEntries, BalloonPackNames, g_packOutputs, 2});
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BAL.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\BALOON.BIN;1");

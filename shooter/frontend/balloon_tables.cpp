@@ -1,5 +1,8 @@
 #include "shooter/frontend/balloon_tables.h"
 
+const PackEntry BalloonPackEntries[2] = {{0x40, 0xd4800}, {0xd4840, 0x16f80}};
+const PackName BalloonPackNames[3] = {{"POL_BAL"}, {"BALOON"}, {""}};
+
 // PLACEHOLDER: twelve 64 x 32 16-bit images laid one after another in the pack and in GS
 // memory, then an end row; the real rows follow the pack on the disc.
 #define ROW(i) {1, 2, 0, 0, 6, 5, (i) * 0x1000u, (i) * 16u, 0, 0, 0}

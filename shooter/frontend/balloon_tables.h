@@ -1,9 +1,15 @@
-// The balloon pack's texture table and the model offsets inside its model block.
+// The balloon pack's directory, its texture table and the model offsets inside its model block.
 #pragma once
 
 #include <cstdint>
 
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
+
+// "BALOON.BIN": the model block POL_BAL and the texture pack BALOON; the name slot after them
+// is empty.
+extern const PackEntry BalloonPackEntries[2];
+extern const PackName BalloonPackNames[3];
 
 constexpr int kBalloonTextureRows = 13;
 extern const TavTexEntry BalloonTextureTable[kBalloonTextureRows];

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "shooter/core/draw/font.h"
+#include "shooter/core/ship/hud.h"
 #include "shooter/data/image_tables.h"
+#include "shooter/tav/nltext.h"
 
 namespace imagefile {
 
@@ -132,6 +135,56 @@ std::vector<tavw::Image> TestPictures() {
 
 std::vector<tavw::Image> FadePictures() {
   return {Blank(FadeImageTable[0], 0x80ffffffu), Blank(FadeImageTable[1], 0x80000000u)};
+}
+
+tavw::Image BlankPicture(const TavTexEntry& row, uint32_t colour) { return Blank(row, colour); }
+
+void FillRect(tavw::Image& im, int x0, int y0, int x1, int y1, uint32_t colour) {
+  const int w = 1 << im.log2Width, h = 1 << im.log2Height;
+  Fill(im, std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h), colour);
+}
+
+void PaintGlyph(tavw::Image& im, char c, int x, int y, int scale, uint32_t colour) {
+  const uint8_t* bits = kTavSysFontBits[uint8_t(c) & 0x7f];
+  for (int r = 0; r < 8; ++r)
+    for (int b = 0; b < 8; ++b)
+      if (bits[r] & (0x80 >> b))
+        FillRect(im, x + b * scale, y + r * scale, x + (b + 1) * scale, y + (r + 1) * scale, colour);
+}
+
+void PaintString(tavw::Image& im, const char* text, int x, int y, int scale, uint32_t colour) {
+  for (const char* p = text; *p != 0; ++p, x += 8 * scale) PaintGlyph(im, *p, x, y, scale, colour);
+}
+
+std::vector<tavw::Image> ReadableFontPictures() {
+  std::vector<tavw::Image> out;
+  for (int t = 0; t < 2; ++t) {
+    tavw::Image im = Blank(FontImageTable[t], 0);
+    for (int band = 0; band < 4; ++band)
+      for (const GlyphRow& g : GlyphTable) {
+        // The glyph centred in its cell, the built-in font's pixels doubled.
+        const int w = int(g.right - g.left), h = int(g.bottom - g.top);
+        PaintGlyph(im, char(g.code), int(g.left) + (w - 16) / 2, band * 64 + int(g.top) + (h - 16) / 2,
+                   2, kRowColours[t * 4 + band]);
+      }
+    out.push_back(im);
+  }
+  return out;
+}
+
+std::vector<tavw::Image> ReadableStageNamePictures() {
+  std::vector<tavw::Image> out;
+  for (int t = 0; t < 2; ++t) out.push_back(Blank(StageNameImageTable[t], 0));
+  for (const GlyphRow& g : CaptionLetterTable) {
+    tavw::Image& im = out[g.code <= 'P' ? 0 : 1];
+    const int size = 1 << im.log2Width;
+    const int x0 = int(g.left * float(size)), y0 = int(g.top * float(size));
+    const int w = int((g.right - g.left) * float(size)), h = int((g.bottom - g.top) * float(size));
+    const int scale = std::min(w, h) / 8;
+    PaintGlyph(im, char(g.code), x0 + (w - 8 * scale) / 2, y0 + (h - 8 * scale) / 2, scale,
+               0xfff8f8f8);
+  }
+  return out;
 }
 
 std::vector<uint8_t> WriteFontsFile() { return Write(FontImageTable, FontPictures()); }

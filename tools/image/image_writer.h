@@ -36,6 +36,21 @@ std::vector<tavw::Image> TestPictures();
 // The fade covers: texture 17 white, texture 18 black, both opaque.
 std::vector<tavw::Image> FadePictures();
 
+// Picture painting for readable placeholder content. A blank picture of a table row's format and
+// size; a filled rectangle [x0, x1) x [y0, y1); a character of the built-in 8 x 8 font with its
+// top-left at (x, y), every font pixel `scale` x `scale` texels; a string of such characters,
+// 8 x scale texels apart. Texels outside the picture are left out.
+tavw::Image BlankPicture(const TavTexEntry& row, uint32_t colour);
+void FillRect(tavw::Image& im, int x0, int y0, int x1, int y1, uint32_t colour);
+void PaintGlyph(tavw::Image& im, char c, int x, int y, int scale, uint32_t colour);
+void PaintString(tavw::Image& im, const char* text, int x, int y, int scale, uint32_t colour);
+
+// The sample disc's readable pictures, in the same layouts: each font glyph row of the game's
+// glyph table holds its character (the built-in font doubled) in the colour row's colour, and
+// each caption letter cell its letter (the built-in font four times over).
+std::vector<tavw::Image> ReadableFontPictures();
+std::vector<tavw::Image> ReadableStageNamePictures();
+
 std::vector<uint8_t> WriteFontsFile();
 std::vector<uint8_t> WriteStageNameFile();
 std::vector<uint8_t> WriteTestFile();

@@ -21,12 +21,20 @@ std::vector<int16_t> Sine(size_t count, double hz, int amplitude) {
   return pcm;
 }
 
-// ADPCM blocks without flags: the stream player writes its own loop marks.
+}  // namespace
+
+std::vector<uint8_t> EncodeStreamChannel(const int16_t* pcm, size_t count) {
+  std::vector<uint8_t> out = adpcm::Encode(pcm, count);
+  for (size_t b = 0; b < out.size() / kBlock; ++b) out[b * kBlock + 1] = 0;
+  return out;
+}
+
+namespace {
+
 std::vector<uint8_t> Channel(size_t blocks, double hz, int amplitude) {
   std::vector<int16_t> pcm = Sine(blocks * kSamplesPerBlock, hz, amplitude);
-  std::vector<uint8_t> out = adpcm::Encode(pcm.data(), pcm.size());
+  std::vector<uint8_t> out = EncodeStreamChannel(pcm.data(), pcm.size());
   out.resize(blocks * kBlock, 0);
-  for (size_t b = 0; b < blocks; ++b) out[b * kBlock + 1] = 0;
   return out;
 }
 

@@ -3,10 +3,15 @@
 // and the sound-effect bank "TQ_SE" (header, body and sequence in the machine's bank format).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace soundfiles {
+
+// ADPCM blocks of one stream channel, encoded from 16-bit PCM (the last block padded with
+// silence), with every flag byte 0: the stream player writes its own loop marks.
+std::vector<uint8_t> EncodeStreamChannel(const int16_t* pcm, size_t count);
 
 // Interleaves two channels of ADPCM blocks (the shorter one padded with silent blocks).
 std::vector<uint8_t> MakeVbStream(const std::vector<uint8_t>& left, const std::vector<uint8_t>& right);

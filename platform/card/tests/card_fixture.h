@@ -14,29 +14,14 @@
 #include "platform/card/store.h"
 #include "platform/core/hardware.h"
 #include "platform/core/machine.h"
+#include "platform/core/tests/temp_dir.h"
 
 namespace card_test {
 
-class TempDir {
+// A fresh directory per test; the card tests check that it was made.
+class TempDir : public platform_test::TempDir {
  public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && base[0] ? base : "/tmp") + "/card-test-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    const char* made = mkdtemp(buf.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& sub) const { return path_ + "/" + sub; }
-
- private:
-  std::string path_;
+  TempDir() : platform_test::TempDir("card-test") { EXPECT_FALSE(path().empty()); }
 };
 
 inline std::vector<uint8_t> ReadHost(const std::string& path) {

@@ -1,6 +1,7 @@
 // The two kernels and the machine, run by booting small programs in-process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -392,11 +393,11 @@ TEST(IopKernelTest, AResetEndsEveryThread) {
 
 // ---- Interrupts ------------------------------------------------------------------------------
 
-int g_handler_count = 0;
+int g_vblank_count = 0;
 int g_main_id = 0;
 
 int WakeMainHandler(int cause, void*) {
-  g_handler_count++;
+  g_vblank_count++;
   if (cause == ee::kIntcVBlankStart) ee::iWakeupThread(g_main_id);
   return 1;
 }
@@ -413,15 +414,15 @@ void HandlerMain(int, char**) {
 }
 
 TEST(EeKernelTest, HandlersWakeThreads) {
-  g_handler_count = 0;
+  g_vblank_count = 0;
   auto r = Boot(HandlerMain);
   EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
   EXPECT_EQ(g_trace, "1 2 3 4");
-  EXPECT_EQ(g_handler_count, 4);
+  EXPECT_EQ(g_vblank_count, 4);
 }
 
 int CountHandler(int, void*) {
-  g_handler_count++;
+  g_vblank_count++;
   return 1;
 }
 
@@ -430,18 +431,18 @@ void DiMain(int, char**) {
   Note(std::to_string(ee::EnableIntc(ee::kIntcVBlankStart)));  // was disabled
   Note(std::to_string(ee::DI()));
   while (platform::FieldCount() < 3) platform::Spin();
-  Note("held " + std::to_string(g_handler_count));
+  Note("held " + std::to_string(g_vblank_count));
   Note(std::to_string(ee::EI()));  // the pending interrupt arrives once
-  Note("after " + std::to_string(g_handler_count));
+  Note("after " + std::to_string(g_vblank_count));
   Note(std::to_string(ee::DisableIntc(ee::kIntcVBlankStart)));
   while (platform::FieldCount() < 5) platform::Spin();
   ee::EnableIntc(ee::kIntcVBlankStart);
-  Note("enabled " + std::to_string(g_handler_count));
+  Note("enabled " + std::to_string(g_vblank_count));
   ee::LoadExecPS2("done", 0, nullptr);
 }
 
 TEST(EeKernelTest, MaskedInterruptsWaitUntilEnabled) {
-  g_handler_count = 0;
+  g_vblank_count = 0;
   auto r = Boot(DiMain);
   EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
   EXPECT_EQ(g_trace, "0 1 held 0 0 after 1 1 enabled 2");
@@ -605,6 +606,32 @@ TEST(WatchdogTest, ADeadlockHalts) {
   EXPECT_LE(r.time, 11 * platform::kTicksPerSecond);
 }
 
+// A stop request made during field 3 ends the run at field 4's start, after its frame hooks,
+// and the end hooks see the result.
+TEST(MachineTest, AStopRequestEndsTheRunAtTheNextField) {
+  static int64_t hooked_fields = 0;
+  static platform::RunEnd seen_end = platform::RunEnd::kReturned;
+  hooked_fields = 0;
+  int frame_hook = platform::AddFrameHook([](int64_t field) { hooked_fields = field; });
+  int end_hook = platform::AddEndHook([](const platform::RunResult& r) { seen_end = r.end; });
+  auto r = Boot([](int, char**) {
+    while (platform::FieldCount() < 3) platform::Spin();
+    platform::RequestStop(SIGTERM);
+    for (;;) platform::Spin();
+  });
+  platform::RemoveHook(frame_hook);
+  platform::RemoveHook(end_hook);
+  EXPECT_EQ(r.end, platform::RunEnd::kStopped) << r.message;
+  EXPECT_EQ(r.frames, 4);
+  EXPECT_EQ(hooked_fields, 4);
+  EXPECT_EQ(seen_end, platform::RunEnd::kStopped);
+  EXPECT_EQ(r.stop_signal, SIGTERM);
+  EXPECT_EQ(platform::ExitStatus(r), 128 + SIGTERM);
+  EXPECT_EQ(platform::Summary(r), "run: 4 frames, virtual time 0.066733 s; stopped by SIGTERM");
+  // The request was used up: the next run goes on to its end.
+  EXPECT_EQ(Boot([](int, char**) {}).end, platform::RunEnd::kReturned);
+}
+
 TEST(WatchdogTest, ARetryLoopHaltsNamingTheOperation) {
   auto r = Boot([](int, char**) {
     for (;;) {
@@ -617,6 +644,39 @@ TEST(WatchdogTest, ARetryLoopHaltsNamingTheOperation) {
   EXPECT_EQ(r.message, "retrying open of cdrom0:\\X;1 for ever");
   EXPECT_GT(r.time, 10 * platform::kTicksPerSecond);
   EXPECT_LT(r.time, 11 * platform::kTicksPerSecond);
+}
+
+// Misses of cdrom0:\X;1 a given number of fields apart, for as long as the run goes on.
+int64_t g_miss_every = 1;
+void MissEvery(int, char**) {
+  for (;;) {
+    platform::NoteRetry("open", "cdrom0:\\X;1");
+    int64_t f = platform::FieldCount();
+    while (platform::FieldCount() < f + g_miss_every) platform::Spin();
+  }
+}
+
+TEST(WatchdogTest, OnlyConsecutiveMissesAreARetryForEver) {
+  struct Case {
+    int64_t fields_apart;
+    bool halts;
+  } cases[] = {
+      {1, true},      // a retry loop a frame
+      {90, true},     // a retry loop that waits 1.5 s between tries
+      {660, false},   // one look-up every 11 s: each miss is a series of its own
+  };
+  for (const Case& c : cases) {
+    platform::RunConfig config = Quiet();
+    config.frames = 60 * 40;
+    g_miss_every = c.fields_apart;
+    auto r = Boot(MissEvery, config);
+    if (c.halts) {
+      EXPECT_EQ(r.end, platform::RunEnd::kHalted) << c.fields_apart;
+      EXPECT_EQ(r.message, "retrying open of cdrom0:\\X;1 for ever") << c.fields_apart;
+    } else {
+      EXPECT_EQ(r.end, platform::RunEnd::kFrames) << c.fields_apart << ": " << r.message;
+    }
+  }
 }
 
 TEST(WatchdogTest, ASuccessClearsTheRetries) {
@@ -636,13 +696,44 @@ TEST(WatchdogTest, ASuccessClearsTheRetries) {
   EXPECT_NE(r.message.find("deadlock"), std::string::npos) << r.message;
 }
 
-TEST(WatchdogTest, SpinningAtOneSiteForeverHalts) {
+int g_spin_line = 0;
+
+TEST(WatchdogTest, SpinningAtOneSiteForeverHaltsNamingTheFileAndLine) {
   auto r = Boot([](int, char**) {
     volatile int never = 0;
+    g_spin_line = __LINE__ + 1;
     while (never == 0) platform::Spin();
   });
   EXPECT_EQ(r.end, platform::RunEnd::kHalted);
-  EXPECT_NE(r.message.find("thread \"main\" (EE 1) spins at"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message, "thread \"main\" (EE 1) spins at platform/core/tests/kernel_test.cpp:" +
+                           std::to_string(g_spin_line) +
+                           " for 60 s of virtual time and nothing changes");
+}
+
+// Waits a frame at a time on a word the vertical-blank handler counts, printing a line a frame.
+volatile int g_counted_fields = 0;
+int CountField(int, void*) {
+  g_counted_fields = g_counted_fields + 1;
+  return 1;
+}
+
+TEST(WatchdogTest, AWaitThatEndsEveryFrameIsNoEndlessSpin) {
+  platform::RunConfig c = Quiet();
+  c.frames = 5000;  // 83 s of virtual time at one spin site
+  auto r = Boot(
+      [](int, char**) {
+        g_counted_fields = 0;
+        ee::AddIntcHandler(ee::kIntcVBlankStart, CountField, nullptr);
+        ee::EnableIntc(ee::kIntcVBlankStart);
+        for (;;) {
+          int seen = g_counted_fields;
+          while (g_counted_fields == seen) platform::Spin();
+          platform::Printf("frame %d\n", seen + 1);
+        }
+      },
+      c);
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_NE(r.log.find("frame 4999\n"), std::string::npos);
 }
 
 TEST(WatchdogDeathTest, AWaitLoopWithoutASpinStopsTheRun) {
@@ -658,6 +749,104 @@ TEST(WatchdogDeathTest, AWaitLoopWithoutASpinStopsTheRun) {
         }, "t", {});
       },
       testing::ExitedWithCode(3), "watchdog: thread \"main\" \\(EE thread 1\\)");
+}
+
+// ---- Semaphores deleted under waiters, priority changes, rotation by a handler ----------------
+
+void DeletedSemaWaiter(void* arg) {
+  const std::string name = static_cast<const char*>(arg);
+  Note(name + "-wait");
+  if (name == "c") g_a = 1;
+  const int r = ee::WaitSema(g_sema);
+  Note(name + "=" + std::to_string(r));
+}
+
+void DeleteSemaMain(int, char**) {
+  static char a[] = "a", b[] = "b", c[] = "c";
+  ee::SemaParam p;
+  g_sema = ee::CreateSema(p);
+  ee::StartThread(EeThread(DeletedSemaWaiter, 0), a);  // higher: wait at once
+  ee::StartThread(EeThread(DeletedSemaWaiter, 0), b);
+  ee::StartThread(EeThread(DeletedSemaWaiter, 5), c);  // lower: waits while main spins
+  while (g_a == 0) platform::Spin();
+  const int id = g_sema;
+  Note("delete=" + std::to_string(ee::DeleteSema(id) == id));
+  // The higher waiters ran before DeleteSema returned; the lower one runs when main sleeps.
+  ee::SemaStatus st;
+  Note("wait=" + std::to_string(ee::WaitSema(id)) + " poll=" + std::to_string(ee::PollSema(id)) +
+       " signal=" + std::to_string(ee::SignalSema(id)) +
+       " refer=" + std::to_string(ee::ReferSemaStatus(id, &st)));
+  int64_t f = platform::FieldCount();
+  while (platform::FieldCount() < f + 1) platform::Spin();
+  ee::LoadExecPS2("done", 0, nullptr);
+}
+
+TEST(EeKernelTest, DeletingASemaphoreReleasesEveryWaiterWithAnError) {
+  g_a = 0;
+  auto r = Boot(DeleteSemaMain);
+  EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(g_trace, "a-wait b-wait c-wait a=-1 b=-1 delete=1 wait=-1 poll=-1 signal=-1 "
+                     "refer=-1 c=-1");
+}
+
+void PriorityMain(int, char**) {
+  const int worker = EeThread([](void*) { Note("worker"); }, 5);
+  ee::StartThread(worker, nullptr);  // lower than main: waits
+  Note("raise");
+  Note("old=" + std::to_string(ee::ChangeThreadPriority(worker, 0)));  // runs before this returns
+  const int second = EeThread([](void*) { Note("second"); }, 3);
+  ee::StartThread(second, nullptr);
+  Note("lower self");
+  Note("old=" + std::to_string(ee::ChangeThreadPriority(ee::GetThreadId(), 4)));
+  ee::ThreadStatus st;
+  ee::ReferThreadStatus(ee::GetThreadId(), &st);
+  Note("now=" + std::to_string(st.current_priority));
+  ee::LoadExecPS2("done", 0, nullptr);
+}
+
+TEST(EeKernelTest, APriorityChangeThatPutsAnotherThreadFirstSwitchesAtOnce) {
+  auto r = Boot(PriorityMain);
+  EXPECT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(g_trace, "raise worker old=5 lower self second old=1 now=4");
+}
+
+bool g_rotate_in_handler = false;
+
+int RotatingHandler(int, void*) {
+  if (g_rotate_in_handler) ee::iRotateThreadReadyQueue(10);
+  return 1;
+}
+
+void FieldSpinner(void* arg) {
+  const std::string name = static_cast<const char*>(arg);
+  Note(name);
+  while (platform::FieldCount() < 1) platform::Spin();
+  Note(name + "-after");
+}
+
+void HandlerRotateMain(int, char**) {
+  static char a[] = "a", b[] = "b";
+  ee::AddIntcHandler(ee::kIntcVBlankStart, RotatingHandler, nullptr);
+  ee::EnableIntc(ee::kIntcVBlankStart);
+  ee::StartThread(EeThread(FieldSpinner, 10), a);
+  ee::StartThread(EeThread(FieldSpinner, 10), b);
+  ee::SleepThread();
+}
+
+TEST(EeKernelTest, ARotationFromAHandlerSendsTheFirstThreadOfItsPriorityToTheBack) {
+  const struct {
+    bool rotate;
+    const char* trace;
+  } cases[] = {{false, "a b a-after b-after"}, {true, "a b b-after a-after"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotate ? "rotating" : "not rotating");
+    g_rotate_in_handler = c.rotate;
+    platform::RunConfig config = Quiet();
+    config.frames = 2;
+    auto r = Boot(HandlerRotateMain, config);
+    EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+    EXPECT_EQ(g_trace, c.trace);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/machine.h"
 #include "platform/disc/tests/disc_fixture.h"
 
 namespace disc {
@@ -145,6 +150,23 @@ TEST(DiscImage, MissingRootAndBadImage) {
   EXPECT_FALSE(Image::Open(bad.string(), &error));
   EXPECT_NE(error.find("ISO 9660"), std::string::npos);
   std::filesystem::remove(bad);
+}
+
+// The image reader's complaint about a damaged image is kept for the run's log; nothing reaches
+// standard output, and the process goes on.
+TEST(DiscImage, TheReadersMessagesGoToTheLog) {
+  auto bad = std::filesystem::temp_directory_path() / ("disc_reader_" + std::to_string(::getpid()) + ".iso");
+  { std::ofstream(bad) << std::string(40000, 'x'); }
+  std::string error;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(Image::Open(bad.string(), &error));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::filesystem::remove(bad);
+  platform::RunConfig config;
+  config.echo = false;
+  platform::RunResult r = platform::Run(config, [](int, char**) {}, "test", {});
+  EXPECT_EQ(r.log.rfind("disc image: warning: ", 0), 0u) << r.log;
+  EXPECT_NE(r.log.find("PVD"), std::string::npos) << r.log;
 }
 
 }  // namespace

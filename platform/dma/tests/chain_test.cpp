@@ -157,7 +157,95 @@ TEST_F(ChainTest, DStatClearsByOnesAndTogglesMasks) {
   EXPECT_EQ(dma::ReadRegister(dma::kDStat), 0u);
 }
 
+// A destination chain on fromSPR: tags in the scratchpad from SADR, each followed by its data.
+void StartDestChain(uint32_t sadr) {
+  const uint32_t base = dma::kChannelBase[dma::kFromSpr];
+  dma::WriteRegister(base + dma::kSadr, sadr);
+  dma::WriteRegister(base + dma::kQwc, 0);
+  dma::WriteRegister(base + dma::kChcr, 1u << dma::kChcrModShift | dma::kChcrStr);
+}
+
+TEST_F(ChainTest, DestinationChainPutsEachTagsDataWhereTheTagSays) {
+  PutTag(0x70000000, MakeTag(dma::kCnts, 1, 0x200000));
+  Put(0x70000010, {1, 2, 3, 4});
+  PutTag(0x70000020, MakeTag(dma::kDestCnt, 2, 0x300000));
+  Put(0x70000030, {5, 6, 7, 8, 9, 10, 11, 12});
+  PutTag(0x70000050, MakeTag(dma::kDestEnd, 1, 0x400000));
+  Put(0x70000060, {13, 14, 15, 16});
+  StartDestChain(0);
+  dma::Sync(dma::GetChannel(dma::kFromSpr), 0);
+  EXPECT_EQ(ee::Load<uint32_t>(0x200000), 1u);
+  EXPECT_EQ(ee::Load<uint32_t>(0x30001c), 12u);
+  EXPECT_EQ(ee::Load<uint32_t>(0x40000c), 16u);
+  EXPECT_EQ(dma::ReadRegister(dma::kChannelBase[dma::kFromSpr] + dma::kSadr), 0x70u);
+}
+
+TEST_F(ChainTest, ScratchpadByBit31WrapsInsideTheScratchpad) {
+  // A GIF packet whose tag is the scratchpad's last quadword and whose data is its first.
+  PutGifTag(0x70003ff0, gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  PutAd(0x70000000, gs::kLABEL, 9);
+  dma::SendNormal(dma::GetChannel(dma::kGif), 0x80003ff0, 2);
+  dma::Sync(dma::GetChannel(dma::kGif), 0);
+  EXPECT_EQ(Labels(receiver_), (std::vector<uint64_t>{9}));
+  EXPECT_EQ(dma::ReadRegister(dma::kChannelBase[dma::kGif] + dma::kMadr), 0x80004010u);
+}
+
 using ChainDeathTest = ChainTest;
+
+// A transfer that runs off the end of RAM, a mirror or the scratchpad moves what lies inside
+// and halts at the first quadword outside, naming the channel and that address.
+TEST_F(ChainDeathTest, TransferRunningOffTheEndOfMemoryHaltsAtTheFirstQuadwordOutside) {
+  const struct {
+    int channel;
+    uint32_t addr;
+    const char* message;
+  } cases[] = {
+      {dma::kGif, 0x01ffffe0, "channel 2 \\(GIF\\): source address 0x02000000 is outside"},
+      {dma::kGif, 0x21ffffe0, "channel 2 \\(GIF\\): source address 0x22000000 is outside"},
+      {dma::kGif, 0x70003fe0, "channel 2 \\(GIF\\): source address 0x70004000 is outside"},
+      {dma::kVif1, 0x01ffffe0, "channel 1 \\(VIF1\\): source address 0x02000000 is outside"},
+      {dma::kToSpr, 0x01ffffe0, "channel 9 \\(toSPR\\): source address 0x02000000 is outside"},
+      {dma::kFromSpr, 0x01ffffe0,
+       "channel 8 \\(fromSPR\\): destination address 0x02000000 is outside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    if (c.channel == dma::kGif) PutPacket(c.addr < 0x70000000 ? c.addr & 0x01ffffff : c.addr, 1);
+    dma::Channel* ch = dma::GetChannel(c.channel);
+    EXPECT_DEATH(
+        {
+          dma::SendNormal(ch, c.addr, 3);
+          dma::Sync(ch, 0);
+        },
+        c.message);
+  }
+}
+
+TEST_F(ChainDeathTest, BadDestinationTagHaltsNamingTheTagAndWhere) {
+  const struct {
+    uint32_t sadr;
+    uint64_t tag;
+    const char* message;
+  } cases[] = {
+      {0x100, MakeTag(dma::kRef, 1, 0x200000),
+       "channel 8 \\(fromSPR\\): destination tag 0x0020000030000001 at scratchpad 0x0100 has "
+       "no valid id \\(3\\)"},
+      {0, MakeTag(dma::kDestCnt, 1, 0x04000000),
+       "channel 8 \\(fromSPR\\): destination address 0x04000000 is outside memory"},
+      {0, MakeTag(dma::kDestCnt, 1, 0x00080000),
+       "channel 8 \\(fromSPR\\): destination address 0x00080000 is outside memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    PutTag(0x70000000 + c.sadr, c.tag);
+    EXPECT_DEATH(
+        {
+          StartDestChain(c.sadr);
+          dma::Sync(dma::GetChannel(dma::kFromSpr), 0);
+        },
+        c.message);
+  }
+}
 
 TEST_F(ChainDeathTest, ThirdCallLevelHaltsNamingChannelAndAddress) {
   PutTag(0x200000, MakeTag(dma::kCall, 0, 0x201000));

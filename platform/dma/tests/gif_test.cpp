@@ -144,7 +144,38 @@ TEST_F(GifTest, PathResetStopsTheChannelsAndClearsThePaths) {
   EXPECT_EQ(dma::ReadRegister(vif::kVif1RegBase + 0x40), 0x404u);  // VIF1 set up: cycle 4/4
 }
 
+void PutVuTag(uint32_t q, const gif::Tag& t) {
+  uint32_t* w = vu::Vu1().Words(q);
+  w[0] = uint32_t(t.lo);
+  w[1] = uint32_t(t.lo >> 32);
+  w[2] = uint32_t(t.hi);
+  w[3] = uint32_t(t.hi >> 32);
+}
+
+TEST_F(GifTest, Path1PacketEndingAtTheLastQuadwordOfVuMemoryIsSent) {
+  // Two tags: the first without EOP, the second's A+D data in VU1's last quadword.
+  PutVuTag(1020, gif::MakeTag(1, false, false, 0, gif::kPacked, 1, gif::kDescAd));
+  uint32_t* ad = vu::Vu1().Words(1021);
+  ad[0] = 1, ad[1] = 0, ad[2] = gs::kLABEL, ad[3] = 0;
+  PutVuTag(1022, gif::MakeTag(1, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  ad = vu::Vu1().Words(1023);
+  ad[0] = 2, ad[1] = 0, ad[2] = gs::kLABEL, ad[3] = 0;
+  vu::Vu1().Xgkick(1020);
+  EXPECT_EQ(receiver_.writes, (std::vector<std::pair<uint8_t, uint64_t>>{{gs::kLABEL, 1},
+                                                                        {gs::kLABEL, 2}}));
+  EXPECT_TRUE(gif::Unit().Idle());
+}
+
 using GifDeathTest = GifTest;
+
+TEST_F(GifDeathTest, Path1PacketWithoutEopBeforeTheEndOfVuMemoryHalts) {
+  for (uint32_t q = 1020; q < 1024; ++q) {
+    PutVuTag(q, gif::MakeTag(0, false, false, 0, gif::kPacked, 1, gif::kDescAd));
+  }
+  EXPECT_DEATH(vu::Vu1().Xgkick(1020),
+               "GIF PATH1: packet kicked at VU1 address 0x3fc runs past the end of VU1 data "
+               "memory \\(tag expected at 0x400\\)");
+}
 
 TEST_F(GifDeathTest, Path1PacketPastTheEndOfVuMemoryHalts) {
   gif::Tag t = gif::MakeTag(4, true, false, 0, gif::kPacked, 1, gif::kDescAd);

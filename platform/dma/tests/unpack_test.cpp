@@ -22,7 +22,7 @@ class UnpackTest : public DataPathTest {
  protected:
   void SetUp() override {
     DataPathTest::SetUp();
-    for (uint32_t q = 0; q < 16; ++q) {
+    for (uint32_t q = 0; q < 64; ++q) {
       for (int e = 0; e < 4; ++e) vu::Vu1().Words(q)[e] = kUntouched;
     }
   }
@@ -193,6 +193,120 @@ TEST_F(UnpackTest, InterruptBitRaisesTheCauseAndStallsUntilCancelled) {
   platform::Spin();
   EXPECT_EQ(vif::Vif1().regs().mark, 7u);
   EXPECT_FALSE(dma::ReadRegister(vif::kVif1RegBase) & vif::kStatVis);
+}
+
+// Streams that exercise the ends of the straight UNPACK loops: vectors of 3, 4 and 2 words and
+// sub-word vectors, skipping and filling cycles, masks and both write modes.
+std::vector<uint32_t> PaddedStream(std::vector<uint32_t> w) {
+  while (w.size() % 4) w.push_back(0);
+  return w;
+}
+
+std::vector<std::vector<uint32_t>> BoundaryStreams() {
+  std::vector<std::vector<uint32_t>> streams;
+  std::vector<uint32_t> a = {Code(vif::kStrow), 0x3f800000, 2, 3, 4, Code(vif::kStmask),
+                             0x40404040, Code(vif::kStcycl, 0, 0x0105),
+                             Unpack(vif::kV3_32, 9, 4, false, false, true)};
+  for (uint32_t i = 0; i < 27; ++i) a.push_back(0x100 + i);
+  a.push_back(Unpack(vif::kV4_8, 9, 5, false, false, true));
+  for (uint32_t i = 0; i < 9; ++i) a.push_back(0x80ff7f01 + i);
+  a.push_back(Unpack(vif::kV2_32, 5, 7));
+  for (uint32_t i = 0; i < 10; ++i) a.push_back(0x200 + i);
+  streams.push_back(PaddedStream(a));
+
+  std::vector<uint32_t> b = {Code(vif::kStcol), 20, 21, 22, 23, Code(vif::kStmask), 0xaa0019,
+                             Code(vif::kStcycl, 0, 0x0301),
+                             Unpack(vif::kV4_32, 7, 0, false, false, true)};
+  for (uint32_t i = 0; i < 12; ++i) b.push_back(0x300 + i);
+  b.push_back(Code(vif::kStmod, 0, 1));
+  b.push_back(Code(vif::kStcycl, 0, 0x0203));
+  b.push_back(Unpack(vif::kV4_16, 5, 16, true));
+  for (uint32_t i = 0; i < 10; ++i) b.push_back(0xfffe0001 + i);
+  streams.push_back(PaddedStream(b));
+
+  std::vector<uint32_t> c = {Code(vif::kStrow), 10, 20, 30, 40, Code(vif::kStmod, 0, 2),
+                             Code(vif::kStcycl, 0, 0x0404), Unpack(vif::kS8, 11, 0)};
+  for (uint32_t i = 0; i < 3; ++i) c.push_back(0x7fff8001 + i);
+  c.push_back(Code(vif::kStmod, 0, 0));
+  c.push_back(Unpack(vif::kV3_16, 5, 12));
+  for (uint32_t i = 0; i < 8; ++i) c.push_back(0x80020001 + i);
+  c.push_back(Unpack(vif::kV4_5, 3, 20));
+  c.push_back(0x0421ffff);
+  c.push_back(0x8001);
+  c.push_back(Unpack(vif::kV2_16, 3, 24));
+  for (uint32_t i = 0; i < 3; ++i) c.push_back(0x80007fff - i);
+  streams.push_back(PaddedStream(c));
+  return streams;
+}
+
+// What VU1 memory and the VIF registers hold after the stream, fed quadword by quadword
+// through the FIFO (the reference), or sent by DMA cut into two tags at quadword `cut`.
+struct VifImage {
+  std::vector<uint32_t> memory;
+  std::vector<uint32_t> regs;
+  bool operator==(const VifImage&) const = default;
+};
+
+VifImage Image() {
+  VifImage im;
+  im.memory.assign(vu::Vu1().Words(0), vu::Vu1().Words(0) + 4 * 64);
+  for (uint32_t off : {0x40u, 0x50u, 0x60u, 0x70u, 0x100u, 0x110u, 0x120u, 0x130u}) {
+    im.regs.push_back(dma::ReadRegister(vif::kVif1RegBase + off));
+  }
+  return im;
+}
+
+TEST_F(UnpackTest, AStreamCutIntoTagsAnywhereWritesWhatTheFifoWrites) {
+  int n = 0;
+  for (const std::vector<uint32_t>& stream : BoundaryStreams()) {
+    SCOPED_TRACE("stream " + std::to_string(n++));
+    const uint32_t qwords = uint32_t(stream.size() / 4);
+    SetUp();
+    for (uint32_t q = 0; q < qwords; ++q) {
+      ASSERT_TRUE(vif::Vif1().Accept(&stream[4 * q], 0x200000 + 16 * q));
+    }
+    ASSERT_TRUE(vif::Vif1().Idle());
+    const VifImage reference = Image();
+    for (uint32_t cut = 0; cut <= qwords; ++cut) {
+      SCOPED_TRACE("cut at quadword " + std::to_string(cut));
+      SetUp();
+      // CNT with the first `cut` quadwords, then END with the rest.
+      uint32_t at = PutTag(0x200000, dma::MakeTag(dma::kCnt, cut, 0));
+      for (uint32_t i = 0; i < 4 * cut; ++i) at = Put(at, {stream[i]});
+      at = PutTag(at, dma::MakeTag(dma::kEnd, qwords - cut, 0));
+      for (uint32_t i = 4 * cut; i < stream.size(); ++i) at = Put(at, {stream[i]});
+      dma::SendChain(dma::GetChannel(dma::kVif1), 0x200000);
+      dma::Sync(dma::GetChannel(dma::kVif1), 0);
+      ASSERT_TRUE(vif::Vif1().Idle());
+      EXPECT_EQ(Image(), reference);
+    }
+  }
+}
+
+TEST_F(UnpackTest, AnInterruptCodeInsideARunSeesTheChannelAtItsQuadword) {
+  std::vector<uint32_t> words = {Code(vif::kStcycl, 0, 0x0404), Unpack(vif::kV4_32, 2, 0),
+                                 1, 2, 3, 4, 5, 6, 7, 8, Code(vif::kNop),
+                                 Code(vif::kMark, 0, 5) | 0x80000000u, Code(vif::kStmask), 0x55,
+                                 Unpack(vif::kS32, 1, 3), 9, 0, 0};
+  uint32_t at = 0x200000;
+  for (uint32_t w : words) at = Put(at, {w});
+  std::vector<uint32_t> madr_at_interrupt;
+  dma::SetInterruptObserver([&](bool is_dma, int) {
+    if (!is_dma) {
+      madr_at_interrupt.push_back(dma::ReadRegister(dma::kChannelBase[dma::kVif1] + dma::kMadr));
+    }
+  });
+  dma::SendNormal(dma::GetChannel(dma::kVif1), 0x200000, 4);
+  platform::Spin();
+  // The code is in the third quadword; the data before it is written, the codes after it wait.
+  EXPECT_EQ(madr_at_interrupt, (std::vector<uint32_t>{0x200020}));
+  EXPECT_EQ(At(1), (Qw{5, 6, 7, 8}));
+  EXPECT_EQ(vif::Vif1().regs().mark, 5u);
+  EXPECT_EQ(vif::Vif1().regs().mask, 0u);
+  dma::WriteRegister(vif::kVif1RegBase + 0x10, 8);  // FBRST STC
+  platform::Spin();
+  EXPECT_EQ(vif::Vif1().regs().mask, 0x55u);
+  EXPECT_EQ(At(3), (Qw{9, 9, 9, 9}));
 }
 
 using UnpackDeathTest = UnpackTest;

@@ -136,6 +136,15 @@ TEST_F(TransferTest, ATransferOverTheIrqAddressFiresIt) {
   EXPECT_EQ(irqs[0], t + kSetup + kPerByte * 0x101);
 }
 
+TEST_F(TransferTest, ResetLeavesSoundMemoryZero) {
+  const uint32_t at[] = {0, 0x1000, spu::kMemSize - 16};
+  const std::vector<uint8_t> bytes(16, 0xa5);
+  for (uint32_t a : at) spu::WriteMemory(a, bytes.data(), 16);
+  EXPECT_EQ(Sound(0x1000, 16), bytes);
+  spu::Reset();
+  EXPECT_EQ(Sound(0, spu::kMemSize), std::vector<uint8_t>(spu::kMemSize, 0));
+}
+
 TEST_F(TransferTest, BadRequestsAreRefused) {
   EXPECT_EQ(spu::VoiceTransfer(2, spu::TransferDir::kToSound, kIop, 0, 16), spu::kErrBadChannel);
   EXPECT_EQ(spu::VoiceTransfer(-1, spu::TransferDir::kToSound, kIop, 0, 16), spu::kErrBadChannel);

@@ -183,6 +183,23 @@ TEST(RacerSound, OneCallInFlightPerServer) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+// A call that never completes: each flush turn serves nothing, and after ten seconds of such
+// turns the run halts naming the queue instead of waiting for ever.
+TEST(RacerSound, AFlushThatServesNothingHaltsNamingTheQueue) {
+  srvtest::Disc disc = sndtest::MakeDisc("stuck");
+  auto r = srvtest::Run(disc, [] {
+    Sound_LoadModules();
+    Sound_Init();
+    Sound_PlaySe(47);
+    SoundClient.busy[1] = 1;
+    SoundClient.bind[1].busy = 1;  // the effect server never answers
+    Sound_Flush(1);
+    ADD_FAILURE() << "the flush returned";
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_EQ(r.message, "retrying flush of sound queue 1 for ever");
+}
+
 TEST(RacerSound, RepliesFillTheHandleTable) {
   constexpr uint32_t kSize = 0x4000;
   srvtest::Disc disc = sndtest::MakeDisc("replies", {{"ZEPT/SOUND/IVB/ZP01S.IVB", vstest::IdIvb(kSize)}});

@@ -40,7 +40,11 @@ bool Reserve(uint32_t& cursor, uint32_t& room, uint32_t amount) {
 
 int Vu1Ref(uint32_t vu1, const RhmQw* q, uint32_t n) { return dav::ObjectVu1Ref(vu1, q, n); }
 
-// Steps 3 to 13 of the creation: the object chain. 0, or 1 when a step failed.
+// The object's DMA chain, once the record is set up: open the chain and split VU1 memory into
+// two buffers; reference the working matrices, eye, depth, clip, parameter and view-screen
+// blocks (and the palette for kind 4) into VU1; the PRMODECONT-off GIF packet; the register
+// templates; the batch sizes; start the microprogram; the elements in batches; flush; the
+// PRMODECONT-on packet; close the chain. 0, or 1 when a part of it failed.
 int BuildChain(RhmObject* o, RhmPrim* set) {
   const RhmPrimKind k = RhmPrim_Kind(set->kind);
   if (dav::BeginObjectChain() != 0) return 1;

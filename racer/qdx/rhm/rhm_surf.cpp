@@ -120,7 +120,11 @@ int32_t Upload(const RhmSurface* s, uint32_t tbp, const RhmSurfUpload& how) {
   return QDX_OK;
 }
 
-// Steps 3 to 6 of finding a block: reuse, allocation, the two walks.
+// Finds GS memory for a surface that has none: first a candidate no more than two uploads old of
+// the same size and alignment (its block is taken over); then a fresh allocation; then a walk
+// that takes over an equal block of at least the alignment, or gives back a larger one and
+// tries the allocation again; last a walk that gives back any candidate until the allocation
+// succeeds. Null when none is found.
 dav::GsBlock* FindBlock(RhmSurface* s, const RhmSurfUpload& how) {
   const uint32_t words = s->imageBytes / 4;
   RhmSurfList& list = RhmSurfaces;

@@ -69,8 +69,6 @@ constexpr int kSpinStep = 3840;
 constexpr int kSpinLimit = 0xff00;
 constexpr float kUvScale = 127.0f;
 
-const PackEntry kCoinPackEntries[2] = {{0x40, 0x8600}, {0x8640, 0x5600}};
-const PackName kCoinPackNames[3] = {{"POL_COIN"}, {"COIN"}, {"COIN_LS"}};
 void* g_coinPackOutputs[2];
 
 // The coins and pop-ups of a run live on its heap; every run starts with empty lists and the
@@ -200,7 +198,7 @@ SpriteRecord PopupSprite(const PopupNode* p, float sx, float sy, const float* uv
 
 void LoadCoins() {
   LoadPack("cdrom0:\\TELVO\\ETC00\\COIN.BIN;1",
-           PackDirectory{kCoinPackEntries, kCoinPackNames, g_coinPackOutputs, 2});
+           PackDirectory{CoinPackEntries, CoinPackNames, g_coinPackOutputs, 2});
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_COIN.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\COIN.BIN;1");

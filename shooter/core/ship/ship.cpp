@@ -62,21 +62,9 @@ const float SwingTable[30] = {
 
 namespace {
 
-// The pack's table of contents.
-constexpr int kShipPackEntries = 10;
-const PackEntry kShipEntries[kShipPackEntries] = {
-    {0x80, 0x22800},   {0x22880, 0x800}, {0x23080, 0x800}, {0x23880, 0x800}, {0x24080, 0x800},
-    {0x24880, 0x800},  {0x25080, 0x3D0}, {0x25480, 0x3D0}, {0x25880, 0x3D0}, {0x25C80, 0x6780},
-};
-const PackName kShipNames[kShipPackEntries + 1] = {
-    {"POL_VEX"}, {"H_VEX_0"}, {"H_VEX_1"}, {"H_VEX_2"}, {"H_VEX_3"}, {"H_VEX_4"},
-    {"VEXB00"},  {"VEXC00"},  {"VEXD00"},  {"VEXVEX"},  {"VEXVEX_LS"},
-};
+static_assert(kShipObjectCount == kShipObjects);
 void* g_shipOutputs[kShipPackEntries];
 
-// Object offsets inside the model block, in ShipObject order.
-const uint32_t kShipObjectOffsets[kShipObjects] = {0,       0x1F510, 0x1A3E0, 0x1BEF0,
-                                                   0x1DA00, 0xCC00,  0x100C0, 0x13B20};
 const char* const kShipHierarchyPaths[kShipHierarchies] = {
     "cdrom0:\\TELVO\\ETC\\BIN\\H_VEX_0.BIN;1", "cdrom0:\\TELVO\\ETC\\BIN\\H_VEX_1.BIN;1",
     "cdrom0:\\TELVO\\ETC\\BIN\\H_VEX_2.BIN;1", "cdrom0:\\TELVO\\ETC\\BIN\\H_VEX_3.BIN;1",
@@ -365,14 +353,14 @@ void SetShipSpeeds() {
 // ---- loading --------------------------------------------------------------------------------
 
 void LoadShip() {
-  LoadPack("cdrom0:\\TELVO\\ETC00\\VEXVEX.BIN;1", kShipEntries, kShipNames, g_shipOutputs,
+  LoadPack("cdrom0:\\TELVO\\ETC00\\VEXVEX.BIN;1", ShipPackEntries, ShipPackNames, g_shipOutputs,
            kShipPackEntries);
   PackBlock models{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_VEX.BIN;1");
   ShipModelBlock = models.block;
   for (int i = 0; i < kShipObjects; ++i) {
     // An object that would not lie inside the block is left out (null draws nothing).
-    const uint32_t offset = kShipObjectOffsets[i];
+    const uint32_t offset = ShipObjectOffsets[i];
     ShipObjects[i] = models.block != nullptr && offset + kTavObjTags <= models.size
                          ? static_cast<uint8_t*>(models.block) + offset
                          : nullptr;

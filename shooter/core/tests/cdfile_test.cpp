@@ -12,7 +12,7 @@
 #include "platform/disc/cdvd.h"
 #include "platform/disc/drive.h"
 #include "shooter/core/base/cdfile.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 
 namespace {
 

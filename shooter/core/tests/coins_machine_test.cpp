@@ -23,7 +23,7 @@
 #include "shooter/core/ship/hud.h"
 #include "shooter/core/sound/bgm.h"
 #include "shooter/core/sound/se.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"

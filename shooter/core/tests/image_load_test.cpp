@@ -10,7 +10,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/draw/font.h"
 #include "shooter/core/draw/sprite.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "shooter/data/image_tables.h"
 #include "tools/image/image_writer.h"
 

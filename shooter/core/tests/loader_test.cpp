@@ -12,7 +12,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/pack.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/pack.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "tools/pack/pack_writer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/pad/script.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/pads.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 
 namespace {
 

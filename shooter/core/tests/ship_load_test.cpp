@@ -16,7 +16,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/ship/ship.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "shooter/core/world/hierarchy.h"
 #include "shooter/core/world/loadscene.h"
 #include "shooter/core/world/motion.h"

@@ -25,7 +25,7 @@
 #include "shooter/core/sound/se.h"
 #include "shooter/core/sound/soundkit.h"
 #include "shooter/core/sound/soundmem.h"
-#include "shooter/core/tests/machine_fixture.h"
+#include "shooter/core/tests/fixture/machine_fixture.h"
 #include "tools/sound/sound_files.h"
 
 namespace {

@@ -63,7 +63,8 @@ void Set3(float* v, float x, float y, float z) {
   v[2] = z;
 }
 
-// Step 1 of the scroll: the lead while the ship keeps its facing, the freeze of a turn.
+// The scroll's lead speed, which UpdateScroll adds to eye and target: the lead while the ship
+// keeps its facing, the freeze of a turn.
 float LeadSpeed(CameraRecord& cam) {
   if (BossArenaLock) return BossScrollSpeed;
   int facing = Ship.facing;
@@ -107,8 +108,8 @@ float LeadSpeed(CameraRecord& cam) {
   return sx >= 480.0f ? -base : -(base + 1.2f);
 }
 
-// Step 4: eye and target heights follow the ship between H0 and H2, and the eye tilts up to H1
-// above that.
+// Once the scroll has moved eye and target along: their heights follow the ship between H0 and
+// H2, and the eye tilts up to H1 above that.
 void FollowHeight(CameraRecord& cam) {
   const StageViewRow& row = ViewRow();
   float h0 = row.lowerHeight, h1 = row.topEyeHeight, h2 = row.upperTargetHeight;

@@ -60,7 +60,8 @@ void PickLoadingScene();
 // One frame of the loading scene (sound effect 30, backdrop, caption, step, then one drawing
 // layer with the variant's actors). The stage loop calls it while LoaderBusy is set.
 void RunLoadingScene();
-// The set-up or the update of the current variant alone (step 3 of a frame).
+// The set-up or the update of the current variant alone (the part of RunLoadingScene's frame
+// between the caption and the drawing layer).
 void StepLoadingScene();
 // The backdrop of the current variant: a full-screen two-colour shaded quad at depth 20.
 void DrawLoadingBackdrop();

@@ -238,6 +238,77 @@ TEST_F(Objects, ColourMultipliersScaleTheObject) {
   EXPECT_EQ(Pixel(0, 320, 112) & 0xffffff, 0x208040u) << std::hex << Pixel(0, 320, 112);
 }
 
+// Passes everything on to the machine's GS but turns drawing kicks into plain vertex writes and
+// keeps each kicked vertex: the whole data path without the drawing.
+class KickRecorder : public gs::Receiver {
+ public:
+  void WriteRegister(uint8_t reg, uint64_t value) override {
+    if (reg == gs::kXYZ2 || reg == gs::kXYZF2) {
+      kicks.push_back(value);
+      reg = reg == gs::kXYZ2 ? gs::kXYZ3 : gs::kXYZF3;
+    }
+    gs::Get().WriteRegister(reg, value);
+  }
+  void WriteImage(const uint64_t* words, size_t count) override {
+    gs::Get().WriteImage(words, count);
+  }
+  std::vector<uint64_t> kicks;
+};
+
+// A grid of 60 strips of 36 vertices (2040 triangles): every vertex reaches the GS in order,
+// each strip on its own pair of lines, the strips going down the screen.
+TEST_F(Objects, AMeshOfTwoThousandTrianglesReachesTheGsVertexByVertex) {
+  constexpr int kRows = 60, kColumns = 18;
+  tavw::Object o;
+  o.centre[2] = -40;
+  o.radius = 8;
+  tavw::Material m;
+  for (int row = 0; row < kRows; ++row) {
+    tavw::Block b;
+    b.prim = gs::kTriangleStrip | 1u << 3;
+    for (int c = 0; c < kColumns; ++c) {
+      for (int k = 0; k < 2; ++k) {
+        const float x = -5 + 10.0f * float(c) / (kColumns - 1);
+        const float y = 4 - 8.0f * float(row + k) / kRows;
+        b.vertices.push_back({x, y, -40, 0, 0, 1, 0x80, 0x40, 0x20, 0x80, 0, 0});
+      }
+    }
+    m.blocks.push_back(b);
+  }
+  o.materials.push_back(m);
+  void* obj = Place(tavw::WriteObject(o));
+  nlObjPrepare(obj, kTexBase, nullptr, nullptr, -1);
+
+  KickRecorder recorder;
+  gif::Unit().SetReceiver(&recorder);
+  BeginFrame();
+  recorder.kicks.clear();  // the clear's sprite
+  nlObjPut(obj);
+  EndFrame();
+  gif::Unit().SetReceiver(&gs::Get());
+
+  // The frame's end clears the depth buffer with one more sprite.
+  ASSERT_EQ(recorder.kicks.size(), size_t(kRows * kColumns * 2 + 2));
+  auto y = [&](size_t i) { return uint32_t(recorder.kicks[i] >> 16) & 0xffff; };
+  auto x = [&](size_t i) { return uint32_t(recorder.kicks[i]) & 0xffff; };
+  for (int row = 0; row < kRows; ++row) {
+    const size_t first = size_t(row) * kColumns * 2;
+    for (int c = 0; c < kColumns; ++c) {
+      const size_t i = first + size_t(c) * 2;
+      EXPECT_EQ(y(i), y(first)) << "row " << row << " column " << c;
+      EXPECT_EQ(y(i + 1), y(first + 1)) << "row " << row << " column " << c;
+      EXPECT_EQ(x(i), x(i + 1)) << "row " << row << " column " << c;
+      if (c > 0) {
+        EXPECT_GT(x(i), x(i - 2)) << "row " << row << " column " << c;
+      }
+    }
+    EXPECT_LT(y(first), y(first + 1)) << "row " << row;
+    if (row > 0) {
+      EXPECT_EQ(y(first), y(first - 1)) << "row " << row;
+    }
+  }
+}
+
 using ObjectsDeath = Objects;
 
 TEST_F(ObjectsDeath, BlockWithoutVerticesStopsTheWalk) {

@@ -1,0 +1,30 @@
+#include "tools/mkdisc/sample_disc.h"
+
+#include "tools/mkdisc/shooter_images.h"
+#include "tools/mkdisc/shooter_modules.h"
+#include "tools/mkdisc/shooter_packs.h"
+#include "tools/mkdisc/shooter_sound.h"
+
+namespace mkdisc {
+
+void AddShooterFiles(DiscTree* tree) {
+  AddShooterModules(tree);
+  AddShooterImages(tree);
+  AddShooterSound(tree);
+  AddShooterPacks(tree);
+}
+
+const std::vector<DiscPart>& DiscParts() {
+  static const std::vector<DiscPart> parts = {
+      {"shooter", AddShooterFiles},
+  };
+  return parts;
+}
+
+DiscTree BuildSampleDisc() {
+  DiscTree tree;
+  for (const DiscPart& part : DiscParts()) part.add(&tree);
+  return tree;
+}
+
+}  // namespace mkdisc
