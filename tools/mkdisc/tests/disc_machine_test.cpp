@@ -15,6 +15,7 @@
 #include "platform/gs/regs.h"
 #include "platform/sif/modules.h"
 #include "platform/sif/rpc.h"
+#include "platform/sound/modules.h"
 #include "platform/sound/synth.h"
 #include "platform/system/console.h"
 #include "shooter/core/sound/bgm.h"
@@ -51,7 +52,8 @@ class SampleDiscMachine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     platform::AssembleConsole();
-    card::RegisterModules();  // the card library's modules, which the program's card code brings
+    card::RegisterModules();   // the card and sound modules, which the program registers at start-up
+    sound::RegisterModules();
     std::string error;
     ASSERT_TRUE(disc::Mount(mkdisctest::SampleTree(), &error)) << error;
   }
