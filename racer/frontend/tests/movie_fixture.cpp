@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/core/links.h"
 #include "platform/dav/gs_service.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/display.h"
@@ -17,6 +18,7 @@
 #include "platform/spu/spu.h"
 #include "platform/system/console.h"
 #include "racer/core/modectrl.h"
+#include "racer/core/sound.h"
 #include "racer/frontend/MovieDisplay.h"
 #include "racer/frontend/MoviePlayer.h"
 #include "racer/frontend/SceneFlow.h"
@@ -38,11 +40,21 @@ std::function<void()>& Body() {
 }
 void Entry(int, char**) { Body()(); }
 
-void Nothing() {}
 int32_t Idle() { return 1; }
-void NoTrack(const char*) {}
-int32_t Vblank() { return 0; }
-const myCF_ManagerServices kQuietServices = {Nothing, Nothing, Nothing, Idle, NoTrack, Nothing, Vblank};
+int MusicOption() { return kSoundOptionDefault; }
+
+// The manager's links for the switch to mode select: quiet sound, an idle music stream.
+myCF_ManagerLinkTable QuietManagerLinks() {
+  myCF_ManagerLinkTable links;
+  links.load_se_set = platform::DoNothing{};
+  links.flush_sound = platform::DoNothing{};
+  links.stop_sound = platform::DoNothing{};
+  links.music_idle = Idle;
+  links.play_music = platform::DoNothing{};
+  links.sound_service = platform::DoNothing{};
+  links.wait_vblank = platform::DoNothing{};
+  return links;
+}
 
 bool Bright(uint32_t rgba) { return (rgba & 0xff) > 128 && ((rgba >> 8) & 0xff) > 128; }
 bool Dark(uint32_t rgba) { return (rgba & 0xff) < 8 && ((rgba >> 8) & 0xff) < 8 && ((rgba >> 16) & 0xff) < 8; }
@@ -151,7 +163,11 @@ MovieRun PlayMovie(const std::vector<uint8_t>& movie, int failing_reads) {
     RhmSys_Init();
     QdxCore_Init();
     RhmScreen_Setup(640, 448, 1, 0x31, 0x10);
-    myCF_Manager_SetServices(&kQuietServices);
+    const myCF_ManagerLinkTable manager_links = myCF_ManagerLinks;
+    const ModeCtrlLinkTable mode_links = ModeCtrlLinks;
+    const SoundLinkTable sound_links = SoundLinks;
+    myCF_ManagerLinks = QuietManagerLinks();
+    SoundLinks.bgm_volume = MusicOption;
     myCF_Manager.current = kSceneMovie;
     run.scene_before = myCF_Manager.current;
     spu::Sync();
@@ -161,9 +177,9 @@ MovieRun PlayMovie(const std::vector<uint8_t>& movie, int failing_reads) {
         run.right.push_back(s[2 * i + 1]);
       }
     });
-    const ModeRow row{nullptr, Movie_TaskUpdate, nullptr, nullptr};
+    ModeCtrlLinks = ModeCtrlLinkTable{};
+    ModeCtrlLinks.movie_update = Movie_TaskUpdate;
     ModeCtrl_Reset();
-    ModeCtrl_SetRow(kModeMovie, &row);
     ModeCtrl_Request(kModeMovie);
     if (failing_reads) disc::FailReads(failing_reads);
     recording = true;
@@ -177,8 +193,9 @@ MovieRun PlayMovie(const std::vector<uint8_t>& movie, int failing_reads) {
     run.flow_code = SceneFlow_Code;
     ModeCtrl_Run();
     run.mode_after = ModeCtrl_Current();
-    ModeCtrl_SetRow(kModeMovie, nullptr);
-    myCF_Manager_SetServices(nullptr);
+    ModeCtrlLinks = mode_links;
+    myCF_ManagerLinks = manager_links;
+    SoundLinks = sound_links;
   };
   platform::RunConfig config;
   config.echo = false;
