@@ -11,6 +11,7 @@
 #include "racer/core/wheel.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
+#include "racer/frontend/MoviePlayer.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
@@ -30,6 +31,9 @@
   X(myCF_ManagerLinks)
 
 namespace {
+
+// A mode's routine that the mode does not have.
+void NoModeRoutine() {}
 
 // ---- Display ----------------------------------------------------------------------------------
 
@@ -96,7 +100,7 @@ void WireInput() {
 }
 
 void WireModes() {
-  // The race task and the ending movie are not built yet.
+  // The race task is not built yet.
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_enter);
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_update);
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_draw);
@@ -105,10 +109,11 @@ void WireModes() {
   ModeCtrlLinks.front_end_update = myCF_Manager_TaskUpdate;
   ModeCtrlLinks.front_end_draw = myCF_Manager_TaskDraw;
   ModeCtrlLinks.front_end_leave = myCF_Manager_TaskExit;
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_enter);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_update);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_draw);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_leave);
+  // The ending movie runs whole inside its update; its mode has no enter, draw or leave.
+  ModeCtrlLinks.movie_enter = NoModeRoutine;
+  ModeCtrlLinks.movie_update = Movie_TaskUpdate;
+  ModeCtrlLinks.movie_draw = NoModeRoutine;
+  ModeCtrlLinks.movie_leave = NoModeRoutine;
 }
 
 void WireFrontEnd() {

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -14,9 +15,12 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterPacks(tree);
 }
 
+void AddRacerFiles(DiscTree* tree) { AddRacerMovie(tree); }
+
 const std::vector<DiscPart>& DiscParts() {
   static const std::vector<DiscPart> parts = {
       {"shooter", AddShooterFiles},
+      {"racer", AddRacerFiles},
   };
   return parts;
 }
