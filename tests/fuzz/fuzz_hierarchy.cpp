@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() < sizeof(HierarchyNode)) bytes.resize(sizeof(HierarchyNode), 0);
     uint8_t* file = fuzz::LoadIntoMemory(bytes.data(), bytes.size());
-    RelocateHierarchy(reinterpret_cast<HierarchyNode*>(file), file, file);
+    RelocateHierarchy(reinterpret_cast<HierarchyNode*>(file), file, uint32_t(bytes.size()), file,
+                      uint32_t(bytes.size()), "H_FUZZ.BIN");
   });
   return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Guard([&] {
     for (int i = 0; i < kMotionTableSize; ++i) MotionTable[i] = nullptr;
     MotionTableCount = 0;
-    const int table = AddMotionFile(fuzz::LoadIntoMemory(data, size));
+    const int table = AddMotionFile(fuzz::LoadIntoMemory(data, size), uint32_t(size), "FUZZ.MTB");
     for (int motion = 0; motion < 4; ++motion) {
       MotionPlayer player{};
       InitMotionPlayer(&player, table, motion);
