@@ -38,15 +38,16 @@ std::string CleanComponent(std::string_view c) {
   return Upper(c);
 }
 
-// A name a program can spell back: no separator, no control character, not empty once its
-// version is dropped. Other names on an image are left out of the listing.
+// A name a program can spell back: no separator or device mark, no control character, and a
+// path that normalises to itself. Other names on an image are left out of the listing.
 bool UsableName(std::string_view name) {
-  if (CleanComponent(name).empty()) return false;
+  const std::string comp = CleanComponent(name);
+  if (comp.empty()) return false;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
+    if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f) return false;
   }
-  return true;
+  return NormalizePath("\\" + comp) == "\\" + comp;
 }
 
 iso9660_t* Iso(void* p) { return static_cast<iso9660_t*>(p); }

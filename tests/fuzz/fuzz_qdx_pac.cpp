@@ -3,11 +3,15 @@
 #include <string>
 
 #include "racer/qdx/qdx_pac.h"
+#include "racer/qdx/qdx_mem.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > fuzz::kMaxInput) return 0;
   fuzz::Begin();
+  static const bool started = (QdxMem_Init(), true);
+  (void)started;
+  for (QdxMemStream& s : QdxMemStreams) s = QdxMemStream{};  // streams a halted input left open
   fuzz::Guard([&] {
     QdxPack* pack = QdxPac_OpenUnpacked(fuzz::LoadIntoMemory(data, size), uint32_t(size));
     if (!pack) return;

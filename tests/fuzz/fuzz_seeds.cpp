@@ -15,6 +15,8 @@
 #include "tools/qcp/qcp_writer.h"
 #include "tools/qdx/pac_writer.h"
 #include "tools/tav/tav_writer.h"
+#include "platform/sound/bank.h"
+#include "tools/sound/sound_files.h"
 #include "tools/tim2/tim2_writer.h"
 
 namespace {
@@ -126,6 +128,13 @@ Seeds Motion() {
   return {motionfile::WriteMtb1({m, m}), motionfile::WriteMtb2({n})};
 }
 
+Seeds Bank() {
+  sound::BankProgram one;
+  one.flags = 1;
+  return {sound::MakeBank({Bytes(64, 0), Bytes(32, 0)}, {one, sound::BankProgram{}}).header,
+          soundfiles::MakeSeBank({440.0, 880.0}, 64).header};
+}
+
 Seeds Script() {
   return {Text("0 p1 connect digital\n30-89 p0 CROSS lx=0   # hold\n90- p0 START R2=128\n200 p0 disconnect\n"),
           Text("5 p0 analog\n6 p0 error\n7 p0 connect dualshock\n8-9 p1 l1=3 ry=255\n")};
@@ -163,6 +172,7 @@ const Corpus kCorpora[] = {
     {"fuzz_tav_pack", TavPack},
     {"fuzz_hierarchy", Hierarchy},
     {"fuzz_motion", Motion},
+    {"fuzz_sound_bank", Bank},
 };
 
 }  // namespace

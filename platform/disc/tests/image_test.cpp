@@ -172,7 +172,7 @@ TEST(DiscImage, TheReadersMessagesGoToTheLog) {
   EXPECT_NE(r.log.find("PVD"), std::string::npos) << r.log;
 }
 
-// A name holding a separator could never be opened by the path it is listed under: such an entry
+// A name holding a separator or a device mark could never be opened by the path it is listed under: such an entry
 // is left out, and the rest of the image is read as usual.
 TEST_F(DiscImageTest, AnIsoNameWithASeparatorIsLeftOut) {
   std::vector<char> bytes;
@@ -183,7 +183,7 @@ TEST_F(DiscImageTest, AnIsoNameWithASeparatorIsLeftOut) {
   const std::string wanted = "FONTS.BIN;1";
   auto at = std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end());
   ASSERT_NE(at, bytes.end());
-  for (char bad : {'/', '\\', '\x01'}) {
+  for (char bad : {'/', '\\', '\x01', ':'}) {
     SCOPED_TRACE(int(bad));
     at[1] = bad;
     auto damaged = std::filesystem::temp_directory_path() / ("disc_name_" + std::to_string(::getpid()) + ".iso");
@@ -194,7 +194,7 @@ TEST_F(DiscImageTest, AnIsoNameWithASeparatorIsLeftOut) {
     ASSERT_TRUE(image) << error;
     EXPECT_FALSE(image->Entries().empty());
     for (const Entry& e : image->Entries()) {
-      EXPECT_EQ(e.name.find_first_of(std::string("/\\\x01")), std::string::npos) << e.name;
+      EXPECT_EQ(e.name.find_first_of(std::string("/\\\x01:")), std::string::npos) << e.name;
       EXPECT_EQ(image->Find(e.path), &e) << e.path;
     }
   }
