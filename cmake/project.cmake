@@ -10,6 +10,20 @@ if(SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzz builds (clang): every library is instrumented for coverage and checked by the address
+# and undefined-behaviour sanitizers; the harnesses link libFuzzer's driver.
+if(FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "FUZZ=ON needs clang (libFuzzer); configure with CMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined
+                      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/tests/fuzz/source_location.h>")
+  # The gcc builds keep the code warning-free; clang's other warnings do not stop a fuzz build.
+  list(APPEND PROJECT_WARNINGS -Wno-error)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Include roots. Each folder's root, under the build directory, holds links to that folder's own
 # headers (not its subfolders') at their repository paths, so "platform/core/memory.h" is spelled
 # as everywhere else. A target sees the root of its own folder and, through its PUBLIC

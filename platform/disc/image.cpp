@@ -38,6 +38,18 @@ std::string CleanComponent(std::string_view c) {
   return Upper(c);
 }
 
+// A name a program can spell back: no separator or device mark, no control character, and a
+// path that normalises to itself. Other names on an image are left out of the listing.
+bool UsableName(std::string_view name) {
+  const std::string comp = CleanComponent(name);
+  if (comp.empty()) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7f) return false;
+  }
+  return NormalizePath("\\" + comp) == "\\" + comp;
+}
+
 iso9660_t* Iso(void* p) { return static_cast<iso9660_t*>(p); }
 
 // What the image reader reports goes to the run's log, never to standard output; its errors
@@ -160,6 +172,10 @@ bool Image::LoadIso(std::string* error) {
           auto* st = static_cast<iso9660_stat_t*>(_cdio_list_node_data(node));
           std::string name = st->filename;
           if (name == "." || name == ".." || name.empty()) continue;
+          if (!UsableName(name)) {
+            platform::LogText("disc image: left out an entry whose name cannot be opened\n");
+            continue;
+          }
           std::string comp = CleanComponent(name);
           if (st->type == iso9660_stat_s::_STAT_DIR) {
             walk(iso_dir + name + "/", norm_dir + "\\" + comp, depth + 1);

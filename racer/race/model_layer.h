@@ -17,6 +17,7 @@
 #include "racer/qdx/rhm/rhm_obj.h"
 #include "racer/qdx/rhm/rhm_prim.h"
 #include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/qdx/rhm/rhm_tim2.h"
 
 struct ModelPart {
   RhmTexture* texture;      // loaded for the part's material; null when none
@@ -110,9 +111,9 @@ int32_t Model_ApplyNodes(ModelInstance* instance);
 
 // A texture by file name: shared from the texture manager, else built from the TIM2 `data` and
 // recorded. 8 for a null `out`; 1 for a new name without data; else the builder's status.
-// `size`, when not 0, bounds the reads of the TIM2 data.
+// `size` bounds the reads of the TIM2 data (kTim2SizeUnknown: the data's length is not known).
 int32_t Model_LoadTexture(RhmTexture** out, const void* data, const char* name, int32_t picture,
-                          uint32_t flags, uint32_t size = 0);
+                          uint32_t flags, uint32_t size = kTim2SizeUnknown);
 // Model_LoadTexture with the current pack's entry for the name, picture 0, flags 0.
 int32_t Model_TextureFromPack(RhmTexture** out, const char* name);
 

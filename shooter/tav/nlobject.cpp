@@ -65,8 +65,13 @@ bool Valid(const void* object) {
   return object && W(ee::AddrOf(object)) == kTavObjMagic;
 }
 
+// The tag list. Its entries (and the VIF head after them) must lie inside the object's own
+// size: a damaged count stops the program rather than reaching past the object.
 TavTagEntry* Tags(uint32_t obj) {
-  uint32_t n = W(obj + kTavObjTagCount);
+  const uint32_t n = W(obj + kTavObjTagCount);
+  const uint32_t size = W(obj + kTavObjSize);
+  if (uint64_t(kTavObjTags) + 16 * uint64_t(n) + 16 > size)
+    platform::Halt("model object at %08x: %u tag entries do not fit its %u bytes\n", obj, n, size);
   return reinterpret_cast<TavTagEntry*>(ee::Translate(obj + kTavObjTags, n * 16 + 16));
 }
 

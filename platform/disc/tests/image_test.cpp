@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -167,6 +170,34 @@ TEST(DiscImage, TheReadersMessagesGoToTheLog) {
   platform::RunResult r = platform::Run(config, [](int, char**) {}, "test", {});
   EXPECT_EQ(r.log.rfind("disc image: warning: ", 0), 0u) << r.log;
   EXPECT_NE(r.log.find("PVD"), std::string::npos) << r.log;
+}
+
+// A name holding a separator or a device mark could never be opened by the path it is listed under: such an entry
+// is left out, and the rest of the image is read as usual.
+TEST_F(DiscImageTest, AnIsoNameWithASeparatorIsLeftOut) {
+  std::vector<char> bytes;
+  {
+    std::ifstream in(*iso_, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string wanted = "FONTS.BIN;1";
+  auto at = std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end());
+  ASSERT_NE(at, bytes.end());
+  for (char bad : {'/', '\\', '\x01', ':'}) {
+    SCOPED_TRACE(int(bad));
+    at[1] = bad;
+    auto damaged = std::filesystem::temp_directory_path() / ("disc_name_" + std::to_string(::getpid()) + ".iso");
+    { std::ofstream(damaged, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size())); }
+    std::string error;
+    auto image = Image::Open(damaged.string(), &error);
+    std::filesystem::remove(damaged);
+    ASSERT_TRUE(image) << error;
+    EXPECT_FALSE(image->Entries().empty());
+    for (const Entry& e : image->Entries()) {
+      EXPECT_EQ(e.name.find_first_of(std::string("/\\\x01:")), std::string::npos) << e.name;
+      EXPECT_EQ(image->Find(e.path), &e) << e.path;
+    }
+  }
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ int32_t RhmSurf_Init() {
 int32_t RhmSurf_Create(RhmSurface** out, int32_t psm, uint16_t width, uint16_t height,
                        uint32_t flags) {
   if (!out) return QDX_ERR_BAD_ARG;
+  if (uint64_t(width) * height > uint64_t(INT32_MAX)) return QDX_ERR_BAD_ARG;  // no pixel count
   auto* s = static_cast<RhmSurface*>(ee::Calloc(1, sizeof(RhmSurface)));
   if (!s) return QDX_ERR_NO_MEMORY;
   s->psm = psm;

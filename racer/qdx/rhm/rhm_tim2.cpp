@@ -20,7 +20,7 @@ bool PictureOffset(const uint8_t* file, int32_t n, uint32_t size, uint64_t* offs
   if (n < 0 || n >= U16(file + 6)) return false;
   uint64_t at = file[5] == 0 ? kTim2FileHeader : 128;
   for (int32_t i = 0;; ++i) {
-    if (size != 0 && at + kTim2PictureHeader > size) {
+    if (size != kTim2SizeUnknown && at + kTim2PictureHeader > size) {
       *outside = true;
       return false;
     }
@@ -39,7 +39,7 @@ uint8_t Levels(const uint8_t* pic) { return pic[17]; }
 void Fill(RhmSurface* s, const uint8_t* src, uint32_t want, const uint8_t* file, uint32_t size) {
   uint64_t n = want < s->imageBytes ? want : s->imageBytes;
   if (!src) n = 0;
-  if (src && size != 0) {
+  if (src && size != kTim2SizeUnknown) {
     const uint64_t from = uint64_t(src - file);
     const uint64_t left = from < size ? size - from : 0;
     if (n > left) n = left;
@@ -80,7 +80,7 @@ int32_t QdxTim2_Check(const void* data) {
 const uint8_t* QdxTim2_Picture(const void* data, int32_t n) {
   uint64_t offset = 0;
   bool outside = false;
-  if (!data || !PictureOffset(Bytes(data), n, 0, &offset, &outside)) return nullptr;
+  if (!data || !PictureOffset(Bytes(data), n, kTim2SizeUnknown, &offset, &outside)) return nullptr;
   return Bytes(data) + offset;
 }
 
@@ -118,7 +118,7 @@ uint32_t QdxTim2_MipSize(const uint8_t* pic, int32_t level, uint32_t* width, uin
 int32_t RhmTex_CreateFromTim2(RhmTexture** out, const void* data, int32_t picture,
                               uint32_t flags, uint32_t size) {
   if (!out) return QDX_ERR_BAD_ARG;
-  if (!data || (size != 0 && size < kTim2FileHeader) || QdxTim2_Check(data) != 1) {
+  if (!data || (size != kTim2SizeUnknown && size < kTim2FileHeader) || QdxTim2_Check(data) != 1) {
     return QDX_ERR_NOT_TIM2;
   }
   const uint8_t* file = Bytes(data);
@@ -130,7 +130,7 @@ int32_t RhmTex_CreateFromTim2(RhmTexture** out, const void* data, int32_t pictur
   const uint8_t* pic = file + offset;
   const int32_t levels = Levels(pic);
   if (levels < 1 || levels > kTim2MaxLevels || (flags & kRhmSurfTarget)) return QDX_ERR_BAD_ARG;
-  if (levels > 1 && size != 0 && offset + 64 + 4 * uint64_t(levels) > size) {
+  if (levels > 1 && size != kTim2SizeUnknown && offset + 64 + 4 * uint64_t(levels) > size) {
     return QDX_ERR_NOT_TIM2;  // the mip header is cut off
   }
   const int32_t clutFormat = QdxTim2_Format(pic[18]);

@@ -44,10 +44,14 @@ uint32_t QdxTim2_MipSize(const uint8_t* picture, int32_t level, uint32_t* width,
 // The GS pixel format of a TIM2 type byte; -1 for none.
 int32_t QdxTim2_Format(uint8_t type);
 
+// The size of TIM2 data whose length is not known: nothing is checked against it.
+constexpr uint32_t kTim2SizeUnknown = 0xffffffffu;
+
 // Builds a texture from picture `picture` of the TIM2 image at `data`; `size` is the data's
-// length in bytes (0 when unknown: nothing is checked against it). 0 with the texture stored;
+// length in bytes (kTim2SizeUnknown when unknown: nothing is checked against it; 0 is an empty
+// file, which is refused). 0 with the texture stored;
 // 8 for a null out pointer, a picture index beyond the file, a level count of 0 or above 7, the
 // render-target flag, or an indexed picture without a palette; 9 for data that is not a TIM2
 // image file or a picture outside the data; 5 out of memory (nothing is left allocated).
 int32_t RhmTex_CreateFromTim2(RhmTexture** out, const void* data, int32_t picture,
-                              uint32_t flags, uint32_t size = 0);
+                              uint32_t flags, uint32_t size = kTim2SizeUnknown);

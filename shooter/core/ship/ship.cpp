@@ -360,7 +360,8 @@ void LoadShip() {
                              ? static_cast<HierarchyNode*>(trees[i].block)
                              : nullptr;
     if (ShipHierarchies[i] != nullptr)
-      RelocateHierarchy(ShipHierarchies[i], ShipHierarchies[i], models.block);
+      RelocateHierarchy(ShipHierarchies[i], trees[i].block, trees[i].size, models.block,
+                        models.size, kShipHierarchyPaths[i]);
   }
 
   PackBlock texture{};
@@ -381,7 +382,7 @@ void LoadShip() {
     Ship.motions[i] = nullptr;
     Ship.motionSlots[i] = -1;
     if (motion.block == nullptr) continue;
-    const int n = AddMotionFile(motion.block);
+    const int n = AddMotionFile(motion.block, motion.size, kShipMotionPaths[i]);
     if (n < 0) continue;
     Ship.motions[i] = CreateMotionPlayer(n, 0);
     BindMotion(Ship.motions[i], n, 0, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/halt.h"
 #include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/base/globals.h"
@@ -34,7 +35,7 @@ class MotionTest : public ::testing::Test {
   int Load(const std::vector<uint8_t>& bytes) {
     void* block = MyMalloc(bytes.size());
     std::memcpy(block, bytes.data(), bytes.size());
-    return AddMotionFile(block);
+    return AddMotionFile(block, uint32_t(bytes.size()), "TEST.MTB");
   }
   static motionfile::Motion Simple(int frames, int nodes) {
     motionfile::Motion m;
@@ -205,6 +206,41 @@ TEST_F(MotionTest, BindRefusesWhatIsNotAMotion) {
   EXPECT_NE(platform::ConsoleLog().find("not a motion file"), std::string::npos);
 }
 
+// A motion file carries no size of its own: counts and offsets that reach past the block it was
+// loaded into stop the program with the file's name before any key is read.
+TEST_F(MotionTest, BindStopsAtAMotionPastItsFile) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int motion;
+  };
+  motionfile::Motion longer = Simple(2, 2);
+  longer.framesOverride = 1000;
+  motionfile::Motion wider = Simple(2, 2);
+  wider.nodesOverride = 0x7fffffff;
+  std::vector<uint8_t> cut = motionfile::WriteMtb1({Simple(4, 3)});
+  cut.resize(cut.size() - 8);
+  std::vector<uint8_t> far = motionfile::WriteMtb2({Simple(2, 2)});
+  far[16] = 0xf0;
+  far[17] = 0xff;
+  far[18] = 0xff;
+  const Case cases[] = {
+      {"frame count past the keys", motionfile::WriteMtb2({longer}), 0},
+      {"node count past the keys", motionfile::WriteMtb2({wider}), 0},
+      {"translations cut off", cut, 0},
+      {"key block offset past the file", far, 0},
+      {"motion entry past the file", motionfile::WriteMtb2({Simple(2, 2)}), 5000},
+      {"magic of a file too short", std::vector<uint8_t>(2, 'M'), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int table = Load(c.bytes);
+    MotionPlayer p{};
+    EXPECT_EXIT(BindMotion(&p, table, c.motion, 0), ::testing::ExitedWithCode(platform::kHaltExitCode),
+                "BindMotion: motion [0-9]+ of TEST.MTB runs past the end of the file");
+  }
+}
+
 TEST_F(MotionTest, FreeStageMotionsKeepsTheShip) {
   for (int i = 0; i < 6; ++i) Load(motionfile::WriteMtb2({Simple(2, 1)}));
   void* ship[3] = {MotionTable[0], MotionTable[1], MotionTable[2]};
@@ -212,7 +248,7 @@ TEST_F(MotionTest, FreeStageMotionsKeepsTheShip) {
   EXPECT_EQ(MotionTableCount, 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(MotionTable[i], ship[i]);
   for (int i = 3; i < kMotionTableSize; ++i) EXPECT_EQ(MotionTable[i], nullptr);
-  EXPECT_EQ(AddMotionFile(ship[0]), 3);
+  EXPECT_EQ(AddMotionFile(ship[0], 16, "SHIP.MTB"), 3);
 }
 
 // ---- Posing -------------------------------------------------------------------------------
@@ -240,7 +276,7 @@ class PoseTest : public MotionTest {
     std::memcpy(file_, bytes.data(), bytes.size());
     models_ = MyMalloc(64);
     root_ = static_cast<HierarchyNode*>(file_);
-    RelocateHierarchy(root_, file_, models_);
+    RelocateHierarchy(root_, file_, uint32_t(bytes.size()), models_, 64, "H_TEST.BIN");
   }
   void ExpectWorld(const HierarchyNode* node, const float (&rows)[4][4], const char* what) {
     for (int r = 0; r < 4; ++r)
@@ -324,6 +360,33 @@ TEST_F(PoseTest, ACycleStopsTheWalk) {
   nlMatGet(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(g_tavMatStacks[0].depth, 0);
+}
+
+// A child, sibling or model offset outside its block stops relocation with the file's name
+// instead of pointing a node into other data.
+TEST_F(MotionTest, RelocationStopsAtAnOffsetOutsideItsBlock) {
+  struct Case {
+    const char* what;
+    int field;        // byte offset in the root node
+    uint32_t value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"child past the end", 0x2c, 0x280, "a node at offset 00000280 lies outside the file"},
+      {"sibling far away", 0x30, 0xfffffff0u, "a node at offset fffffff0 lies outside the file"},
+      {"model past the models", 0x04, 64, "model offset 00000040 lies outside the models"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = hierarchyfile::Write(std::vector<hierarchyfile::Node>(1));
+    std::memcpy(bytes.data() + c.field, &c.value, 4);
+    void* file = MyMalloc(bytes.size());
+    std::memcpy(file, bytes.data(), bytes.size());
+    void* models = MyMalloc(64);
+    EXPECT_EXIT(RelocateHierarchy(static_cast<HierarchyNode*>(file), file, uint32_t(bytes.size()),
+                                  models, 64, "H_TEST.BIN"),
+                ::testing::ExitedWithCode(platform::kHaltExitCode), std::string("H_TEST.BIN: ") + c.message);
+  }
 }
 
 TEST_F(PoseTest, VertexLinksJoinNeighbours) {

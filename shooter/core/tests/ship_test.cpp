@@ -727,8 +727,9 @@ TEST_F(ShipDraw, LegsDrawnWhileLandedPosedByTheirMotion) {
   }());
   void* models = Place(model);
   std::vector<hierarchyfile::Node> nodes(1);
-  auto* legs = static_cast<HierarchyNode*>(Place(hierarchyfile::Write(nodes)));
-  RelocateHierarchy(legs, legs, models);
+  const std::vector<uint8_t> tree = hierarchyfile::Write(nodes);
+  auto* legs = static_cast<HierarchyNode*>(Place(tree));
+  RelocateHierarchy(legs, legs, uint32_t(tree.size()), models, uint32_t(model.size()), "H_LEGS.BIN");
   PrepareHierarchy(legs, tavtest::kTexBase, nullptr);
   ShipHierarchies[1] = legs;
   motionfile::Motion motion;
@@ -736,7 +737,8 @@ TEST_F(ShipDraw, LegsDrawnWhileLandedPosedByTheirMotion) {
   motion.frames = {{{0, 0, 0}}, {{0, 0, 0}}};
   motion.translation = {{6, 0, 0}, {-6, 0, 0}};
   MotionTableCount = 0;
-  const int table = AddMotionFile(Place(motionfile::WriteMtb1({motion})));
+  const std::vector<uint8_t> motionBytes = motionfile::WriteMtb1({motion});
+  const int table = AddMotionFile(Place(motionBytes), uint32_t(motionBytes.size()), "LEGS.MTB");
   ASSERT_GE(table, 0);
   MotionPlayer player{};
   InitMotionPlayer(&player, table, 0);

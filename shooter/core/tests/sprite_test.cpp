@@ -339,8 +339,10 @@ class Hierarchy : public Sprites {
     nodes[0].child = 1;
     nodes[1].sibling = 2;
     modelBlock_ = Place(models);
-    root_ = static_cast<HierarchyNode*>(Place(hierarchyfile::Write(nodes)));
-    RelocateHierarchy(root_, root_, modelBlock_);
+    const std::vector<uint8_t> tree = hierarchyfile::Write(nodes);
+    root_ = static_cast<HierarchyNode*>(Place(tree));
+    RelocateHierarchy(root_, root_, uint32_t(tree.size()), modelBlock_, uint32_t(models.size()),
+                      "H_FADE.BIN");
     PrepareHierarchy(root_, tavtest::kTexBase, FadeImageTable);
     // Poses: the root in the middle, the child to its left, the sibling to its right.
     const float xs[3] = {0, -3, 3};

@@ -1,7 +1,9 @@
 #include "shooter/core/world/hierarchy.h"
 
 #include "platform/core/console.h"
+#include "platform/core/halt.h"
 #include "platform/core/kernel.h"
+#include "shooter/tav/nlobject.h"
 
 namespace {
 
@@ -24,12 +26,35 @@ struct NodeBudget {
   }
 };
 
-void Relocate(HierarchyNode* node, uint32_t file, uint32_t models, NodeBudget& budget) {
+// The blocks a hierarchy file is relocated against.
+struct RelocationBlocks {
+  uint32_t file, fileSize, models, modelSize;
+  const char* name;
+};
+
+// Halts unless a node at file offset `offset` lies whole inside the file.
+void CheckNode(const RelocationBlocks& b, uint32_t offset) {
+  if (uint64_t(offset) + sizeof(HierarchyNode) <= b.fileSize) return;
+  platform::Halt("RelocateHierarchy: %s: a node at offset %08x lies outside the file (%u bytes)\n",
+                 b.name, offset, b.fileSize);
+}
+
+void Relocate(HierarchyNode* node, const RelocationBlocks& b, NodeBudget& budget) {
   for (; node && budget.Take(); node = node->sibling.get()) {
-    node->model = ee::Ptr<uint8_t>(node->model.addr() + models);
-    if (node->child) node->child = ee::Ptr<HierarchyNode>(node->child.addr() + file);
-    if (node->sibling) node->sibling = ee::Ptr<HierarchyNode>(node->sibling.addr() + file);
-    Relocate(node->child.get(), file, models, budget);
+    const uint32_t model = node->model.addr();
+    if (uint64_t(model) + kTavObjTags > b.modelSize)
+      platform::Halt("RelocateHierarchy: %s: model offset %08x lies outside the models (%u bytes)\n",
+                     b.name, model, b.modelSize);
+    node->model = ee::Ptr<uint8_t>(model + b.models);
+    if (node->child) {
+      CheckNode(b, node->child.addr());
+      node->child = ee::Ptr<HierarchyNode>(node->child.addr() + b.file);
+    }
+    if (node->sibling) {
+      CheckNode(b, node->sibling.addr());
+      node->sibling = ee::Ptr<HierarchyNode>(node->sibling.addr() + b.file);
+    }
+    Relocate(node->child.get(), b, budget);
   }
 }
 
@@ -76,9 +101,12 @@ void PoseNode(HierarchyNode* node, PoseKeys& keys, NodeBudget& budget) {
 
 }  // namespace
 
-void RelocateHierarchy(HierarchyNode* node, const void* fileBase, const void* modelBase) {
+void RelocateHierarchy(HierarchyNode* node, const void* fileBase, uint32_t fileSize,
+                       const void* modelBase, uint32_t modelSize, const char* name) {
   NodeBudget budget{"RelocateHierarchy"};
-  Relocate(node, ee::AddrOf(fileBase), ee::AddrOf(modelBase), budget);
+  const RelocationBlocks blocks{ee::AddrOf(fileBase), fileSize, ee::AddrOf(modelBase), modelSize, name};
+  if (node) CheckNode(blocks, ee::AddrOf(node) - blocks.file);
+  Relocate(node, blocks, budget);
 }
 
 void PoseHierarchy(MotionPlayer* player, HierarchyNode* root) {

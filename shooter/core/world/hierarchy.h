@@ -43,8 +43,12 @@ static_assert(offsetof(HierarchyNode, world) == 0x140);
 static_assert(offsetof(HierarchyNode, linkDestNormal) == 0x200);
 
 // node.model += model base; a non-zero child or sibling += file base; then the child and the
-// sibling the same way (child first). The usual call is RelocateHierarchy(h, h, models).
-void RelocateHierarchy(HierarchyNode* node, const void* fileBase, const void* modelBase);
+// sibling the same way (child first). The usual call is RelocateHierarchy(h, h, size, models, modelSize, path).
+// Every node reached must lie whole inside the file block (`file`, `fileSize` bytes) and every
+// model offset inside the model block (`modelSize` bytes); a damaged offset stops the program
+// with a message naming the file (`name`).
+void RelocateHierarchy(HierarchyNode* node, const void* fileBase, uint32_t fileSize,
+                       const void* modelBase, uint32_t modelSize, const char* name);
 // nlObjPrepare (model, GS address, texture table, 0, -1) for every node: node, child, sibling.
 void PrepareHierarchy(HierarchyNode* node, uint32_t gsAddress, const void* textureTable);
 // Unless the player's skip flag is set: MarkMotionWrap, PoseHierarchy, clear end reached,

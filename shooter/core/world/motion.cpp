@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/console.h"
+#include "platform/core/halt.h"
 #include "platform/core/machine.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
@@ -12,8 +13,14 @@ int8_t MotionTableCount;
 
 namespace {
 
+// The size and disc name of each loaded file.
+uint32_t MotionTableBytes[kMotionTableSize];
+const char* MotionTableNames[kMotionTableSize];
+
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   std::memset(MotionTable, 0, sizeof MotionTable);
+  std::memset(MotionTableBytes, 0, sizeof MotionTableBytes);
+  std::memset(MotionTableNames, 0, sizeof MotionTableNames);
   MotionTableCount = 0;
 });
 
@@ -21,15 +28,25 @@ namespace {
 // machine with the address instead of reading host memory.
 uint32_t Word(uint32_t addr) { return ee::Load<uint32_t>(addr); }
 
+// Halts unless `bytes` bytes from offset `at` lie inside the file of table entry `table`.
+void CheckInside(int table, int motion, uint64_t at, uint64_t bytes) {
+  if (at + bytes <= MotionTableBytes[table]) return;
+  platform::Halt("BindMotion: motion %d of %s runs past the end of the file (%u bytes)\n", motion,
+                 MotionTableNames[table] ? MotionTableNames[table] : "a motion file",
+                 MotionTableBytes[table]);
+}
+
 }  // namespace
 
-int AddMotionFile(void* file) {
+int AddMotionFile(void* file, uint32_t size, const char* name) {
   if (MotionTableCount < 0 || MotionTableCount >= kMotionTableSize) {
     platform::Printf("AddMotionFile: motion table full (%d)\n", int(MotionTableCount));
     return -1;
   }
   int n = MotionTableCount;
   MotionTable[n] = file;
+  MotionTableBytes[n] = size;
+  MotionTableNames[n] = name;
   MotionTableCount = int8_t(n + 1);
   return n;
 }
@@ -40,18 +57,26 @@ void BindMotion(MotionPlayer* player, int table, int motion, int backwards) {
   if (!file) return;
   uint32_t base = ee::AddrOf(file);
   char magic[4];
-  std::memcpy(magic, ee::Translate(base, 4), 4);
   uint32_t keyBlock, transBlock = 0;
+  CheckInside(table, motion, 0, 4);
+  std::memcpy(magic, ee::Translate(base, 4), 4);
+  uint32_t keyOffset, transOffset = 0;
   if (std::memcmp(magic, "MTB1", 4) == 0) {
+    CheckInside(table, motion, 16 + 8 * uint64_t(motion), 8);
     uint32_t entry = base + 16 + 8 * uint32_t(motion);
-    keyBlock = base + (Word(entry) & ~3u);
-    transBlock = base + (Word(entry + 4) & ~3u);
+    keyOffset = Word(entry) & ~3u;
+    transOffset = Word(entry + 4) & ~3u;
+    CheckInside(table, motion, transOffset, 16);
+    transBlock = base + transOffset;
   } else if (std::memcmp(magic, "MTB2", 4) == 0) {
-    keyBlock = base + (Word(base + 16 + 4 * uint32_t(motion)) & ~3u);
+    CheckInside(table, motion, 16 + 4 * uint64_t(motion), 4);
+    keyOffset = Word(base + 16 + 4 * uint32_t(motion)) & ~3u;
   } else {
     platform::Printf("BindMotion: table %d is not a motion file\n", table);
     return;
   }
+  CheckInside(table, motion, keyOffset, 16);
+  keyBlock = base + keyOffset;
   int32_t nodes = int32_t(Word(keyBlock + 4));
   int32_t frames = int32_t(Word(keyBlock + 8));
   if (nodes <= 0 || frames <= 0) {
@@ -59,6 +84,9 @@ void BindMotion(MotionPlayer* player, int table, int motion, int backwards) {
                      frames, nodes);
     return;
   }
+  // Every frame's keys (6 bytes a node) and, for MTB1, a root translation of 12 bytes a frame.
+  CheckInside(table, motion, uint64_t(keyOffset) + 16, 6 * uint64_t(nodes) * uint64_t(frames));
+  if (transBlock) CheckInside(table, motion, uint64_t(transOffset) + 16, 12 * uint64_t(frames));
   player->nodesPerFrame = nodes;
   player->frameCount = frames;
   player->keys = ee::Ptr<int16_t>(keyBlock + 16);

@@ -53,13 +53,15 @@ struct MotionPlayer {
 };
 static_assert(sizeof(MotionPlayer) == 64);
 
-// Stores a loaded motion file at table number MotionTableCount and raises the count; returns the
-// number, or -1 (with a message) when the table is full.
-int AddMotionFile(void* file);
+// Stores a loaded motion file of `size` bytes, read from the disc file `name` (a static string,
+// kept for messages), at table number MotionTableCount and raises the count; returns the number,
+// or -1 (with a message) when the table is full.
+int AddMotionFile(void* file, uint32_t size, const char* name);
 
 // Binds motion `motion` of table entry `table`. An empty entry, a file whose magic is neither
 // "MTB1" nor "MTB2", and a motion whose key block has no frames or no nodes leave the player
-// unchanged. Forwards: frame 0; backwards: the last frame with the backwards flag. Speed 1.0 at
+// unchanged. A motion whose entry, keys or translations would lie past the end of its file stops
+// the program with a message naming the file. Forwards: frame 0; backwards: the last frame with the backwards flag. Speed 1.0 at
 // 60 Hz, 1.2 at 50 Hz.
 void BindMotion(MotionPlayer* player, int table, int motion, int backwards);
 // Clears the whole record, binds forwards, then speed := 1.0 whatever the frequency.

@@ -318,5 +318,17 @@ TEST_F(ObjectsDeath, BlockWithoutVerticesStopsTheWalk) {
               "nlMdlWalk: block 0 of material 0 has vertex count 0");
 }
 
+// A tag count whose entries would take 2^32 bytes wraps to a small size in 32 bits; it must
+// still be refused, before preparation writes through the entries.
+TEST_F(ObjectsDeath, ATagCountPastTheObjectStopsPreparation) {
+  for (uint32_t count : {0x10000000u, 0x0fffffffu, 0x1000u}) {
+    SCOPED_TRACE(count);
+    void* obj = Place(tavw::WriteObject(OneQuad(-1)));
+    ee::Store<uint32_t>(ee::AddrOf(obj) + kTavObjTagCount, count);
+    EXPECT_EXIT(nlObjPrepare(obj, 0, nullptr, nullptr, -1),
+                ::testing::ExitedWithCode(platform::kHaltExitCode), "tag entries do not fit its");
+  }
+}
+
 }  // namespace
 }  // namespace tavtest

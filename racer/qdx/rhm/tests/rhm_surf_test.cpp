@@ -60,6 +60,9 @@ TEST_F(RhmTest, CreationRefusesBadArgumentsAndLeavesNothing) {
   EXPECT_EQ(RhmSurf_Create(&s, 0x03, 8, 8, 0), QDX_ERR_BAD_ARG);
   EXPECT_EQ(RhmSurf_Create(&s, kRhmPsmCt32, 0, 8, 0), QDX_ERR_BAD_ARG);
   EXPECT_EQ(RhmSurf_Create(&s, kRhmPsmCt32, 4096, 4096, 0), QDX_ERR_NO_MEMORY);  // 64 MB
+  // A pixel count past 32 bits (a damaged picture's width and height) is refused before any
+  // arithmetic on it.
+  EXPECT_EQ(RhmSurf_Create(&s, kRhmPsmCt32, 65535, 65535, 0), QDX_ERR_BAD_ARG);
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(RhmSurfaces.count, 0);
   EXPECT_EQ(ee::Mallinfo().uordblks, before);

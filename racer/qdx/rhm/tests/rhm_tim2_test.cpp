@@ -48,7 +48,7 @@ class Tim2Test : public RhmTest {
   int32_t Build(const std::vector<uint8_t>& file, RhmTexture** out, int32_t picture = 0,
                 bool sized = true) {
     return RhmTex_CreateFromTim2(out, Load(file), picture, 0,
-                                 sized ? uint32_t(file.size()) : 0);
+                                 sized ? uint32_t(file.size()) : kTim2SizeUnknown);
   }
 };
 
@@ -177,8 +177,19 @@ TEST_F(Tim2Test, BadLevelCountsAndTheRenderTargetFlagAreRefused) {
   }
   RhmTexture* t = nullptr;
   const std::vector<uint8_t> file = t2::WritePicture(Pic(3, 0, 8, 8));
-  EXPECT_EQ(RhmTex_CreateFromTim2(&t, Load(file), 0, kRhmSurfTarget, 0), QDX_ERR_BAD_ARG);
-  EXPECT_EQ(RhmTex_CreateFromTim2(nullptr, Load(file), 0, 0, 0), QDX_ERR_BAD_ARG);
+  const uint32_t size = uint32_t(file.size());
+  EXPECT_EQ(RhmTex_CreateFromTim2(&t, Load(file), 0, kRhmSurfTarget, size), QDX_ERR_BAD_ARG);
+  EXPECT_EQ(RhmTex_CreateFromTim2(nullptr, Load(file), 0, 0, size), QDX_ERR_BAD_ARG);
+  EXPECT_EQ(RhmSurfaces.count, 0);
+}
+
+// An empty file (a load that gave 0 bytes) is not a picture: nothing past its end is read, even
+// when the memory behind it happens to hold a header.
+TEST_F(Tim2Test, AnEmptyFileIsRefused) {
+  const std::vector<uint8_t> file = t2::WritePicture(Pic(3, 0, 8, 8));
+  RhmTexture* t = nullptr;
+  EXPECT_EQ(RhmTex_CreateFromTim2(&t, Load(file), 0, 0, 0), QDX_ERR_NOT_TIM2);
+  EXPECT_EQ(t, nullptr);
   EXPECT_EQ(RhmSurfaces.count, 0);
 }
 
