@@ -177,4 +177,47 @@ Input Script::InputAt(int port, int64_t frame) const {
   return in;
 }
 
+Input Combine(Input a, const Input& b) {
+  a.buttons |= b.buttons;
+  uint8_t* sticks[4] = {&a.lx, &a.ly, &a.rx, &a.ry};
+  const uint8_t other[4] = {b.lx, b.ly, b.rx, b.ry};
+  for (int k = 0; k < 4; ++k)
+    if (other[k] != 128) *sticks[k] = other[k];
+  for (int k = 0; k < kPressureButtons; ++k) a.pressure[k] = std::max(a.pressure[k], b.pressure[k]);
+  return a;
+}
+
+std::string FormatInput(int64_t first, int64_t last, int port, const Input& input) {
+  if (input == Input{}) return "";
+  std::string line = std::to_string(first);
+  if (last != first) line += "-" + (last < 0 ? std::string() : std::to_string(last));
+  line += " p" + std::to_string(port);
+  for (const auto& b : kButtons) {
+    if (!(input.buttons & b.bit)) continue;
+    line += std::string(" ") + b.name;
+    int idx = PressureIndex(b.bit);
+    if (idx >= 0) line += "=" + std::to_string(input.pressure[idx]);
+  }
+  const char* const names[4] = {"lx", "ly", "rx", "ry"};
+  const uint8_t sticks[4] = {input.lx, input.ly, input.rx, input.ry};
+  for (int k = 0; k < 4; ++k)
+    if (sticks[k] != 128) line += std::string(" ") + names[k] + "=" + std::to_string(sticks[k]);
+  return line + "\n";
+}
+
+std::string FormatEvent(const Event& event) {
+  std::string line = std::to_string(event.frame) + " p" + std::to_string(event.port) + " ";
+  switch (event.type) {
+    case Event::kConnect:
+      line += event.kind == Kind::kDualShock2  ? "connect dualshock2"
+              : event.kind == Kind::kDualShock ? "connect dualshock"
+                                               : "connect digital";
+      break;
+    case Event::kDisconnect: line += "disconnect"; break;
+    case Event::kAnalogButton: line += "analog"; break;
+    case Event::kError: line += "error"; break;
+  }
+  return line + "\n";
+}
+
 }  // namespace pad
