@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace window {
@@ -155,6 +156,12 @@ namespace {
 void Note(Frontend::Impl* s, const std::string& line) { s->notes.push_back(line); }
 
 void OpenVideo(Frontend::Impl* s) {
+  // Without a display SDL would draw into memory (its offscreen driver): nobody would see it.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    Note(s, "window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running without a "
+            "window");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Note(s, std::string("window: no display (") + SDL_GetError() + "); running without a window");
     return;
