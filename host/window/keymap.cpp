@@ -65,21 +65,14 @@ constexpr const char kDefault[] =
 
 bool ParseKeyMap(std::string_view text, KeyMap* out, std::string* error) {
   KeyMap map;
-  std::istringstream in{std::string(text)};
-  std::string raw;
   int number = 0;
   auto fail = [&](const std::string& why) {
     if (error) *error = "key map line " + std::to_string(number) + ": " + why;
     return false;
   };
-  while (std::getline(in, raw)) {
-    ++number;
-    size_t hash = raw.find('#');
-    if (hash != std::string::npos) raw.resize(hash);
-    std::istringstream words(raw);
-    std::vector<std::string> w;
-    for (std::string t; words >> t;) w.push_back(t);
-    if (w.empty()) continue;
+  for (const pad::Statement& statement : pad::SplitStatements(text)) {
+    number = statement.line;
+    const std::vector<std::string>& w = statement.words;
     if (w.size() < 3) return fail("expected <key> <port> <control>");
     std::string key_name = w[0];
     for (size_t k = 1; k + 2 < w.size(); ++k) key_name += " " + w[k];

@@ -42,6 +42,21 @@ int PressureIndex(uint16_t bit) {
 
 }  // namespace
 
+std::vector<Statement> SplitStatements(std::string_view text) {
+  std::vector<Statement> out;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.resize(hash);
+    std::istringstream words(raw);
+    Statement st{number, {}};
+    for (std::string t; words >> t;) st.words.push_back(t);
+    if (!st.words.empty()) out.push_back(std::move(st));
+  }
+  return out;
+}
+
 const char* ButtonName(uint16_t bit) {
   for (const auto& b : kButtons)
     if (b.bit == bit) return b.name;
@@ -56,21 +71,14 @@ bool Script::Parse(std::string_view text, Script* out, std::string* error) {
   Script s;
   s.events_.clear();
   bool port0_at_start = false;
-  std::istringstream in{std::string(text)};
-  std::string raw;
   int number = 0;
   auto fail = [&](const std::string& why) {
     if (error) *error = "pad script line " + std::to_string(number) + ": " + why;
     return false;
   };
-  while (std::getline(in, raw)) {
-    ++number;
-    size_t hash = raw.find('#');
-    if (hash != std::string::npos) raw.resize(hash);
-    std::istringstream words(raw);
-    std::vector<std::string> w;
-    for (std::string t; words >> t;) w.push_back(t);
-    if (w.empty()) continue;
+  for (const Statement& statement : SplitStatements(text)) {
+    number = statement.line;
+    const std::vector<std::string>& w = statement.words;
     if (w.size() < 3) return fail("expected <frames> <port> <what>");
     // Frames.
     Line line;

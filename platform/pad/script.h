@@ -94,6 +94,14 @@ class Script {
   std::vector<Event> events_;
 };
 
+// The statements of a text read the way a pad script is: one a line, '#' starts a comment, words
+// apart by white space; lines without words are left out. `line` counts from 1.
+struct Statement {
+  int line = 0;
+  std::vector<std::string> words;
+};
+std::vector<Statement> SplitStatements(std::string_view text);
+
 // The name of a button bit ("CROSS"), or "" for none.
 const char* ButtonName(uint16_t bit);
 
