@@ -1,18 +1,26 @@
 #include "platform/gs/gs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <bit>
 #include <cstring>
 
 #include "platform/core/kernel.h"
+#include "platform/gs/band_drawing.h"
 #include "platform/gs/raster.h"
 
 namespace gs {
 
-Gs::Gs() { PowerOn(); }
+Gs::Gs() : state_(std::make_shared<RasterState>()), bands_(std::make_unique<BandDrawer>(mem_)) {
+  PowerOn();
+}
+
+void Gs::Join() const { bands_->Flush(); }
 Gs::~Gs() = default;
 
 void Gs::PowerOn() {
+  Join();
   mem_.Clear();
   priv_ = PrivRegs{};
   vblanks_ = 0;
@@ -30,6 +38,7 @@ void Gs::SoftReset() {
   priv_.imr = 0x7f00;
   priv_.siglblid = 0;
   priv_.busdir = 0;
+  state_dirty_ = true;
 }
 
 void Gs::Event(uint64_t bit, uint64_t mask_bit) {
@@ -108,6 +117,17 @@ uint64_t Gs::PrimAttributes() const {
 }
 
 void Gs::WriteRegister(uint8_t reg, uint64_t v) {
+  // Every register but the vertex data, transfers and events can change how primitives draw
+  // (PRIM's attributes are compared at the kick).
+  switch (reg) {
+    case kPRIM: case kXYOFFSET_1: case kXYOFFSET_2: case kRGBAQ: case kST: case kUV: case kFOG: case kXYZF2: case kXYZF3: case kXYZ2:
+    case kXYZ3: case kHWREG: case kBITBLTBUF: case kTRXPOS: case kTRXREG: case kSIGNAL:
+    case kFINISH: case kLABEL: case kTEXFLUSH:
+      break;
+    default:
+      state_dirty_ = true;
+      break;
+  }
   switch (reg) {
     case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; break;
     case kRGBAQ: regs_.rgbaq = v; break;
@@ -227,9 +247,26 @@ void Gs::Kick(Vertex v, bool draw) {
   }
 }
 
+void Gs::DecodeState(uint64_t attrs) {
+  // The batch keeps the states it draws with; a new one is made when the old one is queued.
+  if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
+  DecodeRasterState(regs_, attrs, clut_, state_.get());
+  state_attrs_ = attrs;
+  state_dirty_ = false;
+}
+
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
-  Rasterizer r(*this, PrimAttributes());
-  r.Draw(type, v);
+  uint64_t attrs = PrimAttributes();
+  if (drawer_) {
+    Join();
+    drawer_(*this, attrs, type, v);
+    return;
+  }
+  if (state_dirty_ || attrs != state_attrs_) DecodeState(attrs);
+  int threads = DrawThreads();
+  if (threads > 1 && bands_->Add(state_, type, v, threads)) return;
+  Join();
+  gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
 }
 
 // ---- CLUT loading -------------------------------------------------------------------------
@@ -248,6 +285,8 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
+  Join();
+  state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
   else if (psm == kPSMT4 || psm == kPSMT4HL || psm == kPSMT4HH) entries = 16;
@@ -286,6 +325,7 @@ void Gs::LoadClut(uint64_t tex0) {
 // ---- Transfers ----------------------------------------------------------------------------
 
 void Gs::StartTransfer() {
+  Join();
   xfer_ = Transfer{};
   int dir = static_cast<int>(regs_.trxdir & 3);
   if (dir == 3) return;
@@ -310,6 +350,7 @@ void Gs::StartTransfer() {
 
 void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
+  Join();
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
@@ -347,6 +388,7 @@ size_t Gs::PendingReadWords() const {
 }
 
 size_t Gs::ReadImage(uint64_t* words, size_t count) {
+  Join();
   Transfer& t = xfer_;
   // Pixels are packed into a byte stream (24-bit pixels straddle words; 4-bit pixels fill a
   // byte low nibble first); `partial` holds bytes made but not yet delivered.
@@ -400,6 +442,19 @@ void Gs::TransferLocalToLocal() {
     }
   }
 }
+
+namespace {
+// GS_DRAW_THREADS in the environment sets the count a run starts with.
+int InitialDrawThreads() {
+  const char* text = std::getenv("GS_DRAW_THREADS");
+  int n = text ? std::atoi(text) : 1;
+  return std::clamp(n, 1, kMaxDrawThreads);
+}
+std::atomic<int> g_draw_threads{InitialDrawThreads()};
+}  // namespace
+
+void SetDrawThreads(int threads) { g_draw_threads = std::clamp(threads, 1, kMaxDrawThreads); }
+int DrawThreads() { return g_draw_threads; }
 
 Gs& Get() {
   static Gs* gs = [] {

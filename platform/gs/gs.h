@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/hardware.h"
@@ -56,6 +57,9 @@ struct Vertex {
   uint32_t u = 0, v = 0;  // 10.4 texel coordinates
 };
 
+struct RasterState;
+class BandDrawer;
+
 class Gs : public Receiver, public platform::Device {
  public:
   Gs();
@@ -85,8 +89,15 @@ class Gs : public Receiver, public platform::Device {
   // Vertical-blank starts seen since power-on.
   uint64_t VBlankCount() const { return vblanks_; }
 
-  LocalMemory& memory() { return mem_; }
-  const LocalMemory& memory() const { return mem_; }
+  // Local memory, with every primitive drawn so far in it.
+  LocalMemory& memory() {
+    Join();
+    return mem_;
+  }
+  const LocalMemory& memory() const {
+    Join();
+    return mem_;
+  }
 
   // Local-to-host transfer (TRXDIR 1): the next `count` 64-bit words of the pending read, as the
   // GIF's reverse path delivers them. Returns the number of words produced (0 when none pends).
@@ -102,8 +113,16 @@ class Gs : public Receiver, public platform::Device {
   // k + 256). For tests.
   const uint16_t* clut() const { return clut_; }
 
+  // For tests: draws every primitive with `drawer` instead of the rasterizer (nullptr: the
+  // rasterizer again).
+  using Drawer = void (*)(Gs& gs, uint64_t prim_attributes, uint32_t type, const Vertex* v);
+  void SetDrawer(Drawer drawer) { drawer_ = drawer; }
+
  private:
-  friend class Rasterizer;
+  friend class ReferenceRasterizer;
+  // Waits until the drawing threads have drawn everything queued.
+  void Join() const;
+  void DecodeState(uint64_t attrs);
   void Kick(Vertex v, bool draw);
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
@@ -121,6 +140,12 @@ class Gs : public Receiver, public platform::Device {
   int queued_ = 0;
   uint64_t vblanks_ = 0;
   std::function<void()> interrupt_;
+  Drawer drawer_ = nullptr;
+  // The drawing state, decoded again when a register it comes from changed.
+  std::shared_ptr<RasterState> state_;  // shared with the batch of the drawing threads
+  uint64_t state_attrs_ = 0;
+  bool state_dirty_ = true;
+  std::unique_ptr<BandDrawer> bands_;
 
   // Pending host<->local transfer.
   struct Transfer {
@@ -136,5 +161,14 @@ class Gs : public Receiver, public platform::Device {
 
 // The machine's GS (created at first use and registered as a device).
 Gs& Get();
+
+// Host threads that draw (1, the default: primitives are drawn on the writer's thread; the
+// environment's GS_DRAW_THREADS sets another count for a run). With more, primitives are queued
+// and each thread draws all of them clipped to its own band of rows before anything else reads
+// or writes local memory, so the pictures are the same bit for bit whatever the count. Taken
+// at each primitive; 1 to kMaxDrawThreads.
+constexpr int kMaxDrawThreads = 64;
+void SetDrawThreads(int threads);
+int DrawThreads();
 
 }  // namespace gs

@@ -1,156 +1,449 @@
 #include "platform/gs/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
+
+#include "platform/gs/raster_math.h"
 
 namespace gs {
 namespace {
 
-// ceil(a / 16) and floor(a / 16) for 12.4 values (arithmetic shifts floor negatives).
-inline int Ceil16(int64_t a) { return static_cast<int>((a + 15) >> 4); }
-inline int Floor16(int64_t a) { return static_cast<int>(a >> 4); }
-inline int64_t FloorDiv(int64_t n, int64_t d) {
-  int64_t q = n / d;
-  return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
-}
-inline int Clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
-inline uint32_t Pack(int r, int g, int b, int a) {
-  return uint32_t(r & 0xff) | uint32_t(g & 0xff) << 8 | uint32_t(b & 0xff) << 16 |
-         uint32_t(a & 0xff) << 24;
-}
-
-bool Is32(uint32_t psm) { return psm == kPSMCT32 || psm == kPSMZ32; }
-bool Is24(uint32_t psm) { return psm == kPSMCT24 || psm == kPSMZ24; }
-bool Is16(uint32_t psm) {
-  return psm == kPSMCT16 || psm == kPSMCT16S || psm == kPSMZ16 || psm == kPSMZ16S;
-}
-
-}  // namespace
-
-Rasterizer::Rasterizer(Gs& gs, uint64_t attrs) : gs_(gs), mem_(gs.mem_) {
-  const GeneralRegs& g = gs.regs_;
-  const ContextRegs& c = g.ctx[(attrs >> 9) & 1];
-  iip_ = (attrs >> 3) & 1;
-  tme_ = (attrs >> 4) & 1;
-  fge_ = (attrs >> 5) & 1;
-  abe_ = (attrs >> 6) & 1;
-  fst_ = (attrs >> 8) & 1;
-
-  fbp_ = Bits(c.frame, 0, 9) * 32;
-  fbw_ = Bits(c.frame, 16, 6);
-  fpsm_ = Bits(c.frame, 24, 6);
-  fbmsk_ = Bits(c.frame, 32, 32);
-  zbp_ = Bits(c.zbuf, 0, 9) * 32;
-  zpsm_ = 0x30 | Bits(c.zbuf, 24, 4);
-  zmsk_ = Bits(c.zbuf, 32, 1);
-  zmax_ = zpsm_ == kPSMZ32 ? 0xffffffffu : (zpsm_ == kPSMZ24 ? 0xffffffu : 0xffffu);
-
-  ate_ = Bits(c.test, 0, 1);
-  atst_ = Bits(c.test, 1, 3);
-  aref_ = Bits(c.test, 4, 8);
-  afail_ = Bits(c.test, 12, 2);
-  date_ = Bits(c.test, 14, 1);
-  datm_ = Bits(c.test, 15, 1);
-  zte_ = Bits(c.test, 16, 1);
-  ztst_ = Bits(c.test, 17, 2);
-
-  ba_ = Bits(c.alpha, 0, 2);
-  bb_ = Bits(c.alpha, 2, 2);
-  bc_ = Bits(c.alpha, 4, 2);
-  bd_ = Bits(c.alpha, 6, 2);
-  fix_ = Bits(c.alpha, 32, 8);
-  pabe_ = g.pabe & 1;
-  colclamp_ = g.colclamp & 1;
-  fba_ = c.fba & 1;
-  // Dithering changes what a 16-bit buffer keeps; 32- and 24-bit buffers keep all 8 bits.
-  dither_ = (g.dthe & 1) && Is16(fpsm_);
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      int e = static_cast<int>(Bits(g.dimx, i * 16 + j * 4, 3));
-      dimx_[i][j] = e >= 4 ? e - 8 : e;
+// floor(n / d) for d > 0 while n steps by a fixed amount, kept as quotient and remainder.
+struct FloorStep {
+  int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+  void Init(int64_t n, int64_t step, int64_t den) {
+    d = den;
+    q = FloorDiv(n, d);
+    r = n - q * d;
+    dq = FloorDiv(step, d);
+    dr = step - dq * d;
+  }
+  void Step() {
+    q += dq;
+    r += dr;
+    if (r >= d) {
+      r -= d;
+      ++q;
     }
   }
-  sx0_ = static_cast<int>(Bits(c.scissor, 0, 11));
-  sx1_ = static_cast<int>(Bits(c.scissor, 16, 11));
-  sy0_ = static_cast<int>(Bits(c.scissor, 32, 11));
-  sy1_ = static_cast<int>(Bits(c.scissor, 48, 11));
-  scanmsk_ = static_cast<uint32_t>(g.scanmsk & 3);
-  fog_r_ = static_cast<int>(Bits(g.fogcol, 0, 8));
-  fog_g_ = static_cast<int>(Bits(g.fogcol, 8, 8));
-  fog_b_ = static_cast<int>(Bits(g.fogcol, 16, 8));
+};
 
-  uint64_t t0 = c.tex0;
-  tbp_[0] = Bits(t0, 0, 14);
-  tbw_[0] = Bits(t0, 14, 6);
-  tpsm_ = Bits(t0, 20, 6);
-  tw_ = std::min<uint32_t>(Bits(t0, 26, 4), 10);
-  th_ = std::min<uint32_t>(Bits(t0, 30, 4), 10);
-  tcc_ = Bits(t0, 34, 1);
-  tfx_ = Bits(t0, 35, 2);
-  cpsm_ = Bits(t0, 51, 4);
-  csa_ = Bits(t0, 56, 5);
-  ta0_ = Bits(g.texa, 0, 8);
-  aem_ = Bits(g.texa, 15, 1);
-  ta1_ = Bits(g.texa, 32, 8);
-  wms_ = Bits(c.clamp, 0, 2);
-  wmt_ = Bits(c.clamp, 2, 2);
-  minu_ = Bits(c.clamp, 4, 10);
-  maxu_ = Bits(c.clamp, 14, 10);
-  minv_ = Bits(c.clamp, 24, 10);
-  maxv_ = Bits(c.clamp, 34, 10);
-  lcm_ = Bits(c.tex1, 0, 1);
-  mxl_ = std::min<uint32_t>(Bits(c.tex1, 2, 3), 6);
-  mmag_ = Bits(c.tex1, 5, 1);
-  mmin_ = Bits(c.tex1, 6, 3);
-  bool mtba = Bits(c.tex1, 9, 1);
-  lod_l_ = static_cast<int>(Bits(c.tex1, 19, 2));
-  int k = static_cast<int>(Bits(c.tex1, 32, 12));
-  lod_k_ = (k >= 2048 ? k - 4096 : k) / 16.0;
-  tbp_[1] = Bits(c.miptbp1, 0, 14); tbw_[1] = Bits(c.miptbp1, 14, 6);
-  tbp_[2] = Bits(c.miptbp1, 20, 14); tbw_[2] = Bits(c.miptbp1, 34, 6);
-  tbp_[3] = Bits(c.miptbp1, 40, 14); tbw_[3] = Bits(c.miptbp1, 54, 6);
-  tbp_[4] = Bits(c.miptbp2, 0, 14); tbw_[4] = Bits(c.miptbp2, 14, 6);
-  tbp_[5] = Bits(c.miptbp2, 20, 14); tbw_[5] = Bits(c.miptbp2, 34, 6);
-  tbp_[6] = Bits(c.miptbp2, 40, 14); tbw_[6] = Bits(c.miptbp2, 54, 6);
-  if (mtba) {
-    // Levels 1-3 follow level 0 directly, each with half the buffer width.
-    int bpp = BitsPerPixel(tpsm_);
-    for (int l = 1; l <= 3; ++l) {
-      uint32_t w = std::max(1u << (tw_ >= uint32_t(l - 1) ? tw_ - (l - 1) : 0), 1u);
-      uint32_t h = std::max(1u << (th_ >= uint32_t(l - 1) ? th_ - (l - 1) : 0), 1u);
-      uint32_t blocks = std::max<uint32_t>(uint32_t(uint64_t{w} * h * bpp / 8 / 256), 1);
-      tbp_[l] = tbp_[l - 1] + blocks;
-      tbw_[l] = std::max<uint32_t>(tbw_[l - 1] / 2, 1);
+// Exact division by a fixed divisor 1 <= d < 2^31 of numerators below 2^63, as a multiply by
+// ceil(2^(63 + l) / d) and a shift (l = ceil(log2 d)).
+struct Divider {
+  uint64_t m = 0;
+  int shift = 0;
+  explicit Divider(uint64_t d) {
+    int l = d <= 1 ? 0 : 64 - __builtin_clzll(d - 1);
+    unsigned __int128 p = static_cast<unsigned __int128>(1) << (63 + l);
+    m = static_cast<uint64_t>((p + d - 1) / d);
+    shift = 63 + l;
+  }
+  uint64_t operator()(uint64_t n) const {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(n) * m) >> shift);
+  }
+};
+constexpr int64_t kDividerLimit = int64_t{1} << 31;
+
+// ---- Memory in each unit, with the memory's own wrap --------------------------------------
+
+constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
+inline uint32_t Load32(const uint8_t* m, uint32_t a) {
+  uint32_t v;
+  std::memcpy(&v, m + ((a * 4) & kByteMask), 4);
+  return v;
+}
+inline void Store32(uint8_t* m, uint32_t a, uint32_t v) { std::memcpy(m + ((a * 4) & kByteMask), &v, 4); }
+inline uint32_t Load16(const uint8_t* m, uint32_t a) {
+  uint16_t v;
+  std::memcpy(&v, m + ((a * 2) & kByteMask), 2);
+  return v;
+}
+inline void Store16(uint8_t* m, uint32_t a, uint32_t v) {
+  uint16_t h = static_cast<uint16_t>(v);
+  std::memcpy(m + ((a * 2) & kByteMask), &h, 2);
+}
+
+// Buffer formats with a pipeline of their own (frame: 32, 24, any; depth: none touched, 32, 24,
+// any).
+constexpr int kBuf32 = 0, kBuf24 = 1, kBufAny = 2, kBufKinds = 3;
+constexpr int kDepthOff = 0, kDepth32 = 1, kDepth24 = 2, kDepthAny = 3, kDepthKinds = 4;
+
+// A pixel of a frame or depth buffer as ReadPixel gives it, by unit address.
+inline uint32_t ReadBuffer(const uint8_t* m, uint32_t psm, uint32_t a) {
+  if (Is16(psm)) return Load16(m, a);
+  uint32_t w = Load32(m, a);
+  return Is24(psm) ? w & 0xffffff : w;
+}
+// And as WritePixel stores it (24-bit formats keep the top byte).
+inline void WriteBuffer(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
+  if (Is16(psm)) {
+    Store16(m, a, v);
+  } else if (Is24(psm)) {
+    Store32(m, a, (Load32(m, a) & 0xff000000u) | (v & 0xffffff));
+  } else {
+    Store32(m, a, v);
+  }
+}
+// The same for a buffer of a known kind (kBuf32 or kDepth32, kBuf24 or kDepth24, any).
+template <bool k32, bool k24>
+inline uint32_t ReadKnown(const uint8_t* m, uint32_t psm, uint32_t a) {
+  if constexpr (k32) return Load32(m, a);
+  else if constexpr (k24) return Load32(m, a) & 0xffffff;
+  else return ReadBuffer(m, psm, a);
+}
+template <bool k32, bool k24>
+inline void WriteKnown(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
+  if constexpr (k32) Store32(m, a, v);
+  else if constexpr (k24) Store32(m, a, (Load32(m, a) & 0xff000000u) | (v & 0xffffff));
+  else WriteBuffer(m, psm, a, v);
+}
+
+
+Fragment FromVertex(const Vertex& v) {
+  return Fragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
+}
+
+// The drawing area of a primitive: the scissor within the band.
+struct Clip {
+  int x0, x1, y0, y1;
+};
+
+// A row's address parts in the frame and depth buffers.
+struct Row {
+  int y;
+  uint32_t frame, z;
+  const uint32_t* frame_col;
+  const uint32_t* z_col;
+};
+
+Row RowAt(const RasterState& s, int y) {
+  Row r{y, 0, 0, nullptr, nullptr};
+  r.frame = s.frame_table->RowBase(s.fbp, s.fbw, uint32_t(y));
+  r.frame_col = s.frame_table->Column(uint32_t(y));
+  if (s.z_table) {
+    r.z = s.z_table->RowBase(s.zbp, s.fbw, uint32_t(y));
+    r.z_col = s.z_table->Column(uint32_t(y));
+  }
+  return r;
+}
+
+bool RowMasked(const RasterState& s, int y) {
+  return (s.scanmsk == 2 && !(y & 1)) || (s.scanmsk == 3 && (y & 1));
+}
+
+// ---- Texture unit -------------------------------------------------------------------------
+
+inline int WrapTexel(const TexelWrap& w, int c) {
+  int v = (c & w.and_mask) | w.or_mask;
+  return std::min(std::max(v, w.lo), w.hi);
+}
+
+TexelWrap MakeWrap(uint32_t mode, int size, int lo, int hi) {
+  constexpr int kMin = -0x7fffffff - 1, kMax = 0x7fffffff;
+  switch (mode) {
+    case 0: return {size - 1, 0, kMin, kMax};  // repeat
+    case 1: return {-1, 0, 0, size - 1};       // clamp
+    case 2: return {-1, 0, lo, hi};            // region clamp
+    default: return {lo, hi, kMin, kMax};      // region repeat
+  }
+}
+
+// A texel row of a level (0 <= y < 1024): its address part and its column table.
+struct TexelRow {
+  uint32_t base;
+  const uint32_t* column;
+  uint32_t Addr(int x) const { return base + column[uint32_t(x)]; }
+};
+inline TexelRow TexelRowAt(const AddressTable& t, const TextureLevel& L, int y) {
+  uint32_t uy = uint32_t(y);
+  return {L.base + (uy >> t.page_h_shift) * L.page_row +
+              t.row_part[uy & ((1u << t.page_h_shift) - 1)],
+          t.column[uy & t.column_rows_mask]};
+}
+
+inline uint32_t Expand16(const RasterState& s, uint32_t c) {
+  uint32_t r = (c & 0x1f) << 3, g = ((c >> 5) & 0x1f) << 3, b = ((c >> 10) & 0x1f) << 3;
+  uint32_t al = (c & 0x8000) ? s.ta1 : ((s.aem && (c & 0x7fff) == 0) ? 0 : s.ta0);
+  return r | g << 8 | b << 16 | al << 24;
+}
+
+// Texel formats with a pipeline of their own.
+constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexKinds = 4;
+
+// The colour of the texel at unit address `a`.
+template <int T>
+inline uint32_t TexelAt(const RasterState& s, const uint8_t* m, uint32_t a) {
+  if constexpr (T == kTex8) {
+    return s.palette[m[a & kByteMask]];
+  } else if constexpr (T == kTex32) {
+    return Load32(m, a);
+  } else {
+    switch (s.tpsm) {
+      case kPSMCT32: case kPSMZ32: return Load32(m, a);
+      case kPSMCT24: case kPSMZ24: {
+        uint32_t rgb = Load32(m, a) & 0xffffff;
+        return rgb | ((s.aem && rgb == 0) ? 0 : s.ta0) << 24;
+      }
+      case kPSMCT16: case kPSMCT16S: case kPSMZ16: case kPSMZ16S: return Expand16(s, Load16(m, a));
+      case kPSMT8: return s.palette[m[a & kByteMask]];
+      case kPSMT4: {
+        uint8_t b = m[(a >> 1) & kByteMask];
+        return s.palette[(a & 1) ? b >> 4 : b & 0xf];
+      }
+      case kPSMT8H: return s.palette[Load32(m, a) >> 24];
+      case kPSMT4HL: return s.palette[(Load32(m, a) >> 24) & 0xf];
+      case kPSMT4HH: return s.palette[Load32(m, a) >> 28];
+      default: return 0;
     }
   }
+}
+
+// Two channels of four texels at once (bytes 0 and 2 of each, in 16-bit lanes).
+inline uint32_t Bilerp2(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu,
+                        uint32_t fv) {
+  uint32_t top = c00 * (16 - fu) + c10 * fu, bottom = c01 * (16 - fu) + c11 * fu;
+  return ((top * (16 - fv) + bottom * fv) >> 8) & 0x00ff00ffu;
+}
+
+#define GS_INLINE [[gnu::always_inline]] inline
+
+template <int T>
+GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& frag, int& r, int& g,
+                    int& b, int& a) {
+  int32_t u16, v16;
+  if (s.fst) {
+    u16 = frag.u;
+    v16 = frag.v;
+  } else {
+    double qq = frag.q == 0 ? 1e-30 : frag.q;
+    u16 = FloorToInt32(frag.s / qq * double(1 << s.tw) * 16.0);
+    v16 = FloorToInt32(frag.t / qq * double(1 << s.th) * 16.0);
+  }
+  bool linear = s.fixed_linear;
+  int level = s.fixed_level;
+  if (T == kTexAny && s.lod_per_pixel) {
+    double lod;
+    if (s.lcm) {
+      lod = s.lod_k;
+    } else {
+      double aq = std::fabs(frag.q);
+      lod = (aq > 0 ? -std::log2(aq) : 127.0) * double(1 << s.lod_l) + s.lod_k;
+    }
+    level = 0;
+    if (lod <= 0) {
+      linear = s.mmag != 0;
+    } else {
+      linear = s.mmin == 1 || s.mmin == 4 || s.mmin == 5;
+      if (s.mmin >= 2) level = std::min(int(std::lround(lod)), int(s.mxl));
+    }
+  }
+  const AddressTable& at = *s.tex_table;
+  const TextureLevel& L = s.level[level];
+  uint32_t t;
+  int32_t us = u16 >> level, vs = v16 >> level;
+  if (!linear) {
+    int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
+    t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
+  } else {
+    int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
+    int x0 = uu >> 4, y0 = vv >> 4;
+    uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
+    int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
+    int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
+    const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+    uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+    uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
+    constexpr uint32_t kLanes = 0x00ff00ffu;
+    t = Bilerp2(c00 & kLanes, c10 & kLanes, c01 & kLanes, c11 & kLanes, fu, fv) |
+        Bilerp2((c00 >> 8) & kLanes, (c10 >> 8) & kLanes, (c01 >> 8) & kLanes,
+                (c11 >> 8) & kLanes, fu, fv) << 8;
+  }
+  int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
+  int ta = int(t >> 24);
+  switch (s.tfx) {
+    case 0:  // modulate
+      r = std::min((tr * r) >> 7, 255);
+      g = std::min((tg * g) >> 7, 255);
+      b = std::min((tb * b) >> 7, 255);
+      if (s.tcc) a = std::min((ta * a) >> 7, 255);
+      break;
+    case 1:  // decal
+      r = tr; g = tg; b = tb;
+      if (s.tcc) a = ta;
+      break;
+    case 2:  // highlight
+      r = std::min(((tr * r) >> 7) + a, 255);
+      g = std::min(((tg * g) >> 7) + a, 255);
+      b = std::min(((tb * b) >> 7) + a, 255);
+      if (s.tcc) a = std::min(ta + a, 255);
+      break;
+    default:  // highlight2
+      r = std::min(((tr * r) >> 7) + a, 255);
+      g = std::min(((tg * g) >> 7) + a, 255);
+      b = std::min(((tb * b) >> 7) + a, 255);
+      if (s.tcc) a = ta;
+      break;
+  }
+}
+
+// ---- Pixel pipeline -----------------------------------------------------------------------
+
+template <int F, int Z>
+GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
+                  int g, int b, int a) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  const bool frame16 = F == kBufAny && s.frame16;
+  const bool frame24 = f24k || (F == kBufAny && s.frame24);
+  bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
+  if (s.ate) {
+    bool pass;
+    uint32_t ua = uint32_t(a);
+    switch (s.atst) {
+      case 0: pass = false; break;
+      case 1: pass = true; break;
+      case 2: pass = ua < s.aref; break;
+      case 3: pass = ua <= s.aref; break;
+      case 4: pass = ua == s.aref; break;
+      case 5: pass = ua >= s.aref; break;
+      case 6: pass = ua > s.aref; break;
+      default: pass = ua != s.aref; break;
+    }
+    if (!pass) {
+      switch (s.afail) {
+        case 0: return;                                   // KEEP
+        case 1: zwrite = false; break;                    // FB_ONLY
+        case 2: fwrite = false; break;                    // ZB_ONLY
+        default: zwrite = false; rgb_only = true; break;  // RGB_ONLY
+      }
+    }
+  }
+  // (The loads and stores wrap the addresses at the memory's size.)
+  uint32_t fa = row.frame + row.frame_col[x & 2047];
+  uint32_t dst = 0;
+  if (s.read_dest) dst = ReadKnown<f32, f24k>(m, s.fpsm, fa);
+  if (s.date) {
+    uint32_t bit = (f32 || (F == kBufAny && Is32(s.fpsm))) ? dst >> 31
+                   : (frame16 ? (dst >> 15) & 1 : s.datm);
+    if (bit != s.datm) return;
+  }
+  uint32_t zz = std::min(z, s.zmax);
+  if constexpr (Z == kDepth32 || Z == kDepth24) {
+    uint32_t za = row.z + row.z_col[x & 2047];
+    if (s.zte) {
+      switch (s.ztst) {
+        case 0: return;
+        case 1: break;
+        case 2: if (zz < ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
+        default: if (zz <= ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
+      }
+    }
+    if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za, zz);
+  } else if (Z == kDepthAny && s.z_table) {
+    uint32_t za = row.z + row.z_col[x & 2047];
+    if (s.zte) {
+      switch (s.ztst) {
+        case 0: return;
+        case 1: break;
+        case 2: if (zz < ReadBuffer(m, s.zpsm, za)) return; break;
+        default: if (zz <= ReadBuffer(m, s.zpsm, za)) return; break;
+      }
+    }
+    if (zwrite) WriteBuffer(m, s.zpsm, za, zz);
+  } else if (Z == kDepthAny && s.zte) {
+    // A depth format the memory does not know reads 0 and keeps nothing.
+    if (s.ztst == 0 || (s.ztst == 3 && zz == 0)) return;
+  }
+  if (!fwrite) return;
+
+  if (s.abe && !(s.pabe && a < 0x80)) {
+    int dr, dg, db, da;
+    if (frame16) {
+      dr = int((dst & 0x1f) << 3);
+      dg = int(((dst >> 5) & 0x1f) << 3);
+      db = int(((dst >> 10) & 0x1f) << 3);
+      da = (dst & 0x8000) ? 0x80 : 0;
+    } else {
+      dr = int(dst & 0xff);
+      dg = int((dst >> 8) & 0xff);
+      db = int((dst >> 16) & 0xff);
+      da = frame24 ? 0x80 : int(dst >> 24);
+    }
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
+      // The common mix, (Cs - Cd) x C + Cd.
+      r = (((r - dr) * cc) >> 7) + dr;
+      g = (((g - dg) * cc) >> 7) + dg;
+      b = (((b - db) * cc) >> 7) + db;
+    } else {
+      auto blend = [&](int cs, int cd) {
+        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
+        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
+        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
+        return (((va - vb) * cc) >> 7) + vd;
+      };
+      r = blend(r, dr);
+      g = blend(g, dg);
+      b = blend(b, db);
+    }
+  }
+  if (s.dither) {
+    int d = s.dimx[row.y & 3][x & 3];
+    r += d; g += d; b += d;
+  }
+  if (s.colclamp) {
+    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
+  } else {
+    r &= 0xff; g &= 0xff; b &= 0xff;
+  }
+  int oa = (a & 0xff) | int(s.fba << 7);
+  uint32_t out, mask;
+  if (frame16) {
+    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
+          uint32_t((oa >> 7) & 1) << 15;
+    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
+           ((s.fbmsk >> 16) & 0x8000);
+    if (rgb_only) mask |= 0x8000;
+  } else {
+    out = Pack(r, g, b, oa);
+    mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+  }
+  out = (out & ~mask) | (dst & mask);
+  WriteKnown<f32, f24k>(m, s.fpsm, fa, out);
+}
+
+template <int F, int Z, int T>
+GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Fragment& f) {
+  int r = f.r, g = f.g, b = f.b, a = f.a;
+  if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
+  if (s.fge) {
+    int ff = std::clamp(f.f, 0, 255);
+    r = (ff * r + (255 - ff) * s.fog_r) / 255;
+    g = (ff * g + (255 - ff) * s.fog_g) / 255;
+    b = (ff * b + (255 - ff) * s.fog_b) / 255;
+  }
+  Write<F, Z>(s, m, row, x, f.z, r, g, b, a);
+}
+// The pipeline for any state.
+constexpr auto ShadeAny = Shade<kBufAny, kDepthAny, kTexAny>;
+
+// A single pixel anywhere (points and lines).
+void ShadeOne(const RasterState& s, const Clip& c, uint8_t* m, int x, int y, const Fragment& f) {
+  if (x < c.x0 || x > c.x1 || y < c.y0 || y > c.y1 || RowMasked(s, y)) return;
+  ShadeAny(s, m, RowAt(s, y), x, f);
 }
 
 // ---- Primitives ---------------------------------------------------------------------------
 
-void Rasterizer::Draw(uint32_t type, const Vertex* v) {
-  if (!IsKnownPsm(fpsm_) || BitsPerPixel(fpsm_) < 16) return;
-  switch (type) {
-    case kPoint: DrawPoint(v[0]); break;
-    case kLine: case kLineStrip: DrawLine(v[0], v[1]); break;
-    case kTriangle: case kTriangleStrip: case kTriangleFan: DrawTriangle(v[0], v[1], v[2]); break;
-    case kSprite: DrawSprite(v[0], v[1]); break;
-    default: break;
-  }
+void DrawPoint(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& v) {
+  ShadeOne(s, c, m, Floor16(v.x + 8), Floor16(v.y + 8), FromVertex(v));
 }
 
-namespace {
-Fragment FromVertex(const Vertex& v) {
-  return Fragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
-}
-}  // namespace
-
-void Rasterizer::DrawPoint(const Vertex& v) {
-  Fragment f = FromVertex(v);
-  Shade(Floor16(v.x + 8), Floor16(v.y + 8), f);
-}
-
-void Rasterizer::DrawLine(const Vertex& a, const Vertex& b) {
+void DrawLine(const RasterState& s, const Clip& c, uint8_t* m, const Vertex& a, const Vertex& b) {
   int64_t dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return;
   bool xmajor = std::llabs(dx) >= std::llabs(dy);
@@ -166,10 +459,10 @@ void Rasterizer::DrawLine(const Vertex& a, const Vertex& b) {
     int other = Floor16(minor + 8);
     Fragment f{};
     const Vertex& flat = b;
-    f.r = iip_ ? int(lerp(p0.r, p1.r)) : flat.r;
-    f.g = iip_ ? int(lerp(p0.g, p1.g)) : flat.g;
-    f.b = iip_ ? int(lerp(p0.b, p1.b)) : flat.b;
-    f.a = iip_ ? int(lerp(p0.a, p1.a)) : flat.a;
+    f.r = s.iip ? int(lerp(p0.r, p1.r)) : flat.r;
+    f.g = s.iip ? int(lerp(p0.g, p1.g)) : flat.g;
+    f.b = s.iip ? int(lerp(p0.b, p1.b)) : flat.b;
+    f.a = s.iip ? int(lerp(p0.a, p1.a)) : flat.a;
     f.z = static_cast<uint32_t>(lerp(p0.z, p1.z));
     f.f = int(lerp(p0.f, p1.f));
     f.u = int32_t(lerp(p0.u, p1.u));
@@ -178,25 +471,45 @@ void Rasterizer::DrawLine(const Vertex& a, const Vertex& b) {
     f.s = p0.s + (p1.s - p0.s) * t;
     f.t = p0.t + (p1.t - p0.t) * t;
     f.q = p0.q + (p1.q - p0.q) * t;
-    if (xmajor) Shade(i, other, f);
-    else Shade(other, i, f);
+    if (xmajor) ShadeOne(s, c, m, i, other, f);
+    else ShadeOne(s, c, m, other, i, f);
   }
 }
 
-void Rasterizer::DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  const Vertex* v[3] = {&a, &b, &c};
-  const Vertex& flat = c;  // flat shading takes the colour of the vertex that kicked
-  int64_t area = int64_t(b.x - a.x) * (c.y - a.y) - int64_t(b.y - a.y) * (c.x - a.x);
+// An attribute of a triangle as floor(N / area), N the weighted sum of the vertex values that
+// steps by a fixed amount per pixel.
+struct Attr {
+  int64_t c0 = 0, c1 = 0, c2 = 0;
+  int64_t dx = 0;  // N's change per pixel
+  void Set(int64_t a0, int64_t a1, int64_t a2, const int64_t* ex) {
+    c0 = a0; c1 = a1; c2 = a2;
+    dx = ex[0] * c0 + ex[1] * c1 + ex[2] * c2;
+  }
+  uint64_t At(const int64_t* e) const {
+    __int128 n = static_cast<__int128>(e[0]) * c0 + static_cast<__int128>(e[1]) * c1 +
+                 static_cast<__int128>(e[2]) * c2;
+    return static_cast<uint64_t>(n);
+  }
+};
+
+template <int F, int Z, int T>
+void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
+                  const Vertex& b, const Vertex& cc) {
+  const Vertex* v[3] = {&a, &b, &cc};
+  const Vertex& flat = cc;  // flat shading takes the colour of the vertex that kicked
+  int64_t area = int64_t(b.x - a.x) * (cc.y - a.y) - int64_t(b.y - a.y) * (cc.x - a.x);
   if (area == 0) return;
   if (area < 0) {
     std::swap(v[1], v[2]);
     area = -area;
   }
-  int64_t minx = std::min({a.x, b.x, c.x}), maxx = std::max({a.x, b.x, c.x});
-  int64_t miny = std::min({a.y, b.y, c.y}), maxy = std::max({a.y, b.y, c.y});
-  int x0 = std::max(Ceil16(minx), sx0_), x1 = std::min(Floor16(maxx), sx1_);
-  int y0 = std::max(Ceil16(miny), sy0_), y1 = std::min(Floor16(maxy), sy1_);
+  int64_t minx = std::min({a.x, b.x, cc.x}), maxx = std::max({a.x, b.x, cc.x});
+  int64_t miny = std::min({a.y, b.y, cc.y}), maxy = std::max({a.y, b.y, cc.y});
+  int x0 = std::max(Ceil16(minx), c.x0), x1 = std::min(Floor16(maxx), c.x1);
+  int y0 = std::max(Ceil16(miny), c.y0), y1 = std::min(Floor16(maxy), c.y1);
   if (x0 > x1 || y0 > y1) return;
+  // A copy the drawing's stores cannot touch, so its fields stay in registers.
+  const RasterState s = state;
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -208,306 +521,373 @@ void Rasterizer::DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c)
     ex[k] = -dy * 16;  // change per pixel to the right
     ey[k] = dx * 16;   // change per row down
     e_row[k] = dx * (int64_t{y0} * 16 - p.y) - dy * (int64_t{x0} * 16 - p.x);
-    bool top_left = (dy == 0 && dx > 0) || dy < 0;
-    bias[k] = top_left ? 0 : 1;
+    bias[k] = ((dy == 0 && dx > 0) || dy < 0) ? 0 : 1;
   }
   const Vertex& v0 = *v[0];
   const Vertex& v1 = *v[1];
   const Vertex& v2 = *v[2];
-  auto interp = [&](int64_t w0, int64_t w1, int64_t w2, int64_t c0, int64_t c1, int64_t c2) {
-    return (w0 * c0 + w1 * c1 + w2 * c2) / area;
-  };
+  // Each edge bounds the span on one side: from the row's value, the first (or last) pixel
+  // where it reaches its bias, stepped exactly from row to row.
+  FloorStep bound[3];
+  for (int k = 0; k < 3; ++k)
+    if (ex[k] != 0) bound[k].Init(e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
+
+  const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
+  const Divider div(exact ? uint64_t(area) : 1);
+  Attr ar, ag, ab, aa, az, af, au, av;
+  if (s.iip) {
+    ar.Set(v0.r, v1.r, v2.r, ex);
+    ag.Set(v0.g, v1.g, v2.g, ex);
+    ab.Set(v0.b, v1.b, v2.b, ex);
+    aa.Set(v0.a, v1.a, v2.a, ex);
+  }
+  az.Set(v0.z, v1.z, v2.z, ex);
+  af.Set(v0.f, v1.f, v2.f, ex);
+  const bool uv = s.tme && s.fst;
+  const bool stq = s.tme && !s.fst;
+  const bool need_q = stq || (uv && s.lod_per_pixel);
+  if (uv) {
+    au.Set(v0.u, v1.u, v2.u, ex);
+    av.Set(v0.v, v1.v, v2.v, ex);
+  }
+  const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
+  const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
+  const double darea = double(area), inv = 1.0 / darea;
+  const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
+
+  Fragment f{};
+  if (!s.iip) {
+    f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
+  }
   for (int y = y0; y <= y1; ++y) {
-    int64_t e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
-    for (int x = x0; x <= x1; ++x, e0 += ex[0], e1 += ex[1], e2 += ex[2]) {
-      if (e0 < bias[0] || e1 < bias[1] || e2 < bias[2]) continue;
-      Fragment f{};
-      if (iip_) {
-        f.r = int(interp(e0, e1, e2, v0.r, v1.r, v2.r));
-        f.g = int(interp(e0, e1, e2, v0.g, v1.g, v2.g));
-        f.b = int(interp(e0, e1, e2, v0.b, v1.b, v2.b));
-        f.a = int(interp(e0, e1, e2, v0.a, v1.a, v2.a));
+    int64_t lo = 0, hi = x1 - x0;
+    for (int k = 0; k < 3; ++k) {
+      if (ex[k] > 0) lo = std::max(lo, -bound[k].q);
+      else if (ex[k] < 0) hi = std::min(hi, bound[k].q);
+      else if (e_row[k] < bias[k]) hi = -1;
+    }
+    if (lo <= hi && !RowMasked(s, y)) {
+      const Row row = RowAt(s, y);
+      int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
+      const int xs = x0 + int(lo), xe = x0 + int(hi);
+      if (exact) {
+        uint64_t nr = 0, ng = 0, nb = 0, na = 0, nu = 0, nv = 0;
+        if (s.iip) { nr = ar.At(e); ng = ag.At(e); nb = ab.At(e); na = aa.At(e); }
+        uint64_t nz = az.At(e), nf = af.At(e);
+        if (uv) { nu = au.At(e); nv = av.At(e); }
+        double d0 = double(e[0]), d1 = double(e[1]), d2 = double(e[2]);
+        for (int x = xs; x <= xe; ++x) {
+          if (s.iip) {
+            f.r = int(div(nr)); f.g = int(div(ng)); f.b = int(div(nb)); f.a = int(div(na));
+            nr += uint64_t(ar.dx); ng += uint64_t(ag.dx); nb += uint64_t(ab.dx);
+            na += uint64_t(aa.dx);
+          }
+          f.z = static_cast<uint32_t>(div(nz));
+          nz += uint64_t(az.dx);
+          if (s.fge) f.f = int(div(nf));
+          nf += uint64_t(af.dx);
+          if (uv) {
+            f.u = int32_t(div(nu)); f.v = int32_t(div(nv));
+            nu += uint64_t(au.dx); nv += uint64_t(av.dx);
+          }
+          if (stq) {
+            f.s = (d0 * s0 + d1 * s1 + d2 * s2) * inv;
+            f.t = (d0 * t0 + d1 * t1 + d2 * t2) * inv;
+            f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
+          } else if (need_q) {
+            f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
+          }
+          d0 += dex0; d1 += dex1; d2 += dex2;
+          Shade<F, Z, T>(s, m, row, x, f);
+        }
       } else {
-        f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
-      }
-      __int128 zz = (__int128)e0 * v0.z + (__int128)e1 * v1.z + (__int128)e2 * v2.z;
-      f.z = static_cast<uint32_t>(zz / area);
-      f.f = int(interp(e0, e1, e2, v0.f, v1.f, v2.f));
-      if (tme_) {
-        if (fst_) {
-          f.u = int32_t(interp(e0, e1, e2, v0.u, v1.u, v2.u));
-          f.v = int32_t(interp(e0, e1, e2, v0.v, v1.v, v2.v));
-          f.q = (e0 * double(v0.q) + e1 * double(v1.q) + e2 * double(v2.q)) / double(area);
-        } else {
-          double inv = 1.0 / double(area);
-          f.s = (e0 * double(v0.s) + e1 * double(v1.s) + e2 * double(v2.s)) * inv;
-          f.t = (e0 * double(v0.t) + e1 * double(v1.t) + e2 * double(v2.t)) * inv;
-          f.q = (e0 * double(v0.q) + e1 * double(v1.q) + e2 * double(v2.q)) * inv;
+        // Triangles too large for the divider: every attribute divided as it is.
+        for (int x = xs; x <= xe; ++x, e[0] += ex[0], e[1] += ex[1], e[2] += ex[2]) {
+          auto interp = [&](const Attr& at) {
+            return static_cast<int64_t>((static_cast<__int128>(e[0]) * at.c0 +
+                                         static_cast<__int128>(e[1]) * at.c1 +
+                                         static_cast<__int128>(e[2]) * at.c2) / area);
+          };
+          if (s.iip) {
+            f.r = int(interp(ar)); f.g = int(interp(ag)); f.b = int(interp(ab));
+            f.a = int(interp(aa));
+          }
+          f.z = static_cast<uint32_t>(interp(az));
+          f.f = int(interp(af));
+          if (uv) {
+            f.u = int32_t(interp(au));
+            f.v = int32_t(interp(av));
+            f.q = (e[0] * q0 + e[1] * q1 + e[2] * q2) / darea;
+          } else if (stq) {
+            f.s = (e[0] * s0 + e[1] * s1 + e[2] * s2) * inv;
+            f.t = (e[0] * t0 + e[1] * t1 + e[2] * t2) * inv;
+            f.q = (e[0] * q0 + e[1] * q1 + e[2] * q2) * inv;
+          }
+          ShadeAny(s, m, row, x, f);
         }
       }
-      Shade(x, y, f);
     }
-    e_row[0] += ey[0];
-    e_row[1] += ey[1];
-    e_row[2] += ey[2];
+    for (int k = 0; k < 3; ++k) {
+      e_row[k] += ey[k];
+      if (ex[k] != 0) bound[k].Step();
+    }
   }
 }
 
-void Rasterizer::DrawSprite(const Vertex& a, const Vertex& b) {
+template <int F, int Z, int T>
+void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
+                const Vertex& b) {
   // A sprite covers the pixels whose centres lie in [left, right) x [top, bottom); colour,
   // depth and fog are the second vertex's, texture coordinates run from edge to edge.
   const Vertex& l = a.x <= b.x ? a : b;
   const Vertex& r = a.x <= b.x ? b : a;
   const Vertex& t = a.y <= b.y ? a : b;
   const Vertex& bo = a.y <= b.y ? b : a;
-  int x0 = std::max(Ceil16(l.x), sx0_), x1 = std::min(Ceil16(r.x) - 1, sx1_);
-  int y0 = std::max(Ceil16(t.y), sy0_), y1 = std::min(Ceil16(bo.y) - 1, sy1_);
+  int x0 = std::max(Ceil16(l.x), c.x0), x1 = std::min(Ceil16(r.x) - 1, c.x1);
+  int y0 = std::max(Ceil16(t.y), c.y0), y1 = std::min(Ceil16(bo.y) - 1, c.y1);
   if (x0 > x1 || y0 > y1) return;
+  const RasterState s = state;  // as in DrawTriangle
   int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
-  Fragment base = FromVertex(b);
+  Fragment f = FromVertex(b);
+  const int64_t du = int64_t(r.u) - l.u;
+  const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
   for (int y = y0; y <= y1; ++y) {
+    if (RowMasked(s, y)) continue;
+    const Row row = RowAt(s, y);
     int64_t ny = int64_t{y} * 16 - t.y;
-    int32_t vv = int32_t(t.v + FloorDiv((int64_t(bo.v) - t.v) * ny, h));
-    double fy = double(ny) / double(h);
-    double tt = t.t + (bo.t - t.t) * fy;
-    for (int x = x0; x <= x1; ++x) {
-      Fragment f = base;
-      if (tme_) {
+    if (!s.tme) {
+      for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      continue;
+    }
+    if (s.fst) {
+      f.v = int32_t(t.v + FloorDiv((int64_t(bo.v) - t.v) * ny, h));
+      FloorStep u;
+      u.Init(du * (int64_t{x0} * 16 - l.x), du * 16, w);
+      for (int x = x0; x <= x1; ++x, u.Step()) {
+        f.u = int32_t(l.u + u.q);
+        Shade<F, Z, T>(s, m, row, x, f);
+      }
+    } else {
+      double fy = double(ny) / double(h);
+      f.t = t.t + (bo.t - t.t) * fy;
+      f.q = b.q;
+      for (int x = x0; x <= x1; ++x) {
         int64_t nx = int64_t{x} * 16 - l.x;
-        if (fst_) {
-          f.u = int32_t(l.u + FloorDiv((int64_t(r.u) - l.u) * nx, w));
-          f.v = vv;
-        } else {
-          double fx = double(nx) / double(w);
-          f.s = l.s + (r.s - l.s) * fx;
-          f.t = tt;
-          f.q = b.q;
-        }
-      }
-      Shade(x, y, f);
-    }
-  }
-}
-
-// ---- Texture unit -------------------------------------------------------------------------
-
-uint32_t Rasterizer::Texel(int level, int x, int y) const {
-  int wl = int(tw_) - level, hl = int(th_) - level;
-  int w = 1 << std::max(wl, 0), h = 1 << std::max(hl, 0);
-  auto wrap = [](int c, int size, uint32_t mode, int lo, int hi) {
-    switch (mode) {
-      case 0: return c & (size - 1);
-      case 1: return std::clamp(c, 0, size - 1);
-      case 2: return std::clamp(c, lo, hi);
-      default: return (c & lo) | hi;
-    }
-  };
-  x = wrap(x, w, wms_, int(minu_ >> level), int(maxu_ >> level));
-  y = wrap(y, h, wmt_, int(minv_ >> level), int(maxv_ >> level));
-  uint32_t raw = mem_.ReadPixel(tpsm_, tbp_[level], tbw_[level], uint32_t(x), uint32_t(y));
-  auto expand16 = [&](uint32_t c) {
-    uint32_t r = (c & 0x1f) << 3, g = ((c >> 5) & 0x1f) << 3, b = ((c >> 10) & 0x1f) << 3;
-    uint32_t al = (c & 0x8000) ? ta1_ : ((aem_ && (c & 0x7fff) == 0) ? 0 : ta0_);
-    return r | g << 8 | b << 16 | al << 24;
-  };
-  switch (tpsm_) {
-    case kPSMCT32: case kPSMZ32: return raw;
-    case kPSMCT24: case kPSMZ24: {
-      uint32_t rgb = raw & 0xffffff;
-      return rgb | ((aem_ && rgb == 0) ? 0 : ta0_) << 24;
-    }
-    case kPSMCT16: case kPSMCT16S: case kPSMZ16: case kPSMZ16S: return expand16(raw);
-    default: {
-      // Indexed: look the index up in the CLUT buffer at the CSA offset.
-      const uint16_t* clut = gs_.clut_;
-      if (cpsm_ == kPSMCT32 || cpsm_ == kPSMCT24) {
-        uint32_t off = ((csa_ & 15) * 16 + raw) & 0xff;
-        return uint32_t{clut[off]} | uint32_t{clut[off + 256]} << 16;
-      }
-      return expand16(clut[(csa_ * 16 + raw) & 0x1ff]);
-    }
-  }
-}
-
-void Rasterizer::Texture(const Fragment& frag, int& r, int& g, int& b, int& a) {
-  int32_t u16, v16;
-  double q = frag.q;
-  if (fst_) {
-    u16 = frag.u;
-    v16 = frag.v;
-  } else {
-    double qq = q == 0 ? 1e-30 : q;
-    u16 = static_cast<int32_t>(std::floor(frag.s / qq * double(1 << tw_) * 16.0));
-    v16 = static_cast<int32_t>(std::floor(frag.t / qq * double(1 << th_) * 16.0));
-  }
-  double lod;
-  if (lcm_) {
-    lod = lod_k_;
-  } else {
-    double aq = std::fabs(q);
-    lod = (aq > 0 ? -std::log2(aq) : 127.0) * double(1 << lod_l_) + lod_k_;
-  }
-  bool linear;
-  int level = 0;
-  if (lod <= 0) {
-    linear = mmag_ != 0;
-  } else {
-    linear = mmin_ == 1 || mmin_ == 4 || mmin_ == 5;
-    if (mmin_ >= 2) level = std::min(int(std::lround(lod)), int(mxl_));
-  }
-  uint32_t t;
-  int32_t us = u16 >> level, vs = v16 >> level;
-  if (!linear) {
-    t = Texel(level, us >> 4, vs >> 4);
-  } else {
-    int32_t uu = us - 8, vv = vs - 8;
-    int x0 = uu >> 4, y0 = vv >> 4;
-    int fu = uu & 15, fv = vv & 15;
-    uint32_t c00 = Texel(level, x0, y0), c10 = Texel(level, x0 + 1, y0);
-    uint32_t c01 = Texel(level, x0, y0 + 1), c11 = Texel(level, x0 + 1, y0 + 1);
-    t = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-      int v00 = (c00 >> sh) & 0xff, v10 = (c10 >> sh) & 0xff;
-      int v01 = (c01 >> sh) & 0xff, v11 = (c11 >> sh) & 0xff;
-      int top = v00 * (16 - fu) + v10 * fu, bottom = v01 * (16 - fu) + v11 * fu;
-      int value = (top * (16 - fv) + bottom * fv) >> 8;
-      t |= uint32_t(value) << sh;
-    }
-  }
-  int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
-  int ta = int(t >> 24);
-  switch (tfx_) {
-    case 0:  // modulate
-      r = std::min((tr * r) >> 7, 255);
-      g = std::min((tg * g) >> 7, 255);
-      b = std::min((tb * b) >> 7, 255);
-      if (tcc_) a = std::min((ta * a) >> 7, 255);
-      break;
-    case 1:  // decal
-      r = tr; g = tg; b = tb;
-      if (tcc_) a = ta;
-      break;
-    case 2:  // highlight
-      r = std::min(((tr * r) >> 7) + a, 255);
-      g = std::min(((tg * g) >> 7) + a, 255);
-      b = std::min(((tb * b) >> 7) + a, 255);
-      if (tcc_) a = std::min(ta + a, 255);
-      break;
-    default:  // highlight2
-      r = std::min(((tr * r) >> 7) + a, 255);
-      g = std::min(((tg * g) >> 7) + a, 255);
-      b = std::min(((tb * b) >> 7) + a, 255);
-      if (tcc_) a = ta;
-      break;
-  }
-}
-
-// ---- Pixel pipeline -----------------------------------------------------------------------
-
-void Rasterizer::Shade(int x, int y, Fragment& f) {
-  if (x < sx0_ || x > sx1_ || y < sy0_ || y > sy1_) return;
-  if ((scanmsk_ == 2 && !(y & 1)) || (scanmsk_ == 3 && (y & 1))) return;
-  int r = f.r, g = f.g, b = f.b, a = f.a;
-  if (tme_) Texture(f, r, g, b, a);
-  if (fge_) {
-    int ff = std::clamp(f.f, 0, 255);
-    r = (ff * r + (255 - ff) * fog_r_) / 255;
-    g = (ff * g + (255 - ff) * fog_g_) / 255;
-    b = (ff * b + (255 - ff) * fog_b_) / 255;
-  }
-  Write(x, y, f.z, r, g, b, a);
-}
-
-void Rasterizer::Write(int x, int y, uint32_t z, int r, int g, int b, int a) {
-  uint32_t ux = uint32_t(x), uy = uint32_t(y);
-  bool zwrite = !zmsk_, fwrite = true, rgb_only = false;
-  if (ate_) {
-    bool pass;
-    uint32_t ua = uint32_t(a);
-    switch (atst_) {
-      case 0: pass = false; break;
-      case 1: pass = true; break;
-      case 2: pass = ua < aref_; break;
-      case 3: pass = ua <= aref_; break;
-      case 4: pass = ua == aref_; break;
-      case 5: pass = ua >= aref_; break;
-      case 6: pass = ua > aref_; break;
-      default: pass = ua != aref_; break;
-    }
-    if (!pass) {
-      switch (afail_) {
-        case 0: return;                               // KEEP
-        case 1: zwrite = false; break;                // FB_ONLY
-        case 2: fwrite = false; break;                // ZB_ONLY
-        default: zwrite = false; rgb_only = true; break;  // RGB_ONLY
+        double fx = double(nx) / double(w);
+        f.s = l.s + ds * fx;
+        Shade<F, Z, T>(s, m, row, x, f);
       }
     }
   }
-  uint32_t dst = mem_.ReadPixel(fpsm_, fbp_, fbw_, ux, uy);
-  if (date_) {
-    uint32_t bit = Is32(fpsm_) ? dst >> 31 : (Is16(fpsm_) ? (dst >> 15) & 1 : datm_);
-    if (bit != datm_) return;
-  }
-  uint32_t zz = std::min(z, zmax_);
-  if (zte_) {
-    switch (ztst_) {
-      case 0: return;
-      case 1: break;
-      case 2: if (zz < mem_.ReadPixel(zpsm_, zbp_, fbw_, ux, uy)) return; break;
-      default: if (zz <= mem_.ReadPixel(zpsm_, zbp_, fbw_, ux, uy)) return; break;
+}
+
+// ---- The table of pipelines ----------------------------------------------------------------
+
+using TriangleFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                            const Vertex&, const Vertex&);
+using SpriteFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                          const Vertex&);
+struct Pipeline {
+  TriangleFn triangle;
+  SpriteFn sprite;
+};
+constexpr int kPipelines = kBufKinds * kDepthKinds * kTexKinds;
+constexpr int PipelineIndex(int f, int z, int t) { return (f * kDepthKinds + z) * kTexKinds + t; }
+
+template <int I>
+constexpr Pipeline PipelineAt() {
+  constexpr int f = I / (kDepthKinds * kTexKinds), z = I / kTexKinds % kDepthKinds;
+  constexpr int t = I % kTexKinds;
+  return {DrawTriangle<f, z, t>, DrawSprite<f, z, t>};
+}
+template <int... I>
+constexpr auto MakePipelines(std::integer_sequence<int, I...>) {
+  return std::array<Pipeline, sizeof...(I)>{PipelineAt<I>()...};
+}
+constexpr auto kPipelineTable = MakePipelines(std::make_integer_sequence<int, kPipelines>());
+
+int ChoosePipeline(const RasterState& s) {
+  int f = (s.fpsm == kPSMCT32 || s.fpsm == kPSMZ32) ? kBuf32
+          : (s.fpsm == kPSMCT24 || s.fpsm == kPSMZ24) ? kBuf24 : kBufAny;
+  int z;
+  if ((!s.zte || s.ztst == 1) && (s.zmsk || !s.z_table)) z = kDepthOff;
+  else if (s.zpsm == kPSMZ32) z = kDepth32;
+  else if (s.zpsm == kPSMZ24) z = kDepth24;
+  else z = kDepthAny;
+  int t;
+  if (!s.tme) t = kTexNone;
+  else if (s.lod_per_pixel || !s.tex_table) t = kTexAny;
+  else if (s.tpsm == kPSMT8) t = kTex8;
+  else if (s.tpsm == kPSMCT32 || s.tpsm == kPSMZ32) t = kTex32;
+  else t = kTexAny;
+  return PipelineIndex(f, z, t);
+}
+
+}  // namespace
+
+// ---- State --------------------------------------------------------------------------------
+
+void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clut,
+                       RasterState* out) {
+  RasterState& s = *out;
+  const ContextRegs& c = g.ctx[(attrs >> 9) & 1];
+  s.iip = (attrs >> 3) & 1;
+  s.tme = (attrs >> 4) & 1;
+  s.fge = (attrs >> 5) & 1;
+  s.abe = (attrs >> 6) & 1;
+  s.fst = (attrs >> 8) & 1;
+
+  s.fbp = Bits(c.frame, 0, 9) * 32;
+  s.fbw = Bits(c.frame, 16, 6);
+  s.fpsm = Bits(c.frame, 24, 6);
+  s.fbmsk = Bits(c.frame, 32, 32);
+  s.zbp = Bits(c.zbuf, 0, 9) * 32;
+  s.zpsm = 0x30 | Bits(c.zbuf, 24, 4);
+  s.zmsk = Bits(c.zbuf, 32, 1);
+  s.zmax = s.zpsm == kPSMZ32 ? 0xffffffffu : (s.zpsm == kPSMZ24 ? 0xffffffu : 0xffffu);
+  s.drawable = IsKnownPsm(s.fpsm) && BitsPerPixel(s.fpsm) >= 16;
+  s.frame_table = AddressTableFor(s.fpsm);
+  s.z_table = AddressTableFor(s.zpsm);
+  s.frame16 = Is16(s.fpsm);
+  s.frame24 = Is24(s.fpsm);
+
+  s.ate = Bits(c.test, 0, 1);
+  s.atst = Bits(c.test, 1, 3);
+  s.aref = Bits(c.test, 4, 8);
+  s.afail = Bits(c.test, 12, 2);
+  s.date = Bits(c.test, 14, 1);
+  s.datm = Bits(c.test, 15, 1);
+  s.zte = Bits(c.test, 16, 1);
+  s.ztst = Bits(c.test, 17, 2);
+
+  s.ba = Bits(c.alpha, 0, 2);
+  s.bb = Bits(c.alpha, 2, 2);
+  s.bc = Bits(c.alpha, 4, 2);
+  s.bd = Bits(c.alpha, 6, 2);
+  s.fix = Bits(c.alpha, 32, 8);
+  s.pabe = g.pabe & 1;
+  s.colclamp = g.colclamp & 1;
+  s.fba = c.fba & 1;
+  // Dithering changes what a 16-bit buffer keeps; 32- and 24-bit buffers keep all 8 bits.
+  s.dither = (g.dthe & 1) && s.frame16;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      int e = static_cast<int>(Bits(g.dimx, i * 16 + j * 4, 3));
+      s.dimx[i][j] = e >= 4 ? e - 8 : e;
     }
   }
-  if (zwrite) mem_.WritePixel(zpsm_, zbp_, fbw_, ux, uy, zz);
-  if (!fwrite) return;
+  s.sx0 = static_cast<int>(Bits(c.scissor, 0, 11));
+  s.sx1 = static_cast<int>(Bits(c.scissor, 16, 11));
+  s.sy0 = static_cast<int>(Bits(c.scissor, 32, 11));
+  s.sy1 = static_cast<int>(Bits(c.scissor, 48, 11));
+  s.scanmsk = static_cast<uint32_t>(g.scanmsk & 3);
+  s.fog_r = static_cast<int>(Bits(g.fogcol, 0, 8));
+  s.fog_g = static_cast<int>(Bits(g.fogcol, 8, 8));
+  s.fog_b = static_cast<int>(Bits(g.fogcol, 16, 8));
+  s.read_dest = s.abe || s.date || s.fbmsk != 0 || (s.ate && s.afail == 3);
 
-  int dr, dg, db, da;
-  if (Is16(fpsm_)) {
-    dr = int((dst & 0x1f) << 3);
-    dg = int(((dst >> 5) & 0x1f) << 3);
-    db = int(((dst >> 10) & 0x1f) << 3);
-    da = (dst & 0x8000) ? 0x80 : 0;
+  uint64_t t0 = c.tex0;
+  s.level[0].tbp = Bits(t0, 0, 14);
+  s.level[0].tbw = Bits(t0, 14, 6);
+  s.tpsm = Bits(t0, 20, 6);
+  s.tw = std::min<uint32_t>(Bits(t0, 26, 4), 10);
+  s.th = std::min<uint32_t>(Bits(t0, 30, 4), 10);
+  s.tcc = Bits(t0, 34, 1);
+  s.tfx = Bits(t0, 35, 2);
+  uint32_t cpsm = Bits(t0, 51, 4), csa = Bits(t0, 56, 5);
+  s.ta0 = Bits(g.texa, 0, 8);
+  s.aem = Bits(g.texa, 15, 1);
+  s.ta1 = Bits(g.texa, 32, 8);
+  s.wms = Bits(c.clamp, 0, 2);
+  s.wmt = Bits(c.clamp, 2, 2);
+  uint32_t minu = Bits(c.clamp, 4, 10), maxu = Bits(c.clamp, 14, 10);
+  uint32_t minv = Bits(c.clamp, 24, 10), maxv = Bits(c.clamp, 34, 10);
+  s.lcm = Bits(c.tex1, 0, 1);
+  s.mxl = std::min<uint32_t>(Bits(c.tex1, 2, 3), 6);
+  s.mmag = Bits(c.tex1, 5, 1);
+  s.mmin = Bits(c.tex1, 6, 3);
+  bool mtba = Bits(c.tex1, 9, 1);
+  s.lod_l = static_cast<int>(Bits(c.tex1, 19, 2));
+  int k = static_cast<int>(Bits(c.tex1, 32, 12));
+  s.lod_k = (k >= 2048 ? k - 4096 : k) / 16.0;
+  const uint64_t mip[2] = {c.miptbp1, c.miptbp2};
+  for (int l = 1; l <= 6; ++l) {
+    int at = ((l - 1) % 3) * 20;
+    s.level[l].tbp = Bits(mip[(l - 1) / 3], at, 14);
+    s.level[l].tbw = Bits(mip[(l - 1) / 3], at + 14, 6);
+  }
+  if (mtba) {
+    // Levels 1-3 follow level 0 directly, each with half the buffer width.
+    int bpp = BitsPerPixel(s.tpsm);
+    for (int l = 1; l <= 3; ++l) {
+      uint32_t w = std::max(1u << (s.tw >= uint32_t(l - 1) ? s.tw - (l - 1) : 0), 1u);
+      uint32_t h = std::max(1u << (s.th >= uint32_t(l - 1) ? s.th - (l - 1) : 0), 1u);
+      uint32_t blocks = std::max<uint32_t>(uint32_t(uint64_t{w} * h * bpp / 8 / 256), 1);
+      s.level[l].tbp = s.level[l - 1].tbp + blocks;
+      s.level[l].tbw = std::max<uint32_t>(s.level[l - 1].tbw / 2, 1);
+    }
+  }
+  for (int l = 0; l <= 6; ++l) {
+    TextureLevel& L = s.level[l];
+    L.w = 1 << std::max(int(s.tw) - l, 0);
+    L.h = 1 << std::max(int(s.th) - l, 0);
+    L.wrap_u = MakeWrap(s.wms, L.w, int(minu >> l), int(maxu >> l));
+    L.wrap_v = MakeWrap(s.wmt, L.h, int(minv >> l), int(maxv >> l));
+  }
+  s.tex_table = AddressTableFor(s.tpsm);
+  if (s.tex_table) {
+    for (TextureLevel& L : s.level) {
+      const AddressTable& t = *s.tex_table;
+      L.base = L.tbp << t.unit_shift;
+      L.page_row = (t.half_width ? L.tbw >> 1 : L.tbw) * 32 << t.unit_shift;
+    }
+  }
+
+  // The filter and level: per pixel only when they can differ between pixels.
+  if (s.lcm) {
+    s.lod_per_pixel = false;
+    double lod = s.lod_k;
+    s.fixed_level = 0;
+    if (lod <= 0) {
+      s.fixed_linear = s.mmag != 0;
+    } else {
+      s.fixed_linear = s.mmin == 1 || s.mmin == 4 || s.mmin == 5;
+      if (s.mmin >= 2) s.fixed_level = std::min(int(std::lround(lod)), int(s.mxl));
+    }
   } else {
-    dr = int(dst & 0xff);
-    dg = int((dst >> 8) & 0xff);
-    db = int((dst >> 16) & 0xff);
-    da = Is24(fpsm_) ? 0x80 : int(dst >> 24);
+    bool min_linear = s.mmin == 1 || s.mmin == 4 || s.mmin == 5;
+    s.lod_per_pixel = s.mmin >= 2 || min_linear != (s.mmag != 0);
+    s.fixed_linear = min_linear;
+    s.fixed_level = 0;
   }
-  if (abe_ && !(pabe_ && a < 0x80)) {
-    int cc = bc_ == 0 ? a : (bc_ == 1 ? da : int(fix_));
-    auto blend = [&](int cs, int cd) {
-      int va = ba_ == 0 ? cs : (ba_ == 1 ? cd : 0);
-      int vb = bb_ == 0 ? cs : (bb_ == 1 ? cd : 0);
-      int vd = bd_ == 0 ? cs : (bd_ == 1 ? cd : 0);
-      return (((va - vb) * cc) >> 7) + vd;
-    };
-    r = blend(r, dr);
-    g = blend(g, dg);
-    b = blend(b, db);
+
+  // The colour of every index, looked up in the CLUT buffer at the CSA offset.
+  for (uint32_t raw = 0; raw < 256; ++raw) {
+    if (cpsm == kPSMCT32 || cpsm == kPSMCT24) {
+      uint32_t off = ((csa & 15) * 16 + raw) & 0xff;
+      s.palette[raw] = uint32_t{clut[off]} | uint32_t{clut[off + 256]} << 16;
+    } else {
+      s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
+    }
   }
-  if (dither_) {
-    int d = dimx_[y & 3][x & 3];
-    r += d; g += d; b += d;
+  s.pipeline = ChoosePipeline(s);
+}
+
+void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,
+                   int band_y0, int band_y1) {
+  if (!s.drawable) return;
+  Clip c{s.sx0, s.sx1, std::max(s.sy0, band_y0), std::min(s.sy1, band_y1)};
+  if (c.y0 > c.y1) return;
+  uint8_t* m = mem.bytes();
+  switch (type) {
+    case kPoint: DrawPoint(s, c, m, v[0]); break;
+    case kLine: case kLineStrip: DrawLine(s, c, m, v[0], v[1]); break;
+    case kTriangle: case kTriangleStrip: case kTriangleFan:
+      kPipelineTable[size_t(s.pipeline)].triangle(s, c, m, v[0], v[1], v[2]);
+      break;
+    case kSprite: kPipelineTable[size_t(s.pipeline)].sprite(s, c, m, v[0], v[1]); break;
+    default: break;
   }
-  if (colclamp_) {
-    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
-  } else {
-    r &= 0xff; g &= 0xff; b &= 0xff;
-  }
-  int oa = (a & 0xff) | int(fba_ << 7);
-  uint32_t out, mask;
-  if (Is16(fpsm_)) {
-    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
-          uint32_t((oa >> 7) & 1) << 15;
-    mask = ((fbmsk_ >> 3) & 0x1f) | ((fbmsk_ >> 6) & 0x3e0) | ((fbmsk_ >> 9) & 0x7c00) |
-           ((fbmsk_ >> 16) & 0x8000);
-    if (rgb_only) mask |= 0x8000;
-  } else {
-    out = Pack(r, g, b, oa);
-    mask = fbmsk_;
-    if (rgb_only || Is24(fpsm_)) mask |= 0xff000000u;
-  }
-  out = (out & ~mask) | (dst & mask);
-  mem_.WritePixel(fpsm_, fbp_, fbw_, ux, uy, out);
 }
 
 }  // namespace gs

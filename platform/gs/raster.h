@@ -1,69 +1,85 @@
-// The GS's drawing: one Rasterizer is made per primitive from the registers that the primitive
-// uses (decoded once), then walks the covered pixels span by span and runs each through the
-// texture unit and the pixel pipeline. Internal to the GS.
+// The GS's drawing. The registers that a primitive uses are decoded into a RasterState when they
+// change, not per primitive; DrawPrimitive then sets each triangle and sprite up once, walks it
+// row by row over the covered span only, steps every attribute along the span (integers as exact
+// quotients of the edge functions, texture coordinates with the same double arithmetic per
+// pixel) and runs each pixel through the texture unit and the pixel pipeline with the address
+// tables. Internal to the GS.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/gs/address_tables.h"
 #include "platform/gs/gs.h"
 
 namespace gs {
 
-// One pixel's inputs, as the rasterizer interpolated them.
-struct Fragment {
-  int r, g, b, a;
-  uint32_t z;
-  int f;
-  int32_t u, v;   // 10.4 texel coordinates (UV primitives)
-  double s, t, q; // STQ primitives
+// How a texel coordinate wraps: c' = (c & and_mask) | or_mask, then raised to lo and lowered
+// to hi (in that order, so a region whose MIN lies above its MAX gives MAX).
+struct TexelWrap {
+  int and_mask = -1, or_mask = 0, lo = 0, hi = 0;
 };
 
-class Rasterizer {
- public:
-  Rasterizer(Gs& gs, uint64_t prim_attributes);
-  void Draw(uint32_t type, const Vertex* v);
+// One mip level of the texture.
+struct TextureLevel {
+  uint32_t tbp = 0, tbw = 0;
+  int w = 1, h = 1;  // size (powers of two)
+  TexelWrap wrap_u, wrap_v;
+  uint32_t base = 0;        // the address of its first page row, in the format's unit
+  uint32_t page_row = 0;    // and the step from one page row to the next
+};
 
- private:
-  void DrawPoint(const Vertex& v);
-  void DrawLine(const Vertex& a, const Vertex& b);
-  void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
-  void DrawSprite(const Vertex& a, const Vertex& b);
-  void Shade(int x, int y, Fragment& frag);
-  void Texture(const Fragment& frag, int& r, int& g, int& b, int& a);
-  uint32_t Texel(int level, int x, int y) const;
-  void Write(int x, int y, uint32_t z, int r, int g, int b, int a);
-
-  Gs& gs_;
-  LocalMemory& mem_;
+// Everything the drawing of a primitive takes from the registers.
+struct RasterState {
+  bool drawable = false;  // a frame format the GS draws into
   // Primitive attributes.
-  bool iip_, tme_, fge_, abe_, fst_;
+  bool iip = false, tme = false, fge = false, abe = false, fst = false;
   // Frame and depth buffers.
-  uint32_t fbp_, fbw_, fpsm_, fbmsk_;
-  uint32_t zbp_, zpsm_;
-  bool zmsk_;
-  uint32_t zmax_;
+  uint32_t fbp = 0, fbw = 0, fpsm = 0, fbmsk = 0;
+  uint32_t zbp = 0, zpsm = 0;
+  bool zmsk = false;
+  uint32_t zmax = 0;
+  const AddressTable* frame_table = nullptr;
+  const AddressTable* z_table = nullptr;
+  bool frame16 = false, frame24 = false;
   // Tests.
-  bool ate_, date_, datm_, zte_;
-  uint32_t atst_, aref_, afail_, ztst_;
+  bool ate = false, date = false, datm = false, zte = false;
+  uint32_t atst = 0, aref = 0, afail = 0, ztst = 0;
   // Blending and output.
-  uint32_t ba_, bb_, bc_, bd_, fix_;
-  bool pabe_, colclamp_, dither_;
-  uint32_t fba_;
-  int dimx_[4][4];
-  int sx0_, sx1_, sy0_, sy1_;
-  uint32_t scanmsk_;
-  int fog_r_, fog_g_, fog_b_;
+  uint32_t ba = 0, bb = 0, bc = 0, bd = 0, fix = 0;
+  bool pabe = false, colclamp = false, dither = false;
+  uint32_t fba = 0;
+  int dimx[4][4] = {};
+  int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+  uint32_t scanmsk = 0;
+  int fog_r = 0, fog_g = 0, fog_b = 0;
+  bool read_dest = false;  // blending, the destination test or a mask needs the frame's pixel
   // Texture.
-  uint32_t tbp_[7], tbw_[7];
-  uint32_t tpsm_, tw_, th_, tfx_, cpsm_, csa_;
-  bool tcc_;
-  uint32_t ta0_, ta1_;
-  bool aem_;
-  uint32_t wms_, wmt_, minu_, maxu_, minv_, maxv_;
-  bool lcm_;
-  uint32_t mxl_, mmag_, mmin_;
-  int lod_l_;
-  double lod_k_;
+  uint32_t tpsm = 0, tw = 0, th = 0, tfx = 0;
+  bool tcc = false, aem = false;
+  uint32_t ta0 = 0, ta1 = 0;
+  uint32_t wms = 0, wmt = 0;
+  bool lcm = false;
+  uint32_t mxl = 0, mmag = 0, mmin = 0;
+  int lod_l = 0;
+  double lod_k = 0;
+  bool lod_per_pixel = false;  // the filter or the level depends on the pixel's LOD
+  bool fixed_linear = false;   // otherwise: the filter and level of every pixel
+  int fixed_level = 0;
+  const AddressTable* tex_table = nullptr;
+  TextureLevel level[7];
+  uint32_t palette[256] = {};  // indexed formats: the colour of every index, as the CLUT gives it
+  // The pixel pipeline specialised for this state (an index into the rasterizer's table).
+  int pipeline = 0;
 };
+
+// Decodes the registers for a primitive with attributes `prim_attributes` (PRIM or PRMODE bits
+// 3-10) and the CLUT buffer as it is now.
+void DecodeRasterState(const GeneralRegs& regs, uint64_t prim_attributes, const uint16_t* clut,
+                       RasterState* out);
+
+// Draws one primitive of PRIM type `type` from its vertices, only into rows band_y0..band_y1
+// (all of them: 0..2047).
+void DrawPrimitive(const RasterState& state, LocalMemory& mem, uint32_t type, const Vertex* v,
+                   int band_y0, int band_y1);
 
 }  // namespace gs

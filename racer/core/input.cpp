@@ -7,10 +7,9 @@
 #include "racer/core/wheel.h"
 
 InputModule Input;
+InputLinkTable InputLinks;
 
 namespace {
-
-InputBootScreen g_screen;
 
 // The pad buttons the game's actions read, in the order decide, back, pause, accelerate,
 // brake, shift up, shift down, view 1-4; nothing changes it at run time.
@@ -202,8 +201,6 @@ bool ValidPlayer(int player) { return player == 0 || player == 1; }
 
 }  // namespace
 
-void Input_SetBootScreen(const InputBootScreen& screen) { g_screen = screen; }
-
 void Input_Init() {
   std::memset(&Input, 0, sizeof(Input));
   Input.wheel_service = 1;
@@ -302,21 +299,18 @@ void Input_MapPadButtons(int player, uint32_t pad_held) {
 }
 
 void Input_CheckWheelAtBoot() {
-  if (g_screen.clear) g_screen.clear();
+  InputLinks.clear();
   // Wait for the odd field (a few fields at most; bounded so that a display without fields
   // cannot hold the boot).
   for (int i = 0; i < 8 && gs::SyncV(0) != 1; ++i) {
   }
   if (!Wheel_Detect()) return;
   auto empty_frame = [] {
-    if (g_screen.frame_begin && g_screen.frame_begin() == 0) {
-      if (g_screen.unbind_texture) g_screen.unbind_texture();
-      if (g_screen.frame_end) g_screen.frame_end();
+    if (InputLinks.frame_begin() == 0) {
+      InputLinks.unbind_texture();
+      InputLinks.frame_end();
     }
-    if (g_screen.flip)
-      g_screen.flip(1);
-    else
-      gs::SyncV(0);
+    InputLinks.flip(1);
   };
   for (int frame = 0; frame < 12; ++frame) {
     if (frame < 2) {
@@ -327,5 +321,5 @@ void Input_CheckWheelAtBoot() {
       empty_frame();
     }
   }
-  if (g_screen.sync) g_screen.sync();
+  InputLinks.sync();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 // VirtualButtons.
 constexpr uint32_t kVbUp = 0x1, kVbDown = 0x2, kVbLeft = 0x4, kVbRight = 0x8;
 constexpr uint32_t kVbTriangle = 0x10, kVbCross = 0x20, kVbSquare = 0x40, kVbCircle = 0x80;
@@ -45,16 +47,18 @@ struct InputState {
 };
 static_assert(sizeof(InputState) == 44);
 
-// The boot-time wheel check's screen work; start-up installs the graphics layer's routines.
-// Without them the check clears nothing and paces its frames by the vertical sync alone.
-struct InputBootScreen {
-  void (*clear)() = nullptr;          // clear colour, 640 x 448 set-up without depth, clear
-  int (*frame_begin)() = nullptr;     // 0 when the frame began
-  void (*unbind_texture)() = nullptr;
-  int (*frame_end)() = nullptr;
-  int (*flip)(int wait) = nullptr;    // waits for the vertical sync
-  int (*sync)() = nullptr;            // waits until drawing has finished
-};
+// The boot-time wheel check's screen work, from the graphics layer: `clear` sets the clear
+// colour, the 640 x 448 screen without depth and clears it; `frame_begin` gives 0 when the frame
+// began; `flip` waits for the vertical sync; `sync` waits until drawing has finished.
+#define INPUT_LINKS(X)                                                                        \
+  X(clear, void (*)())                                                                        \
+  X(frame_begin, int (*)())                                                                   \
+  X(unbind_texture, void (*)())                                                               \
+  X(frame_end, int (*)())                                                                     \
+  X(flip, int (*)(int wait))                                                                  \
+  X(sync, int (*)())
+PLATFORM_LINK_TABLE(InputLinkTable, INPUT_LINKS);
+extern InputLinkTable InputLinks;
 
 // Per player, around the InputState.
 struct InputPlayer {
@@ -79,8 +83,6 @@ struct InputModule {
 };
 
 extern InputModule Input;
-
-void Input_SetBootScreen(const InputBootScreen& screen);
 
 void Input_Init();
 void Input_Poll();

@@ -38,8 +38,11 @@ constexpr int kMcCmdFormat = 16;
 constexpr int kMcCmdUnformat = 17;
 
 // Open modes the racer uses.
-constexpr int kMcOpenReadWrite = 3;
-constexpr int kMcOpenCreate = 0x203;
+constexpr int kMcOpenReadWrite = mc::kReadWrite;
+constexpr int kMcOpenCreate = mc::kCreate | mc::kReadWrite;
+// The save set's writes: the file is emptied on open, so it holds exactly what is written.
+constexpr int kMcOpenRewrite = mc::kTruncate | mc::kReadWrite;
+constexpr int kMcOpenCreateEmpty = mc::kCreate | mc::kTruncate | mc::kReadWrite;
 
 // McXferState values.
 constexpr int kMcXferIdle = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/core/machine.h"
 
-ModeRow ModeTable[kModeCount] = {};
+ModeCtrlLinkTable ModeCtrlLinks;
 
 namespace {
 
@@ -15,12 +15,28 @@ int g_pending = 0;
   g_pending = 0;
 });
 
-}  // namespace
+// The four routines of each mode's row, in the table.
+using ModeRoutine = void (*)();
+struct ModeRow {
+  ModeRoutine ModeCtrlLinkTable::*enter;
+  ModeRoutine ModeCtrlLinkTable::*update;
+  ModeRoutine ModeCtrlLinkTable::*draw;
+  ModeRoutine ModeCtrlLinkTable::*leave;
+};
+constexpr ModeRow kModeRows[kModeCount] = {
+    {&ModeCtrlLinkTable::race_enter, &ModeCtrlLinkTable::race_update,
+     &ModeCtrlLinkTable::race_draw, &ModeCtrlLinkTable::race_leave},
+    {&ModeCtrlLinkTable::front_end_enter, &ModeCtrlLinkTable::front_end_update,
+     &ModeCtrlLinkTable::front_end_draw, &ModeCtrlLinkTable::front_end_leave},
+    {&ModeCtrlLinkTable::movie_enter, &ModeCtrlLinkTable::movie_update,
+     &ModeCtrlLinkTable::movie_draw, &ModeCtrlLinkTable::movie_leave},
+};
 
-void ModeCtrl_SetRow(int mode, const ModeRow* row) {
-  if (mode < 0 || mode >= kModeCount) return;
-  ModeTable[mode] = row ? *row : ModeRow{};
+void Call(ModeRoutine routine) {
+  if (routine) routine();
 }
+
+}  // namespace
 
 void ModeCtrl_Reset() {
   g_current = g_requested = kModeNone;
@@ -40,17 +56,17 @@ void ModeCtrl_Run() {
     // A request made by a leave or enter routine waits for the next run.
     g_pending = 0;
     int8_t next = g_requested;
-    if (g_current != kModeNone && ModeTable[g_current].leave) ModeTable[g_current].leave();
-    if (next != kModeNone && ModeTable[next].enter) ModeTable[next].enter();
+    if (g_current != kModeNone) Call(ModeCtrlLinks.*kModeRows[g_current].leave);
+    if (next != kModeNone) Call(ModeCtrlLinks.*kModeRows[next].enter);
     g_current = next;
   }
   if (g_current == kModeNone) return;
   // The draw is the one of the mode that ran the update, even when that update asked for a
   // change: the change waits for the next frame.
-  const ModeRow& row = ModeTable[g_current];
-  void (*draw)() = row.draw;
-  if (row.update) row.update();
-  if (draw) draw();
+  const ModeRow& row = kModeRows[g_current];
+  ModeRoutine draw = ModeCtrlLinks.*row.draw;
+  Call(ModeCtrlLinks.*row.update);
+  Call(draw);
 }
 
 void Debug_Init() {}

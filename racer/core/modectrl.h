@@ -6,25 +6,31 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 constexpr int kModeNone = -1;
 constexpr int kModeRace = 0;
 constexpr int kModeFrontEnd = 1;
 constexpr int kModeMovie = 2;
 constexpr int kModeCount = 3;
 
-// One ModeTable row; a null entry is skipped.
-struct ModeRow {
-  void (*enter)();
-  void (*update)();
-  void (*draw)();
-  void (*leave)();
-};
-
-// The table of the three modes. The rows start empty; the program's start-up fills them with
-// the race task, the front-end task and the movie (ModeCtrl_SetRow) before the first run.
-extern ModeRow ModeTable[kModeCount];
-// Installs the row of mode 0..2 (null clears it); other modes are ignored.
-void ModeCtrl_SetRow(int mode, const ModeRow* row);
+// The table of the three modes, four routines each: enter, update, draw, leave. The program's
+// wiring fills it with the race task, the front-end task and the movie; a null entry is skipped.
+#define MODE_CTRL_LINKS(X)                                                                    \
+  X(race_enter, void (*)())                                                                   \
+  X(race_update, void (*)())                                                                  \
+  X(race_draw, void (*)())                                                                    \
+  X(race_leave, void (*)())                                                                   \
+  X(front_end_enter, void (*)())                                                              \
+  X(front_end_update, void (*)())                                                             \
+  X(front_end_draw, void (*)())                                                               \
+  X(front_end_leave, void (*)())                                                              \
+  X(movie_enter, void (*)())                                                                  \
+  X(movie_update, void (*)())                                                                 \
+  X(movie_draw, void (*)())                                                                   \
+  X(movie_leave, void (*)())
+PLATFORM_LINK_TABLE(ModeCtrlLinkTable, MODE_CTRL_LINKS);
+extern ModeCtrlLinkTable ModeCtrlLinks;
 
 // No mode current or requested, no change pending.
 void ModeCtrl_Reset();

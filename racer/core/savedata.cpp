@@ -21,7 +21,6 @@ constexpr const char* kDebugName = "BISLPS-99999FULL";
 SaveQueue g_queue;
 SaveHeader g_header;
 McSaveRecord g_record;
-void (*g_debugSe)(int) = nullptr;
 
 // Enters the save directory on port 0, waiting, up to six times.
 bool EnterSaveDirectory() {
@@ -29,10 +28,6 @@ bool EnterSaveDirectory() {
     if (McCtrl_ChDir(0, kSaveDirectory, nullptr, 0) == 0 && McCtrl_LastResult(0) == 0) return true;
   }
   return false;
-}
-
-void PlaySe(int effect) {
-  if (g_debugSe) g_debugSe(effect);
 }
 
 // Fills the card up to `reserve` free clusters with one file in its own directory.
@@ -50,7 +45,7 @@ void DebugFill(int reserve) {
     if (McCtrl_LastResult(0) != 0) break;
   }
   if (fd >= 0) McCtrl_Close(fd, 0);
-  PlaySe(1);
+  SaveDataLinks.play_se(1);
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ SaveHeader* SaveData_Header() { return &g_header; }
 const SaveQueue* SaveData_Queue() { return &g_queue; }
 const uint8_t* SaveData_IconSys() { return IconSysTemplate(); }
 
-void SaveData_SetDebugSe(void (*play_se)(int)) { g_debugSe = play_se; }
+SaveDataLinkTable SaveDataLinks;
 
 int SaveData_NeededClusters() { return kSaveNeededClusters; }
 
@@ -107,6 +102,7 @@ void SaveData_PackSlot() {
 void SaveData_ApplySlot() { SaveData_Unpack(g_record.image); }
 
 int SaveData_PlanCreate() {
+  SaveImage_CheckLinks();
   McCtrl_MkDir(0, kSaveDirectory, 1);  // an existing directory is fine
   SaveData_BeginQueue(kSaveSave);
   for (int f = 0; f < kSaveFiles; ++f) g_queue.create[f] = 1;
@@ -151,7 +147,7 @@ int SaveData_Step() {
       McCtrl_CheckCard(0, 0);
       if (McCtrl_GetCardState(0) != kMcCardSame) return -1;
     }
-    int mode = (loading || q.create[q.file] == 0) ? kMcOpenReadWrite : kMcOpenCreate;
+    int mode = loading ? kMcOpenReadWrite : q.create[q.file] ? kMcOpenCreateEmpty : kMcOpenRewrite;
     McCtrl_Open(0, SaveFileNames[q.file], mode, 1);
     q.chunk = nullptr;
     q.descriptor = -2;
@@ -213,7 +209,7 @@ void SaveData_DebugOp(int n) {
     case 1:
       McCtrl_GetInfo(0, 0);
       McCtrl_Unformat(0, 0);
-      PlaySe(1);
+      SaveDataLinks.play_se(1);
       break;
     case 3:
       DebugFill(kDebugReserve + 1);

@@ -6,11 +6,13 @@
 // Calling order: queue a plan; then, each frame in which McCtrl_Sync (1) does not report a
 // running command, call SaveData_Step once until it returns 1 (done) or -1 (failed). The step
 // does not look at the outcome of what it issues: the caller watches each completed command's
-// result.
+// result. The save plans empty each file they open, so a file holds exactly what was written
+// (a longer file left on the card loses its tail).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "racer/core/saveimage.h"
 
 constexpr const char* kSaveDirectory = "/DUDOVA-20417";
@@ -56,12 +58,18 @@ struct SaveQueue {
   SaveChunk chunks[kSaveChunks];
 };
 
+// The sound effect the card test operations play when they finish.
+#define SAVE_DATA_LINKS(X) X(play_se, void (*)(int effect))
+PLATFORM_LINK_TABLE(SaveDataLinkTable, SAVE_DATA_LINKS);
+extern SaveDataLinkTable SaveDataLinks;
+
 // Synchronous check of the save directory: -1 it cannot be entered, 0 not a valid save (a file
 // missing or of the wrong size, a non-empty marker, a failed listing), 1 valid.
 int SaveData_Check();
 // 95.
 int SaveData_NeededClusters();
-// Issues the make-directory without waiting and queues the whole save set; returns 1.
+// Issues the make-directory without waiting and queues the whole save set; returns 1. Halts
+// before touching the card when an accessor of the save image is missing.
 int SaveData_PlanCreate();
 // Advances the save counter and packs the game state into the record.
 void SaveData_PackSlot();
@@ -80,8 +88,6 @@ void SaveData_BeginQueue(int direction);
 int SaveData_AddChunk(int file, void* buffer, int length);
 // Test operations of the card test menu, n 0..5 (others do nothing).
 void SaveData_DebugOp(int n);
-// The sound effect the test operations play when they finish (null: none).
-void SaveData_SetDebugSe(void (*play_se)(int effect));
 
 // The record, the header, the queue and the icon.sys template held in memory.
 McSaveRecord* SaveData_Record();

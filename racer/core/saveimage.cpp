@@ -4,7 +4,6 @@
 
 namespace {
 
-const SaveImageAccess* g_access = nullptr;
 uint8_t g_stored[kSaveImageBytes];
 
 // A checked value of the image: where it lies, its range and its boot default.
@@ -100,55 +99,56 @@ void GetStageRow(const uint8_t* p, myCF_StageScore* s) {
 
 }  // namespace
 
-void SaveImage_SetAccess(const SaveImageAccess* access) { g_access = access; }
+SaveImageLinkTable SaveImageLinks;
+
+void SaveImage_CheckLinks() { platform::CheckLinks("SaveImageLinks", LinkSlots(SaveImageLinks)); }
 
 const uint8_t* SaveImage_Stored() { return g_stored; }
 
 void SaveData_Pack(void* dest) {
   if (!dest) return;
+  SaveImage_CheckLinks();
   uint8_t img[kSaveImageBytes];
   std::memset(img, 0, sizeof(img));
-  const SaveImageAccess* a = g_access;
-  if (a) {
-    uint8_t* opt = img + kImgOptions;
-    opt[kOptItem0] = uint8_t(a->option_get_item0());
-    opt[kOptVibration] = uint8_t(a->option_get_vibration());
-    opt[kOptBgmVolume] = uint8_t(a->option_get_bgm_volume());
-    opt[kOptSeVolume] = uint8_t(a->option_get_se_volume());
-    opt[kOptNoAutoSave] = uint8_t(a->option_get_no_autosave());
-    for (int i = 0; i < 3; ++i) opt[kOptLevel0 + i] = uint8_t(a->option_get_level(i));
+  const SaveImageLinkTable* a = &SaveImageLinks;
+  uint8_t* opt = img + kImgOptions;
+  opt[kOptItem0] = uint8_t(a->option_get_item0());
+  opt[kOptVibration] = uint8_t(a->option_get_vibration());
+  opt[kOptBgmVolume] = uint8_t(a->option_get_bgm_volume());
+  opt[kOptSeVolume] = uint8_t(a->option_get_se_volume());
+  opt[kOptNoAutoSave] = uint8_t(a->option_get_no_autosave());
+  for (int i = 0; i < 3; ++i) opt[kOptLevel0 + i] = uint8_t(a->option_get_level(i));
 
-    for (int k = 0; k < kSaveCourses; ++k) {
-      for (int r = 0; r < kSaveRaceRows; ++r) {
-        uint8_t* row = img + RaceRowOffset(k, r);
-        for (int g = 0; g < 3; ++g) row[g] = uint8_t(a->record_get_race_name(k, r, g));
-        row[8] = uint8_t(a->record_get_race_car(k, r));
-        Put32(row + 4, uint32_t(a->record_get_race_time(k, r)));
-      }
+  for (int k = 0; k < kSaveCourses; ++k) {
+    for (int r = 0; r < kSaveRaceRows; ++r) {
+      uint8_t* row = img + RaceRowOffset(k, r);
+      for (int g = 0; g < 3; ++g) row[g] = uint8_t(a->record_get_race_name(k, r, g));
+      row[8] = uint8_t(a->record_get_race_car(k, r));
+      Put32(row + 4, uint32_t(a->record_get_race_time(k, r)));
     }
-    for (int k = 0; k < kSaveCourses; ++k) {
-      for (int r = 0; r < kSaveLapRows; ++r) a->record_get_lap_row(img + LapRowOffset(k, r), k, r);
-    }
-    img[kImgScriptPos] = uint8_t(a->progress_get_script_pos_for_save());
-    Put32(img + kImgCarLimitShown, uint32_t(a->progress_get_car_limit_shown()));
-    Put32(img + kImgCarLimit, uint32_t(a->progress_get_car_limit()));
-    Put32(img + kImgStageCar, uint32_t(a->progress_get_stage_car()));
-    Put32(img + kImgStageColour, uint32_t(a->progress_get_stage_colour()));
-    Put32(img + kImgStageOption, uint32_t(a->progress_get_stage_option()));
-    for (int n = 0; n < kSaveStageRows; ++n) {
-      myCF_StageScore s{};
-      a->record_get_stage_score(n, &s);
-      PutStageRow(img + StageRowOffset(n), s);
-    }
+  }
+  for (int k = 0; k < kSaveCourses; ++k) {
+    for (int r = 0; r < kSaveLapRows; ++r) a->record_get_lap_row(img + LapRowOffset(k, r), k, r);
+  }
+  img[kImgScriptPos] = uint8_t(a->progress_get_script_pos_for_save());
+  Put32(img + kImgCarLimitShown, uint32_t(a->progress_get_car_limit_shown()));
+  Put32(img + kImgCarLimit, uint32_t(a->progress_get_car_limit()));
+  Put32(img + kImgStageCar, uint32_t(a->progress_get_stage_car()));
+  Put32(img + kImgStageColour, uint32_t(a->progress_get_stage_colour()));
+  Put32(img + kImgStageOption, uint32_t(a->progress_get_stage_option()));
+  for (int n = 0; n < kSaveStageRows; ++n) {
+    myCF_StageScore s{};
+    a->record_get_stage_score(n, &s);
+    PutStageRow(img + StageRowOffset(n), s);
   }
   std::memcpy(dest, img, sizeof(img));
 }
 
 void SaveData_Unpack(const void* src) {
   if (!src) return;
+  SaveImage_CheckLinks();
   std::memcpy(g_stored, src, sizeof(g_stored));
-  const SaveImageAccess* a = g_access;
-  if (!a) return;
+  const SaveImageLinkTable* a = &SaveImageLinks;
   const uint8_t* img = g_stored;
 
   int opt[5];

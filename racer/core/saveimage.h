@@ -3,9 +3,8 @@
 // the 3412-byte McSaveRecord that is the content of "zepta.dat".
 //
 // The values belong to the options, progress and record modules of the front end; this module
-// reaches them through a table of their accessors (SaveImageAccess) that the front end
-// registers with SaveImage_SetAccess. Without a table, packing gives an image of zeros and
-// unpacking only keeps the copy.
+// reaches them through a table of their accessors (SaveImageLinks) that the program's wiring
+// fills. Packing or unpacking with an accessor missing halts naming it.
 //
 // Unpacking checks every value that other code uses as an index or a range: a value outside its
 // range takes its boot default (the option defaults 1, 3, 3, ., ., ., 1, 0; script position,
@@ -15,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/core/links.h"
 
 constexpr int kSaveImageBytes = 3408;
 constexpr int kSaveRecordBytes = 3412;
@@ -72,51 +73,55 @@ struct myCF_StageScore {
   uint8_t roundRankBroken[7];
 };
 
-// The accessors of the modules that own the saved values. Courses are course numbers 0..5
-// (the record module converts them to its table positions); names are three glyphs.
-struct SaveImageAccess {
-  // Options.
-  int (*option_get_item0)();
-  int (*option_get_vibration)();
-  int (*option_get_bgm_volume)();
-  int (*option_get_se_volume)();
-  int (*option_get_no_autosave)();
-  int (*option_get_level)(int index);
-  void (*option_set_all)(int item0, int bgm, int se, int level0, int level1, int level2,
-                         int vibration, int no_autosave);
-  // Race-time rankings.
-  int (*record_get_race_name)(int course, int row, int glyph);
-  int (*record_get_race_time)(int course, int row);
-  int (*record_get_race_car)(int course, int row);
-  void (*record_insert_race)(int place, int course, uint32_t time_ms, const int8_t* name, int car);
-  // Fastest-lap rankings: a row in its 12-byte layout.
-  void (*record_get_lap_row)(uint8_t* dest, int course, int row);
-  void (*record_insert_lap)(int place, int course, uint32_t time_ms, const int8_t* name,
-                            int play_mode);
-  // Stage-mode standings.
-  void (*record_get_stage_score)(int row, myCF_StageScore* dest);
-  void (*record_set_stage_score)(int row, const myCF_StageScore* src);
-  // Stage progress.
-  int (*progress_get_script_pos_for_save)();
-  void (*progress_set_script_pos)(int pos);
-  int (*progress_get_car_limit_shown)();
-  void (*progress_set_car_limit_shown)(int v);
-  int (*progress_get_car_limit)();
-  void (*progress_set_car_limit)(int v);
-  int (*progress_get_stage_car)();
-  void (*progress_set_stage_car)(int v);
-  int (*progress_get_stage_colour)();
-  void (*progress_set_stage_colour)(int v);
-  int (*progress_get_stage_option)();
-  void (*progress_set_stage_option)(int v);
-};
+// The accessors of the modules that own the saved values: the options (item 0, vibration, music
+// and effect volume, no-autosave, levels 0-2), the race-time rankings, the fastest-lap rankings
+// (a row in its 12-byte layout), the stage-mode standings and the stage progress. Courses are
+// course numbers 0..5 (the record module converts them to its table positions); names are three
+// glyphs. The program's wiring fills every field.
+#define SAVE_IMAGE_LINKS(X)                                                                   \
+  X(option_get_item0, int (*)())                                                              \
+  X(option_get_vibration, int (*)())                                                          \
+  X(option_get_bgm_volume, int (*)())                                                         \
+  X(option_get_se_volume, int (*)())                                                          \
+  X(option_get_no_autosave, int (*)())                                                        \
+  X(option_get_level, int (*)(int index))                                                     \
+  X(option_set_all, void (*)(int item0, int bgm, int se, int level0, int level1, int level2,  \
+                             int vibration, int no_autosave))                                 \
+  X(record_get_race_name, int (*)(int course, int row, int glyph))                            \
+  X(record_get_race_time, int (*)(int course, int row))                                       \
+  X(record_get_race_car, int (*)(int course, int row))                                        \
+  X(record_insert_race, void (*)(int place, int course, uint32_t time_ms, const int8_t* name, \
+                                 int car))                                                    \
+  X(record_get_lap_row, void (*)(uint8_t* dest, int course, int row))                        \
+  X(record_insert_lap, void (*)(int place, int course, uint32_t time_ms, const int8_t* name,  \
+                                int play_mode))                                               \
+  X(record_get_stage_score, void (*)(int row, myCF_StageScore* dest))                         \
+  X(record_set_stage_score, void (*)(int row, const myCF_StageScore* src))                    \
+  X(progress_get_script_pos_for_save, int (*)())                                              \
+  X(progress_set_script_pos, void (*)(int pos))                                               \
+  X(progress_get_car_limit_shown, int (*)())                                                  \
+  X(progress_set_car_limit_shown, void (*)(int v))                                            \
+  X(progress_get_car_limit, int (*)())                                                        \
+  X(progress_set_car_limit, void (*)(int v))                                                  \
+  X(progress_get_stage_car, int (*)())                                                        \
+  X(progress_set_stage_car, void (*)(int v))                                                  \
+  X(progress_get_stage_colour, int (*)())                                                     \
+  X(progress_set_stage_colour, void (*)(int v))                                               \
+  X(progress_get_stage_option, int (*)())                                                     \
+  X(progress_set_stage_option, void (*)(int v))
+PLATFORM_LINK_TABLE(SaveImageLinkTable, SAVE_IMAGE_LINKS);
+extern SaveImageLinkTable SaveImageLinks;
 
-// The table stays the caller's; null forgets it. Every entry must be set.
-void SaveImage_SetAccess(const SaveImageAccess* access);
+// Halts with "wiring: SaveImageLinks.<field> is empty" unless every accessor is in place: an
+// image packed without them would be all zeros, and written to the card it would replace the
+// player's records.
+void SaveImage_CheckLinks();
 
-// Builds the image from the accessors and copies its 3408 bytes to `dest`.
+// Builds the image from the accessors and copies its 3408 bytes to `dest`; halts (as
+// SaveImage_CheckLinks) when an accessor is missing.
 void SaveData_Pack(void* dest);
-// Copies 3408 bytes from `src` into the module's copy and applies it through the accessors.
+// Copies 3408 bytes from `src` into the module's copy and applies it through the accessors;
+// halts (as SaveImage_CheckLinks) when an accessor is missing.
 void SaveData_Unpack(const void* src);
 // The copy of the last unpacked image.
 const uint8_t* SaveImage_Stored();

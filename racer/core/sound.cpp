@@ -25,8 +25,6 @@ namespace {
 constexpr uint32_t kServerNumber[kSoundServers] = {kVagServer, kSeSqServer};
 constexpr int kReplyBytes = 64;
 
-SoundOptionRoutines g_options;
-
 const char* const kModulePaths[] = {
     "cdrom0:\\ZEPT\\MODULES\\LIBSD.IRX;1",   "cdrom0:\\ZEPT\\MODULES\\SDRDRV.IRX;1",
     "cdrom0:\\ZEPT\\MODULES\\MODSEIN.IRX;1", "cdrom0:\\ZEPT\\MODULES\\MODMIDI.IRX;1",
@@ -42,7 +40,6 @@ void ClearClient() {
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   ClearClient();
   SoundRows = nullptr;  // main memory is cleared at every run
-  g_options = SoundOptionRoutines{};
 });
 
 void EnsureRows() {
@@ -101,11 +98,11 @@ void SendHead(int server) {
 
 // ---- Options -------------------------------------------------------------------------------------
 
-void Sound_SetOptionRoutines(const SoundOptionRoutines& routines) { g_options = routines; }
+SoundLinkTable SoundLinks;
 
-int Sound_OptionBgmVolume() { return ValidOption(g_options.bgm_volume ? g_options.bgm_volume() : kSoundOptionDefault); }
+int Sound_OptionBgmVolume() { return ValidOption(SoundLinks.bgm_volume()); }
 
-int Sound_OptionSeVolume() { return ValidOption(g_options.se_volume ? g_options.se_volume() : kSoundOptionDefault); }
+int Sound_OptionSeVolume() { return ValidOption(SoundLinks.se_volume()); }
 
 // ---- Start-up ------------------------------------------------------------------------------------
 

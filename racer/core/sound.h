@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "iop/voicesrv/protocol/voicesrv_protocol.h"
+#include "platform/core/links.h"
 #include "platform/sif/rpc.h"
 
 constexpr int kSoundServers = 2;
@@ -87,15 +88,12 @@ extern int32_t SoundHandleTable[kSoundHandles];
 // The 200 rows: 0-99 queue 0, 100-199 queue 1 (null before Sound_Connect).
 extern SoundCommand* SoundRows;
 
-// The option values the sound layer reads (music and effect volume, each 0-5). The options
-// module installs its accessors at start-up; without them, and for a value outside 0-5, the
-// boot value 3 is used.
-struct SoundOptionRoutines {
-  int (*bgm_volume)() = nullptr;
-  int (*se_volume)() = nullptr;
-};
+// The option values the sound layer reads (music and effect volume, each 0-5), from the options
+// module; for a value outside 0-5 the boot value 3 is used.
+#define SOUND_LINKS(X) X(bgm_volume, int (*)()) X(se_volume, int (*)())
+PLATFORM_LINK_TABLE(SoundLinkTable, SOUND_LINKS);
+extern SoundLinkTable SoundLinks;
 constexpr int kSoundOptionDefault = 3;
-void Sound_SetOptionRoutines(const SoundOptionRoutines& routines);
 int Sound_OptionBgmVolume();
 int Sound_OptionSeVolume();
 

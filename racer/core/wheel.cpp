@@ -6,10 +6,9 @@
 #include "platform/gs/graph.h"
 
 WheelModule Wheel;
+WheelLinkTable WheelLinks;
 
 namespace {
-
-WheelSoundRoutines g_sound;
 
 // Effect slot of each rumble pattern, and the kind of each effect slot.
 constexpr int kPatternSlot[4] = {1, 2, 3, 4};
@@ -39,15 +38,13 @@ int CountOpen() {
 // Sends the queued sound commands, stops the music stream and waits (at most
 // kWheelQuietFrames frames) until it is idle, then sends what queued up meanwhile.
 void QuietIop() {
-  if (g_sound.flush_all) g_sound.flush_all();
-  if (g_sound.bgm_stop) g_sound.bgm_stop();
-  if (g_sound.bgm_status) {
-    for (int frame = 0; frame < kWheelQuietFrames && g_sound.bgm_status() != 0; ++frame) {
-      WaitVSync();
-      if (g_sound.update) g_sound.update();
-    }
+  WheelLinks.flush_all();
+  WheelLinks.bgm_stop();
+  for (int frame = 0; frame < kWheelQuietFrames && WheelLinks.bgm_status() != 0; ++frame) {
+    WaitVSync();
+    WheelLinks.update();
   }
-  if (g_sound.flush_all) g_sound.flush_all();
+  WheelLinks.flush_all();
 }
 
 // A random integer lo..hi from the standard generator.
@@ -76,8 +73,6 @@ void ClearSlot(int slot) {
 }
 
 }  // namespace
-
-void Wheel_SetSoundRoutines(const WheelSoundRoutines& routines) { g_sound = routines; }
 
 void Wheel_Init() {
   Wheel = WheelModule{};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "platform/wheel/lgdev.h"
 
 constexpr int kWheelSlots = 2;
@@ -35,13 +36,14 @@ struct WheelState {
 
 // The sound service the controller quiets before it touches a USB device: flush both command
 // queues, stop the music stream, the stream's status (0 idle) and the per-frame sound update.
-// Start-up installs the sound client's routines; without them there is nothing to quiet.
-struct WheelSoundRoutines {
-  void (*flush_all)() = nullptr;
-  void (*bgm_stop)() = nullptr;
-  int (*bgm_status)() = nullptr;
-  void (*update)() = nullptr;
-};
+// The program's wiring puts the sound client's routines here.
+#define WHEEL_LINKS(X)                                                                        \
+  X(flush_all, void (*)())                                                                    \
+  X(bgm_stop, void (*)())                                                                     \
+  X(bgm_status, int (*)())                                                                    \
+  X(update, void (*)())
+PLATFORM_LINK_TABLE(WheelLinkTable, WHEEL_LINKS);
+extern WheelLinkTable WheelLinks;
 
 struct WheelModule {
   int init_ok = 0;                           // lgDevInit succeeded
@@ -54,8 +56,6 @@ struct WheelModule {
 };
 
 extern WheelModule Wheel;
-
-void Wheel_SetSoundRoutines(const WheelSoundRoutines& routines);
 
 void Wheel_Init();
 int Wheel_Detect();

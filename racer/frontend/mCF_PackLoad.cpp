@@ -114,7 +114,7 @@ void FreeSet() {
   FreeTextures(&mCF_PackSet.scene_textures, &mCF_PackSet.scene_texture_count);
   FreeTextures(&mCF_PackSet.common_textures, &mCF_PackSet.common_texture_count);
   FreeModels(&mCF_PackSet.models, &mCF_PackSet.model_count);
-  if (mCF_PackSet.menu_set) myCF_Models.cache_clear_names();
+  if (mCF_PackSet.menu_set) myCF_ModelLayerLinks.cache_clear_names();
   mCF_PackSet.menu_set = 0;
 }
 
@@ -160,7 +160,7 @@ void mCF_PackLoad_LoadSet() {
   // A set still held (its release was not called for) is let go before another is loaded.
   if (SetHeld()) FreeSet();
   if (myCF_Manager_GetCurrentGroup() == kGroupRace) {
-    if (myCF_Models.cur_pack_open(kPackRaceSide) != 0) return;
+    if (myCF_ModelLayerLinks.cur_pack_open(kPackRaceSide) != 0) return;
     LoadSceneTextures();
     const int32_t mode = Settings_GetPlayMode();
     if (mode == kPlayAttract) {
@@ -175,18 +175,18 @@ void mCF_PackLoad_LoadSet() {
             LoadTextures(&kCourseMaps[course], 1, &mCF_PackSet.common_texture_count);
       }
     }
-    myCF_Models.cur_pack_close();
+    myCF_ModelLayerLinks.cur_pack_close();
     return;
   }
-  myCF_Models.cache_reset();
+  myCF_ModelLayerLinks.cache_reset();
   mCF_PackSet.menu_set = 1;
   if (myCF_Manager_TextureSetIndex() == 0) return;
-  if (myCF_Models.cur_pack_open(kPackMenu) != 0) return;
+  if (myCF_ModelLayerLinks.cur_pack_open(kPackMenu) != 0) return;
   LoadSceneTextures();
   mCF_PackSet.common_textures =
       LoadTextures(kMenuTextures, kMenuTextureCount, &mCF_PackSet.common_texture_count);
   LoadModels(kSceneModelPath, kMenuModels, &mCF_PackSet.models, &mCF_PackSet.model_count);
-  myCF_Models.cur_pack_close();
+  myCF_ModelLayerLinks.cur_pack_close();
 }
 
 void mCF_PackLoad_ReleaseSet() {
@@ -199,7 +199,7 @@ int32_t mCF_PackLoad_LoadMapObj(uint32_t multiply, uint32_t subtract) {
   Settings_Get(&settings);
   const int32_t course = settings.ints[kSetCourse];
   if (course < 0 || course >= kCourseCount || kMapObjModels[course][0] == nullptr) return 0;
-  if (myCF_Models.cur_pack_open(kPackMapObj) != 0) return 0;
+  if (myCF_ModelLayerLinks.cur_pack_open(kPackMapObj) != 0) return 0;
   mCF_PackLoad_FreeMapObjModels();
   const char* const* names = kMapObjModels[course];
   const int32_t n = CountNames(names);
@@ -209,22 +209,22 @@ int32_t mCF_PackLoad_LoadMapObj(uint32_t multiply, uint32_t subtract) {
   for (int32_t i = 0; i < mCF_MapObjSet.count; ++i) {
     std::snprintf(path, sizeof(path), "%s%s", kMapObjModelPath, names[i]);
     myModelLoadPack(&mCF_MapObjSet.models[i], path);
-    if (mCF_MapObjSet.models[i] && myCF_Models.cache_ref_count(path) == 1) {
-      myCF_Models.tint(mCF_MapObjSet.models[i], multiply, subtract);
+    if (mCF_MapObjSet.models[i] && myCF_ModelLayerLinks.cache_ref_count(path) == 1) {
+      myCF_ModelLayerLinks.tint(mCF_MapObjSet.models[i], multiply, subtract);
     }
   }
-  myCF_Models.cur_pack_close();
+  myCF_ModelLayerLinks.cur_pack_close();
   return 0;
 }
 
 void mCF_PackLoad_FreeMapObjModels() { FreeModels(&mCF_MapObjSet.models, &mCF_MapObjSet.count); }
 
 void mCF_PackLoad_LoadCardTextures() {
-  if (myCF_Models.cur_pack_open(kPackCard) != 0) return;
+  if (myCF_ModelLayerLinks.cur_pack_open(kPackCard) != 0) return;
   mCF_PackLoad_FreeCardTextures();
   int32_t count = 0;
   mCF_CardTextures = LoadTextures(kCardTextures, kCardTextureCount, &count);
-  myCF_Models.cur_pack_close();
+  myCF_ModelLayerLinks.cur_pack_close();
 }
 
 void mCF_PackLoad_FreeCardTextures() {

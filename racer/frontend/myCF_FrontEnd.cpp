@@ -4,9 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/gs/graph.h"
 #include "racer/core/fade.h"
-#include "racer/core/settings.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Scenes.h"
 #include "racer/qdx/rhm/rhm_draw.h"
@@ -22,36 +20,12 @@ namespace {
 RhmTexture* logo_texture = nullptr;
 int32_t pad_player = 0;
 
-// ---- Default services ----
-int32_t current_player = 0;
-
-void Nothing() {}
-void NoOptions(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void PutSetting(int index, int32_t value) {
-  Settings s;
-  Settings_Get(&s);
-  s.ints[index] = value;
-  Settings_Put(&s);
-}
-void SetCourse(uint8_t course) { PutSetting(kSetCourse, course); }
-void SetPlayer(int32_t player) { current_player = player; }
-void SetCar(uint8_t car) { PutSetting(current_player == 1 ? kSetCar1 : kSetCar0, car); }
-void SetColour(uint8_t colour) { PutSetting(current_player == 1 ? kSetColour1 : kSetColour0, colour); }
-int32_t NoPoints(int32_t) { return 0; }
-int32_t WaitVblank() { return gs::SyncV(0); }
-
-constexpr myCF_FrontEndServices kDefaults = {Nothing,  NoOptions, Nothing,   Nothing,
-                                             Nothing,  SetCourse, SetPlayer, SetCar,
-                                             SetColour, NoPoints, NoPoints,  WaitVblank};
-myCF_FrontEndServices services = kDefaults;
-
 // The vertical blanks waited for the odd field before the logo gives up on seeing it.
 constexpr int kOddFieldWaits = 8;
 
 }  // namespace
 
-void myCF_FrontEnd_SetServices(const myCF_FrontEndServices* s) { services = s ? *s : kDefaults; }
-const myCF_FrontEndServices& myCF_FrontEnd_Services() { return services; }
+myCF_FrontEndLinkTable myCF_FrontEndLinks;
 
 // ---- Boot logo ---------------------------------------------------------------------------------
 
@@ -62,7 +36,7 @@ int32_t myCF_Logo_Show() {
   const uint8_t black[4] = {0, 0, 0, 0};
   RhmScreen_Clear(black, 0xFFFFFF, 3);
   RhmScreen_SetClearColor(black);
-  for (int i = 0; i < kOddFieldWaits && services.wait_vblank() != 1; ++i) {
+  for (int i = 0; i < kOddFieldWaits && myCF_FrontEndLinks.wait_vblank() != 1; ++i) {
   }
 
   Fade_Reset();
@@ -122,20 +96,20 @@ int32_t myCF_Logo_Show() {
 // ---- Front-end defaults ------------------------------------------------------------------------
 
 void myCF_InitFrontEnd() {
-  services.progress_reset();
-  services.option_set_all(1, 3, 3, 4, 4, 4, 1, 0);
+  myCF_FrontEndLinks.progress_reset();
+  myCF_FrontEndLinks.option_set_all(1, 3, 3, 4, 4, 4, 1, 0);
   myCF_Pad_SetBlock(0);
   pad_player = 0;
   myCF_Manager_ResetState();
   myCF_Manager_ExitCurrent();
-  services.record_init_lap_table();
-  services.record_init_race_table();
-  services.setup_defaults();
-  services.set_course(0);
+  myCF_FrontEndLinks.record_init_lap_table();
+  myCF_FrontEndLinks.record_init_race_table();
+  myCF_FrontEndLinks.setup_defaults();
+  myCF_FrontEndLinks.set_course(0);
   for (int32_t player : {0, 1}) {
-    services.set_player(player);
-    services.set_car(0);
-    services.set_colour(0);
+    myCF_FrontEndLinks.set_player(player);
+    myCF_FrontEndLinks.set_car(0);
+    myCF_FrontEndLinks.set_colour(0);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "racer/core/input.h"
 
 struct RhmTexture;
@@ -52,27 +53,25 @@ void myCF_BindSlotTexture(int32_t slot);
 void myCF_BindTexture(RhmTexture* texture);
 void myCF_NoOp();
 
-// What the defaults and the stage-mode board ask of the other front-end modules. The defaults
-// of these entries: nothing for the progress, options, records and set-up entries (0 for the
-// points); course, current player, car and colour write the Settings. A test or start-up may put
-// others in place; null puts the defaults back.
-struct myCF_FrontEndServices {
-  void (*progress_reset)();
-  void (*option_set_all)(int32_t v0, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5,
-                         int32_t v6, int32_t v7);
-  void (*record_init_lap_table)();
-  void (*record_init_race_table)();
-  void (*setup_defaults)();
-  void (*set_course)(uint8_t course);
-  void (*set_player)(int32_t player);
-  void (*set_car)(uint8_t car);        // of the current player
-  void (*set_colour)(uint8_t colour);  // of the current player
-  int32_t (*round_points)(int32_t player);
-  int32_t (*sum_stage_rounds)(int32_t player);
-  int32_t (*wait_vblank)();  // the next vertical blank; the field (1 odd)
-};
-void myCF_FrontEnd_SetServices(const myCF_FrontEndServices* services);
-const myCF_FrontEndServices& myCF_FrontEnd_Services();
+// What the defaults, the boot logo and the stage-mode board ask of the other front-end modules
+// (progress, options, records, set-up, the current player's car and colour, the stage points)
+// and of the display: `wait_vblank` waits for the next vertical blank and gives the field (1 odd).
+#define MYCF_FRONT_END_LINKS(X)                                                               \
+  X(progress_reset, void (*)())                                                               \
+  X(option_set_all, void (*)(int32_t v0, int32_t v1, int32_t v2, int32_t v3, int32_t v4,      \
+                             int32_t v5, int32_t v6, int32_t v7))                             \
+  X(record_init_lap_table, void (*)())                                                        \
+  X(record_init_race_table, void (*)())                                                       \
+  X(setup_defaults, void (*)())                                                               \
+  X(set_course, void (*)(uint8_t course))                                                     \
+  X(set_player, void (*)(int32_t player))                                                     \
+  X(set_car, void (*)(uint8_t car))                                                           \
+  X(set_colour, void (*)(uint8_t colour))                                                     \
+  X(round_points, int32_t (*)(int32_t player))                                                \
+  X(sum_stage_rounds, int32_t (*)(int32_t player))                                            \
+  X(wait_vblank, int32_t (*)())
+PLATFORM_LINK_TABLE(myCF_FrontEndLinkTable, MYCF_FRONT_END_LINKS);
+extern myCF_FrontEndLinkTable myCF_FrontEndLinks;
 
 // The logo's frames, for those who watch it: the phases and how long the hold lasts.
 constexpr int32_t kLogoFadeInFrames = 24;

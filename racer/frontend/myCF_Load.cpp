@@ -22,21 +22,21 @@ void NoteModelFailure(const char* name) {
 int32_t myModelLoadPack(ModelInstance** out, const char* name) {
   RhmFrame_Sync();
   uint32_t size = 0;
-  const uint8_t* data = myCF_Models.cur_pack_find(name, &size);
-  if (myCF_Models.cache_load(out, data, size, name, nullptr) != QDX_OK) NoteModelFailure(name);
+  const uint8_t* data = myCF_ModelLayerLinks.cur_pack_find(name, &size);
+  if (myCF_ModelLayerLinks.cache_load(out, data, size, name, nullptr) != QDX_OK) NoteModelFailure(name);
   return 0;
 }
 
 int32_t myModelLoad(ModelInstance** out, const char* path, RhmTexture* texture) {
   RhmFrame_Sync();
-  if (myCF_Models.cache_load_file(out, path, texture) != QDX_OK) NoteModelFailure(path);
+  if (myCF_ModelLayerLinks.cache_load_file(out, path, texture) != QDX_OK) NoteModelFailure(path);
   return 0;
 }
 
 void myModelFree(ModelInstance** slot) {
   if (slot == nullptr || *slot == nullptr) return;
   RhmFrame_Sync();
-  myCF_Models.release(*slot);
+  myCF_ModelLayerLinks.release(*slot);
   *slot = nullptr;
 }
 
@@ -44,8 +44,8 @@ int32_t myTM2Load(RhmTexture** out, const char* name, int32_t picture, uint32_t 
   RhmFrame_Sync();
   if (out == nullptr || name == nullptr) return 0;
   uint32_t size = 0;
-  const uint8_t* data = myCF_Models.cur_pack_find(name, &size);
-  if (myCF_Models.load_texture(out, data, name, picture, flags) != QDX_OK &&
+  const uint8_t* data = myCF_ModelLayerLinks.cur_pack_find(name, &size);
+  if (myCF_ModelLayerLinks.load_texture(out, data, name, picture, flags) != QDX_OK &&
       RhmTex_Load(out, name, picture, flags) != QDX_OK) {
     std::snprintf(scratch, sizeof(scratch), "テクスチャロード失敗 : [%s] \n", name);
     return 0;

@@ -2,13 +2,10 @@
 
 #include <cstring>
 
-#include "platform/gs/graph.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/padctrl.h"
 #include "racer/core/settings.h"
-#include "racer/core/sound.h"
 #include "racer/core/sound_bgm.h"
-#include "racer/core/sound_se.h"
 #include "racer/core/task.h"
 #include "racer/frontend/mCF_PackLoad.h"
 #include "racer/frontend/myCF_Load.h"
@@ -71,31 +68,12 @@ namespace {
 
 constexpr const char* kTag = "myCF_Manager";
 
-// ---- Services ----------------------------------------------------------------------------------
-
-void LoadSeSet() { Sound_LoadSeSet(0, 1); }
-void FlushSound() { Sound_Flush(2); }
-void StopSound() {
-  Sound_StopAllSe(kSoundRequestNone);
-  Bgm_Stop();
-}
-int32_t MusicIdle() { return Bgm_Status() == 0; }
-void PlayMusic(const char* track) {
-  Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
-}
-void SoundService() { Sound_Update(); }
-int32_t WaitVblank() { return gs::SyncV(0); }
-
-constexpr myCF_ManagerServices kDefaultServices = {LoadSeSet,  FlushSound,   StopSound, MusicIdle,
-                                                   PlayMusic, SoundService, WaitVblank};
-myCF_ManagerServices services = kDefaultServices;
-
 // Runs the sound service once a vertical blank until the stream is idle (or no longer idle),
 // giving up after 600 frames.
 void WaitMusic(int32_t idle) {
-  for (int frame = 0; frame < kSceneMusicWaitFrames && services.music_idle() != idle; ++frame) {
-    services.sound_service();
-    services.wait_vblank();
+  for (int frame = 0; frame < kSceneMusicWaitFrames && myCF_ManagerLinks.music_idle() != idle; ++frame) {
+    myCF_ManagerLinks.sound_service();
+    myCF_ManagerLinks.wait_vblank();
   }
 }
 
@@ -146,11 +124,11 @@ void Request(myCF_SceneId scene) {
 
 void SceneTaskUpdate(int) { myCF_Manager_SceneUpdate(); }
 void SceneTaskDraw(int) { myCF_Manager_SceneDraw(); }
-void MapObjTaskUpdate(int slot) { myCF_MapObj.update_all(slot); }
+void MapObjTaskUpdate(int slot) { myCF_ModelLayerLinks.map_obj_update_all(slot); }
 
 }  // namespace
 
-void myCF_Manager_SetServices(const myCF_ManagerServices* s) { services = s ? *s : kDefaultServices; }
+myCF_ManagerLinkTable myCF_ManagerLinks;
 
 int32_t myCF_Manager_OverlaySize(myCF_SceneId scene, int list) {
   if (scene < 0 || scene >= kSceneCount) return 0;
@@ -162,11 +140,11 @@ int32_t myCF_Manager_OverlaySize(myCF_SceneId scene, int list) {
 // ---- Front-end task ----------------------------------------------------------------------------
 
 void myCF_Manager_TaskInit() {
-  services.load_se_set();
+  myCF_ManagerLinks.load_se_set();
   RhmScreen_Setup(640, 448, 1, 0x31, 0x10);
   const uint8_t black[4] = {0, 0, 0, 0x80};
   RhmScreen_SetClearColor(black);
-  for (int i = 0; i < kSceneMusicWaitFrames && services.wait_vblank() != 1; ++i) {
+  for (int i = 0; i < kSceneMusicWaitFrames && myCF_ManagerLinks.wait_vblank() != 1; ++i) {
   }
   for (int i = 0; i < 5; ++i) {
     if (RhmFrame_Begin() == 0) {
@@ -281,13 +259,13 @@ int32_t myCF_Manager_FadeStep() {
 
 int32_t myCF_Manager_Switch() {
   if (myCF_Manager.pending_row == -1) return 0;
-  services.flush_sound();
+  myCF_ManagerLinks.flush_sound();
   const myCF_SceneId current = myCF_Manager.current;
   const myCF_SceneId next = myCF_Manager.next;
   if (RowOf(current) && myCF_Manager_MusicOf(current) != kSceneMusicNone &&
-      myCF_Manager_MusicOf(next) != kSceneMusicKeep && !services.music_idle()) {
-    services.stop_sound();
-    services.flush_sound();
+      myCF_Manager_MusicOf(next) != kSceneMusicKeep && !myCF_ManagerLinks.music_idle()) {
+    myCF_ManagerLinks.stop_sound();
+    myCF_ManagerLinks.flush_sound();
     WaitMusic(1);
   }
   const bool menu_to_menu =
@@ -360,9 +338,9 @@ myCF_SceneContext* myCF_Manager_CreateContext() {
     if (context->textures[i]) RhmTex_SetFilter(context->textures[i], filter);
   }
   myCF_Manager.context = context;
-  if (HasMusic(row->music) && services.music_idle()) {
+  if (HasMusic(row->music) && myCF_ManagerLinks.music_idle()) {
     context->music_track = Bgm_GetTrack(row->music);
-    services.play_music(context->music_track);
+    myCF_ManagerLinks.play_music(context->music_track);
     WaitMusic(0);
   }
   row->init();
@@ -375,11 +353,11 @@ int32_t myCF_Manager_SceneUpdate() {
   myCF_SceneContext* context = myCF_Manager.context;
   if (!context || !context->update) return 1;
   const int32_t music = myCF_Manager_MusicOf(myCF_Manager.current);
-  if (HasMusic(music) && services.music_idle()) {
+  if (HasMusic(music) && myCF_ManagerLinks.music_idle()) {
     context->music_track = Bgm_GetTrack(music);
     // A play-once track has ended: it is started again; looping tracks go on by themselves.
     if (context->music_track[kBgmTrackBytes - 1] != 0) {
-      services.play_music(context->music_track);
+      myCF_ManagerLinks.play_music(context->music_track);
       WaitMusic(0);
     }
   }
@@ -566,12 +544,12 @@ void myCF_Manager_ResetRaceLayer() {
 }
 
 int32_t myCF_Manager_LoadMapObj(int32_t a, int32_t b, uint32_t multiply, uint32_t subtract) {
-  myCF_MapObj.load_all(a, b, multiply, subtract);
+  myCF_ModelLayerLinks.map_obj_load_all(a, b, multiply, subtract);
   return 0;
 }
 
 void myCF_Manager_DrawMapObj(int32_t section, int32_t section_count, int32_t reverse, int32_t view) {
-  myCF_MapObj.draw_all(section, section_count, reverse, view);
+  myCF_ModelLayerLinks.map_obj_draw_all(section, section_count, reverse, view);
 }
 
-void myCF_Manager_ReleaseMapObj() { myCF_MapObj.release_all(); }
+void myCF_Manager_ReleaseMapObj() { myCF_ModelLayerLinks.map_obj_release_all(); }

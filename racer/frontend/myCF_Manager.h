@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct RhmTexture;
 struct RhmPktList;
 
@@ -106,19 +108,21 @@ extern myCF_ManagerState myCF_Manager;
 // Per-scene sizes of the overlay lists in quadwords (0: no such list).
 int32_t myCF_Manager_OverlaySize(myCF_SceneId scene, int list);
 
-// What the manager asks of the sound layer and of the display's vertical blank. The defaults
-// are the sound client's calls and the GS's vertical-blank wait; a test may put others in place
-// (null puts the defaults back).
-struct myCF_ManagerServices {
-  void (*load_se_set)();                 // the menus' effect set, unless loaded
-  void (*flush_sound)();                 // send every queued command of both queues and wait
-  void (*stop_sound)();                  // stop every effect and the music (queued)
-  int32_t (*music_idle)();               // 1 while the music stream is idle
-  void (*play_music)(const char* track); // start a track entry at the music volume option
-  void (*sound_service)();               // one run of the per-frame sound service
-  int32_t (*wait_vblank)();              // the next vertical blank; the field (1 odd)
-};
-void myCF_Manager_SetServices(const myCF_ManagerServices* services);
+// What the manager asks of the sound layer and of the display's vertical blank: the menus'
+// effect set (unless loaded); send every queued command of both queues and wait; stop every
+// effect and the music (queued); 1 while the music stream is idle; start a track entry at the
+// music volume option; one run of the per-frame sound service; the next vertical blank, giving
+// the field (1 odd).
+#define MYCF_MANAGER_LINKS(X)                                                                 \
+  X(load_se_set, void (*)())                                                                  \
+  X(flush_sound, void (*)())                                                                  \
+  X(stop_sound, void (*)())                                                                   \
+  X(music_idle, int32_t (*)())                                                                \
+  X(play_music, void (*)(const char* track))                                                  \
+  X(sound_service, void (*)())                                                                \
+  X(wait_vblank, int32_t (*)())
+PLATFORM_LINK_TABLE(myCF_ManagerLinkTable, MYCF_MANAGER_LINKS);
+extern myCF_ManagerLinkTable myCF_ManagerLinks;
 // Frames after which the waits for the music stream give up.
 constexpr int kSceneMusicWaitFrames = 600;
 

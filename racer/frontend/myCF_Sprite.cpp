@@ -165,15 +165,14 @@ void myCF_Sprite_DrawRankingFrame(const uint8_t* colour) {
 void myCF_Sprite_DrawStagePoints() {
   if ((Settings_GetPlayMode() & 0xff) != kPlayStage) return;
   OverlayScope at_once(0);
-  const myCF_FrontEndServices& services = myCF_FrontEnd_Services();
-  const int32_t p = services.round_points(0);
+  const int32_t p = myCF_FrontEndLinks.round_points(0);
   Put(0, kFrontStageRoundCaption, 40, 240, kNeutral);
   Put(0, kFrontStagePointsCaption, 100, 240, kNeutral);
   Put(0, kFrontStageNumberBox, 110, 264, kNeutral);
   if (p >= 10) myCF_Sprite_DrawDigitSmall((p / 10) % 10, 64, 260, kNeutral);
   myCF_Sprite_DrawDigitSmall(p % 10, 85, 260, kNeutral);
 
-  const int32_t s = services.sum_stage_rounds(0);
+  const int32_t s = myCF_FrontEndLinks.sum_stage_rounds(0);
   Put(0, kFrontStageTotalCaption, 40, 300, kNeutral);
   Put(0, kFrontStagePointsCaption, 147, 300, kNeutral);
   Put(0, kFrontStageNumberBox, 110, 324, kNeutral);

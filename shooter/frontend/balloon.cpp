@@ -29,7 +29,7 @@ int32_t BasketSwingFrame;
 void* BalloonModels[kBalloonModels];
 void* GameOverModels[2][kGameOverObjects];
 void* ClearModels[2][kClearObjects];
-int (*BalloonBasesAlive)();
+BalloonLinkTable BalloonLinks;
 
 namespace {
 
@@ -51,24 +51,6 @@ constexpr uint32_t kDelay = 2000;
 
 void* g_packOutputs[2];
 
-// The balloon's view for the ship's hit test: the one record while a balloon is present.
-void* FirstBalloon() { return BalloonActive ? &Balloon : nullptr; }
-void* NextBalloon(void*) { return nullptr; }
-void ViewBalloon(void* node, HitBody* out) {
-  auto* b = static_cast<BalloonRecord*>(node);
-  out->position = &b->x;
-  out->shape = &b->hitShape;
-  out->flag = &b->touched;
-  out->velocityX = b->speedX;
-  out->velocityY = b->speedY;
-}
-
-void InstallRows() {
-  HitListTable[kHitBalloon] = {FirstBalloon, NextBalloon, ViewBalloon};
-  RingShiftTable[kShiftBalloon] = {WrapBalloonLeft, WrapBalloonRight};
-}
-
-[[maybe_unused]] const bool g_installed = (InstallRows(), true);
 // Every run starts without a balloon and without the pack (the heap that held it is gone).
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   Balloon = BalloonRecord{};
@@ -80,8 +62,6 @@ void InstallRows() {
     for (void*& m : set) m = nullptr;
   for (auto& set : ClearModels)
     for (void*& m : set) m = nullptr;
-  BalloonBasesAlive = nullptr;
-  InstallRows();
 });
 
 // money + step, held within the unsigned word.
@@ -135,7 +115,7 @@ void LoadBalloon() {
 void TrySpawnBalloon() {
   if (uint32_t(Money) < BalloonThreshold) return;
   if (GameState != kWavePlay || BalloonActive || Ship.weapon1 != 0) return;
-  const int bases = BalloonBasesAlive != nullptr ? BalloonBasesAlive() : -1;
+  const int bases = BalloonLinks.basesAlive();
   if (bases == 0) return;
   SpawnBalloon(kBalloonShop);
 }
@@ -210,6 +190,17 @@ int IsBalloonOnScreen() {
   Balloon.screenY = screen[1];
   return screen[0] >= -320.0f && screen[0] <= 960.0f && screen[1] >= -112.0f &&
          screen[1] <= 336.0f;
+}
+
+void* HitFirstBalloon() { return BalloonActive ? &Balloon : nullptr; }
+void* HitNextBalloon(void*) { return nullptr; }
+void HitViewBalloon(void* node, HitBody* out) {
+  auto* b = static_cast<BalloonRecord*>(node);
+  out->position = &b->x;
+  out->shape = &b->hitShape;
+  out->flag = &b->touched;
+  out->velocityX = b->speedX;
+  out->velocityY = b->speedY;
 }
 
 void WrapBalloonLeft() {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct BalloonRecord {
   float x, y, z;            // world position
   float screenX, screenY;   // last projection (IsBalloonOnScreen)
@@ -50,8 +52,10 @@ extern void* GameOverModels[2][kGameOverObjects];
 extern void* ClearModels[2][kClearObjects];
 
 // The stage loop's test of its bases (1 a base stands, 0 all fallen, -1 no groups or the
-// boss-rush stage). The stage loop sets it; while it is null the balloon takes -1.
-extern int (*BalloonBasesAlive)();
+// boss-rush stage).
+#define BALLOON_LINKS(X) X(basesAlive, int (*)())
+PLATFORM_LINK_TABLE(BalloonLinkTable, BALLOON_LINKS);
+extern BalloonLinkTable BalloonLinks;
 
 // At boot: loads "cdrom0:\TELVO\ETC00\BALOON.BIN;1", sends its textures at GsTexPointer
 // (advancing it), prepares the 44 models and keeps the model block for good. A missing pack
@@ -71,9 +75,15 @@ void RemoveBalloon();
 // Projects the balloon on matrix stack 1, keeps the screen point in the record and returns 1
 // while it lies in -320..960 x -112..336.
 int IsBalloonOnScreen();
-// The balloon's row of RingShiftTable: x by -4096 / +4096 while a balloon is present.
+// The balloon's ring shifts: x by -4096 / +4096 while a balloon is present.
 void WrapBalloonLeft();
 void WrapBalloonRight();
+// The hit code's view: the one record while a balloon is present (no next), its position,
+// shape, touched flag and velocity.
+struct HitBody;
+void* HitFirstBalloon();
+void* HitNextBalloon(void* node);
+void HitViewBalloon(void* node, HitBody* out);
 // Threshold rules (n = BalloonVisits): 2000 for n = 0, 5000 for n = 1, 5000 x (n - 1) after.
 void SetBalloonThreshold();
 // A shop visit ended: n + 1, threshold := money + 5000 (n = 1) or money + 5000 x (n - 1).

@@ -1,9 +1,8 @@
 #include "shooter/frontend/cardflow.h"
 
-#include <cstdio>
-
 #include "platform/card/dbc.h"
 #include "platform/card/mc2.h"
+#include "platform/core/console.h"
 #include "platform/core/machine.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/loader.h"
@@ -11,8 +10,7 @@
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/cardsteps.h"
 
-int (*CardStartLoaderThread)(void (*body)()) = nullptr;
-void (*CardPickLoadingScene)() = nullptr;
+CardFlowLinkTable CardFlowLinks;
 
 namespace {
 
@@ -30,9 +28,11 @@ void Go(int32_t state) { State() = state; }
 
 void StartPictures() {
   LoaderBusy = 1;
-  if (CardStartLoaderThread && CardStartLoaderThread(LoadSaveScreenThread) >= 0) return;
-  if (CardStartLoaderThread) std::printf("!!!\tError Thread\t!!!\n");
-  // No thread: load the pictures here, so that the flag does not stay set.
+  if (CardFlowLinks.startLoaderThread(LoadSaveScreenThread) >= 0) return;
+  platform::Printf("!!!\tError Thread\t!!!\n");
+  // No thread: load the pictures here, with the flag cleared so that the loads do not sleep
+  // waiting for a frame end that this very thread would have to reach.
+  LoaderBusy = 0;
   LoadSaveScreenThread();
 }
 
@@ -98,7 +98,7 @@ void StateCardInfo(int32_t next, int32_t unformatted, int32_t noCard, int32_t fa
 }  // namespace
 
 void SaveFlow() {
-  CardClearScreen();
+  CardScreenLinks.clearScreen();
   const int32_t state = State();
   if (state >= 0 && state < 17 && kSaveSlot[state] >= 0) ShowCardMessage(kCardRowSave, kSaveSlot[state]);
   switch (state) {
@@ -191,14 +191,14 @@ void SaveFlow() {
 }
 
 void LoadFlow() {
-  CardClearScreen();
+  CardScreenLinks.clearScreen();
   const int32_t state = State();
   if (state >= 0 && state < 19 && kLoadSlot[state] >= 0)
     ShowCardMessage(state == kLoadSaveFailed ? kCardRowSave : kCardRowLoad, kLoadSlot[state]);
   switch (state) {
     case kLoadStart:
       StartPictures();
-      if (CardPickLoadingScene) CardPickLoadingScene();
+      CardFlowLinks.pickLoadingScene();
       Go(kLoadWaitPictures);
       break;
     case kLoadWaitPictures:

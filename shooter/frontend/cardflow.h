@@ -7,16 +7,22 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 // Scene handlers, called once a frame.
 void LoadFlow();
 void SaveFlow();
 
-// Starts a loader thread that runs `body` (the start-up sequence sets it); a negative result
-// when no thread could be made. When it is null or fails, the body runs at once in the caller.
-extern int (*CardStartLoaderThread)(void (*body)());
-// Picks the loading-scene variant (and resets the camera and clear colour) at the start of the
-// load flow; nothing when null.
-extern void (*CardPickLoadingScene)();
+// The game core's loader thread and loading scene:
+//   startLoaderThread  starts a loader thread that runs `body`; a negative result when no thread
+//                      could be made, and the flow then runs the body at once
+//   pickLoadingScene   picks the loading-scene variant (and resets the camera and clear colour)
+//                      at the start of the load flow (PickLoadingScene)
+#define CARD_FLOW_LINKS(X)                              \
+  X(startLoaderThread, int (*)(void (*body)()))         \
+  X(pickLoadingScene, void (*)())
+PLATFORM_LINK_TABLE(CardFlowLinkTable, CARD_FLOW_LINKS);
+extern CardFlowLinkTable CardFlowLinks;
 
 // The flows' own states.
 enum SaveFlowState : int32_t {

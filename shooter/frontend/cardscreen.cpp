@@ -58,7 +58,6 @@ constexpr TavTexEntry kEndRow = {-1, -1, -1, -1, -1, -1, 0xffffffffu, 0xffffffff
 
 constexpr uint32_t kBlack = 0x80000000;
 
-void DefaultClear() { nlSceneClear(kBlack, kBlack, kBlack); }
 
 constexpr float kPenX = 64, kPenY = 144, kLineStep = 18;
 
@@ -154,8 +153,9 @@ const TavTexEntry SaveLoadImageTable[3] = {
 };
 const char kSaveLoadFile[] = "cdrom0:\\TELVO\\ETC\\BIN2\\SAVELOAD.BIN;1";
 
-void (*CardDrawSprite)(SpriteRecord* sprite) = DrawSprite;
-void (*CardClearScreen)() = DefaultClear;
+CardScreenLinkTable CardScreenLinks;
+
+void ClearCardScreen() { nlSceneClear(kBlack, kBlack, kBlack); }
 int32_t CardCursor = 0;
 
 void ShowCardMessage(int row, int slot) {
@@ -183,19 +183,19 @@ void ShowCardMessage(int row, int slot) {
     s.uRight = float(g.u + g.width) / 256.0f;
     s.vBottom = float(g.v + 16) / 128.0f;
     s.drawFlags = 5;
-    CardDrawSprite(&s);
+    CardScreenLinks.drawSprite(&s);
     x += float(g.width);
   }
   if (!m.prompt) return;
   SpriteRecord prompt = Sprite(kCardPromptTexture, 320, y + 36);
   prompt.drawFlags = 6;
-  CardDrawSprite(&prompt);
+  CardScreenLinks.drawSprite(&prompt);
   SpriteRecord cursor = Sprite(kCardCursorTexture, CardCursor == 0 ? 256.0f : 336.0f, y + 36);
   cursor.depth = 0.1f;
   cursor.scaleX = 3;
   cursor.colour = kCardCursorColour;
   cursor.drawFlags = 0x4005;
-  CardDrawSprite(&cursor);
+  CardScreenLinks.drawSprite(&cursor);
 }
 
 int CardAnswer() {

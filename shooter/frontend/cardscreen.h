@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/tav/nltexture.h"
 
@@ -36,10 +37,15 @@ constexpr uint32_t kCardCursorColour = 0xff4040f0;
 extern const TavTexEntry SaveLoadImageTable[3];
 extern const char kSaveLoadFile[];
 
-// Where the card screens' drawing goes: each sprite, and the clear at the start of a frame.
-// By default DrawSprite and a black nlSceneClear; tests may look at them instead.
-extern void (*CardDrawSprite)(SpriteRecord* sprite);
-extern void (*CardClearScreen)();
+// Where the card screens' drawing goes: each sprite (DrawSprite), and the clear at the start of
+// a frame (ClearCardScreen); tests may look at them instead.
+#define CARD_SCREEN_LINKS(X)                    \
+  X(drawSprite, void (*)(SpriteRecord* sprite)) \
+  X(clearScreen, void (*)())
+PLATFORM_LINK_TABLE(CardScreenLinkTable, CARD_SCREEN_LINKS);
+extern CardScreenLinkTable CardScreenLinks;
+// The card screens' clear: the whole screen black.
+void ClearCardScreen();
 
 // The YES/NO cursor: 0 YES, 1 NO.
 extern int32_t CardCursor;

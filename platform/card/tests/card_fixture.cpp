@@ -33,6 +33,12 @@ void MachineCardTest::TearDown() {
 }
 
 void MachineCardTest::InMachine(const std::vector<std::string>& modules, std::function<void()> body) {
+  platform::RunResult r = RunInMachine(modules, std::move(body));
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+platform::RunResult MachineCardTest::RunInMachine(const std::vector<std::string>& modules,
+                                                  std::function<void()> body) {
   g_body = [&] {
     for (const std::string& m : modules) {
       std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
@@ -43,8 +49,8 @@ void MachineCardTest::InMachine(const std::vector<std::string>& modules, std::fu
   platform::RunConfig config;
   config.echo = false;
   platform::RunResult r = platform::Run(config, Main, "card-test", {});
-  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
   g_body = nullptr;
+  return r;
 }
 
 int MachineCardTest::IopThreadWait(int priority) {

@@ -61,6 +61,9 @@ class MachineCardTest : public CardTest {
   void SetUp() override;
   void TearDown() override;
   void InMachine(const std::vector<std::string>& modules, std::function<void()> body);
+  // The same for a body that may halt: how the run ended, unchecked.
+  platform::RunResult RunInMachine(const std::vector<std::string>& modules,
+                                   std::function<void()> body);
   // The I/O processor thread of that priority and its wait (kWaitNone when none is found).
   static int IopThreadWait(int priority);
   // Lets `ticks` of virtual time pass on the calling main-CPU thread.

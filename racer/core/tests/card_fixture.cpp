@@ -19,7 +19,7 @@ bool SameScore(const myCF_StageScore& a, const myCF_StageScore& b) {
 
 }  // namespace
 
-const SaveImageAccess FakeStores::kAccess = {
+const SaveImageLinkTable FakeStores::kAccess = {
     [] { return S().options[0]; },
     [] { return S().options[1]; },
     [] { return S().options[2]; },

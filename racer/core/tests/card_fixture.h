@@ -89,7 +89,7 @@ struct FakeStores {
       stage_option = 0;
 
   static FakeStores* current;
-  static const SaveImageAccess kAccess;
+  static const SaveImageLinkTable kAccess;
 };
 
 // Fills every store value with a pattern that differs per value (seed varies it).

@@ -21,13 +21,25 @@ struct FakeSound {
   int flushes = 0, stops = 0, updates = 0;
 } g_sound;
 
-WheelSoundRoutines FakeSoundRoutines() {
-  WheelSoundRoutines r;
-  r.flush_all = [] { ++g_sound.flushes; };
-  r.bgm_stop = [] { ++g_sound.stops; };
-  r.bgm_status = [] { return g_sound.updates < 3 ? 1 : 0; };
-  r.update = [] { ++g_sound.updates; };
-  return r;
+void InstallFakeSound() {
+  WheelLinks.flush_all = [] { ++g_sound.flushes; };
+  WheelLinks.bgm_stop = [] { ++g_sound.stops; };
+  WheelLinks.bgm_status = [] { return g_sound.updates < 3 ? 1 : 0; };
+  WheelLinks.update = [] { ++g_sound.updates; };
+}
+
+// The boot check's screen work, counted; a flip waits for the vertical sync as the real one does.
+struct FakeScreen {
+  int clears = 0, begins = 0, unbinds = 0, ends = 0, flips = 0, syncs = 0;
+} g_screen;
+
+void InstallFakeScreen() {
+  InputLinks.clear = [] { ++g_screen.clears; };
+  InputLinks.frame_begin = [] { return ++g_screen.begins, 0; };
+  InputLinks.unbind_texture = [] { ++g_screen.unbinds; };
+  InputLinks.frame_end = [] { return ++g_screen.ends, 0; };
+  InputLinks.flip = [](int) { return ++g_screen.flips, gs::SyncV(0); };
+  InputLinks.sync = [] { return ++g_screen.syncs, 0; };
 }
 
 class InputTest : public ::testing::Test {
@@ -37,12 +49,16 @@ class InputTest : public ::testing::Test {
     wheel::UnplugAll();
     wheel::SetInitFails(false);
     g_sound = FakeSound{};
-    Wheel_SetSoundRoutines(FakeSoundRoutines());
+    g_screen = FakeScreen{};
+    InstallFakeSound();
+    InstallFakeScreen();
     SetPads("");
   }
   void TearDown() override {
     wheel::UnplugAll();
     SetPads("");
+    WheelLinks = {};
+    InputLinks = {};
   }
   static void SetPads(const std::string& text) {
     pad::Script script;
@@ -96,6 +112,10 @@ TEST_F(InputTest, NoWheelByDefault) {
     EXPECT_EQ(Wheel_IsConnected(0), 0);
     EXPECT_EQ(wheel::CallCount("lgDevOpen"), 0);
     EXPECT_EQ(g_sound.stops, 0);
+    // The screen is cleared; without a wheel no frame is drawn.
+    EXPECT_EQ(g_screen.clears, 1);
+    EXPECT_EQ(g_screen.flips, 0);
+    EXPECT_EQ(g_screen.syncs, 0);
   });
 }
 
@@ -118,6 +138,13 @@ TEST_F(InputTest, BootCheckOpensTheWheelAfterQuietingTheSoundAndTheForceSweep) {
     EXPECT_EQ(wheel::CallCount("lgDevOpen"), 1);  // opened once, read afterwards
     EXPECT_EQ(Wheel_IsConnected(0), 1);
     EXPECT_EQ(Wheel_IsConnected(1), 0);
+    // Twelve empty frames, each begun, unbound, ended and flipped; one sync at the end.
+    EXPECT_EQ(g_screen.clears, 1);
+    EXPECT_EQ(g_screen.begins, 12);
+    EXPECT_EQ(g_screen.unbinds, 12);
+    EXPECT_EQ(g_screen.ends, 12);
+    EXPECT_EQ(g_screen.flips, 12);
+    EXPECT_EQ(g_screen.syncs, 1);
 
     wheel::SetControls(0, {.steering = 28, .accelerator = 255, .brake = 0, .buttons = 0});
     InputState s = Poll();

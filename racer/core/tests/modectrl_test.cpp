@@ -27,18 +27,15 @@ struct Mode {
 class ModeCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ModeRow race{Mode<0>::Enter, Mode<0>::Update, Mode<0>::Draw, Mode<0>::Leave};
-    const ModeRow front{Mode<1>::Enter, Mode<1>::Update, Mode<1>::Draw, Mode<1>::Leave};
-    const ModeRow movie{nullptr, Mode<2>::Update, nullptr, nullptr};
-    ModeCtrl_SetRow(kModeRace, &race);
-    ModeCtrl_SetRow(kModeFrontEnd, &front);
-    ModeCtrl_SetRow(kModeMovie, &movie);
+    ModeCtrlLinks = {Mode<0>::Enter, Mode<0>::Update, Mode<0>::Draw, Mode<0>::Leave,
+                     Mode<1>::Enter, Mode<1>::Update, Mode<1>::Draw, Mode<1>::Leave,
+                     nullptr,        Mode<2>::Update, nullptr,       nullptr};
     ModeCtrl_Reset();
     g_trace.clear();
     g_request_in_update = -2;
   }
   void TearDown() override {
-    for (int m = 0; m < kModeCount; ++m) ModeCtrl_SetRow(m, nullptr);
+    ModeCtrlLinks = {};
   }
   // Runs one frame and returns what it called.
   std::string Frame() {

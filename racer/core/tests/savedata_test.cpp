@@ -27,10 +27,10 @@ class SaveDataTest : public RacerCardTest {
     RacerCardTest::SetUp();
     FillStores(&stores_, 1);
     FakeStores::current = &stores_;
-    SaveImage_SetAccess(&FakeStores::kAccess);
+    SaveImageLinks = FakeStores::kAccess;
   }
   void TearDown() override {
-    SaveImage_SetAccess(nullptr);
+    SaveImageLinks = {};
     FakeStores::current = nullptr;
     RacerCardTest::TearDown();
   }
@@ -137,6 +137,74 @@ TEST_F(SaveDataTest, ARewriteThenALoadGivesTheRecordBackByteForByte) {
     SaveData_ApplySlot();
     EXPECT_TRUE(SameStores(saved, loaded));
   });
+}
+
+// A record file longer than the image (left by an earlier build or a damaged write) must not
+// keep its tail: both plans leave exactly the new record, which passes the check and loads.
+TEST_F(SaveDataTest, APlanOverALongerRecordLeavesExactlyTheNewRecord) {
+  const struct {
+    const char* what;
+    bool create;
+  } cases[] = {{"rewrite", false}, {"create", true}};
+  for (const auto& c : cases) {
+    Run([&] {
+      CreateSave();
+      std::vector<uint8_t> longer = card_test::Pattern(kSaveRecordBytes + 700, 5);
+      PutFile(kDir + "/zepta.dat", longer);
+      PutFile(kDir + "/icon.sys", card_test::Pattern(kIconSysBytes + 36, 6));
+      ASSERT_EQ(SaveData_Check(), 0) << c.what;
+      FillStores(&stores_, 7);
+      if (c.create) {
+        ASSERT_EQ(SaveData_PlanCreate(), 1);
+      } else {
+        SaveData_PackSlot();
+        SaveData_PlanSave();
+      }
+      std::vector<Done> done;
+      ASSERT_EQ(RunPlan(&done), 1) << c.what;
+      for (const Done& d : done) {
+        if (d.command != kMcCmdMkDir) {
+          EXPECT_EQ(d.result, 0) << c.what << " command " << d.command;
+        }
+      }
+      std::vector<uint8_t> rec = GetFile(kDir + "/zepta.dat");
+      ASSERT_EQ(rec.size(), size_t(kSaveRecordBytes)) << c.what;
+      EXPECT_EQ(0, std::memcmp(rec.data(), SaveData_Record(), kSaveRecordBytes)) << c.what;
+      std::vector<uint8_t> img(kSaveImageBytes);
+      SaveData_Pack(img.data());
+      EXPECT_EQ(0, std::memcmp(rec.data(), img.data(), kSaveImageBytes)) << c.what;
+      // Only the creation writes the icon files; it writes them whole.
+      EXPECT_EQ(GetFile(kDir + "/icon.sys").size(), size_t(c.create ? kIconSysBytes : kIconSysBytes + 36))
+          << c.what;
+      if (c.create) {
+        EXPECT_EQ(SaveData_Check(), 1) << c.what;
+      }
+    });
+  }
+}
+
+// Without the save image's accessors the creation halts before it touches the card: the player's
+// record stays as it was instead of being replaced by an image of zeros.
+TEST_F(SaveDataTest, ACreationWithoutTheAccessorsHaltsAndLeavesTheRecord) {
+  std::vector<uint8_t> before;
+  Run([&] {
+    CreateSave();
+    before = GetFile(kDir + "/zepta.dat");
+  });
+  ASSERT_EQ(before.size(), size_t(kSaveRecordBytes));
+  SaveImageLinks = {};
+  platform::RunResult r = RunInMachine({"MCMAN", "MCSERV"}, [&] {
+    ASSERT_EQ(McCtrl_Init(), 1);
+    McCtrl_InitScreen();
+    ASSERT_EQ(McCtrl_GetInfo(0, 0), 0);
+    SaveData_ResetHeader();
+    SaveData_PlanCreate();
+    RunPlan();
+    ADD_FAILURE() << "the creation went on";
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_EQ(r.message, "wiring: SaveImageLinks.option_get_item0 is empty");
+  EXPECT_EQ(GetFile(kDir + "/zepta.dat"), before);
 }
 
 TEST_F(SaveDataTest, TheCheckJudgesTheSharedDirectory) {
@@ -298,7 +366,7 @@ TEST_F(SaveDataTest, QueueHoldsThirtyTwoChunks) {
 int g_se = -1;
 
 TEST_F(SaveDataTest, TestOperationsFormatAndCreate) {
-  SaveData_SetDebugSe([](int e) { g_se = e; });
+  SaveDataLinks.play_se = [](int e) { g_se = e; };
   PutFile("/OLD", std::vector<uint8_t>(5000, 1));
   Run([&] {
     SaveData_DebugOp(5);
@@ -312,7 +380,7 @@ TEST_F(SaveDataTest, TestOperationsFormatAndCreate) {
     SaveData_DebugOp(2);  // nothing
     EXPECT_EQ(g_se, -1);
   });
-  SaveData_SetDebugSe(nullptr);
+  SaveDataLinks = {};
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ using racer_card_test::SameStores;
 
 class SaveImageTest : public ::testing::Test {
  protected:
-  void SetUp() override { SaveImage_SetAccess(&FakeStores::kAccess); }
+  void SetUp() override { SaveImageLinks = FakeStores::kAccess; }
   void TearDown() override {
-    SaveImage_SetAccess(nullptr);
+    SaveImageLinks = {};
     FakeStores::current = nullptr;
   }
   std::vector<uint8_t> PackFrom(FakeStores* s) {
@@ -176,14 +176,34 @@ TEST_F(SaveImageTest, DamagedValuesTakeTheirBootDefaults) {
   }
 }
 
-TEST_F(SaveImageTest, WithoutStoresPackingGivesZerosAndUnpackingOnlyKeepsTheCopy) {
-  SaveImage_SetAccess(nullptr);
-  std::vector<uint8_t> img(kSaveImageBytes, 0xCC);
-  SaveData_Pack(img.data());
-  EXPECT_EQ(img, std::vector<uint8_t>(kSaveImageBytes, 0));
-  std::vector<uint8_t> in(kSaveImageBytes, 0x42);
-  SaveData_Unpack(in.data());
-  EXPECT_EQ(0, std::memcmp(SaveImage_Stored(), in.data(), kSaveImageBytes));
+// A missing accessor stops the packing and the unpacking, naming the first empty field.
+TEST_F(SaveImageTest, PackingOrUnpackingWithAnAccessorMissingHaltsNamingIt) {
+  const struct {
+    const char* what;
+    void (*empty)(SaveImageLinkTable*);
+    const char* message;
+  } cases[] = {
+      {"no table", [](SaveImageLinkTable* t) { *t = {}; },
+       "wiring: SaveImageLinks\\.option_get_item0 is empty"},
+      {"stage rows", [](SaveImageLinkTable* t) { t->record_get_stage_score = nullptr; },
+       "wiring: SaveImageLinks\\.record_get_stage_score is empty"},
+      {"stage option", [](SaveImageLinkTable* t) { t->progress_set_stage_option = nullptr; },
+       "wiring: SaveImageLinks\\.progress_set_stage_option is empty"},
+  };
+  static FakeStores stores;
+  FillStores(&stores, 2);
+  FakeStores::current = &stores;
+  for (const auto& c : cases) {
+    SaveImageLinks = FakeStores::kAccess;
+    c.empty(&SaveImageLinks);
+    std::vector<uint8_t> img(kSaveImageBytes, 0xCC);
+    EXPECT_EXIT(SaveData_Pack(img.data()), testing::ExitedWithCode(platform::kHaltExitCode),
+                c.message)
+        << c.what;
+    EXPECT_EXIT(SaveData_Unpack(img.data()), testing::ExitedWithCode(platform::kHaltExitCode),
+                c.message)
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 namespace {
 
+class RacerMusic : public sndtest::SoundLinksTest {};
+
 using namespace voicesrv;
 using sndtest::Frame;
 using sndtest::FramesUntil;
@@ -63,7 +65,7 @@ std::vector<int> Walk(const std::vector<int>& p) {
   return w;
 }
 
-TEST(RacerMusic, AStreamIsStartedHeardChangedAndStopped) {
+TEST_F(RacerMusic, AStreamIsStartedHeardChangedAndStopped) {
   srvtest::Disc disc = MusicDisc("play");
   auto r = srvtest::Run(disc, [] {
     Boot();
@@ -117,7 +119,7 @@ TEST(RacerMusic, AStreamIsStartedHeardChangedAndStopped) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerMusic, StopWhileTheOpenIsPendingNeverReadsItsReply) {
+TEST_F(RacerMusic, StopWhileTheOpenIsPendingNeverReadsItsReply) {
   srvtest::Disc disc = MusicDisc("stopopen");
   auto r = srvtest::Run(disc, [] {
     Boot();
@@ -136,7 +138,7 @@ TEST(RacerMusic, StopWhileTheOpenIsPendingNeverReadsItsReply) {
 }
 
 // A missing file is opened again through a stop and close cycle until a stop replaces it.
-TEST(RacerMusic, AFailedOpenIsRetriedUntilStopped) {
+TEST_F(RacerMusic, AFailedOpenIsRetriedUntilStopped) {
   srvtest::Disc disc = MusicDisc("missing");
   auto r = srvtest::Run(disc, [] {
     Boot();
@@ -158,7 +160,7 @@ TEST(RacerMusic, AFailedOpenIsRetriedUntilStopped) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerMusic, VolumeForOptions) {
+TEST_F(RacerMusic, VolumeForOptions) {
   struct Case {
     int option;
     uint16_t volume;
@@ -166,7 +168,7 @@ TEST(RacerMusic, VolumeForOptions) {
   for (const Case& c : cases) EXPECT_EQ(Sound_BgmVolumeOf(c.option), c.volume) << c.option;
 }
 
-TEST(RacerMusic, TrackList) {
+TEST_F(RacerMusic, TrackList) {
   EXPECT_STREQ(Bgm_GetTrack(0), "cdrom0:\\ZEPT\\SOUND\\IVB\\ZP01S.IVB");
   EXPECT_STREQ(Bgm_GetTrack(19), "cdrom0:\\ZEPT\\SOUND\\IVB\\ZP20S.IVB");
   EXPECT_STREQ(Bgm_GetTrack(20), "cdrom0:\\ZEPT\\SOUND\\IVB\\ERROR");
@@ -180,12 +182,10 @@ TEST(RacerMusic, TrackList) {
 
 int g_option = 3;
 
-TEST(RacerMusic, RaceMusicByNumberPausedAndRepeated) {
+TEST_F(RacerMusic, RaceMusicByNumberPausedAndRepeated) {
   srvtest::Disc disc = MusicDisc("race");
   auto r = srvtest::Run(disc, [] {
-    SoundOptionRoutines o;
-    o.bgm_volume = [] { return g_option; };
-    Sound_SetOptionRoutines(o);
+    SoundLinks.bgm_volume = [] { return g_option; };
     Boot();
     Music_Reset();
     Music_Request(18);

@@ -3,6 +3,8 @@
 // that runs the sound service as the main loop does.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,16 @@
 #include "tools/sound/sound_files.h"
 
 namespace sndtest {
+
+// The option values at their boot value 3 for every test; a test may put its own in place.
+class SoundLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SoundLinks.bgm_volume = [] { return kSoundOptionDefault; };
+    SoundLinks.se_volume = [] { return kSoundOptionDefault; };
+  }
+  void TearDown() override { SoundLinks = {}; }
+};
 
 // Effect banks SE00 (3 programs), SE01 (43), SE02 (16): one-shot tones of 0.1 s.
 inline void AddBanks(srvtest::Disc& disc) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+class RacerSe : public sndtest::SoundLinksTest {};
+
 using namespace voicesrv;
 
 void Boot() {
@@ -32,7 +34,7 @@ T SentRecord(int row) {
   return t;
 }
 
-TEST(RacerSe, AnEffectByNumberIsHeard) {
+TEST_F(RacerSe, AnEffectByNumberIsHeard) {
   srvtest::Disc disc = sndtest::MakeDisc("play");
   auto r = srvtest::Run(disc, [] {
     Boot();
@@ -77,12 +79,10 @@ TEST(RacerSe, AnEffectByNumberIsHeard) {
 
 int g_se_option = 3;
 
-TEST(RacerSe, BankSetsRewritePortsAndLoadWithTheOptionsVolume) {
+TEST_F(RacerSe, BankSetsRewritePortsAndLoadWithTheOptionsVolume) {
   srvtest::Disc disc = sndtest::MakeDisc("sets");
   auto r = srvtest::Run(disc, [] {
-    SoundOptionRoutines o;
-    o.se_volume = [] { return g_se_option; };
-    Sound_SetOptionRoutines(o);
+    SoundLinks.se_volume = [] { return g_se_option; };
     Boot();
     for (int i = 46; i < 62; ++i) ASSERT_EQ(SeTable[i].port, 1) << i;
     sound::ClearCalls();
@@ -136,7 +136,7 @@ TEST(RacerSe, BankSetsRewritePortsAndLoadWithTheOptionsVolume) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerSe, BankVolumes) {
+TEST_F(RacerSe, BankVolumes) {
   struct Case {
     int bank, option, volume;
   } cases[] = {{0, 0, 0}, {0, 1, 50}, {0, 3, 84}, {0, 5, 254}, {2, 3, 170}, {2, 4, 255},
@@ -145,7 +145,7 @@ TEST(RacerSe, BankVolumes) {
 }
 
 // The engine loop: the pitch moves by the distance to each new target, once.
-TEST(RacerSe, EnginePitchSendsTheDistanceToTheTarget) {
+TEST_F(RacerSe, EnginePitchSendsTheDistanceToTheTarget) {
   srvtest::Disc disc = sndtest::MakeDisc("pitch");
   auto r = srvtest::Run(disc, [] {
     Boot();

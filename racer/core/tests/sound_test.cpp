@@ -13,6 +13,8 @@
 
 namespace {
 
+class RacerSound : public sndtest::SoundLinksTest {};
+
 using namespace voicesrv;
 using sndtest::Frame;
 
@@ -23,7 +25,7 @@ uint32_t Master(int core) {
 
 int QueueAllOff(int handle) { return Sound_Queue(1, handle, kSoundValue, SESQ_CMD_SE_ALL_OFF | kSoundMark, 0); }
 
-TEST(RacerSound, StartUpLoadsTheModulesInOrderBindsBothServersAndLoadsSetZero) {
+TEST_F(RacerSound, StartUpLoadsTheModulesInOrderBindsBothServersAndLoadsSetZero) {
   srvtest::Disc disc = sndtest::MakeDisc("startup");
   auto r = srvtest::Run(disc, [] {
     sound::ClearCalls();
@@ -57,7 +59,7 @@ TEST(RacerSound, StartUpLoadsTheModulesInOrderBindsBothServersAndLoadsSetZero) {
 
 // voicesrv comes up five frames late: the bind waits a frame between attempts and goes on as
 // soon as the server is there.
-TEST(RacerSound, BindIsRetriedOnceAFrameUntilVoicesrvIsUp) {
+TEST_F(RacerSound, BindIsRetriedOnceAFrameUntilVoicesrvIsUp) {
   srvtest::Disc disc = sndtest::MakeDisc("bind");
   static int64_t load_field, bound_field;
   auto r = srvtest::Run(disc, [] {
@@ -87,7 +89,7 @@ TEST(RacerSound, BindIsRetriedOnceAFrameUntilVoicesrvIsUp) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerSound, HandleRequests) {
+TEST_F(RacerSound, HandleRequests) {
   srvtest::Disc disc = sndtest::MakeDisc("handles");
   auto r = srvtest::Run(disc, [] {
     Sound_LoadModules();
@@ -112,7 +114,7 @@ TEST(RacerSound, HandleRequests) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerSound, AQueueHoldsAHundredRowsAndRefusesTheNext) {
+TEST_F(RacerSound, AQueueHoldsAHundredRowsAndRefusesTheNext) {
   srvtest::Disc disc = sndtest::MakeDisc("full");
   auto r = srvtest::Run(disc, [] {
     Sound_LoadModules();
@@ -140,7 +142,7 @@ TEST(RacerSound, AQueueHoldsAHundredRowsAndRefusesTheNext) {
 
 // Three effects on queue 1: a turn starts one no-wait call; the next turn that finds it complete
 // files its reply, removes it and sends the next at once.
-TEST(RacerSound, OneCallInFlightPerServer) {
+TEST_F(RacerSound, OneCallInFlightPerServer) {
   srvtest::Disc disc = sndtest::MakeDisc("inflight");
   auto r = srvtest::Run(disc, [] {
     Sound_LoadModules();
@@ -185,7 +187,7 @@ TEST(RacerSound, OneCallInFlightPerServer) {
 
 // A call that never completes: each flush turn serves nothing, and after ten seconds of such
 // turns the run halts naming the queue instead of waiting for ever.
-TEST(RacerSound, AFlushThatServesNothingHaltsNamingTheQueue) {
+TEST_F(RacerSound, AFlushThatServesNothingHaltsNamingTheQueue) {
   srvtest::Disc disc = sndtest::MakeDisc("stuck");
   auto r = srvtest::Run(disc, [] {
     Sound_LoadModules();
@@ -200,7 +202,7 @@ TEST(RacerSound, AFlushThatServesNothingHaltsNamingTheQueue) {
   EXPECT_EQ(r.message, "retrying flush of sound queue 1 for ever");
 }
 
-TEST(RacerSound, RepliesFillTheHandleTable) {
+TEST_F(RacerSound, RepliesFillTheHandleTable) {
   constexpr uint32_t kSize = 0x4000;
   srvtest::Disc disc = sndtest::MakeDisc("replies", {{"ZEPT/SOUND/IVB/ZP01S.IVB", vstest::IdIvb(kSize)}});
   auto r = srvtest::Run(disc, [] {
@@ -244,7 +246,7 @@ TEST(RacerSound, RepliesFillTheHandleTable) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
-TEST(RacerSound, MasterVolumesAreSentOnceAndRememberedOnlyWhenQueued) {
+TEST_F(RacerSound, MasterVolumesAreSentOnceAndRememberedOnlyWhenQueued) {
   srvtest::Disc disc = sndtest::MakeDisc("master");
   auto r = srvtest::Run(disc, [] {
     Sound_LoadModules();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "racer/core/input.h"
-#include "racer/core/settings.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Scenes.h"
@@ -121,7 +120,7 @@ void Car(uint8_t c) { g_calls.push_back("car " + std::to_string(c)); }
 void Colour(uint8_t c) { g_calls.push_back("colour " + std::to_string(c)); }
 
 TEST(FrontEndDefaultsTest, SetInOrder) {
-  myCF_FrontEndServices s = myCF_FrontEnd_Services();
+  myCF_FrontEndLinkTable s;
   s.progress_reset = Progress;
   s.option_set_all = Options;
   s.record_init_lap_table = LapTable;
@@ -131,14 +130,14 @@ TEST(FrontEndDefaultsTest, SetInOrder) {
   s.set_player = Player;
   s.set_car = Car;
   s.set_colour = Colour;
-  myCF_FrontEnd_SetServices(&s);
+  myCF_FrontEndLinks = s;
   g_calls.clear();
   myCF_Pad_SetBlock(1);
   myCF_Pad_SetPlayer(1);
   myCF_Manager.current = 6;
   myCF_Manager.next = 4;
   myCF_InitFrontEnd();
-  myCF_FrontEnd_SetServices(nullptr);
+  myCF_FrontEndLinks = {};
   const std::vector<std::string> want = {"progress", "options 13344410", "laps", "races", "setup",
                                          "course 0", "player 0", "car 0", "colour 0", "player 1",
                                          "car 0", "colour 0"};
@@ -147,19 +146,6 @@ TEST(FrontEndDefaultsTest, SetInOrder) {
   EXPECT_EQ(myCF_Pad_GetPlayer(), 0);
   EXPECT_EQ(myCF_Manager_GetScene(), -1);
   EXPECT_EQ(myCF_Manager_GetNextScene(), -1);
-}
-
-TEST(FrontEndDefaultsTest, CourseCarsAndColoursOfBothPlayers) {
-  Settings_Init();
-  Settings s;
-  Settings_Get(&s);
-  for (int i : {kSetCourse, kSetCar0, kSetColour0, kSetCar1, kSetColour1, kSetTransmission0}) s.ints[i] = 3;
-  Settings_Put(&s);
-  myCF_FrontEnd_SetServices(nullptr);
-  myCF_InitFrontEnd();
-  Settings_Get(&s);
-  for (int i : {kSetCourse, kSetCar0, kSetColour0, kSetCar1, kSetColour1}) EXPECT_EQ(s.ints[i], 0) << i;
-  EXPECT_EQ(s.ints[kSetTransmission0], 3);
 }
 
 }  // namespace

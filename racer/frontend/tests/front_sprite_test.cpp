@@ -168,13 +168,11 @@ class StagePointsTest : public Front2dTest {
   void SetUp() override {
     Front2dTest::SetUp();
     Settings_Init();
-    myCF_FrontEndServices s = myCF_FrontEnd_Services();
-    s.round_points = Round;
-    s.sum_stage_rounds = Total;
-    myCF_FrontEnd_SetServices(&s);
+    myCF_FrontEndLinks.round_points = Round;
+    myCF_FrontEndLinks.sum_stage_rounds = Total;
   }
   void TearDown() override {
-    myCF_FrontEnd_SetServices(nullptr);
+    myCF_FrontEndLinks = {};
     Front2dTest::TearDown();
   }
   // The small digit at (x, y), -1 none.

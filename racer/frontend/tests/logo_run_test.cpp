@@ -7,6 +7,7 @@
 #include "platform/dav/gs_service.h"
 #include "platform/gs/display.h"
 #include "platform/gs/gs.h"
+#include "platform/gs/graph.h"
 #include "platform/system/console.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/qdx/qdx_core.h"
@@ -66,6 +67,7 @@ TEST(LogoRunTest, FadesInHoldsFadesOutAndFreesThePicture) {
 #endif
   qdxtest::FakeDisc& disc = qdxtest::InstallFakeDisc();
   disc.files["cdrom0:\\ZEPT\\DATA\\LUMORA.TM2;1"] = LogoPicture();
+  myCF_FrontEndLinks.wait_vblank = [] { return int32_t(gs::SyncV(0)); };
   int32_t status = -1;
   uint32_t flips_before = 0, flips = 0;
   RhmTexture* after = reinterpret_cast<RhmTexture*>(1);
@@ -84,6 +86,7 @@ TEST(LogoRunTest, FadesInHoldsFadesOutAndFreesThePicture) {
     gs::ReadDisplay(shown);
   });
   qdxtest::RemoveFakeDisc();
+  myCF_FrontEndLinks = {};
   ASSERT_EQ(result.end, platform::RunEnd::kReturned) << result.message;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(flips, uint32_t(kLogoFadeInFrames + kLogoHoldFrames + kLogoFadeOutFrames + 1));

@@ -8,6 +8,7 @@
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/tests/scene_fixture.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/race/model_layer.h"
 
 namespace scenetest {
 namespace {
@@ -64,14 +65,13 @@ class PackSetTest : public SceneTest {
     g_refs.clear();
     g_tinted.clear();
     g_resets = g_clears = 0;
-    myCF_ModelLayer layer = myCF_Models;
+    myCF_ModelLayerLinkTable& layer = myCF_ModelLayerLinks;
     layer.cache_load = FakeLoad;
     layer.cache_ref_count = FakeRefCount;
     layer.cache_reset = FakeReset;
     layer.cache_clear_names = FakeClearNames;
     layer.release = FakeRelease;
     layer.tint = FakeTint;
-    myCF_SetModelLayer(&layer);
   }
   void TearDown() override {
     for (FakeModel* m : g_live) delete m;
@@ -93,7 +93,7 @@ class PackSetTest : public SceneTest {
 TEST_F(PackSetTest, AMenuSetHoldsTheSceneTexturesTheMenuTexturesAndModels) {
   EnterMenu(kSceneModeSelect, 0);
   EXPECT_EQ(Opens(*disc_, kPackMenu), 1);
-  EXPECT_EQ(myCF_DefaultCurrentPack(), nullptr);  // closed again
+  EXPECT_EQ(CurrentPack, nullptr);  // closed again
   EXPECT_EQ(mCF_PackSet.menu_set, 1);
   EXPECT_EQ(g_resets, 1);
   ASSERT_EQ(mCF_PackSet.scene_texture_count, 21);

@@ -5,6 +5,8 @@
 #include "platform/core/console.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/frontend/SceneFlow.h"
+#include "racer/qdx/qdx_status.h"
+#include "racer/race/model_layer.h"
 
 namespace scenetest {
 
@@ -83,6 +85,26 @@ void Play(const char* track) {
 }
 int32_t Vblank() { return 1; }
 
+// The model layer as the scene tests see it: the real current pack and textures, no models (every
+// load fails with 1 and leaves the handle null, nothing is cached) and no course objects.
+int32_t NoModel(ModelInstance**, const void*, uint32_t, const char*, RhmTexture*) { return QDX_ERR_LOAD; }
+int32_t NoModelFile(ModelInstance**, const char*, RhmTexture*) { return QDX_ERR_LOAD; }
+int32_t LoadTexture(RhmTexture** out, const void* data, const char* name, int32_t picture,
+                    uint32_t flags) {
+  return Model_LoadTexture(out, data, name, picture, flags);
+}
+
+void InstallModelLayer() {
+  myCF_ModelLayerLinks = {};
+  myCF_ModelLayerLinks.cur_pack_open = CurPack_Open;
+  myCF_ModelLayerLinks.cur_pack_find = CurPack_Find;
+  myCF_ModelLayerLinks.cur_pack_close = CurPack_Close;
+  myCF_ModelLayerLinks.cache_load = NoModel;
+  myCF_ModelLayerLinks.cache_load_file = NoModelFile;
+  myCF_ModelLayerLinks.load_texture = LoadTexture;
+  FillEmptyLinks(myCF_ModelLayerLinks);
+}
+
 void RaceEnter() {
   g_trace.push_back("enter0");
   myCF_Manager_AddSceneTask();
@@ -116,15 +138,10 @@ void SceneTest::SetUp() {
   g_trace.clear();
   std::fill(std::begin(g_results), std::end(g_results), -1);
   g_music_idle = true;
-  const myCF_ManagerServices services = {Nothing, Nothing, Stop, Idle, Play, Nothing, Vblank};
-  myCF_Manager_SetServices(&services);
-  myCF_SetModelLayer(nullptr);
-  const ModeRow race{RaceEnter, RaceUpdate, nullptr, RaceLeave};
-  const ModeRow front{FrontEnter, myCF_Manager_TaskUpdate, nullptr, FrontLeave};
-  const ModeRow movie{MovieEnter, nullptr, nullptr, nullptr};
-  ModeCtrl_SetRow(kModeRace, &race);
-  ModeCtrl_SetRow(kModeFrontEnd, &front);
-  ModeCtrl_SetRow(kModeMovie, &movie);
+  myCF_ManagerLinks = {Nothing, Nothing, Stop, Idle, Play, Nothing, Vblank};
+  InstallModelLayer();
+  ModeCtrlLinks = {RaceEnter,  RaceUpdate, nullptr, RaceLeave,  FrontEnter, myCF_Manager_TaskUpdate,
+                   nullptr,    FrontLeave, MovieEnter, nullptr, nullptr,    nullptr};
   ModeCtrl_Reset();
   Task_Reset();
   Settings_Init();
@@ -137,9 +154,9 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
   std::copy(std::begin(saved_), std::end(saved_), myCF_SceneTable);
-  myCF_Manager_SetServices(nullptr);
-  myCF_SetModelLayer(nullptr);
-  for (int mode = 0; mode < kModeCount; ++mode) ModeCtrl_SetRow(mode, nullptr);
+  myCF_ManagerLinks = {};
+  myCF_ModelLayerLinks = {};
+  ModeCtrlLinks = {};
   qdxtest::RemoveFakeDisc();
   RhmTest::TearDown();
 }

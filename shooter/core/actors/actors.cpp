@@ -40,13 +40,6 @@ constexpr float kEnemySpeeds50[kEnemySpeeds] = {
     2.4f, 4.2f, 4.2f, 4.2f, 2.4f, 4.8f, 2.4f, 2.4f, 3.6f, 7.2f, 3.6f,
 };
 
-void InstallRingShifts() {
-  RingShiftTable[kShiftMembers] = {ShiftMembersLeft, ShiftMembersRight};
-}
-
-// The member's row: the ring shifts of the camera move every member.
-[[maybe_unused]] const bool g_installed = (InstallRingShifts(), true);
-
 // Every run starts with an empty list; the heap that held the old one is gone.
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   EnemyGroupHead = nullptr;
@@ -55,7 +48,6 @@ void InstallRingShifts() {
   BossPhase = 0;
   SecondCountdown = 0;
   std::memset(EnemySpeedTable, 0, sizeof EnemySpeedTable);
-  InstallRingShifts();
 });
 
 void FreeMemberRecord(EnemyMember* member) {

@@ -18,8 +18,7 @@ HitBox* TrailHitBox;
 int32_t TrailHitIndex;
 float TrailHitX;
 float TrailHitY;
-HitListRow HitListTable[kHitLists];
-TrailAccess TrailSource;
+HitShapeLinkTable HitShapeLinks;
 
 namespace {
 
@@ -610,11 +609,26 @@ HitBox* NewRectangle(float ox, float oy, float hw, float hh) {
 }
 
 // Walks one of the lists the hit code reads; `visit` returns false to stop.
+struct HitListRow {
+  void* (*first)();
+  void* (*next)(void* node);
+  void (*view)(void* node, HitBody* out);
+};
+
+HitListRow ListRow(HitList list) {
+  const HitShapeLinkTable& l = HitShapeLinks;
+  switch (list) {
+    case kHitPlayerShots: return {l.playerShotFirst, l.playerShotNext, l.playerShotView};
+    case kHitEnemyShots: return {l.enemyShotFirst, l.enemyShotNext, l.enemyShotView};
+    case kHitCoins: return {l.coinFirst, l.coinNext, l.coinView};
+    default: return {l.balloonFirst, l.balloonNext, l.balloonView};
+  }
+}
+
 template <typename F>
 void Walk(HitList list, F visit) {
-  const HitListRow& row = HitListTable[list];
-  if (row.first == nullptr || row.view == nullptr) return;
-  for (void* node = row.first(); node != nullptr; node = row.next ? row.next(node) : nullptr) {
+  const HitListRow row = ListRow(list);
+  for (void* node = row.first(); node != nullptr; node = row.next(node)) {
     HitBody body{};
     row.view(node, &body);
     if (body.position == nullptr) continue;
@@ -634,9 +648,6 @@ int ShipAgainst(const HitBody& body, int shape) {
                     shape, Ship.velocityX, Ship.velocityY, body.velocityX, body.velocityY);
 }
 
-int TrailValue(int (*routine)(int), int piece, int fallback) {
-  return routine != nullptr ? routine(piece) : fallback;
-}
 
 }  // namespace
 
@@ -670,8 +681,8 @@ int BuildTrailBox(int index) {
   int direction = -1;
   float l = 0.0f;
   if (index >= 0 && index < kTrailPieces) {
-    direction = TrailValue(TrailSource.direction, index, -1);
-    l = TrailSource.length != nullptr ? TrailSource.length(index) : 0.0f;
+    direction = HitShapeLinks.trailDirection(index);
+    l = HitShapeLinks.trailLength(index);
   }
   switch (direction) {
     case 0:
@@ -723,17 +734,17 @@ int HitEnemy(EnemyMember* member) {
       return false;
     });
   }
-  if (member->hitShape == kTrailHeadShape && TrailSource.current != nullptr) {
-    int c = TrailSource.current();
-    int d = TrailValue(TrailSource.direction, c, -1);
+  if (member->hitShape == kTrailHeadShape) {
+    int c = HitShapeLinks.trailCurrent();
+    int d = HitShapeLinks.trailDirection(c);
     bool horizontal = d == 0 || d == 2;
     bool vertical = d == 1 || d == 3;
     int i = 0;
     Walk(kHitEnemyShots, [&](const HitBody& shot) {
       int index = i++;
       if (index == c || index == c - 1 || index == c - 2 || index >= kTrailPieces) return true;
-      int e = TrailValue(TrailSource.direction, index, -1);
-      if (TrailValue(TrailSource.corner, index, 1) != 0) return true;
+      int e = HitShapeLinks.trailDirection(index);
+      if (HitShapeLinks.trailCorner(index) != 0) return true;
       bool across = (horizontal && (e == 1 || e == 3)) || (vertical && (e == 0 || e == 2));
       if (!across) return true;
       float sx = shot.position[0], sy = shot.position[1];

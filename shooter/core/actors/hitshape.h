@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct EnemyMember;
 
 constexpr int kHitShapes = 134;
@@ -61,25 +63,29 @@ struct HitBody {
   float length;        // enemy laser: the beam length
 };
 
-// One walkable list: first node, next node, and the view of a node (0 ends the walk). The
-// modules that own the lists fill their rows; an empty row is an empty list.
-struct HitListRow {
-  void* (*first)();
-  void* (*next)(void* node);
-  void (*view)(void* node, HitBody* out);
-};
+// The lists the hit code walks, each as first node, next node (null ends the walk) and the view
+// of a node, from the modules that own them; and the trail that the BOSS008 heads lay, paired
+// piece by piece with the enemy shot list (piece i with the enemy shot at index i).
+#define HIT_SHAPE_LINKS(X)                                                         \
+  X(playerShotFirst, void* (*)())                                                  \
+  X(playerShotNext, void* (*)(void* node))                                         \
+  X(playerShotView, void (*)(void* node, HitBody* out))                            \
+  X(enemyShotFirst, void* (*)())                                                   \
+  X(enemyShotNext, void* (*)(void* node))                                          \
+  X(enemyShotView, void (*)(void* node, HitBody* out))                             \
+  X(coinFirst, void* (*)())                                                        \
+  X(coinNext, void* (*)(void* node))                                               \
+  X(coinView, void (*)(void* node, HitBody* out))                                  \
+  X(balloonFirst, void* (*)())                                                     \
+  X(balloonNext, void* (*)(void* node))                                            \
+  X(balloonView, void (*)(void* node, HitBody* out))                               \
+  X(trailCurrent, int (*)())            /* index of the piece being laid */        \
+  X(trailDirection, int (*)(int piece)) /* 0 left, 1 down, 2 right, 3 up */        \
+  X(trailLength, float (*)(int piece))  /* in 16-unit cells */                     \
+  X(trailCorner, int (*)(int piece))    /* 0 straight, 1 corner */
+PLATFORM_LINK_TABLE(HitShapeLinkTable, HIT_SHAPE_LINKS);
+extern HitShapeLinkTable HitShapeLinks;
 enum HitList { kHitPlayerShots, kHitEnemyShots, kHitCoins, kHitBalloon, kHitLists };
-extern HitListRow HitListTable[kHitLists];
-
-// The trail that the BOSS008 heads lay, paired piece by piece with the enemy shot list (piece i
-// with the enemy shot at index i). Filled by the boss; an empty row means no trail.
-struct TrailAccess {
-  int (*current)();             // index of the piece being laid
-  int (*direction)(int piece);  // 0 left, 1 down, 2 right, 3 up
-  float (*length)(int piece);   // in 16-unit cells
-  int (*corner)(int piece);     // 0 straight, 1 corner
-};
-extern TrailAccess TrailSource;
 
 // ---- Tests --------------------------------------------------------------------------------
 // 1 when any box of shape A overlaps any box of shape B this frame. Positions are {x, y, z};

@@ -14,12 +14,14 @@ int32_t BaseCoinKind;
 int32_t CaptionClock;
 int32_t TitlePhase;
 int32_t FinalBossFlag;
+int32_t HubLastRound;
 
 namespace {
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   Score = Money = MoneyEarned = Lives = HighScore = RoundCount = 0;
   PauseState = BaseCoinKind = CaptionClock = TitlePhase = FinalBossFlag = 0;
+  HubLastRound = 0;
 });
 
 }  // namespace

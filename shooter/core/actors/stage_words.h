@@ -1,7 +1,7 @@
 // Words of the stage play loop that the coins, the head-up display and the kinds read and write:
 // score, money and lives, the round count, the pause state, the base coin kind and the caption
-// clock, plus two words of neighbouring screens that the HUD reads (the title's phase and the
-// boss rush's final-boss flag).
+// clock, plus words of neighbouring screens: the title's phase and the boss rush's final-boss
+// flag (the HUD reads them) and the challenge hub's last round (the start-up clears it).
 //
 // They are defined here once so that every reader links against one copy; the stage loop, the
 // title and the boss rush write them.
@@ -30,6 +30,8 @@ extern int32_t CaptionClock;
 extern int32_t TitlePhase;
 // 1 while the boss rush fights its final boss.
 extern int32_t FinalBossFlag;
+// The challenge hub's last round chosen (-1: none yet, set by the start-up).
+extern int32_t HubLastRound;
 
 // score += KindScoreTable[kind], capped at 99,999,990.
 void AddScore(int kind);

@@ -9,7 +9,7 @@
 #include "platform/core/memory.h"
 
 FileHandle FileHandleTable[kFileHandles];
-void (*FileStopMusicHook)() = nullptr;
+CdFileLinkTable CdFileLinks;
 
 namespace {
 
@@ -42,7 +42,6 @@ uint8_t* g_bounce = nullptr;
   g_ring = RequestRing{};
   g_service = Service{};
   g_bounce = nullptr;
-  FileStopMusicHook = nullptr;
 });
 
 bool ValidHandle(int handle) { return handle >= 0 && handle < kFileHandles; }
@@ -57,7 +56,7 @@ uint32_t SectorsFor(uint32_t bytes) { return (bytes + kFileSectorSize - 1) / kFi
 // ready, the music is stopped. The request stays in service either way.
 void StartRead(const FileHandle& h, uint32_t lsn, uint32_t sectors, void* buf) {
   if (sceCdRead(h.file.lsn + lsn, sectors, buf, &h.mode) != 0) return;
-  if (sceCdGetError() != kErrNotReady && FileStopMusicHook != nullptr) FileStopMusicHook();
+  if (sceCdGetError() != kErrNotReady) CdFileLinks.stopMusic();
 }
 
 void StartService(const ReadRequest& r) {

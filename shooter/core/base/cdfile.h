@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "platform/disc/cdvd.h"
 
 constexpr int kFileHandles = 256;
@@ -37,9 +38,11 @@ struct ReadRequest {
 
 extern FileHandle FileHandleTable[kFileHandles];
 
-// Called when a disc read is refused for another reason than a drive that is not ready. The
-// music layer sets it to its StopMusic request at start-up; null: nothing is done.
-extern void (*FileStopMusicHook)();
+// When a disc read is refused for another reason than a drive that is not ready, the music is
+// stopped (the music requests' StopMusic).
+#define CD_FILE_LINKS(X) X(stopMusic, void (*)())
+PLATFORM_LINK_TABLE(CdFileLinkTable, CD_FILE_LINKS);
+extern CdFileLinkTable CdFileLinks;
 
 // Marks all handles free and clears flags, pending and the zero word; empties the request ring.
 void FileTableReset();

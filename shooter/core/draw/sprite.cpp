@@ -17,7 +17,7 @@
 SpriteRecord TextureRecord[kTextureRecords];
 float CaptionAlpha;
 int32_t CaptionStarted;
-void (*StageCaptionReset)();
+SpriteLinkTable SpriteLinks;
 
 namespace {
 
@@ -87,7 +87,7 @@ void LoadStageNameImages() {
   LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\ST_NAME.BIN;1", &GsTexPointer, StageNameImageTable);
   CaptionAlpha = 1.0f;
   CaptionStarted = 0;
-  if (StageCaptionReset) StageCaptionReset();
+  SpriteLinks.stageCaptionReset();
 }
 
 void LoadTestImage() {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 // The render library's sprite-model record, with the game's texture id in word 18. Words 0-2
 // and 17 are overwritten from the texture record on every draw.
 struct SpriteRecord {
@@ -52,5 +54,7 @@ void LoadFadeImage();        // "FADE.BIN" at GsTexBase: ids 17 and 18
 // Caption words that LoadStageNameImages resets (the caption module reads them).
 extern float CaptionAlpha;
 extern int32_t CaptionStarted;
-// Called by LoadStageNameImages when set: the caption module's ResetStageCaption.
-extern void (*StageCaptionReset)();
+// LoadStageNameImages resets the caption module too (ResetStageCaption).
+#define SPRITE_LINKS(X) X(stageCaptionReset, void (*)())
+PLATFORM_LINK_TABLE(SpriteLinkTable, SPRITE_LINKS);
+extern SpriteLinkTable SpriteLinks;

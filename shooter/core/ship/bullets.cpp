@@ -11,7 +11,7 @@
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"
 
-float (*TrailPieceStartZ)();
+BulletLinkTable BulletLinks;
 
 namespace {
 
@@ -81,7 +81,7 @@ ShotNode* CreateAimedBullet(const void* owner, ShotNode* node) {
   }
   Place(node, m);
   node->hitShape = 101;
-  ShotSound(16, 0);
+  ShotLinks.playSe(16, 0);
   return node;
 }
 
@@ -139,7 +139,7 @@ ShotNode* CreateTrailPiece(const void* owner, ShotNode* node) {
   if (m == nullptr) return nullptr;
   node->x = m->x;
   node->y = m->y;
-  node->z = TrailPieceStartZ != nullptr ? TrailPieceStartZ() : m->z;
+  node->z = BulletLinks.trailPieceStartZ();
   node->hitShape = 113;
   return node;
 }

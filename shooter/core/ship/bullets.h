@@ -8,10 +8,14 @@
 // 29-30 BOSS009's bullets, 31 BOSS012's rising bubbles.
 #pragma once
 
+#include "platform/core/links.h"
+
 struct ShotNode;
 
-// The start z of the BOSS008 trail piece being laid; set by the boss module. Null: the owner's z.
-extern float (*TrailPieceStartZ)();
+// The start z of the BOSS008 trail piece being laid, from the boss module.
+#define BULLET_LINKS(X) X(trailPieceStartZ, float (*)())
+PLATFORM_LINK_TABLE(BulletLinkTable, BULLET_LINKS);
+extern BulletLinkTable BulletLinks;
 
 // Create routines take the firing member as owner; a null owner creates nothing (kind 31 reads
 // no owner).

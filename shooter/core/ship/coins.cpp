@@ -50,7 +50,7 @@ int32_t ShowerStep;
 int32_t BossCoinBurst;
 uint32_t ItemSavedMask[2];
 uint32_t ItemRunMask[2];
-void (*UnlockGalleryEntry)(int kind);
+CoinLinkTable CoinLinks;
 
 namespace {
 
@@ -73,7 +73,6 @@ void* g_coinPackOutputs[2];
 
 // The coins and pop-ups of a run live on its heap; every run starts with empty lists and the
 // models not loaded.
-void InstallRows();
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   for (void*& m : CoinModels) m = nullptr;
   CoinHead = CoinTail = nullptr;
@@ -82,28 +81,8 @@ void InstallRows();
   PopupCount = 0;
   ShowerStep = BossCoinBurst = 0;
   ItemSavedMask[0] = ItemSavedMask[1] = ItemRunMask[0] = ItemRunMask[1] = 0;
-  InstallRows();
 });
 
-// ---- the hit code's and the ring shift's view of the coin list ----
-void* FirstCoin() { return CoinHead; }
-void* NextCoin(void* node) { return static_cast<CoinNode*>(node)->next; }
-void ViewCoin(void* node, HitBody* out) {
-  auto* c = static_cast<CoinNode*>(node);
-  out->position = &c->x;
-  out->shape = &c->hitShape;
-  out->flag = &c->picked;
-  out->velocityX = c->velocityX;
-  out->velocityY = c->velocityY;
-  out->kind = c->kind;
-}
-
-void InstallRows() {
-  HitListTable[kHitCoins] = {FirstCoin, NextCoin, ViewCoin};
-  RingShiftTable[kShiftCoins] = {ShiftCoinsLeft, ShiftCoinsRight};
-  LoadingCoinDraw = DrawCoinModel;
-}
-[[maybe_unused]] const bool g_installed = (InstallRows(), true);
 
 bool InChallenge() { return SceneState == kChallengeScene; }
 
@@ -165,7 +144,7 @@ void EndCoin(CoinNode* c) {
       Money = AddCapped(Money, CoinValueTable[c->kind]);
       MoneyEarned = AddCapped(MoneyEarned, CoinValueTable[c->kind]);
     } else {
-      if (UnlockGalleryEntry != nullptr) UnlockGalleryEntry(c->itemKind);
+      CoinLinks.unlockGalleryEntry(c->itemKind);
       AnnounceItemGet(c->itemKind);
     }
     PlaySe(kPickupSe, 0);
@@ -328,6 +307,18 @@ void FreeCoin(CoinNode* coin) {
 void FreeAllCoins() {
   while (CoinHead != nullptr) FreeCoin(CoinHead);
   CoinCount = 0;
+}
+
+void* HitFirstCoin() { return CoinHead; }
+void* HitNextCoin(void* node) { return static_cast<CoinNode*>(node)->next; }
+void HitViewCoin(void* node, HitBody* out) {
+  auto* c = static_cast<CoinNode*>(node);
+  out->position = &c->x;
+  out->shape = &c->hitShape;
+  out->flag = &c->picked;
+  out->velocityX = c->velocityX;
+  out->velocityY = c->velocityY;
+  out->kind = c->kind;
 }
 
 void ShiftCoinsLeft() {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct EnemyMember;
 struct EnemyGroup;
 
@@ -87,9 +89,11 @@ extern int32_t BossCoinBurst;
 extern uint32_t ItemSavedMask[2];
 extern uint32_t ItemRunMask[2];
 
-// Seams to the front end, set by the module that owns them; null does nothing. The gallery
-// entry of an object kind is unlocked when its item coin is picked up.
-extern void (*UnlockGalleryEntry)(int kind);
+// The front end's gallery: the entry of an object kind is unlocked when its item coin is picked
+// up (UnlockGalleryEntry).
+#define COIN_LINKS(X) X(unlockGalleryEntry, void (*)(int kind))
+PLATFORM_LINK_TABLE(CoinLinkTable, COIN_LINKS);
+extern CoinLinkTable CoinLinks;
 
 // ---- Loading --------------------------------------------------------------------------------
 // At boot: the coin pack, the models prepared against its texture pack (placed at GsTexPointer,
@@ -113,6 +117,12 @@ void FreeCoin(CoinNode* coin);
 void FreeAllCoins();
 void ShiftCoinsLeft();
 void ShiftCoinsRight();
+// The hit code's view of the coin list: first, next, and a coin's position, shape, picked flag,
+// velocity and kind.
+struct HitBody;
+void* HitFirstCoin();
+void* HitNextCoin(void* node);
+void HitViewCoin(void* node, HitBody* out);
 // One coin model at a position, turned about y (the loading scene's coins).
 void DrawCoinModel(int kind, const float* position, int spin);
 

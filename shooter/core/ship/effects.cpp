@@ -30,18 +30,12 @@ constexpr float kKindSize[kEffectRows] = {0.5f, 0.7f, 1.0f, 0.5f, 0.5f, 1.0f, 1.
 // Where the two smoke anchors of a destroyed base stand, from the base's position.
 constexpr float kSmokeOffset[2][3] = {{20.0f, 5.0f, 0.0f}, {-14.0f, 0.0f, 0.0f}};
 
-void InstallRingShifts() {
-  RingShiftTable[kShiftEffects] = {ShiftEffectsLeft, ShiftEffectsRight};
-}
-
-[[maybe_unused]] const bool g_installed = (InstallRingShifts(), true);
 // Every run starts with an empty list; the heap that held the old one is gone.
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   EffectHead = nullptr;
   EffectTail = nullptr;
   EffectCount = 0;
   StateTimer = 0;
-  InstallRingShifts();
 });
 
 // The screen position of a world point on matrix stack 1 (field lines vertically).

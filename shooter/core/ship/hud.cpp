@@ -60,16 +60,10 @@ constexpr float kMusicY = 406.0f;
 constexpr float kLetterScale = 0.245f;
 constexpr float kLetterAdvance = 31.36f;
 
-void InstallSeams() {
-  StageCaptionReset = ResetStageCaption;
-  DrawNowLoading = DrawNowLoadingCaption;
-}
-[[maybe_unused]] const bool g_installed = (InstallSeams(), true);
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   ItemAnnounce = ItemAnnouncement{};
   StageCaption = StageCaptionState{};
   GalleryNameTable = nullptr;
-  InstallSeams();
 });
 
 TextStyle Style(float x, float y, int row, float alpha = 1.0f) {

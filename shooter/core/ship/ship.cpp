@@ -47,12 +47,7 @@ void* ShipModelBlock;
 void* ShipObjects[kShipObjects];
 HierarchyNode* ShipHierarchies[kShipHierarchies];
 
-namespace {
-void* SpawnShotCall(const void* owner, int kind) { return SpawnShot(owner, kind); }
-}  // namespace
-
-ShipLinkTable ShipLinks = {SpawnShotCall, PlayerFire, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr};
+ShipLinkTable ShipLinks;
 
 const float SwingTable[30] = {
     0,      -2.349f, -4.383f, -6.103f, -7.509f, -8.601f, -9.38f,  -9.846f, -10,     -9.661f,
@@ -110,12 +105,7 @@ int EngineIndex() {
   return Ship.engine >= 0 && Ship.engine < kShipEngines ? Ship.engine : 0;
 }
 
-void ShipSe(int number, int second) {
-  if (ShipLinks.playSe != nullptr)
-    ShipLinks.playSe(number);
-  else
-    PlaySe(number, second);
-}
+void ShipSe(int number, int) { ShipLinks.playSe(number); }
 
 // The boss rush's scripted approach runs while its final phase word is not 0.
 bool RushHookRunning() { return RushFinalPhase != 0; }
@@ -208,23 +198,23 @@ void SteerVertical(uint16_t held) {
 }
 
 void SpawnShipShot(int kind) {
-  if (ShipLinks.spawnShot != nullptr) ShipLinks.spawnShot(&Ship, kind);
+  ShipLinks.spawnShot(&Ship, kind);
 }
 
 void FireWeapon(int kind) {
-  if (ShipLinks.playerFire != nullptr) ShipLinks.playerFire(kind);
+  ShipLinks.playerFire(kind);
 }
 
 void SteerFire() {
   if (BossPhase == 2 && BossRushActive == 0) return;
   PadRecord& pad = GamePads[0];
-  const int layout = ShipLinks.buttonLayout != nullptr ? ShipLinks.buttonLayout() : 0;
+  const int layout = ShipLinks.buttonLayout();
   const uint16_t bits1 = layout == 1 ? kWeapon1Layout1 : kWeapon1Layout0;
   const uint16_t bits2 = layout == 1 ? kWeapon2Layout1 : kWeapon2Layout0;
   int32_t& firing = FireHeld;
   firing = 0;
   const uint16_t held = pad.current, pressed = pad.pressed;
-  const bool autoRapid = ShipLinks.autoRapid != nullptr && ShipLinks.autoRapid() != 0;
+  const bool autoRapid = ShipLinks.autoRapid() != 0;
 
   if (!autoRapid) {
     if (Ship.weapon1 == kLaserKind) {
@@ -411,7 +401,6 @@ void LoadShip() {
   Ship.hitShape = 1;
   for (void* out : g_shipOutputs)
     if (out != nullptr) KeepBlock(out);
-  LoadingShipDraw = DrawLoadingShip;
 }
 
 // ---- stage start ----------------------------------------------------------------------------
@@ -522,15 +511,15 @@ void UpdateShip() {
       }
       break;
     case 4:
-      if (ShipLinks.balloonShopWord == nullptr || ShipLinks.balloonShopWord() == 0) {
+      if (ShipLinks.balloonShopWord() == 0) {
         ShipSe(30, 0);
         FadeOutMusic();
         PauseState = 3;
-        if (ShipLinks.pauseAllMotions != nullptr) ShipLinks.pauseAllMotions();
+        ShipLinks.pauseAllMotions();
       } else {
-        if (ShipLinks.removeBalloon != nullptr) ShipLinks.removeBalloon();
+        ShipLinks.removeBalloon();
         ShipSe(30, 0);
-        if (ShipLinks.buildEquipMenu != nullptr) ShipLinks.buildEquipMenu();
+        ShipLinks.buildEquipMenu();
         PauseState = 2;
       }
       break;
@@ -563,7 +552,7 @@ void UpdateShip() {
 
 void LoseShip() {
   if (Ship.invincible == 1) return;
-  if (ShipLinks.stateTimer != nullptr) *ShipLinks.stateTimer = 0;
+  *ShipLinks.stateTimer = 0;
   GameState = 11;
   PauseState = 3;
   EffectClear(kShipEffectRow);

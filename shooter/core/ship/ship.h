@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "shooter/core/base/ship_record.h"
 
 struct HierarchyNode;
@@ -48,21 +49,20 @@ constexpr int kShipHierarchies = 5;
 extern HierarchyNode* ShipHierarchies[kShipHierarchies];
 
 // ---- Calls to other modules ------------------------------------------------------------------
-// The fire calls start as SpawnShot and PlayerFire (a caller may watch them by putting its own
-// routines here). The other entries reach modules the ship does not link against; their owners
-// fill them, and a null entry does nothing (a null query gives 0).
-struct ShipLinkTable {
-  void* (*spawnShot)(const void* owner, int kind);  // SpawnShot
-  void (*playerFire)(int kind);                     // PlayerFire
-  int32_t* stateTimer;          // the stage loop's StateTimer
-  void (*pauseAllMotions)();    // the stage loop's PauseAllMotions
-  int (*balloonShopWord)();     // the touched balloon's kind: 0 shop, else equip
-  void (*removeBalloon)();
-  void (*buildEquipMenu)();
-  int (*buttonLayout)();        // the save settings' button layout, 0 or 1
-  int (*autoRapid)();           // the save settings' AUTO RAPID, 0 off, 1 on
-  void (*playSe)(int number);   // the ship's sound effects; null plays them through PlaySe
-};
+// The ship's fire and the modules the ship does not link against: the program's wiring fills
+// every field (a test fills what it reaches).
+#define SHIP_LINKS(X)                                                                        \
+  X(spawnShot, void* (*)(const void* owner, int kind)) /* SpawnShot */                       \
+  X(playerFire, void (*)(int kind))                    /* PlayerFire */                      \
+  X(stateTimer, int32_t*)                              /* the stage loop's StateTimer */     \
+  X(pauseAllMotions, void (*)())                       /* the stage loop's PauseAllMotions */\
+  X(balloonShopWord, int (*)())     /* the touched balloon's kind: 0 shop, else equip */     \
+  X(removeBalloon, void (*)())                                                               \
+  X(buildEquipMenu, void (*)())                                                              \
+  X(buttonLayout, int (*)())        /* the save settings' button layout, 0 or 1 */           \
+  X(autoRapid, int (*)())           /* the save settings' AUTO RAPID, 0 off, 1 on */         \
+  X(playSe, void (*)(int number))   /* the ship's sound effects (PlaySe) */
+PLATFORM_LINK_TABLE(ShipLinkTable, SHIP_LINKS);
 extern ShipLinkTable ShipLinks;
 
 // ---- Routines -------------------------------------------------------------------------------

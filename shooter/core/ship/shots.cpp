@@ -30,7 +30,7 @@ int32_t BombCooldown;
 int32_t PairCount;
 int32_t FireHeld;
 int32_t LaserSoundOn;
-void (*ShotSound)(int number, int second) = ShotPlaySe;
+ShotLinkTable ShotLinks;
 
 const ShotKindRow ShotKindTables[kShotKinds] = {
     {CreateTwinShot, UpdateCommonShot, DrawFacingShot},       // 0 SHOT
@@ -122,27 +122,6 @@ void ShiftAll(float dx) {
   }
 }
 
-// The hit code's view of the lists.
-void* FirstPlayerShot() { return PlayerShots.head; }
-void* FirstEnemyShot() { return EnemyShots.head; }
-void* NextShot(void* node) { return static_cast<ShotNode*>(node)->next; }
-void ViewShot(void* node, HitBody* out) {
-  auto* s = static_cast<ShotNode*>(node);
-  out->position = &s->x;
-  out->shape = &s->hitShape;
-  out->flag = &s->hitFlag;
-  out->velocityX = s->velocityX;
-  out->velocityY = s->velocityY;
-  out->kind = s->kind;
-  out->length = s->extra2;
-}
-
-void InstallRows() {
-  HitListTable[kHitPlayerShots] = {FirstPlayerShot, NextShot, ViewShot};
-  HitListTable[kHitEnemyShots] = {FirstEnemyShot, NextShot, ViewShot};
-  RingShiftTable[kShiftShots] = {ShiftShotsLeft, ShiftShotsRight};
-}
-[[maybe_unused]] const bool g_installed = (InstallRows(), true);
 
 // Every run starts with empty lists; the heap that held the old ones is gone.
 [[maybe_unused]] const int g_resetHook = platform::AddResetHook([] {
@@ -268,6 +247,20 @@ void ClearShotHitFlags() {
   }
 }
 
+void* HitFirstPlayerShot() { return PlayerShots.head; }
+void* HitFirstEnemyShot() { return EnemyShots.head; }
+void* HitNextShot(void* node) { return static_cast<ShotNode*>(node)->next; }
+void HitViewShot(void* node, HitBody* out) {
+  auto* s = static_cast<ShotNode*>(node);
+  out->position = &s->x;
+  out->shape = &s->hitShape;
+  out->flag = &s->hitFlag;
+  out->velocityX = s->velocityX;
+  out->velocityY = s->velocityY;
+  out->kind = s->kind;
+  out->length = s->extra2;
+}
+
 void ShiftShotsLeft() { ShiftAll(-kRing); }
 
 void ShiftShotsRight() { ShiftAll(kRing); }
@@ -296,7 +289,7 @@ void UpdateShots() {
   if (FireRepeat <= kFireRepeatCap) ++FireRepeat;
   if (BombCooldown < 31) ++BombCooldown;
   if ((Ship.weapon1 != 1 || FireHeld != 1) && LaserSoundOn == 1) {
-    ShotSound(30, 0);
+    ShotLinks.playSe(30, 0);
     LaserSoundOn = 0;
   }
 }

@@ -8,6 +8,8 @@
 // Nodes are zeroed tracked-heap blocks (MyMalloc), appended at the tail of their list.
 #pragma once
 
+#include "platform/core/links.h"
+
 #include <cstdint>
 
 struct EnemyMember;
@@ -80,8 +82,10 @@ extern int32_t PairCount;     // kind-6 and kind-7 shots counted by the last spa
 extern int32_t FireHeld;      // 1 while the fire input is held this frame (the ship writes it)
 extern int32_t LaserSoundOn;  // 1 while the laser's looping sound runs
 
-// Every sound effect of the shots goes through this word: ShotPlaySe, unless a test listens.
-extern void (*ShotSound)(int number, int second);
+// Every sound effect of the shot system (shots, weapons, bullets) goes through this table.
+#define SHOT_LINKS(X) X(playSe, void (*)(int number, int second)) /* ShotPlaySe */
+PLATFORM_LINK_TABLE(ShotLinkTable, SHOT_LINKS);
+extern ShotLinkTable ShotLinks;
 
 // ---- Loading ------------------------------------------------------------------------------
 // At boot: the shot pack, the models prepared against its texture pack at GsTexPointer, the
@@ -107,9 +111,16 @@ void FreeEnemyShots();
 // Frees every laser segment (kind 1) of the player list; called at the end of every frame.
 void RemoveLaserShots();
 void ClearShotHitFlags();
-// Every shot of both lists by -4096 or +4096 in x (the shots' row of RingShiftTable).
+// Every shot of both lists by -4096 or +4096 in x (the camera's ring shifts).
 void ShiftShotsLeft();
 void ShiftShotsRight();
+// The hit code's view of the two lists: the first node of each, the next node, and a node's
+// position, shape, hit flag, velocity, kind and beam length.
+struct HitBody;
+void* HitFirstPlayerShot();
+void* HitFirstEnemyShot();
+void* HitNextShot(void* node);
+void HitViewShot(void* node, HitBody* out);
 
 // ---- Per frame ----------------------------------------------------------------------------
 void UpdateShots();

@@ -83,7 +83,7 @@ void Fan(ShotNode* first, int kind, float x, float y, int start, int sign, float
     nlSinCos(angle & 0xffff, &s, &c);
     node->velocityX = speed * s;
     node->velocityY = speed * c;
-    ShotSound(18, 0);
+    ShotLinks.playSe(18, 0);
     angle += sign * (i == 0 || i == 5 ? 0x1000 : 0x800);
     node = nullptr;
   }
@@ -98,7 +98,7 @@ ShotNode* Beam(const void* owner, ShotNode* node, float speed, int shape) {
   node->hitShape = shape;
   node->hitFlag = 0;
   node->facing = int8_t(ship.facing);
-  ShotSound(22, 0);
+  ShotLinks.playSe(22, 0);
   return node;
 }
 
@@ -152,7 +152,7 @@ void SplitFireBomb(ShotNode* bomb, float y) {
   other->velocityX = -speed;
   other->hitShape = 119;
   other->extra4 = bomb->extra4;
-  ShotSound(0, 0);
+  ShotLinks.playSe(0, 0);
 }
 
 // ---- the smart bomb's strike ----------------------------------------------------------------
@@ -163,7 +163,7 @@ void StrikeSmallEnemies(EnemyGroup* group) {
   for (EnemyMember* m = first; m != nullptr; m = m->next) {
     AddScore(group->kind);
     AddEffect(&m->x, 0);
-    ShotSound(15, 0);
+    ShotLinks.playSe(15, 0);
   }
   if (group->dropRule == 1) {
     for (EnemyMember* m = group->firstMember; m != nullptr;) {
@@ -183,7 +183,7 @@ void StrikeBase(EnemyGroup* group) {
   if (base == nullptr || IsOnScreen(base) == 0 || base->hitPoints <= 0) return;
   base->hitPoints -= 2;
   if (base->hitPoints > 0) {
-    ShotSound(14, 0);
+    ShotLinks.playSe(14, 0);
     return;
   }
   base->hitPoints = 0;
@@ -192,7 +192,7 @@ void StrikeBase(EnemyGroup* group) {
   const float left[3] = {base->x - 14.0f, base->y, base->z};
   AddEffect(right, 8);
   AddEffect(left, 8);
-  ShotSound(13, 0);
+  ShotLinks.playSe(13, 0);
   base->hitShape = 0;
   AddScore(group->kind);
   SpawnCoin(1, base, -1);
@@ -303,7 +303,7 @@ ShotNode* CreateTwinShot(const void* owner, ShotNode* node) {
     s->hitFlag = 0;
     s->facing = int8_t(ship.facing);
   }
-  ShotSound(20, 0);
+  ShotLinks.playSe(20, 0);
   return node;
 }
 
@@ -344,7 +344,7 @@ ShotNode* CreateLaser(const void* owner, ShotNode* node) {
   }
   if (LaserSoundOn == 0) {
     LaserSoundOn = 1;
-    ShotSound(19, 0);
+    ShotLinks.playSe(19, 0);
   }
   return n > 0 ? node : nullptr;
 }
@@ -385,7 +385,7 @@ ShotNode* CreateBomb(const void* owner, ShotNode* node) {
     node->velocityX = 2.0f;
   }
   node->hitShape = 94;
-  ShotSound(1, 0);
+  ShotLinks.playSe(1, 0);
   return node;
 }
 
@@ -398,7 +398,7 @@ ShotNode* CreateFireBomb(const void* owner, ShotNode* node) {
   node->z = positions[0][2];
   node->hitShape = 0;
   node->phase = 0;
-  ShotSound(1, 0);
+  ShotLinks.playSe(1, 0);
   return node;
 }
 
@@ -411,7 +411,7 @@ ShotNode* CreateSmartBomb(const void* /*owner*/, ShotNode* node) {
   node->z = 0.0f;
   node->phase = -1;
   node->velocityX = 1.0f;
-  ShotSound(2, 0);
+  ShotLinks.playSe(2, 0);
   return node;
 }
 
@@ -424,7 +424,7 @@ void Drop(ShotNode* node, int kind, float x) {
   node->velocityY = -448.0f / (0.55f * float(FrameRate > 0 ? FrameRate : 60));
   node->hitShape = 99;
   node->facing = 0;
-  ShotSound(1, 0);
+  ShotLinks.playSe(1, 0);
 }
 }  // namespace
 

@@ -82,7 +82,6 @@ void ResetMusic() {
   MusicRequest = 0;
   MusicRequests.queued[0] = -1;
   MusicRequests.queued[1] = -1;
-  FileStopMusicHook = StopMusic;
 }
 
 void RequestMusic(int id, int second) {

@@ -276,15 +276,13 @@ TEST_F(ActorsTest, RingShiftsMoveEveryMemberOfEveryGroup) {
   g_spawnMembers = 2;
   CreateEnemyGroup(1);
   CreateEnemyGroup(2);
-  ASSERT_EQ(RingShiftTable[kShiftMembers].left, ShiftMembersLeft);
-  ASSERT_EQ(RingShiftTable[kShiftMembers].right, ShiftMembersRight);
-  RingShiftTable[kShiftMembers].left();
+  ShiftMembersLeft();
   for (EnemyGroup* g : Groups()) {
     EXPECT_FLOAT_EQ(g->firstMember->x, -4096.0f);
     EXPECT_FLOAT_EQ(g->lastMember->x, 100.0f - 4096.0f);
   }
-  RingShiftTable[kShiftMembers].right();
-  RingShiftTable[kShiftMembers].right();
+  ShiftMembersRight();
+  ShiftMembersRight();
   for (EnemyGroup* g : Groups()) {
     EXPECT_FLOAT_EQ(g->firstMember->x, 4096.0f);
     EXPECT_FLOAT_EQ(g->lastMember->x, 4196.0f);

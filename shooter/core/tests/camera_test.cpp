@@ -14,8 +14,9 @@
 
 namespace {
 
-int g_left[kRingShiftLists];
-int g_right[kRingShiftLists];
+constexpr int kShiftLists = 5;  // members, shots, coins, balloon, effects
+int g_left[kShiftLists];
+int g_right[kShiftLists];
 template <int I>
 void Left() { ++g_left[I]; }
 template <int I>
@@ -26,11 +27,9 @@ class CameraTest : public ::testing::Test {
   void SetUp() override {
     std::memset(g_left, 0, sizeof g_left);
     std::memset(g_right, 0, sizeof g_right);
-    RingShiftTable[0] = {Left<0>, Right<0>};
-    RingShiftTable[1] = {Left<1>, Right<1>};
-    RingShiftTable[2] = {Left<2>, Right<2>};
-    RingShiftTable[3] = {Left<3>, Right<3>};
-    RingShiftTable[4] = {Left<4>, Right<4>};
+    saved_ = CameraLinks;
+    CameraLinks = {Left<0>, Right<0>, Left<1>, Right<1>, Left<2>, Right<2>,
+                   Left<3>, Right<3>, Left<4>, Right<4>};
     Ship = ShipRecord{};
     Ship.baseSpeed = 1.1f;
     Ship.speed = 1.1f;
@@ -45,8 +44,9 @@ class CameraTest : public ::testing::Test {
     InitStageCamera();
   }
   void TearDown() override {
-    for (RingShiftRow& row : RingShiftTable) row = {nullptr, nullptr};
+    CameraLinks = saved_;
   }
+  CameraLinkTable saved_;
   CameraRecord& Cam() { return CameraRecords[0]; }
 };
 
@@ -55,7 +55,7 @@ TEST_F(CameraTest, RingWrapsOnlyPast4096AndShiftsEveryListOnce) {
   Cam().eye[0] = Cam().target[0] = 3800.0f;
   UpdateScroll();
   EXPECT_FLOAT_EQ(Ship.x, 4096.0f);
-  for (int i = 0; i < kRingShiftLists; ++i) EXPECT_EQ(g_left[i] + g_right[i], 0) << i;
+  for (int i = 0; i < kShiftLists; ++i) EXPECT_EQ(g_left[i] + g_right[i], 0) << i;
 
   Ship.x = 4096.5f;
   float eye = Cam().eye[0];
@@ -65,7 +65,7 @@ TEST_F(CameraTest, RingWrapsOnlyPast4096AndShiftsEveryListOnce) {
   EXPECT_FLOAT_EQ(Ship.x, 0.5f);
   EXPECT_FLOAT_EQ(Cam().eye[0], eye + speed - 4096.0f);
   EXPECT_FLOAT_EQ(Cam().target[0], Cam().eye[0]);
-  for (int i = 0; i < kRingShiftLists; ++i) {
+  for (int i = 0; i < kShiftLists; ++i) {
     EXPECT_EQ(g_left[i], 1) << i;
     EXPECT_EQ(g_right[i], 0) << i;
   }
@@ -73,17 +73,10 @@ TEST_F(CameraTest, RingWrapsOnlyPast4096AndShiftsEveryListOnce) {
   Ship.x = -0.5f;
   UpdateScroll();
   EXPECT_FLOAT_EQ(Ship.x, 4095.5f);
-  for (int i = 0; i < kRingShiftLists; ++i) {
+  for (int i = 0; i < kShiftLists; ++i) {
     EXPECT_EQ(g_left[i], 1) << i;
     EXPECT_EQ(g_right[i], 1) << i;
   }
-
-  // An empty row is skipped.
-  RingShiftTable[2] = {nullptr, nullptr};
-  Ship.x = 5000.0f;
-  UpdateScroll();
-  EXPECT_EQ(g_left[2], 1);
-  EXPECT_EQ(g_left[3], 2);
 }
 
 TEST_F(CameraTest, StripSnapTable) {

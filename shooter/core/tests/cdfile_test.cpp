@@ -12,6 +12,7 @@
 #include "platform/disc/cdvd.h"
 #include "platform/disc/drive.h"
 #include "shooter/core/base/cdfile.h"
+#include "shooter/core/sound/music.h"
 #include "shooter/core/tests/fixture/machine_fixture.h"
 
 namespace {
@@ -225,7 +226,7 @@ int g_stops = 0;
 TEST_F(CdFileTest, ARefusedReadStopsTheMusicUnlessTheDriveIsNotReady) {
   platform::RunResult r = RunOnMachine([] {
     g_stops = 0;
-    FileStopMusicHook = [] { ++g_stops; };
+    CdFileLinks.stopMusic = [] { ++g_stops; };
     FileTableReset();
     int h = FileOpen(kShort, kFileStream);
     Buffer buf(100);
@@ -248,7 +249,7 @@ TEST_F(CdFileTest, ARefusedReadStopsTheMusicUnlessTheDriveIsNotReady) {
     EXPECT_EQ(g_stops, 1);
     ServeUntilDone(h);
     EXPECT_EQ(FileIsDone(h), 1);
-    FileStopMusicHook = nullptr;
+    CdFileLinks.stopMusic = StopMusic;
   });
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }

@@ -176,7 +176,7 @@ TEST_F(CoinMachine, PickedCoinsPayPopUpAndSound) {
              CoinCount, PopupHead ? PopupHead->x : 0};
 
     g_unlocked = -1;
-    UnlockGalleryEntry = [](int kind) { g_unlocked = kind; };
+    CoinLinks.unlockGalleryEntry = [](int kind) { g_unlocked = kind; };
     FreeAllCoins();
     FreeAllPopups();
     CoinNode* i = SpawnCoin(9, &m, 42);

@@ -209,12 +209,11 @@ TEST_F(Coins, RingShiftsMoveEveryCoin) {
   EnemyMember a = Member(100, 50), b = Member(4000, 50);
   SpawnCoin(0, &a, -1);
   SpawnCoin(0, &b, -1);
-  ASSERT_NE(RingShiftTable[kShiftCoins].left, nullptr);
-  RingShiftTable[kShiftCoins].left();
+  ShiftCoinsLeft();
   EXPECT_EQ(CoinHead->x, 100.0f - 4096);
   EXPECT_EQ(CoinTail->x, 4000.0f - 4096);
-  RingShiftTable[kShiftCoins].right();
-  RingShiftTable[kShiftCoins].right();
+  ShiftCoinsRight();
+  ShiftCoinsRight();
   EXPECT_EQ(CoinHead->x, 100.0f + 4096);
   EXPECT_EQ(CoinTail->x, 4000.0f + 4096);
 }

@@ -259,12 +259,11 @@ TEST_F(Effects, RingShiftsMoveEveryAnchor) {
   const float q[3] = {3900, 50, -400};
   EffectNode* a = AddEffect(p, 0);
   EffectNode* b = AddEffect(q, 8);
-  ASSERT_NE(RingShiftTable[kShiftEffects].left, nullptr);
-  RingShiftTable[kShiftEffects].right();
+  ShiftEffectsRight();
   EXPECT_EQ(a->x, 4196.0f);
   EXPECT_EQ(b->x, 7996.0f);
-  RingShiftTable[kShiftEffects].left();
-  RingShiftTable[kShiftEffects].left();
+  ShiftEffectsLeft();
+  ShiftEffectsLeft();
   EXPECT_EQ(a->x, -3996.0f);
   EXPECT_EQ(b->x, -196.0f);
   EXPECT_EQ(b->y, 50.0f);

@@ -73,22 +73,25 @@ class HitTest : public ::testing::Test {
     g_tavCamera.m[1][1] = 0.5f;
     g_tavViewport.offsetX = g_tavViewport.offsetY = 0.0f;
     for (auto& l : g_lists) l.clear();
-    HitListTable[kHitPlayerShots] = {First<kHitPlayerShots>, Next<kHitPlayerShots>, View};
-    HitListTable[kHitEnemyShots] = {First<kHitEnemyShots>, Next<kHitEnemyShots>, View};
-    HitListTable[kHitCoins] = {First<kHitCoins>, Next<kHitCoins>, View};
-    HitListTable[kHitBalloon] = {First<kHitBalloon>, Next<kHitBalloon>, View};
+    saved_ = HitShapeLinks;
+    HitShapeLinks = {First<kHitPlayerShots>, Next<kHitPlayerShots>, View,
+                     First<kHitEnemyShots>,  Next<kHitEnemyShots>,  View,
+                     First<kHitCoins>,       Next<kHitCoins>,       View,
+                     First<kHitBalloon>,     Next<kHitBalloon>,     View,
+                     [] { return g_trailCurrent; },
+                     [](int i) { return Piece(i).direction; },
+                     [](int i) { return Piece(i).length; },
+                     [](int i) { return Piece(i).corner; }};
     g_trailCurrent = 0;
-    TrailSource = {[] { return g_trailCurrent; }, [](int i) { return Piece(i).direction; },
-                   [](int i) { return Piece(i).length; }, [](int i) { return Piece(i).corner; }};
     Ship = ShipRecord{};
     Ship.hitShape = 1;
     TrailHitIndex = -5;
   }
   void TearDown() override {
-    for (HitListRow& row : HitListTable) row = {};
-    TrailSource = {};
+    HitShapeLinks = saved_;
     for (auto& l : g_lists) l.clear();
   }
+  HitShapeLinkTable saved_;
   static int Test(float ax, float ay, int shapeA, float bx, float by, int shapeB,
                   float avx = 0, float avy = 0, float bvx = 0, float bvy = 0, int mirrorB = 0,
                   int rotB = 0) {

@@ -309,9 +309,8 @@ TEST_F(Hud, PauseAndGameOverCaptions) {
 // ---- captions -------------------------------------------------------------------------------
 
 TEST_F(Hud, NowLoadingInCaptionLetters) {
-  ASSERT_NE(DrawNowLoading, nullptr);
   BeginFrame(kBackground);
-  DrawNowLoading();
+  DrawNowLoadingCaption();
   EndFrame();
   const struct {
     float x;

@@ -10,6 +10,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/draw/font.h"
 #include "shooter/core/draw/sprite.h"
+#include "shooter/core/ship/hud.h"
 #include "shooter/core/tests/fixture/machine_fixture.h"
 #include "shooter/data/image_tables.h"
 #include "tools/image/image_writer.h"
@@ -59,7 +60,7 @@ TEST_F(ImageLoad, EachLoaderUploadsAtItsWordAndAdvancesIt) {
     TextDepthMode = 1;
     CaptionAlpha = 0.25f;
     CaptionStarted = 1;
-    StageCaptionReset = [] { ++g_resets; };
+    SpriteLinks.stageCaptionReset = [] { ++g_resets; };
 
     LoadFontImages();
     EXPECT_EQ(TextDepthMode, 0);
@@ -91,7 +92,7 @@ TEST_F(ImageLoad, EachLoaderUploadsAtItsWordAndAdvancesIt) {
     for (int id = 0; id < 10; ++id)
       EXPECT_EQ(Tbp(id), testBase / 256 + TestImageTable[id].blockOffset) << id;
     EXPECT_EQ(GsTexBase, testBase + (SizeOf("TEST.BIN") & ~7u));
-    StageCaptionReset = nullptr;
+    SpriteLinks.stageCaptionReset = ResetStageCaption;
   });
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }

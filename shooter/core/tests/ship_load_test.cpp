@@ -102,7 +102,7 @@ TEST_F(ShipLoad, BootLoadPlacesObjectsTreesMotionsAndTexture) {
   constexpr uint32_t kStart = 0x300000;
   uint32_t pointer = 0, texel = 0;
   int blocksAdded = -1, kept = 0, slots[3] = {-9, -9, -9}, frames[3] = {0, 0, 0};
-  bool offsets = true, prepared = true, trees = true, drawHook = false;
+  bool offsets = true, prepared = true, trees = true;
   int hitShape = 0;
   auto run = RunOnMachine([&] {
     GsTexPointer = kStart;
@@ -125,7 +125,6 @@ TEST_F(ShipLoad, BootLoadPlacesObjectsTreesMotionsAndTexture) {
     }
     for (int i = 0; i < KeptCount; ++i) kept += KeptList[i] != nullptr;
     hitShape = Ship.hitShape;
-    drawHook = LoadingShipDraw == DrawLoadingShip;
     texel = gs::Get().memory().ReadPixel(gs::kPSMCT16, kStart / 256, 1, 5, 5);
     MotionTableCount = 0;
   });
@@ -144,7 +143,6 @@ TEST_F(ShipLoad, BootLoadPlacesObjectsTreesMotionsAndTexture) {
   EXPECT_EQ(pointer, kStart + (kTextureSize & ~7u));
   EXPECT_EQ(texel, 0x801fu) << "the ship's texture reached its GS place";
   EXPECT_EQ(hitShape, 1);
-  EXPECT_TRUE(drawHook);
 }
 
 TEST_F(ShipLoad, CutShortPackLoadsWhatItHolds) {

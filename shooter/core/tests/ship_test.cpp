@@ -86,8 +86,13 @@ class ShipTest : public ::testing::Test {
     g_balloonWalks = 0;
     g_balloonTouch = false;
     g_balloon = Thing{{0, 0, 0}, kBalloonShape, 0};
-    HitListTable[kHitEnemyShots] = {FirstShot, NextShot, View};
-    HitListTable[kHitBalloon] = {FirstBalloon, NoNext, View};
+    savedHits_ = HitShapeLinks;
+    HitShapeLinks.enemyShotFirst = FirstShot;
+    HitShapeLinks.enemyShotNext = NextShot;
+    HitShapeLinks.enemyShotView = View;
+    HitShapeLinks.balloonFirst = FirstBalloon;
+    HitShapeLinks.balloonNext = NoNext;
+    HitShapeLinks.balloonView = View;
     g_sounds.clear();
     g_shots.clear();
     g_fires.clear();
@@ -134,7 +139,7 @@ class ShipTest : public ::testing::Test {
     InitShip();
   }
   void TearDown() override {
-    for (HitListRow& row : HitListTable) row = {};
+    HitShapeLinks = savedHits_;
     ShipLinks = saved_;
     RushFinalPhase = 0;
     for (MotionPlayer*& p : Ship.motions) p = nullptr;
@@ -156,6 +161,7 @@ class ShipTest : public ::testing::Test {
   static constexpr int kBalloonShape = 132;
   MotionPlayer wings_, drive_, legs_;
   ShipLinkTable saved_;
+  HitShapeLinkTable savedHits_;
 };
 
 // ---- speeds and steering ------------------------------------------------------------------
@@ -540,14 +546,14 @@ TEST_F(ShipTest, FireReachesTheShotListAndTheFireHeldWord) {
   std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
   PlayerShots = ShotList{};
   ShipLinks.spawnShot = saved_.spawnShot;  // the real SpawnShot
-  auto* const sound = ShotSound;
-  ShotSound = [](int, int) {};
+  auto* const sound = ShotLinks.playSe;
+  ShotLinks.playSe = [](int, int) {};
   Ship.weapon1 = 0;
   Frame(kPadCircle);
   const int made = PlayerShots.count;
   const int kind = PlayerShots.head != nullptr ? PlayerShots.head->kind : -1;
   FreePlayerShots();
-  ShotSound = sound;
+  ShotLinks.playSe = sound;
   EXPECT_EQ(made, 2);  // the twin shot
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(FireHeld, 0);

@@ -22,6 +22,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/ship/weapons.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
@@ -99,9 +100,10 @@ class Shots : public ::testing::Test {
     Ship.x = 200.0f;
     Ship.y = 100.0f;
     g_sounds.clear();
-    ShotSound = Listen;
+    ShotLinks.playSe = Listen;
   }
   void TearDown() override {
+    ShotLinks.playSe = ShotPlaySe;
     FreePlayerShots();
     FreeEnemyShots();
     FreeAllEnemyGroups();
@@ -270,12 +272,11 @@ TEST_F(Shots, RingShiftsMoveBothLists) {
   EnemyMember owner = Owner(300, 100);
   SpawnShot(&owner, 13);
   SpawnShot(&Ship, 0);
-  ASSERT_NE(RingShiftTable[kShiftShots].left, nullptr);
-  RingShiftTable[kShiftShots].left();
+  ShiftShotsLeft();
   for (ShotNode* s : Nodes(PlayerShots)) EXPECT_EQ(s->x, 208.0f - 4096.0f);
   EXPECT_EQ(EnemyShots.head->x, 300.0f - 4096.0f);
-  RingShiftTable[kShiftShots].right();
-  RingShiftTable[kShiftShots].right();
+  ShiftShotsRight();
+  ShiftShotsRight();
   EXPECT_EQ(EnemyShots.head->x, 300.0f + 4096.0f);
 }
 
@@ -658,7 +659,7 @@ TEST_F(Shots, BeamGrowsToItsFullLength) {
   EXPECT_EQ(lengths, (std::vector<float>{40, 72, 104, 136, 168, 200, 232, 256, 256}));
   // The hit code builds its box from the beam length.
   HitBody body{};
-  HitListTable[kHitEnemyShots].view(s, &body);
+  HitViewShot(s, &body);
   EXPECT_EQ(body.length, 256.0f);
 }
 

@@ -18,7 +18,7 @@ float BossScrollSpeed;
 int32_t LightPitch;
 int32_t LightYaw;
 TavMatrix GameViewMatrix;
-RingShiftRow RingShiftTable[kRingShiftLists];
+CameraLinkTable CameraLinks;
 
 namespace {
 
@@ -149,10 +149,14 @@ void FollowHeight(CameraRecord& cam) {
 }
 
 void ShiftLists(bool left) {
-  for (const RingShiftRow& row : RingShiftTable) {
-    void (*routine)() = left ? row.left : row.right;
-    if (routine) routine();
-  }
+  const CameraLinkTable& l = CameraLinks;
+  void (*const routines[2][5])() = {
+      {l.shiftMembersRight, l.shiftShotsRight, l.shiftCoinsRight, l.shiftBalloonRight,
+       l.shiftEffectsRight},
+      {l.shiftMembersLeft, l.shiftShotsLeft, l.shiftCoinsLeft, l.shiftBalloonLeft,
+       l.shiftEffectsLeft},
+  };
+  for (void (*routine)() : routines[left ? 1 : 0]) routine();
 }
 
 }  // namespace

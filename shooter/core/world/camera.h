@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "shooter/tav/nlmat.h"
 
 struct CameraRecord {
@@ -40,15 +41,16 @@ extern int32_t LightYaw;
 extern TavMatrix GameViewMatrix;
 
 // The pairs of operations that move every entry of a list of world-placed things by -4096
-// (left) or +4096 (right) in x. UpdateScroll calls every row's routine once per ring crossing;
-// an empty routine is skipped. Each list's module fills its row.
-struct RingShiftRow {
-  void (*left)();
-  void (*right)();
-};
-enum RingShiftList { kShiftMembers, kShiftShots, kShiftCoins, kShiftBalloon, kShiftEffects,
-                     kRingShiftLists };
-extern RingShiftRow RingShiftTable[kRingShiftLists];
+// (left) or +4096 (right) in x, from the modules that own the lists. UpdateScroll calls one of
+// each pair once per ring crossing, in this order.
+#define CAMERA_LINKS(X)                                                           \
+  X(shiftMembersLeft, void (*)()) X(shiftMembersRight, void (*)())                \
+  X(shiftShotsLeft, void (*)()) X(shiftShotsRight, void (*)())                    \
+  X(shiftCoinsLeft, void (*)()) X(shiftCoinsRight, void (*)())                    \
+  X(shiftBalloonLeft, void (*)()) X(shiftBalloonRight, void (*)())                \
+  X(shiftEffectsLeft, void (*)()) X(shiftEffectsRight, void (*)())
+PLATFORM_LINK_TABLE(CameraLinkTable, CAMERA_LINKS);
+extern CameraLinkTable CameraLinks;
 
 // Initialises the three cameras for the current scene and stage.
 void InitStageCamera();

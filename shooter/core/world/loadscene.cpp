@@ -19,9 +19,7 @@ const uint32_t kLoadingBackdrop[kLoadingVariants][2] = {
     {0xffffff, 0xe82614},
 };
 
-void (*LoadingShipDraw)(LoadingActor* actor) = nullptr;
-void (*LoadingCoinDraw)(int kind, const float* position, int spin) = nullptr;
-void (*DrawNowLoading)() = nullptr;
+LoadSceneLinkTable LoadSceneLinks;
 
 namespace {
 
@@ -145,8 +143,7 @@ void Update2(LoadingScene& s) {
 }
 
 void DrawShips(LoadingScene& s, int first, int last) {
-  if (LoadingShipDraw == nullptr) return;
-  for (int i = first; i < last; ++i) LoadingShipDraw(&s.actors[i]);
+  for (int i = first; i < last; ++i) LoadSceneLinks.shipDraw(&s.actors[i]);
 }
 
 void Draw(LoadingScene& s) {
@@ -155,7 +152,7 @@ void Draw(LoadingScene& s) {
     for (int i = 1; i < s.count; ++i) {
       LoadingActor& a = s.actors[i];
       a.spin = (a.spin + kCoinSpin) & 0xffff;
-      if (LoadingCoinDraw != nullptr) LoadingCoinDraw(a.kind, a.position, a.spin);
+      LoadSceneLinks.coinDraw(a.kind, a.position, a.spin);
     }
   } else {
     DrawShips(s, 0, s.count);
@@ -226,7 +223,7 @@ void DrawLoadingBackdrop() {
 void RunLoadingScene() {
   ShotPlaySe(30, 1);
   DrawLoadingBackdrop();
-  if (DrawNowLoading != nullptr) DrawNowLoading();
+  LoadSceneLinks.drawNowLoading();
   StepLoadingScene();
   nlSceneBegin(nlEnvGetDefault(), 0);
   nlObjPutReset();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "shooter/core/world/motion.h"
 
 constexpr int kLoadingActors = 10;
@@ -44,14 +45,19 @@ extern LoadingScene LoadingState;
 // Backdrop colours per variant (0xBBGGRR: red in the low byte): top corners, bottom corners.
 extern const uint32_t kLoadingBackdrop[kLoadingVariants][2];
 
-// Set by the modules that own these draws; a null pointer draws nothing.
-// The ship's draw at an actor: the ship's base model at the actor's position, turned by 0x8000
-// about y when the actor is turned, its hierarchies posed from the actor's two motion players.
-extern void (*LoadingShipDraw)(LoadingActor* actor);
-// The coin model of `kind` at `position`, turned by `spin` (Angle16) about y.
-extern void (*LoadingCoinDraw)(int kind, const float* position, int spin);
-// The "NOW LOADING" caption of the head-up display.
-extern void (*DrawNowLoading)();
+// The draws of the modules that own the ship, the coins and the caption:
+//   shipDraw        the ship's base model at the actor's position, turned by 0x8000 about y when
+//                   the actor is turned, its hierarchies posed from the actor's two motion
+//                   players (DrawLoadingShip)
+//   coinDraw        the coin model of `kind` at `position`, turned by `spin` (Angle16) about y
+//                   (DrawCoinModel)
+//   drawNowLoading  the "NOW LOADING" caption of the head-up display (DrawNowLoadingCaption)
+#define LOAD_SCENE_LINKS(X)                                              \
+  X(shipDraw, void (*)(LoadingActor* actor))                             \
+  X(coinDraw, void (*)(int kind, const float* position, int spin))       \
+  X(drawNowLoading, void (*)())
+PLATFORM_LINK_TABLE(LoadSceneLinkTable, LOAD_SCENE_LINKS);
+extern LoadSceneLinkTable LoadSceneLinks;
 
 // Prepares the loading scene at the start of a stage: the default environment's clear colour,
 // camera 0 looking at the origin from z 1680, a variant from the standard generator, and the

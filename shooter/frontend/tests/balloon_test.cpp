@@ -36,7 +36,10 @@ class BalloonTest : public ::testing::Test {
     BalloonVisits = 0;
     SetBalloonThreshold();
     g_bases = 1;
-    BalloonBasesAlive = [] { return g_bases; };
+    BalloonLinks.basesAlive = [] { return g_bases; };
+    HitShapeLinks.balloonFirst = HitFirstBalloon;
+    HitShapeLinks.balloonNext = HitNextBalloon;
+    HitShapeLinks.balloonView = HitViewBalloon;
     Money = 0;
     GameState = 4;
     StateTimer = 10;
@@ -47,7 +50,7 @@ class BalloonTest : public ::testing::Test {
   }
   void TearDown() override {
     RemoveBalloon();
-    BalloonBasesAlive = nullptr;
+    BalloonLinks = {};
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) UpdateBalloon();
@@ -107,11 +110,11 @@ TEST_F(BalloonTest, CalledOnlyWhenEverythingAllows) {
     EXPECT_EQ(BalloonActive, c.spawns || c.present) << c.what;
     EXPECT_EQ(Balloon.kind, c.present ? kBalloonEquip : kBalloonShop) << c.what;
   }
-  // Without the stage loop's test the balloon takes "no groups".
+  // "No groups" from the stage loop's test.
   RemoveBalloon();
   GameState = 4;
   Ship.weapon1 = 0;
-  BalloonBasesAlive = nullptr;
+  BalloonLinks.basesAlive = [] { return -1; };
   TrySpawnBalloon();
   EXPECT_EQ(BalloonActive, 1);
 }
@@ -182,19 +185,16 @@ TEST_F(BalloonTest, DriftsAwayAndLeavingPostponesTheNext) {
 }
 
 TEST_F(BalloonTest, RingShiftMovesOnlyAPresentBalloon) {
-  const RingShiftRow& row = RingShiftTable[kShiftBalloon];
-  ASSERT_NE(row.left, nullptr);
-  ASSERT_NE(row.right, nullptr);
   Balloon.x = 123.0f;  // a stale word without a balloon
-  row.left();
-  row.right();
-  row.right();
+  WrapBalloonLeft();
+  WrapBalloonRight();
+  WrapBalloonRight();
   EXPECT_EQ(Balloon.x, 123.0f);
   SpawnBalloon(kBalloonShop);
   Balloon.x = 4100.5f;
-  row.left();
+  WrapBalloonLeft();
   EXPECT_EQ(Balloon.x, 4.5f);
-  row.right();
+  WrapBalloonRight();
   EXPECT_EQ(Balloon.x, 4100.5f);
 }
 

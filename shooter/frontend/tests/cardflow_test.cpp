@@ -64,9 +64,8 @@ class CardFlowTest : public card_test::MachineCardTest {
   FlowRun RunFlow(void (*flow)(), std::vector<Cue> script, std::function<void()> before = nullptr) {
     FlowRun run;
     InMachine({"DBCMAN", "MC2_S1"}, [&] {
-      CardClearScreen = NoClear;
-      CardDrawSprite = Note;
-      CardStartLoaderThread = StartInline;
+      CardScreenLinks = {Note, NoClear};
+      CardFlowLinks = {StartInline, platform::DoNothing{}};
       InitSaveDefaults();
       GameSave.settings.frequency = 1;
       if (before) before();

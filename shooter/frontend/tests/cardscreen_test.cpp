@@ -18,11 +18,11 @@ class CardScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_drawn.clear();
-    CardDrawSprite = Capture;
+    CardScreenLinks = {Capture, ClearCardScreen};
     CardCursor = 0;
     GamePads[0] = PadRecord{};
   }
-  void TearDown() override { CardDrawSprite = DrawSprite; }
+  void TearDown() override { CardScreenLinks = {}; }
   // The glyph entry a font sprite was cut from.
   static int EntryOf(const SpriteRecord& s) {
     for (int i = 0; i < kCardGlyphs; ++i) {

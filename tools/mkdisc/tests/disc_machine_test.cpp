@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/card/modules.h"
+#include "platform/sound/modules.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
 #include "platform/sif/modules.h"
 #include "platform/sif/rpc.h"
-#include "platform/sound/modules.h"
 #include "platform/sound/synth.h"
 #include "platform/system/console.h"
 #include "shooter/core/sound/bgm.h"

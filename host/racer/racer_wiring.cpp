@@ -1,0 +1,180 @@
+#include "host/racer/racer_wiring.h"
+
+#include "platform/gs/graph.h"
+#include "racer/core/input.h"
+#include "racer/core/modectrl.h"
+#include "racer/core/savedata.h"
+#include "racer/core/saveimage.h"
+#include "racer/core/sound.h"
+#include "racer/core/sound_bgm.h"
+#include "racer/core/sound_se.h"
+#include "racer/core/wheel.h"
+#include "racer/frontend/myCF_FrontEnd.h"
+#include "racer/frontend/myCF_Manager.h"
+#include "racer/frontend/myCF_ModelLayer.h"
+#include "racer/qdx/rhm/rhm_frame.h"
+#include "racer/qdx/rhm/rhm_screen.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/race/model_layer.h"
+
+// Every racer link table, once: the check and the slot listing go through this list.
+#define RACER_LINK_TABLES(X) \
+  X(SaveImageLinks)          \
+  X(SaveDataLinks)           \
+  X(SoundLinks)              \
+  X(WheelLinks)              \
+  X(InputLinks)              \
+  X(ModeCtrlLinks)           \
+  X(myCF_FrontEndLinks)      \
+  X(myCF_ModelLayerLinks)    \
+  X(myCF_ManagerLinks)
+
+namespace {
+
+// ---- Display ----------------------------------------------------------------------------------
+
+int32_t WaitVblank() { return gs::SyncV(0); }
+
+// The boot check's screen: black, 640 x 448 without a depth buffer, cleared.
+void ClearBootScreen() {
+  const uint8_t black[4] = {0, 0, 0, 0x80};
+  RhmScreen_SetClearColor(black);
+  RhmScreen_Setup(640, 448, 1, 0xFFFF, 0x10);
+  RhmScreen_Clear(black, 0xFFFFFF, 3);
+}
+void UnbindTexture() { RhmTex_Bind(nullptr, 1); }
+
+// ---- Sound ------------------------------------------------------------------------------------
+
+void FlushBothQueues() { Sound_Flush(2); }
+void StopMusic() { Bgm_Stop(); }
+void PlayEffect(int effect) { Sound_PlaySe(effect); }
+void LoadMenuSeSet() { Sound_LoadSeSet(0, 1); }
+void StopAllSound() {
+  Sound_StopAllSe(kSoundRequestNone);
+  Bgm_Stop();
+}
+int32_t MusicIdle() { return Bgm_Status() == 0; }
+void PlayMusicTrack(const char* track) {
+  Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
+}
+
+// ---- Models -----------------------------------------------------------------------------------
+
+int32_t LoadTexture(RhmTexture** out, const void* data, const char* name, int32_t picture,
+                    uint32_t flags) {
+  return Model_LoadTexture(out, data, name, picture, flags);
+}
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+// The options, records and progress modules behind the save image are not built yet.
+#define RACER_SAVE_IMAGE_NOT_BUILT(name, ...) PLATFORM_LINK_NOT_BUILT(SaveImageLinks, name);
+
+void WireSaveData() {
+  SAVE_IMAGE_LINKS(RACER_SAVE_IMAGE_NOT_BUILT)
+  SaveDataLinks.play_se = PlayEffect;
+}
+
+void WireSound() {
+  // The options module is not built yet.
+  PLATFORM_LINK_NOT_BUILT(SoundLinks, bgm_volume);
+  PLATFORM_LINK_NOT_BUILT(SoundLinks, se_volume);
+}
+
+void WireInput() {
+  WheelLinks.flush_all = FlushBothQueues;
+  WheelLinks.bgm_stop = StopMusic;
+  WheelLinks.bgm_status = Bgm_Status;
+  WheelLinks.update = Sound_Update;
+  InputLinks.clear = ClearBootScreen;
+  InputLinks.frame_begin = RhmFrame_Begin;
+  InputLinks.unbind_texture = UnbindTexture;
+  InputLinks.frame_end = RhmFrame_End;
+  InputLinks.flip = RhmFrame_Flip;
+  InputLinks.sync = RhmFrame_Sync;
+}
+
+void WireModes() {
+  // The race task and the ending movie are not built yet.
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_enter);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_update);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_draw);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_leave);
+  ModeCtrlLinks.front_end_enter = myCF_Manager_TaskInit;
+  ModeCtrlLinks.front_end_update = myCF_Manager_TaskUpdate;
+  ModeCtrlLinks.front_end_draw = myCF_Manager_TaskDraw;
+  ModeCtrlLinks.front_end_leave = myCF_Manager_TaskExit;
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_enter);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_update);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_draw);
+  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_leave);
+}
+
+void WireFrontEnd() {
+  // The progress, options, records and set-up modules and the stage-mode points are not built
+  // yet.
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, progress_reset);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, option_set_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_lap_table);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_race_table);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, setup_defaults);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_course);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_player);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_car);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_colour);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, round_points);
+  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, sum_stage_rounds);
+  myCF_FrontEndLinks.wait_vblank = WaitVblank;
+
+  myCF_ModelLayerLinks.cur_pack_open = CurPack_Open;
+  myCF_ModelLayerLinks.cur_pack_find = CurPack_Find;
+  myCF_ModelLayerLinks.cur_pack_close = CurPack_Close;
+  myCF_ModelLayerLinks.cache_load = ModelCache_Load;
+  myCF_ModelLayerLinks.cache_load_file = ModelCache_LoadFile;
+  myCF_ModelLayerLinks.cache_ref_count = ModelCache_RefCount;
+  myCF_ModelLayerLinks.cache_reset = ModelCache_Reset;
+  myCF_ModelLayerLinks.cache_clear_names = ModelCache_ClearNames;
+  myCF_ModelLayerLinks.release = Model_Release;
+  myCF_ModelLayerLinks.load_texture = LoadTexture;
+  // The packed-colour tint and the course objects are not built yet.
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, tint);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_load_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_update_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_draw_all);
+  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_release_all);
+
+  myCF_ManagerLinks.load_se_set = LoadMenuSeSet;
+  myCF_ManagerLinks.flush_sound = FlushBothQueues;
+  myCF_ManagerLinks.stop_sound = StopAllSound;
+  myCF_ManagerLinks.music_idle = MusicIdle;
+  myCF_ManagerLinks.play_music = PlayMusicTrack;
+  myCF_ManagerLinks.sound_service = Sound_Update;
+  myCF_ManagerLinks.wait_vblank = WaitVblank;
+}
+
+}  // namespace
+
+void WireRacer() {
+  WireSaveData();
+  WireSound();
+  WireInput();
+  WireModes();
+  WireFrontEnd();
+}
+
+void UnwireRacer() {
+#define RACER_TABLE_EMPTY(table) table = {};
+  RACER_LINK_TABLES(RACER_TABLE_EMPTY)
+#undef RACER_TABLE_EMPTY
+}
+
+std::vector<RacerLinkTableSlots> RacerWiringSlots() {
+#define RACER_TABLE_SLOTS(table) {#table, LinkSlots(table)},
+  return {RACER_LINK_TABLES(RACER_TABLE_SLOTS)};
+#undef RACER_TABLE_SLOTS
+}
+
+void CheckRacerWiring() {
+  for (const RacerLinkTableSlots& t : RacerWiringSlots()) platform::CheckLinks(t.table, t.slots);
+}

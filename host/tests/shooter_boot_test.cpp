@@ -1,0 +1,411 @@
+// The shooter booted on the machine from the sample disc, as its executable runs it: the wiring,
+// the start-up in its order, the frame loop, the memory card at boot and the developer logo.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/shooter/shooter_wiring.h"
+#include "platform/card/store.h"
+#include "platform/core/console.h"
+#include "platform/core/machine.h"
+#include "platform/disc/cdvd.h"
+#include "platform/disc/drive.h"
+#include "platform/gs/display.h"
+#include "platform/pad/pad.h"
+#include "platform/pad/script.h"
+#include "platform/sif/modules.h"
+#include "platform/system/console.h"
+#include "shooter/core/ship/coins.h"
+#include "shooter/core/startup/frameloop.h"
+#include "shooter/core/base/globals.h"
+#include "shooter/core/actors/hitshape.h"
+#include "shooter/core/base/loader.h"
+#include "shooter/core/sound/music.h"
+#include "shooter/core/base/pads.h"
+#include "shooter/core/ship/ship.h"
+#include "shooter/core/startup/startup.h"
+#include "shooter/data/boot_files.h"
+#include "shooter/frontend/cardflow.h"
+#include "shooter/frontend/framerate.h"
+#include "shooter/frontend/logo.h"
+#include "shooter/frontend/saverecord.h"
+#include "shooter/tav/nldma.h"
+#include "shooter/tav/nlsys.h"
+#include "tools/mkdisc/sample_disc.h"
+#include "tools/mkdisc/tree_output.h"
+#include "tools/savecard/savecard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything the tests write lives here and goes when the test program ends.
+const fs::path& Scratch() {
+  static const fs::path root = [] {
+    fs::path p = fs::temp_directory_path() / ("shooter_boot_test_" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+  }();
+  return root;
+}
+
+class ScratchEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { fs::remove_all(Scratch()); }
+};
+[[maybe_unused]] ::testing::Environment* const g_scratch =
+    ::testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+
+// The sample disc, written once.
+const std::string& SampleDisc() {
+  static const std::string dir = [] {
+    const std::string d = (Scratch() / "disc").string();
+    std::string error;
+    EXPECT_TRUE(mkdisc::WriteTree(mkdisc::BuildSampleDisc(), d, &error)) << error;
+    return d;
+  }();
+  return dir;
+}
+
+// What a test does between the wiring and the start-up (replacing a provider, say).
+std::function<void()>& BeforeStart() {
+  static std::function<void()> before;
+  return before;
+}
+
+void Entry(int argc, char** argv) {
+  RegisterShooterModules();
+  WireShooter();
+  if (BeforeStart()) BeforeStart()();
+  CheckShooterWiring();
+  ShooterMain(argc, argv);
+}
+
+class ShooterBoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::AssembleConsole();
+    card_ = Scratch() / ("card-" + std::to_string(++runs_));
+    fs::remove_all(card_);
+    card::ResetPorts();
+    card::SetStoreDirectory(card_.string());
+    Mount(SampleDisc());
+  }
+  void TearDown() override {
+    BeforeStart() = nullptr;
+    disc::ClearFaults();
+    card::ResetPorts();
+  }
+  static void Mount(const std::string& dir) {
+    std::string error;
+    ASSERT_TRUE(disc::Mount(dir, &error)) << error;
+  }
+  platform::RunResult Boot(int64_t frames, std::vector<std::string> args = {}) {
+    platform::RunConfig config;
+    config.echo = false;
+    config.frames = frames;
+    return platform::Run(config, Entry, "shooter", args);
+  }
+  static int runs_;
+  fs::path card_;
+};
+int ShooterBoot::runs_ = 0;
+
+// ---- The wiring ------------------------------------------------------------------------------
+
+TEST(ShooterWiring, EverySlotIsFilledAfterWireShooter) {
+  WireShooter();
+  int slots = 0;
+  for (const ShooterLinkTableSlots& table : ShooterLinkTables()) {
+    for (const platform::LinkSlot& slot : table.slots) {
+      EXPECT_TRUE(slot.filled) << table.table << "." << slot.name;
+      ++slots;
+    }
+  }
+  EXPECT_GT(slots, 50);
+}
+
+TEST_F(ShooterBoot, AnEmptySlotOrAProviderNotBuiltHaltsNamingIt) {
+  struct Case {
+    void (*act)();
+    const char* message;
+  } cases[] = {
+      {[] { ShipLinks.playSe = nullptr; }, "wiring: ShipLinks.playSe is empty"},
+      {[] { HitShapeLinks.trailCorner = nullptr; }, "wiring: HitShapeLinks.trailCorner is empty"},
+      {[] { SceneLinks.titleLoop(); }, "SceneLinks.titleLoop: not built yet"},
+      {[] { CoinLinks.unlockGalleryEntry(3); }, "CoinLinks.unlockGalleryEntry: not built yet"},
+  };
+  for (const Case& c : cases) {
+    BeforeStart() = c.act;
+    platform::RunResult r = Boot(5);
+    EXPECT_EQ(r.end, platform::RunEnd::kHalted) << c.message;
+    EXPECT_EQ(r.message, c.message);
+  }
+}
+
+// ---- The start-up ----------------------------------------------------------------------------
+
+TEST_F(ShooterBoot, TheStartUpRunsInItsOrder) {
+  BeforeStart() = [] {
+    StartupLinks.initSaveDefaults = [] {
+      platform::Printf("[save defaults]\n");
+      InitSaveDefaults();
+    };
+    StartupLinks.setupFrameRate = [] {
+      platform::Printf("[frame rate]\n");
+      SetupFrameRate();
+    };
+    StartupLinks.loadBalloon = [] { platform::Printf("[balloon]\n"); };
+  };
+  platform::RunResult r = Boot(60);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  const std::vector<std::string> order = {
+      "arean: ", "keepcost: ", "UsrInitSystem: sceSifInitIopHeap call \n",
+      "UsrInitSystem: sceSifInitIopHeap() = 0\n", "[save defaults]\n", "[frame rate]\n",
+      "[balloon]\n"};
+  size_t at = 0;
+  for (const std::string& line : order) {
+    size_t found = r.log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "'" << line << "' after offset " << at << " in\n" << r.log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(sif::RebootCount(), 1);
+  std::vector<std::string> expected;
+  for (const char* name : IopModuleNames) expected.push_back(name);
+  expected.push_back("PADMAN.IRX");
+  std::vector<std::string> loaded = sif::LoadedModules();
+  ASSERT_GE(loaded.size(), expected.size());
+  loaded.resize(expected.size());
+  EXPECT_EQ(loaded, expected);
+  EXPECT_EQ(PadsReady, 1);
+  EXPECT_EQ(GsTexBase, GsTexPointer) << "the stage and screen loaders start above the residents";
+  EXPECT_GT(GsTexBase, 0x1f0000u);
+}
+
+TEST_F(ShooterBoot, TheMediaModeFollowsTheSixthLauncherNumber) {
+  struct Case {
+    std::vector<std::string> args;
+    int media;
+  } cases[] = {
+      {{}, kCdMediaDvd},
+      {{"1", "2", "3", "4", "5", "0", "00"}, kCdMediaCd},
+      {{"1", "2", "3", "4", "5", "7", "00"}, kCdMediaDvd},
+      {{"1", "2", "3", "4", "5"}, kCdMediaDvd},
+  };
+  for (const Case& c : cases) {
+    platform::RunResult r = Boot(4, c.args);
+    ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+    EXPECT_EQ(sceCdGetMediaMode(), c.media) << c.args.size();
+  }
+}
+
+TEST_F(ShooterBoot, TheLoadingScreenShowsNowLoadingOnBlack) {
+  platform::RunResult r = Boot(12);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  gs::Image image;
+  gs::ReadDisplay(image);
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 448);
+  int lit = 0, outside = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.Pixel(x, y) & 0xffffff;
+      if (p == 0) continue;
+      // "NOW LOADING..." at (208, 208): fourteen 16-pixel cells of one line.
+      if (x >= 208 && x < 208 + 14 * 16 && y >= 208 && y < 208 + 16)
+        ++lit;
+      else
+        ++outside;
+    }
+  }
+  EXPECT_GT(lit, 200);
+  EXPECT_EQ(outside, 0);
+}
+
+// ---- The frame loop --------------------------------------------------------------------------
+
+struct FrameSeen {
+  int64_t field;
+  uint32_t tavFrame;
+  uint32_t ringOn;
+  uint16_t padLatched;
+  uint16_t padLive;
+  int32_t musicCountdown;
+};
+std::vector<FrameSeen> g_handler, g_vblank;
+
+TEST_F(ShooterBoot, AFrameLatchesThePadsRunsTheHandlerStopsTheRingServesTheMusicAndEnds) {
+  g_handler.clear();
+  g_vblank.clear();
+  BeforeStart() = [] {
+    SceneLinks.loadFlow = [] {
+      const int64_t field = platform::FieldCount();
+      g_handler.push_back({field, nlSysGetFrame(), uint32_t(nlDmaIsMFifoOn()),
+                           GamePads[0].current, LivePads[0].current,
+                           MusicRequests.change_countdown});
+      if (g_handler.size() == 3) RequestMusicByNumber(0);
+      // A loader body "runs" over fields 70-89 (2: the frame end does not wake anything).
+      LoaderBusy = field >= 70 && field < 90 ? 2 : 0;
+    };
+  };
+  const int hook = platform::AddFrameHook([](int64_t field) {
+    if (g_handler.empty()) return;
+    g_vblank.push_back({field, nlSysGetFrame(), uint32_t(nlDmaIsMFifoOn()), GamePads[0].current,
+                        LivePads[0].current, MusicRequests.change_countdown});
+  });
+  std::string error;
+  pad::Script cross;
+  ASSERT_TRUE(pad::Script::Parse("0-79 p0 CROSS\n", &cross, &error)) << error;
+  pad::SetScript(cross);
+  platform::RunResult r = Boot(120);
+  platform::RemoveHook(hook);
+  pad::SetScript(pad::Script{});
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_GE(g_handler.size(), 10u);
+  for (size_t i = 0; i + 1 < g_handler.size() && i < 9; ++i) {
+    const FrameSeen& h = g_handler[i];
+    EXPECT_EQ(h.ringOn, 1u) << "the ring runs while the handler draws, frame " << i;
+    EXPECT_EQ(g_handler[i + 1].tavFrame, h.tavFrame + 1) << "one frame end between two handlers";
+    // At the vertical blank the frame end waits for, the ring was stopped and the frame counted.
+    const FrameSeen& v = g_vblank[i];
+    EXPECT_EQ(v.ringOn, 0u) << i;
+    EXPECT_EQ(v.tavFrame, h.tavFrame + 1) << i;
+  }
+  // The pads are latched before the handler, except while a loader body runs: CROSS, let go at
+  // field 80, stays in the game's copy until the body ends at field 90.
+  int held = 0, kept = 0, released = 0;
+  for (const FrameSeen& h : g_handler) {
+    const bool game = (h.padLatched & kPadCross) != 0, live = (h.padLive & kPadCross) != 0;
+    if (h.field >= 60 && h.field < 80) held += game && live;
+    if (h.field >= 82 && h.field < 90) kept += game && !live;
+    if (h.field >= 92) {
+      released += !game && !live;
+      EXPECT_FALSE(game) << h.field;
+    }
+  }
+  EXPECT_GT(held, 15);
+  EXPECT_GT(kept, 6);
+  EXPECT_GT(released, 10);
+  // The music request of handler 3 was served before that frame ended.
+  EXPECT_EQ(g_handler[2].musicCountdown, 0);
+  EXPECT_EQ(g_vblank[2].musicCountdown, 2);
+}
+
+int32_t g_nextScene;
+int g_sceneCalls;
+
+TEST_F(ShooterBoot, ASceneStateWithoutAHandlerRunsEmptyFrames) {
+  for (int32_t state : {4, 8, 100, -1}) {
+    g_nextScene = state;
+    g_sceneCalls = 0;
+    BeforeStart() = [] {
+      SceneLinks.loadFlow = [] {
+        ++g_sceneCalls;
+        SceneState = g_nextScene;
+      };
+    };
+    platform::RunResult r = Boot(100);
+    ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+    EXPECT_EQ(g_sceneCalls, 1) << state;
+    EXPECT_EQ(SceneState, state);
+    // The frames went on being counted and shown after the state changed.
+    EXPECT_GT(nlSysGetFrame(), 40u) << state;
+  }
+}
+
+TEST_F(ShooterBoot, QuittingShutsDownAndStartsTheLauncherWithStatus5) {
+  BeforeStart() = [] { SceneLinks.loadFlow = [] { QuitFlag = 1; }; };
+  platform::RunResult r = Boot(-1, {"1", "2", "3", "4", "5", "6", "xx"});
+  ASSERT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(r.exec_path, "cdrom0:\\SCE_DD\\SCE_DD.ELF;1");
+  EXPECT_EQ(r.exec_args, (std::vector<std::string>{"shooter", "1", "2", "3", "4", "5", "6", "5"}));
+  EXPECT_NE(platform::Summary(r).find("cdrom0:\\SCE_DD\\SCE_DD.ELF;1"), std::string::npos)
+      << platform::Summary(r);
+  // The allocator's statistics close the run as they opened it.
+  const size_t first = r.log.find("keepcost: ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(r.log.find("keepcost: ", first + 1), std::string::npos);
+}
+
+// ---- The memory card at boot and the developer logo --------------------------------------------
+
+TEST_F(ShooterBoot, ANewCardGetsTheSaveSetAndTheLogoFollows) {
+  platform::RunResult r = Boot(260);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(SceneState, kSceneLogo);
+  EXPECT_EQ(LogoState, 1) << "the logo plays its timeline";
+  auto c = card::Card::Open(card_.string());
+  ASSERT_TRUE(c);
+  GameSaveRecord saved{};
+  uint32_t got = 0;
+  ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
+  EXPECT_EQ(got, kSaveRecordSize);
+  EXPECT_EQ(std::memcmp(&saved, &GameSave, sizeof saved), 0) << "the card holds the live record";
+  EXPECT_EQ(saved.settings.frequency, 1u);
+  EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
+  for (const char* name : {"icon.sys", "orin.ico", "DUDOVA-20417"}) {
+    card::Entry e;
+    EXPECT_EQ(c->Stat(std::string("/DUDOVA-20417/") + name, &e), card::Status::kOk) << name;
+  }
+  // The logo's picture on its near-white background: the middle of the screen is not white.
+  gs::Image image;
+  gs::ReadDisplay(image);
+  const uint32_t corner = image.Pixel(0, 0) & 0xffffff;
+  const uint32_t middle = image.Pixel(320, 224) & 0xffffff;
+  EXPECT_NE(corner, middle);
+}
+
+TEST_F(ShooterBoot, ACardWithASaveIsLoadedBeforeTheLogo) {
+  std::string error;
+  ASSERT_TRUE(savecard::WriteSaveCard(card_.string(), savecard::SampleRecord(), &error)) << error;
+  platform::RunResult r = Boot(200);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(SceneState, kSceneLogo);
+  EXPECT_EQ(GameSave.rankings[0][0].score, 50000u);
+  EXPECT_STREQ(GameSave.rankings[0][0].name, "SAV");
+  EXPECT_EQ(GameSave.settings.lives, 5u);
+  EXPECT_EQ(GameSave.LabPurchaseMask, 0x11u);
+}
+
+TEST_F(ShooterBoot, WithoutALoaderThreadTheCardPicturesLoadOnTheMainThread) {
+  BeforeStart() = [] { CardFlowLinks.startLoaderThread = [](void (*)()) { return -1; }; };
+  platform::RunResult r = Boot(200);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_NE(r.log.find("!!!\tError Thread\t!!!\n"), std::string::npos);
+  EXPECT_EQ(SceneState, kSceneLogo);
+  EXPECT_EQ(LoaderBusy, 0);
+}
+
+// ---- A damaged disc --------------------------------------------------------------------------
+
+TEST_F(ShooterBoot, AMissingModuleIsRetriedUntilTheWatchdogNamesIt) {
+  disc::HideFile("\\MODULES\\SKSOUND.IRX");
+  platform::RunResult r = Boot(-1);
+  ASSERT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("SKSOUND.IRX"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("for ever"), std::string::npos) << r.message;
+  EXPECT_NE(r.log.find("ERROR: loading SKSOUND.IRX;1 failed\n"), std::string::npos);
+}
+
+TEST_F(ShooterBoot, ACutShortPackIsNamedAndTheBootGoesOn) {
+  const fs::path damaged = Scratch() / "damaged-disc";
+  fs::remove_all(damaged);
+  fs::copy(SampleDisc(), damaged, fs::copy_options::recursive);
+  const fs::path pack = damaged / "TELVO" / "ETC00" / "VEXVEX.BIN";
+  ASSERT_TRUE(fs::exists(pack));
+  fs::resize_file(pack, 0x20000);
+  Mount(damaged.string());
+  platform::RunResult r = Boot(200);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_NE(r.log.find("LoadPack: entry POL_VEX"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("VEXVEX.BIN"), std::string::npos);
+  EXPECT_EQ(SceneState, kSceneLogo);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The rasterizer against the plain reference one: random primitives in every drawing state the
+// games use, drawn by both into equal memories, compared byte for byte. And the address tables
+// against the memory's own addressing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/gs/address_tables.h"
+#include "platform/gs/gs.h"
+#include "platform/gs/reference_raster.h"
+#include "platform/gs/regs.h"
+
+namespace gs {
+namespace {
+
+TEST(AddressTables, EqualTheMemorysAddressing) {
+  struct Format {
+    uint32_t psm;
+    uint32_t (*addr)(uint32_t, uint32_t, uint32_t, uint32_t);
+  };
+  const Format formats[] = {
+      {kPSMCT32, LocalMemory::WordAddr32}, {kPSMCT24, LocalMemory::WordAddr32},
+      {kPSMT8H, LocalMemory::WordAddr32},  {kPSMZ32, LocalMemory::WordAddr32Z},
+      {kPSMZ24, LocalMemory::WordAddr32Z}, {kPSMCT16, LocalMemory::HalfAddr16},
+      {kPSMCT16S, LocalMemory::HalfAddr16S}, {kPSMZ16, LocalMemory::HalfAddr16Z},
+      {kPSMZ16S, LocalMemory::HalfAddr16SZ}, {kPSMT8, LocalMemory::ByteAddr8},
+      {kPSMT4, LocalMemory::NibbleAddr4},
+  };
+  std::mt19937 rng(7);
+  for (const Format& f : formats) {
+    const AddressTable* t = AddressTableFor(f.psm);
+    ASSERT_NE(t, nullptr) << f.psm;
+    for (int i = 0; i < 20000; ++i) {
+      // Ends of the memory and of the coordinate range included.
+      uint32_t bp = i < 100 ? 16383 - uint32_t(i) : rng() % 16384;
+      uint32_t bw = rng() % 64, x = rng() % 4096, y = rng() % 4096;
+      ASSERT_EQ(t->Addr(bp, bw, x, y), f.addr(bp, bw, x, y))
+          << "psm " << f.psm << " bp " << bp << " bw " << bw << " at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(AddressTableFor(0x3f), nullptr);
+}
+
+// Two GSs fed the same writes: one draws with the rasterizer, one with the reference.
+class AgainstReference : public ::testing::Test {
+ public:
+  void SetUp() override { ref.SetDrawer(DrawWithReference); }
+  void W(uint8_t reg, uint64_t v) {
+    fast.WriteRegister(reg, v);
+    ref.WriteRegister(reg, v);
+  }
+  // Both memories filled with the same noise, so that tests and blending see varied pixels.
+  void Noise(uint32_t seed) {
+    std::mt19937 r(seed);
+    uint8_t* a = fast.memory().bytes();
+    for (size_t i = 0; i < LocalMemory::kBytes; i += 4) {
+      uint32_t v = r();
+      std::memcpy(a + i, &v, 4);
+    }
+    std::memcpy(ref.memory().bytes(), a, LocalMemory::kBytes);
+  }
+  // The first byte where the memories differ, or -1.
+  long FirstDifference() const {
+    const uint8_t* a = fast.memory().bytes();
+    const uint8_t* b = ref.memory().bytes();
+    if (std::memcmp(a, b, LocalMemory::kBytes) == 0) return -1;
+    for (size_t i = 0; i < LocalMemory::kBytes; ++i)
+      if (a[i] != b[i]) return long(i);
+    return -1;
+  }
+  Gs fast, ref;
+};
+
+// One random drawing state, described for the failure message.
+struct Case {
+  std::mt19937 rng;
+  std::string what;
+  explicit Case(uint32_t seed) : rng(seed) {}
+  uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
+    uint32_t v = *(options.begin() + rng() % options.size());
+    what += std::string(name) + "=" + std::to_string(v) + " ";
+    return v;
+  }
+  uint32_t Range(uint32_t n) { return rng() % n; }
+  bool Chance(int percent) { return int(rng() % 100) < percent; }
+};
+
+constexpr uint32_t kOff = 1024;  // XYOFFSET in pixels
+
+using Writer = std::function<void(uint8_t reg, uint64_t value)>;
+
+void SetState(const Writer& W, Case& c, int ctxt) {
+  const uint8_t k = uint8_t(ctxt);
+  uint32_t fpsm = c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
+                                  kPSMT8});
+  uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
+  // Now and then the frame lies on the textures, which are then drawn into and read.
+  W(kFRAME_1 + k, MakeFrame(c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
+  uint32_t zpsm = c.Pick("zpsm", {0, 1, 2, 10, 3});
+  W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
+  W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
+  if (c.Chance(30)) {
+    uint32_t x0 = c.Range(100), y0 = c.Range(100);
+    W(kSCISSOR_1 + k, MakeScissor(x0, x0 + c.Range(120), y0, y0 + c.Range(120)));
+  } else {
+    W(kSCISSOR_1 + k, MakeScissor(0, 191, 0, 191));
+  }
+  uint32_t ate = c.Pick("ate", {0, 0, 1}), atst = c.Range(8), aref = c.Range(256);
+  uint32_t afail = c.Range(4), date = c.Pick("date", {0, 0, 0, 1}), datm = c.Range(2);
+  uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
+  c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
+  W(kTEST_1 + k, MakeTest(ate, atst, aref, afail, date, datm, zte, ztst));
+  W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
+  W(kFBA_1 + k, c.Chance(20));
+  W(kPABE, c.Chance(20));
+  W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}));
+  W(kDTHE, c.Pick("dthe", {0, 0, 1}));
+  W(kDIMX, uint64_t(c.rng()) << 32 | c.rng());
+  W(kSCANMSK, c.Pick("scanmsk", {0, 0, 0, 2, 3}));
+  W(kFOGCOL, c.rng() & 0xffffff);
+  W(kTEXA, uint64_t{c.Range(256)} | uint64_t{c.Chance(50)} << 15 | uint64_t{c.Range(256)} << 32);
+
+  uint32_t tpsm = c.Pick("tpsm", {kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMT8, kPSMT8,
+                                  kPSMT4, kPSMT8H, kPSMT4HL, kPSMT4HH, kPSMZ32, kPSMZ16});
+  uint32_t tw = c.Pick("tw", {3, 5, 6}), th = c.Pick("th", {2, 5, 6});
+  uint32_t cpsm = c.Pick("cpsm", {kPSMCT32, kPSMCT16, kPSMCT16S});
+  uint32_t csm = c.Range(2), csa = c.Range(32);
+  uint32_t tfx = c.Pick("tfx", {0, 1, 2, 3}), tcc = c.Range(2);
+  W(kTEXCLUT, uint64_t{c.Range(4)} | uint64_t{c.Range(4)} << 6 | uint64_t{c.Range(64)} << 12);
+  W(kTEX0_1 + k, MakeTex0(0x1000 + c.Range(64) * 32, c.Pick("tbw", {1, 2}), tpsm, tw, th, tcc,
+                          tfx, 0x3000 + c.Range(64), cpsm, csm, csa, c.Pick("cld", {0, 0, 1})));
+  uint32_t wms = c.Pick("wms", {0, 1, 2, 3}), wmt = c.Pick("wmt", {0, 1, 2, 3});
+  uint64_t minu = c.Range(64), maxu = c.Range(64), minv = c.Range(64), maxv = c.Range(64);
+  W(kCLAMP_1 + k, uint64_t{wms} | uint64_t{wmt} << 2 | minu << 4 | maxu << 14 | minv << 24 |
+                      maxv << 34);
+  uint32_t lcm = c.Pick("lcm", {0, 0, 1}), mxl = c.Range(4);
+  uint32_t mmag = c.Pick("mmag", {0, 1}), mmin = c.Pick("mmin", {0, 1, 1, 2, 3, 4, 5});
+  uint32_t mtba = c.Range(2), l = c.Range(4);
+  uint64_t kk = c.Range(4096);
+  W(kTEX1_1 + k, uint64_t{lcm} | uint64_t{mxl} << 2 | uint64_t{mmag} << 5 |
+                     uint64_t{mmin} << 6 | uint64_t{mtba} << 9 | uint64_t{l} << 19 | kk << 32);
+  W(kMIPTBP1_1 + k, uint64_t{0x1800} | uint64_t{2} << 14 | uint64_t{0x1900} << 20 |
+                        uint64_t{1} << 34 | uint64_t{0x1940} << 40 | uint64_t{1} << 54);
+  W(kMIPTBP2_1 + k, uint64_t{0x1980} | uint64_t{1} << 14 | uint64_t{0x19a0} << 20 |
+                        uint64_t{1} << 34 | uint64_t{0x19c0} << 40 | uint64_t{1} << 54);
+}
+
+// A random vertex around the drawing area (sometimes far outside, sometimes large).
+void Vertex(const Writer& W, Case& c, bool big) {
+  float q = c.Chance(3) ? 0.0f : 0.05f + float(c.Range(2000)) / 1000.0f;
+  float s = (float(c.Range(3000)) / 1000.0f - 1.0f) * q, tt = (float(c.Range(3000)) / 1000.0f - 1.0f) * q;
+  W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+  W(kST, MakeSt(s, tt));
+  W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
+  W(kFOG, uint64_t{c.Range(256)} << 56);
+  int span = big ? 4000 * 16 : 200 * 16;
+  int x = int(kOff * 16) - (big ? 1000 * 16 : 8 * 16) + int(c.Range(uint32_t(span)));
+  int y = int(kOff * 16) - (big ? 1000 * 16 : 8 * 16) + int(c.Range(uint32_t(span)));
+  uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
+  uint8_t reg = c.Chance(30) ? kXYZF2 : kXYZ2;
+  uint64_t word = reg == kXYZF2 ? MakeXyzf(uint32_t(x), uint32_t(y), z, c.Range(256))
+                                : MakeXyz(uint32_t(x), uint32_t(y), z);
+  W(reg, word);
+}
+
+// A random state and a few random primitives of one type in it.
+void DrawRandom(const Writer& W, Case& c) {
+  int ctxt = int(c.Range(2));
+  SetState(W, c, ctxt);
+  uint32_t type = c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
+                                  kTriangleStrip, kTriangleFan, kSprite, kSprite});
+  bool iip = c.Range(2), tme = c.Pick("tme", {0, 1, 1}), fge = c.Range(3) == 0;
+  bool abe = c.Range(2), fst = c.Pick("fst", {0, 1});
+  c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
+            " abe=" + std::to_string(abe) + " ";
+  W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
+  bool big = c.Chance(5);
+  for (int v = 0; v < 7; ++v) Vertex(W, c, big);
+}
+
+TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  for (uint32_t seed = 1; seed <= 800; ++seed) {
+    Case c(seed);
+    if (seed % 50 == 1) Noise(seed);
+    DrawRandom(both, c);
+    long at = FirstDifference();
+    ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
+  }
+}
+
+// The same writes on one drawing thread and on eight: random primitives (some drawn into the
+// textures that later ones read), with transfers both ways, copies and CLUT loads between them.
+std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
+  SetDrawThreads(threads);
+  auto g = std::make_unique<Gs>();
+  std::mt19937 noise(3);
+  uint8_t* bytes = g->memory().bytes();
+  for (size_t i = 0; i < LocalMemory::kBytes; i += 4) {
+    uint32_t v = noise();
+    std::memcpy(bytes + i, &v, 4);
+  }
+  const Writer w = [&](uint8_t reg, uint64_t v) { g->WriteRegister(reg, v); };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    Case c(seed);
+    DrawRandom(w, c);
+    if (seed % 20 == 0) {
+      // Into a texture, then out of the frame, then a frame area copied onto the textures.
+      w(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, 0x1000 + c.Range(64) * 32, 1, kPSMCT32));
+      w(kTRXPOS, MakeTrxpos(0, 0, c.Range(32), c.Range(32)));
+      w(kTRXREG, MakeTrxreg(8, 8));
+      w(kTRXDIR, 0);
+      for (int i = 0; i < 32; ++i) w(kHWREG, uint64_t(c.rng()) << 32 | c.rng());
+      w(kBITBLTBUF, MakeBitbltbuf(0, 3, kPSMCT32, 0, 0, 0));
+      w(kTRXPOS, MakeTrxpos(c.Range(100), c.Range(100), 0, 0));
+      w(kTRXREG, MakeTrxreg(16, 4));
+      w(kTRXDIR, 1);
+      std::vector<uint64_t> words(32);
+      g->ReadImage(words.data(), words.size());
+      read_back->insert(read_back->end(), words.begin(), words.end());
+      w(kBITBLTBUF, MakeBitbltbuf(0, 3, kPSMCT32, 0x1000, 2, kPSMCT32));
+      w(kTRXPOS, MakeTrxpos(c.Range(100), c.Range(100), c.Range(64), c.Range(64)));
+      w(kTRXREG, MakeTrxreg(32, 32));
+      w(kTRXDIR, 2);
+    }
+  }
+  const uint8_t* m = g->memory().bytes();
+  std::vector<uint8_t> out(m, m + LocalMemory::kBytes);
+  SetDrawThreads(1);
+  return out;
+}
+
+TEST(DrawThreads, OneAndEightDrawTheSameMemory) {
+  std::vector<uint64_t> read1, read8;
+  std::vector<uint8_t> one = DrawWithThreads(1, &read1);
+  std::vector<uint8_t> eight = DrawWithThreads(8, &read8);
+  EXPECT_EQ(read1, read8);
+  size_t differ = 0;
+  while (differ < one.size() && one[differ] == eight[differ]) ++differ;
+  EXPECT_EQ(differ, one.size()) << "first differing byte " << differ;
+}
+
+}  // namespace
+}  // namespace gs
