@@ -28,7 +28,10 @@ struct Frontend::Impl {
   Rect window_picture;
   uint64_t serial = 0;  // requests answered
 
-  // The SDL thread's own.
+  // The SDL thread's own: the picture it shows and its field.
+  gs::Image shown;
+  int64_t shown_field = 0;
+  uint8_t shown_motors[2][6] = {};
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -230,10 +233,10 @@ void RemoveDevice(Frontend::Impl* s, SDL_JoystickID id) {
 
 void SaveShot(Frontend::Impl* s) {
   char name[40];
-  std::snprintf(name, sizeof(name), "window-%06lld.png", static_cast<long long>(s->field));
+  std::snprintf(name, sizeof(name), "window-%06lld.png", static_cast<long long>(s->shown_field));
   std::string path = (std::filesystem::path(s->settings.shot_dir) / name).string();
   std::string why;
-  if (gs::WritePng(path, s->picture, &why))
+  if (gs::WritePng(path, s->shown, &why))
     std::fprintf(stderr, "window: saved %s\n", path.c_str());
   else
     std::fprintf(stderr, "window: %s\n", why.c_str());
@@ -277,8 +280,8 @@ void Handle(Frontend::Impl* s, const SDL_Event& e) {
 }
 
 void Draw(Frontend::Impl* s) {
-  if (!s->renderer || s->picture.width <= 0) return;
-  const gs::Image& p = s->picture;
+  if (!s->renderer || s->shown.width <= 0) return;
+  const gs::Image& p = s->shown;
   if (!s->texture || s->texture_w != p.width || s->texture_h != p.height) {
     if (s->texture) SDL_DestroyTexture(s->texture);
     s->texture = SDL_CreateTexture(s->renderer, SDL_PIXELFORMAT_RGBA32,
@@ -326,8 +329,8 @@ void Rumble(Frontend::Impl* s) {
   for (int port = 0; port < 2; ++port) {
     if (!s->pads[port]) continue;
     // The small motor is on or off (byte 0), the large one has 256 levels (byte 1).
-    uint16_t small = s->motors[port][0] ? 0xffff : 0;
-    uint16_t large = uint16_t(s->motors[port][1] * 257);
+    uint16_t small = s->shown_motors[port][0] ? 0xffff : 0;
+    uint16_t large = uint16_t(s->shown_motors[port][1] * 257);
     if (small == s->rumble[port][0] && large == s->rumble[port][1]) continue;
     s->rumble[port][0] = small;
     s->rumble[port][1] = large;
@@ -354,9 +357,6 @@ void Frontend::Loop() {
     for (SDL_Event e; SDL_PollEvent(&e);) Handle(s, e);
     if (s->trade) {
       s->trade = false;
-      Draw(s);
-      if (s->renderer) SDL_RenderPresent(s->renderer);
-      Rumble(s);
       if (s->audio && !s->audio_running) {
         SDL_PauseAudioDevice(s->audio, 0);
         s->audio_running = true;
@@ -371,7 +371,16 @@ void Frontend::Loop() {
       in.wheel = ReadWheel(s->wheel);
       s->input = in;
       s->serial++;
+      std::swap(s->shown, s->picture);
+      s->shown_field = s->field;
+      std::copy_n(&s->motors[0][0], 12, &s->shown_motors[0][0]);
       s->done.notify_all();
+      // The machine goes on while the picture is drawn.
+      lock.unlock();
+      Draw(s);
+      if (s->renderer) SDL_RenderPresent(s->renderer);
+      Rumble(s);
+      lock.lock();
     }
     if (s->read) {
       s->read = false;

@@ -60,7 +60,8 @@ class Frontend {
 
   // From the machine, once a frame: hands over the picture of `field` and the motors of both
   // ports (six bytes each), and takes what the players did. The thread handles every event
-  // that came before the call (SDL_PushEvent included) before it answers.
+  // that came before the call (SDL_PushEvent included) before it answers, and draws the picture
+  // while the machine goes on.
   HostInput Trade(const gs::Image& picture, int64_t field, const uint8_t* motors0,
                   const uint8_t* motors1);
 
