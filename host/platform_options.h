@@ -1,4 +1,5 @@
-// The platform's side of the runner's options: the disc, the memory card, the pad script, the
+// The platform's side of the runner's options: the disc, the memory card, the pad script and its
+// recording, the window (host/window/play.h), the
 // screenshots, the frame-hash log and the sound processor's WAV mix. Every program's executable
 // calls RegisterPlatformOptions before host::RunMain.
 #pragma once

@@ -59,6 +59,9 @@ constexpr const char kDefault[] =
     "Keypad 8 p1 UP\n Keypad 2 p1 DOWN\n Keypad 4 p1 LEFT\n Keypad 6 p1 RIGHT\n"
     "Keypad 0 p1 CROSS\n Keypad . p1 CIRCLE\n Keypad 1 p1 SQUARE\n Keypad 3 p1 TRIANGLE\n"
     "Keypad 7 p1 L1\n Keypad 9 p1 R1\n Keypad Enter p1 START\n Keypad + p1 SELECT\n"
+    "Insert p1 L2\n PageUp p1 R2\n Keypad / p1 L3\n Keypad * p1 R3\n"
+    "Home p1 ly-\n End p1 ly+\n Delete p1 lx-\n PageDown p1 lx+\n"
+    "F1 p1 ry-\n F2 p1 ry+\n F3 p1 rx-\n F4 p1 rx+\n"
     "F6 p1 plug\n F7 p1 analog\n";
 
 }  // namespace

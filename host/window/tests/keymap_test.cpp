@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,20 +65,25 @@ TEST(KeyMapTest, MistakesNameTheLine) {
   EXPECT_EQ(error, "cannot read the key map /nonexistent/keys.txt");
 }
 
-// The default map works both pads: every button of port 0, both sticks, the mode button, and
-// port 1's plug.
+// The default map works both pads: every button, both sticks, the mode button, and port 1's
+// plug, each on a key of its own.
 TEST(KeyMapTest, TheDefaultMapCoversBothPads) {
   const KeyMap& map = DefaultKeyMap();
-  uint16_t buttons = 0;
-  int sticks = 0, plugs = 0, analog = 0;
+  uint16_t buttons[2] = {};
+  int sticks[2] = {}, plugs = 0, analog = 0;
+  std::vector<int32_t> keys;
   for (const Binding& b : map) {
-    if (b.port == 0 && b.control == Binding::kButton) buttons |= b.button;
-    if (b.port == 0 && b.control == Binding::kStick) sticks |= 1 << (b.stick * 2 + (b.direction > 0));
+    if (b.control == Binding::kButton) buttons[b.port] |= b.button;
+    if (b.control == Binding::kStick) sticks[b.port] |= 1 << (b.stick * 2 + (b.direction > 0));
     if (b.control == Binding::kPlug) plugs |= 1 << b.port;
     if (b.control == Binding::kAnalog) analog |= 1 << b.port;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), b.key), 0) << SDL_GetKeyName(b.key) << " twice";
+    keys.push_back(b.key);
   }
-  EXPECT_EQ(buttons, 0xffff);
-  EXPECT_EQ(sticks, 0xff);
+  for (int port = 0; port < 2; ++port) {
+    EXPECT_EQ(buttons[port], 0xffff) << "port " << port;
+    EXPECT_EQ(sticks[port], 0xff) << "port " << port;
+  }
   EXPECT_EQ(plugs, 2);
   EXPECT_EQ(analog, 3);
 }
