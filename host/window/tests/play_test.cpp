@@ -13,11 +13,13 @@
 #include "host/window/play.h"
 #include "host/window/tests/pad_picture.h"
 #include "platform/core/kernel.h"
+#include "platform/core/memory.h"
 #include "platform/core/machine.h"
 #include "platform/core/tests/temp_dir.h"
 #include "platform/gs/display.h"
 #include "platform/pad/pad.h"
 #include "platform/spu/spu.h"
+#include "platform/wheel/lgdev.h"
 #include "platform/system/console.h"
 #include "tools/adpcm/adpcm_encoder.h"
 
@@ -156,6 +158,90 @@ TEST_F(PlayTest, ClosingTheWindowStopsTheRunAsCtrlCDoes) {
   EXPECT_EQ(r.end, platform::RunEnd::kStopped);
   EXPECT_EQ(r.stop_signal, SIGINT);
   EXPECT_EQ(r.frames, 6);
+}
+
+// The pad's motors rumble the controller on its port (the small motor on or off, the large one
+// by its level), and a wheel that SDL sees reaches the wheel library.
+struct Rumbled {
+  uint16_t low = 0, high = 0;
+  int calls = 0;
+};
+Rumbled g_rumbled;
+uint8_t g_wheel_reading[kLgReadingSize];
+int g_wheel_read = -100;
+
+// Keeps the first rumble asked for (SDL stops it again when the controller closes).
+int OnRumble(void*, Uint16 low, Uint16 high) {
+  if (g_rumbled.calls++ == 0) {
+    g_rumbled.low = low;
+    g_rumbled.high = high;
+  }
+  return 0;
+}
+
+void MotorsAndWheel(int, char**) {
+  auto* buf = static_cast<uint8_t*>(ee::Memalign(64, kPadDmaBufferSize));
+  scePadInit(0);
+  scePadPortOpen(0, 0, buf);
+  lgDevInit();
+  for (int f = 1; f <= 20; ++f) {
+    while (platform::FieldCount() < f) platform::Spin();
+    if (f == 8) {
+      const uint8_t motors[6] = {1, 200, 0, 0, 0, 0};
+      scePadSetActDirect(0, 0, motors);
+    }
+    if (f == 12) {
+      int handle = -1;
+      g_wheel_read = lgDevOpen(0, &handle);
+      if (g_wheel_read == kLgOk) g_wheel_read = lgDevRead(handle, kLgReadFormat, g_wheel_reading);
+    }
+  }
+}
+
+TEST_F(PlayTest, MotorsRumbleTheControllerAndAWheelReachesTheWheelLibrary) {
+  g_rumbled = Rumbled{};
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = 6;
+  pad.nbuttons = 15;
+  pad.Rumble = OnRumble;
+  SDL_VirtualJoystickDesc wheel_desc{};
+  wheel_desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  wheel_desc.type = SDL_JOYSTICK_TYPE_WHEEL;
+  wheel_desc.naxes = 3;
+  wheel_desc.nbuttons = 4;
+  int pad_index = -1, wheel_index = -1;
+  SDL_Joystick* wheel = nullptr;
+  hook_ = platform::AddFrameHook([&](int64_t field) {
+    if (field == 1) {
+      pad_index = SDL_JoystickAttachVirtualEx(&pad);
+      wheel_index = SDL_JoystickAttachVirtualEx(&wheel_desc);
+      wheel = SDL_JoystickOpen(wheel_index);
+      ASSERT_NE(wheel, nullptr) << SDL_GetError();
+      SDL_JoystickSetVirtualAxis(wheel, 0, -32768);  // full left
+      SDL_JoystickSetVirtualAxis(wheel, 1, 32767);   // accelerator down
+      SDL_JoystickSetVirtualAxis(wheel, 2, -32768);  // brake released
+      SDL_JoystickSetVirtualButton(wheel, 1, SDL_PRESSED);
+    }
+  });
+  platform::RunConfig config;
+  config.echo = false;
+  platform::RunResult r = platform::Run(config, MotorsAndWheel, "motors", {});
+  platform::RemoveHook(hook_);
+  hook_ = -1;
+  if (wheel) SDL_JoystickClose(wheel);
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_GE(g_rumbled.calls, 1);
+  EXPECT_EQ(g_rumbled.low, 200 * 257) << "the large motor";
+  EXPECT_EQ(g_rumbled.high, 0xffff) << "the small motor";
+  ASSERT_EQ(g_wheel_read, kLgOk);
+  EXPECT_EQ(g_wheel_reading[1], 0) << "steering";
+  EXPECT_EQ(g_wheel_reading[7], 255) << "accelerator";
+  EXPECT_EQ(g_wheel_reading[8], 0) << "brake";
+  EXPECT_EQ(g_wheel_reading[12] & 0x2, 0x2) << "right paddle";
+  SDL_JoystickDetachVirtual(wheel_index);
+  SDL_JoystickDetachVirtual(pad_index);
 }
 
 // What a player did, recorded as a pad script, replayed headless: the same picture every frame.
