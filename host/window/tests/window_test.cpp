@@ -18,6 +18,11 @@
 #include "platform/gs/display.h"
 #include "platform/system/console.h"
 
+// The X, D-Bus and GL libraries that SDL's window opens keep blocks until the process ends,
+// with stacks that cannot be followed; the play tests check the same frontend for leaks without
+// a display.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 // An X server of our own for the test: Xvfb on the first free display, which it names through
