@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "host/runner.h"
+#include "host/window/play.h"
 #include "platform/card/store.h"
 #include "platform/core/machine.h"
 #include "platform/disc/drive.h"
@@ -60,6 +61,24 @@ bool CheckWavFile(const std::string& path, std::string* error) {
   return true;
 }
 
+// --record-pads: the pad input of the run, written as a pad script when it ends.
+bool RecordPads(const std::string& path, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    *error = "cannot write the pad recording " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  platform::AddEndHook([path](const platform::RunResult& result) {
+    std::string text = pad::RecordedScript(result.frames);
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) ReportOutputFailure("cannot write the pad recording " + path);
+  });
+  return true;
+}
+
 bool SetUpPlatform(const Options& options, std::string* error) {
   platform::AssembleConsole();
 
@@ -69,8 +88,13 @@ bool SetUpPlatform(const Options& options, std::string* error) {
     card::SetStoreDirectory(options.card);
   }
   if (!options.pads.empty() && !pad::LoadScriptFile(options.pads, error)) return false;
-  if (options.window)
-    std::fprintf(stderr, "window: no window can be opened by this build; running headless\n");
+  if (options.window) {
+    window::PlaySettings play;
+    play.keys = options.keys;
+    if (!options.shots.empty()) play.shot_dir = options.shots;
+    if (!window::StartPlay(play, error)) return false;
+  }
+  if (!options.record_pads.empty() && !RecordPads(options.record_pads, error)) return false;
 
   if (!options.shots.empty() || !options.hash_log.empty()) {
     auto out = std::make_shared<FrameOutput>();

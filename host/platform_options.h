@@ -1,6 +1,7 @@
-// The platform's side of the runner's options: the disc, the memory card, the pad script, the
-// screenshots, the frame-hash log and the sound processor's WAV mix. Every program's executable
-// calls RegisterPlatformOptions before host::RunMain.
+// The platform's side of the runner's options: the disc, the memory card, the pad script and its
+// recording, the window (host/window/play.h), the screenshots, the frame-hash log and the sound
+// processor's WAV mix. Every program's executable calls RegisterPlatformOptions before
+// host::RunMain.
 #pragma once
 
 #include <string>

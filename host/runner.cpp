@@ -116,6 +116,7 @@ std::string Usage(const std::string& program) {
          "  --disc PATH          disc root: a directory or an ISO 9660 image\n"
          "  --card DIR           memory card in slot 1\n"
          "  --pads FILE          pad script\n"
+         "  --record-pads FILE   write the run's pad input as a pad script\n"
          "  --frames N|until-exit  stop after N frames (default: until the program ends)\n"
          "  --shots DIR          write screenshots into DIR\n"
          "  --shot-frames A,B,.. frames to take screenshots of (default: every frame)\n"
@@ -123,7 +124,8 @@ std::string Usage(const std::string& program) {
          "  --wav FILE           write the sound mix\n"
          "  --log FILE           write the debug console of the run\n"
          "  --real-time          pace the machine against the wall clock\n"
-         "  --window             show the picture in a window (where available)\n"
+         "  --window             play in a window: keyboard, controllers, sound; paced\n"
+         "  --keys FILE          the window's key map\n"
          "  --pal                50 Hz fields instead of 59.94 Hz\n"
          "  --watchdog SECONDS   host time a thread may run without a scheduling point (10)\n"
          "  --quiet              do not echo the debug console\n"
@@ -159,6 +161,8 @@ bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::stri
     std::string* text = opt == "--disc"       ? &options->disc
                         : opt == "--card"     ? &options->card
                         : opt == "--pads"     ? &options->pads
+                        : opt == "--record-pads" ? &options->record_pads
+                        : opt == "--keys"     ? &options->keys
                         : opt == "--shots"    ? &options->shots
                         : opt == "--hash-log" ? &options->hash_log
                         : opt == "--wav"      ? &options->wav
@@ -202,6 +206,10 @@ bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::stri
     *error = "--shot-frames needs --shots DIR";
     return false;
   }
+  if (!options->keys.empty() && !options->window) {
+    *error = "--keys needs --window";
+    return false;
+  }
   return true;
 }
 
@@ -209,7 +217,7 @@ platform::RunConfig ConfigFor(const Options& options) {
   platform::RunConfig c;
   c.frames = options.frames;
   c.pal = options.pal;
-  c.real_time = options.real_time;
+  c.real_time = options.real_time || options.window;
   c.watchdog_seconds = options.watchdog;
   c.echo = !options.quiet;
   return c;

@@ -24,6 +24,8 @@ struct Options {
   std::string disc;       // --disc PATH: directory or ISO 9660 image ("" : the default disc)
   std::string card;       // --card DIR: memory card of slot 1
   std::string pads;       // --pads FILE: pad script
+  std::string record_pads;  // --record-pads FILE: the run's pad input written as a pad script
+  std::string keys;       // --keys FILE: the window's key map
   int64_t frames = -1;    // --frames N | until-exit
   std::string shots;      // --shots DIR: screenshots written here
   std::vector<int64_t> shot_frames;  // --shot-frames A,B,..: which frames (empty: every frame)
@@ -31,7 +33,7 @@ struct Options {
   std::string wav;        // --wav FILE: the sound processor's mix
   std::string log;        // --log FILE: the debug console of the run
   bool real_time = false; // --real-time
-  bool window = false;    // --window
+  bool window = false;    // --window: a window with keyboard, controllers and sound (paced)
   bool pal = false;       // --pal
   bool quiet = false;     // --quiet: no echo of the debug console
   double watchdog = 10;   // --watchdog SECONDS

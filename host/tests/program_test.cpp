@@ -107,6 +107,10 @@ TEST(ProgramOutputsTest, WhatCannotBeWrittenOrActedOnEndsWithStatusFourAndSaysWh
       {DEMO_PATH, {"--card", "@plain-file/card0"}, "demo: platform: cannot use the card directory"},
       // frame 2's picture has a directory in its place: the run goes on and ends with status 4.
       {DEMO_PATH, {"--shots", "@shots"}, "demo: shots: cannot write @shots/frame-000002.png"},
+      {DEMO_PATH, {"--record-pads", "@missing/pads.txt"},
+       "demo: platform: cannot write the pad recording @missing/pads.txt"},
+      {DEMO_PATH, {"--window", "--keys", "@bad-keys"},
+       "demo: platform: @bad-keys: key map line 2: unknown key 'Nope'"},
       {TAV_SCENE_PATH, {"--", "@missing/scene.png"}, "tav_scene: cannot write @missing/scene.png"},
       {TAV_SCENE_PATH, {"--frames", "5"}, "tav_scene: scene: --frames is not acted on"},
       {TAV_SCENE_PATH, {"--shots", "@scene-shots"}, "tav_scene: scene: --shots is not acted on"},
@@ -116,6 +120,7 @@ TEST(ProgramOutputsTest, WhatCannotBeWrittenOrActedOnEndsWithStatusFourAndSaysWh
     platform_test::TempDir dir("program-outputs");
     ASSERT_FALSE(dir.path().empty());
     std::ofstream(dir / "plain-file") << "not a directory";
+    std::ofstream(dir / "bad-keys") << "x p0 CROSS\nNope p0 CROSS\n";
     fs::create_directories(dir / "shots/frame-000002.png");
     auto place = [&](std::string text) {
       for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path() + "/");
@@ -132,6 +137,31 @@ TEST(ProgramOutputsTest, WhatCannotBeWrittenOrActedOnEndsWithStatusFourAndSaysWh
     EXPECT_FALSE(fs::exists(dir / "scene-shots"));
     EXPECT_FALSE(fs::exists(dir / "scene.hash"));
   }
+}
+
+// Without a display or an audio device a windowed run says so in one line each and goes on; its
+// pad input is written as a script.
+TEST(ProgramWindowTest, WithoutADisplayOrSoundTheRunGoesOnAndRecordsThePads) {
+  platform_test::TempDir dir("program-window");
+  ASSERT_FALSE(dir.path().empty());
+  std::string display = ::getenv("DISPLAY") ? ::getenv("DISPLAY") : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("SDL_AUDIODRIVER", "none-such", 1);
+  Ran ran = RunProgram(DEMO_PATH,
+                       {"--quiet", "--window", "--frames", "5", "--record-pads", dir / "pads.txt"},
+                       dir.path());
+  ::unsetenv("SDL_AUDIODRIVER");
+  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.err.find("window: no display ("), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("); running without a window\n"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("window: no audio ("), std::string::npos) << ran.err;
+  EXPECT_NE(ran.out.find("run: 5 frames"), std::string::npos) << ran.out;
+  std::ifstream in(dir / "pads.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "# pad input recorded from a run, frames 0-5\n0 p0 connect dualshock2\n");
 }
 
 // The demo runs until a signal stops it, once it has shown twenty frames on standard output.

@@ -29,7 +29,8 @@ TEST(RunnerOptionsTest, EveryOptionIsStored) {
   Parsed p = Parse({"--disc", "d.iso", "--card", "card", "--pads", "p.txt", "--frames", "120",
                     "--shots", "shots", "--shot-frames", "1,60,120", "--hash-log", "h.txt",
                     "--wav", "out.wav", "--log", "log.txt", "--real-time", "--window", "--pal",
-                    "--quiet", "--watchdog", "2.5", "--", "1", "--frames", "x"});
+                    "--quiet", "--watchdog", "2.5", "--record-pads", "rec.txt", "--keys", "keys.txt",
+                    "--", "1", "--frames", "x"});
   ASSERT_TRUE(p.ok) << p.error;
   const host::Options& o = p.options;
   EXPECT_EQ(o.disc, "d.iso");
@@ -41,6 +42,8 @@ TEST(RunnerOptionsTest, EveryOptionIsStored) {
   EXPECT_EQ(o.hash_log, "h.txt");
   EXPECT_EQ(o.wav, "out.wav");
   EXPECT_EQ(o.log, "log.txt");
+  EXPECT_EQ(o.record_pads, "rec.txt");
+  EXPECT_EQ(o.keys, "keys.txt");
   EXPECT_TRUE(o.real_time && o.window && o.pal && o.quiet);
   EXPECT_DOUBLE_EQ(o.watchdog, 2.5);
   // Everything after -- belongs to the program, options included.
@@ -48,6 +51,10 @@ TEST(RunnerOptionsTest, EveryOptionIsStored) {
   platform::RunConfig c = host::ConfigFor(o);
   EXPECT_EQ(c.frames, 120);
   EXPECT_TRUE(c.pal && c.real_time && !c.echo);
+  // A window paces the run against the wall clock.
+  host::Options window;
+  window.window = true;
+  EXPECT_TRUE(host::ConfigFor(window).real_time);
 }
 
 TEST(RunnerOptionsTest, DefaultsRunUntilTheProgramEnds) {
@@ -74,6 +81,7 @@ TEST(RunnerOptionsTest, BadOptionsAreRefusedWithAReason) {
       {{"--shots", "s", "--shot-frames", "1,,2"},
        "--shot-frames takes positive frame numbers separated by commas, not '1,,2'"},
       {{"--shot-frames", "3"}, "--shot-frames needs --shots DIR"},
+      {{"--keys", "k.txt"}, "--keys needs --window"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.args);

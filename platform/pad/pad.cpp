@@ -1,6 +1,8 @@
 #include "platform/pad/pad.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -32,15 +34,26 @@ struct Port {
   bool last_failed = false;   // the last request failed
 };
 
+// Live input of a port from a frame on.
+struct LiveChange {
+  int64_t frame = 0;
+  int port = 0;
+  pad::Input input;
+};
+
 pad::Script g_script;
 Port g_ports[2];
 size_t g_next_event = 0;
 bool g_initialised = false;
+std::vector<LiveChange> g_live;          // in frame order
+std::vector<pad::Event> g_live_events;   // Connect, Disconnect, PressAnalogButton, in order
 
 void ResetPorts() {
   for (auto& p : g_ports) p = Port{};
   g_next_event = 0;
   g_initialised = false;
+  g_live.clear();
+  g_live_events.clear();
 }
 
 void Ensure() {
@@ -54,6 +67,19 @@ void Ensure() {
 int64_t Frame() { return platform::Running() ? platform::FieldCount() : 0; }
 
 bool HasModes(Kind k) { return k == Kind::kDualShock || k == Kind::kDualShock2; }
+
+// The live input of a port at a frame.
+pad::Input LiveAt(int port, int64_t frame) {
+  for (auto it = g_live.rbegin(); it != g_live.rend(); ++it)
+    if (it->port == port && it->frame <= frame) return it->input;
+  return pad::Input{};
+}
+
+// What the data carries at a frame.
+pad::Input Combined(int port, int64_t frame) {
+  pad::Input in = g_script.InputAt(port, frame);
+  return g_live.empty() ? in : pad::Combine(in, LiveAt(port, frame));
+}
 
 void Apply(const pad::Event& e) {
   Port& p = g_ports[e.port];
@@ -147,7 +173,7 @@ bool StartRequest(Port& p, Request r) {
 
 void Fill(const Port& p, int port, uint8_t* data) {
   std::memset(data, 0, kPadDataSize);
-  pad::Input in = g_script.InputAt(port, Frame());
+  pad::Input in = Combined(port, Frame());
   bool analog = HasModes(p.kind) && p.analog;
   bool pressure = analog && p.pressure;
   data[0] = 0;
@@ -316,17 +342,67 @@ void FailNextRequest(int port) {
   g_ports[port & 1].fail_next = true;
 }
 
-void Connect(int port, Kind kind) {
+namespace {
+
+void ApplyLive(const Event& e) {
   Update();
-  Apply(Event{Frame(), port & 1, Event::kConnect, kind});
+  g_live_events.push_back(e);
+  Apply(e);
 }
+
+}  // namespace
+
+void Connect(int port, Kind kind) { ApplyLive(Event{Frame(), port & 1, Event::kConnect, kind}); }
 void Disconnect(int port) {
-  Update();
-  Apply(Event{Frame(), port & 1, Event::kDisconnect, Kind::kNone});
+  ApplyLive(Event{Frame(), port & 1, Event::kDisconnect, Kind::kNone});
 }
 void PressAnalogButton(int port) {
-  Update();
-  Apply(Event{Frame(), port & 1, Event::kAnalogButton, Kind::kNone});
+  ApplyLive(Event{Frame(), port & 1, Event::kAnalogButton, Kind::kNone});
+}
+
+void SetLiveInput(int port, const Input& input) {
+  Ensure();
+  port &= 1;
+  int64_t now = Frame();
+  if (LiveAt(port, now) == input) return;
+  if (!g_live.empty() && g_live.back().frame == now && g_live.back().port == port) {
+    g_live.back().input = input;
+    return;
+  }
+  g_live.push_back(LiveChange{now, port, input});
+}
+
+Input InputNow(int port) { return Combined(port & 1, Frame()); }
+
+std::string RecordedScript(int64_t last_frame) {
+  std::vector<Event> events;
+  for (const Event& e : g_script.Events())
+    if (e.frame <= last_frame) events.push_back(e);
+  events.insert(events.end(), g_live_events.begin(), g_live_events.end());
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  std::string text = "# pad input recorded from a run, frames 0-" + std::to_string(last_frame) +
+                     "\n";
+  for (const Event& e : events) text += FormatEvent(e);
+  for (int port = 0; port < 2; ++port) {
+    size_t next = 0;  // the live changes in frame order, walked once
+    Input live;
+    auto at = [&](int64_t frame) {
+      for (; next < g_live.size() && g_live[next].frame <= frame; ++next)
+        if (g_live[next].port == port) live = g_live[next].input;
+      return Combine(g_script.InputAt(port, frame), live);
+    };
+    int64_t first = 0;
+    Input held = at(0);
+    for (int64_t frame = 1; frame <= last_frame + 1; ++frame) {
+      Input now = frame <= last_frame ? at(frame) : Input{};
+      if (frame <= last_frame && now == held) continue;
+      text += FormatInput(first, frame - 1, port, held);
+      first = frame;
+      held = now;
+    }
+  }
+  return text;
 }
 
 const uint8_t* Motors(int port) { return g_ports[port & 1].motors; }

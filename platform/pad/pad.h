@@ -92,6 +92,16 @@ bool LoadScriptFile(const std::string& path, std::string* error);
 void Connect(int port, Kind kind);
 void Disconnect(int port);
 void PressAnalogButton(int port);
+// Input from the host's keyboard and controllers (a window): from the current frame on, the
+// port's data carries the script's input with this added (buttons held in either, the larger
+// pressure, the live stick where it is off its centre). Cleared at every run's start.
+void SetLiveInput(int port, const Input& input);
+// The input the port's data carries at the current frame.
+Input InputNow(int port);
+// The run so far as a pad script that replays it (pad input recorded as a script): every event
+// of the script and every one made by Connect, Disconnect and PressAnalogButton, then the input
+// of both ports frame by frame from frame 0 to `last_frame`.
+std::string RecordedScript(int64_t last_frame);
 // The port's next request fails (kPadReqFailed, nothing changes).
 void FailNextRequest(int port);
 // The motor bytes last sent to a port, and its actuator alignment.

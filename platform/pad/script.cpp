@@ -42,6 +42,21 @@ int PressureIndex(uint16_t bit) {
 
 }  // namespace
 
+std::vector<Statement> SplitStatements(std::string_view text) {
+  std::vector<Statement> out;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.resize(hash);
+    std::istringstream words(raw);
+    Statement st{number, {}};
+    for (std::string t; words >> t;) st.words.push_back(t);
+    if (!st.words.empty()) out.push_back(std::move(st));
+  }
+  return out;
+}
+
 const char* ButtonName(uint16_t bit) {
   for (const auto& b : kButtons)
     if (b.bit == bit) return b.name;
@@ -56,21 +71,14 @@ bool Script::Parse(std::string_view text, Script* out, std::string* error) {
   Script s;
   s.events_.clear();
   bool port0_at_start = false;
-  std::istringstream in{std::string(text)};
-  std::string raw;
   int number = 0;
   auto fail = [&](const std::string& why) {
     if (error) *error = "pad script line " + std::to_string(number) + ": " + why;
     return false;
   };
-  while (std::getline(in, raw)) {
-    ++number;
-    size_t hash = raw.find('#');
-    if (hash != std::string::npos) raw.resize(hash);
-    std::istringstream words(raw);
-    std::vector<std::string> w;
-    for (std::string t; words >> t;) w.push_back(t);
-    if (w.empty()) continue;
+  for (const Statement& statement : SplitStatements(text)) {
+    number = statement.line;
+    const std::vector<std::string>& w = statement.words;
     if (w.size() < 3) return fail("expected <frames> <port> <what>");
     // Frames.
     Line line;
@@ -175,6 +183,49 @@ Input Script::InputAt(int port, int64_t frame) const {
     in.pressure[k] = uint8_t(pressure[k] >= 0 ? pressure[k] : 255);
   }
   return in;
+}
+
+Input Combine(Input a, const Input& b) {
+  a.buttons |= b.buttons;
+  uint8_t* sticks[4] = {&a.lx, &a.ly, &a.rx, &a.ry};
+  const uint8_t other[4] = {b.lx, b.ly, b.rx, b.ry};
+  for (int k = 0; k < 4; ++k)
+    if (other[k] != 128) *sticks[k] = other[k];
+  for (int k = 0; k < kPressureButtons; ++k) a.pressure[k] = std::max(a.pressure[k], b.pressure[k]);
+  return a;
+}
+
+std::string FormatInput(int64_t first, int64_t last, int port, const Input& input) {
+  if (input == Input{}) return "";
+  std::string line = std::to_string(first);
+  if (last != first) line += "-" + (last < 0 ? std::string() : std::to_string(last));
+  line += " p" + std::to_string(port);
+  for (const auto& b : kButtons) {
+    if (!(input.buttons & b.bit)) continue;
+    line += std::string(" ") + b.name;
+    int idx = PressureIndex(b.bit);
+    if (idx >= 0) line += "=" + std::to_string(input.pressure[idx]);
+  }
+  const char* const names[4] = {"lx", "ly", "rx", "ry"};
+  const uint8_t sticks[4] = {input.lx, input.ly, input.rx, input.ry};
+  for (int k = 0; k < 4; ++k)
+    if (sticks[k] != 128) line += std::string(" ") + names[k] + "=" + std::to_string(sticks[k]);
+  return line + "\n";
+}
+
+std::string FormatEvent(const Event& event) {
+  std::string line = std::to_string(event.frame) + " p" + std::to_string(event.port) + " ";
+  switch (event.type) {
+    case Event::kConnect:
+      line += event.kind == Kind::kDualShock2  ? "connect dualshock2"
+              : event.kind == Kind::kDualShock ? "connect dualshock"
+                                               : "connect digital";
+      break;
+    case Event::kDisconnect: line += "disconnect"; break;
+    case Event::kAnalogButton: line += "analog"; break;
+    case Event::kError: line += "error"; break;
+  }
+  return line + "\n";
 }
 
 }  // namespace pad

@@ -59,6 +59,7 @@ struct Input {
   uint16_t buttons = 0;
   uint8_t lx = 128, ly = 128, rx = 128, ry = 128;
   uint8_t pressure[kPressureButtons] = {};  // in kPressureOrder
+  bool operator==(const Input&) const = default;
 };
 
 struct Event {
@@ -93,7 +94,24 @@ class Script {
   std::vector<Event> events_;
 };
 
+// The statements of a text read the way a pad script is: one a line, '#' starts a comment, words
+// apart by white space; lines without words are left out. `line` counts from 1.
+struct Statement {
+  int line = 0;
+  std::vector<std::string> words;
+};
+std::vector<Statement> SplitStatements(std::string_view text);
+
 // The name of a button bit ("CROSS"), or "" for none.
 const char* ButtonName(uint16_t bit);
+
+// Two hands on one pad: buttons held in either, the larger pressure, b's stick where it is off
+// its centre.
+Input Combine(Input a, const Input& b);
+
+// Script lines that say what a script says: input held over frames first-last (last -1: to the
+// end; "" for input at rest), and an event. Parse reads them back to the same input and events.
+std::string FormatInput(int64_t first, int64_t last, int port, const Input& input);
+std::string FormatEvent(const Event& event);
 
 }  // namespace pad
