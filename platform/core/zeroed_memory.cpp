@@ -32,4 +32,8 @@ void ClearZeroed(uint8_t* base, size_t bytes) {
   if (madvise(base, PageRound(bytes), MADV_DONTNEED) != 0) std::memset(base, 0, bytes);
 }
 
+void UnmapZeroed(uint8_t* base, size_t bytes) {
+  if (base != nullptr) munmap(base, PageRound(bytes));
+}
+
 }  // namespace platform

@@ -9,10 +9,13 @@
 
 namespace platform {
 
-// `bytes` of zeroed memory, page aligned, for the life of the process. Halts when the host has
+// `bytes` of zeroed memory, page aligned, for the life of the process (or until UnmapZeroed). Halts when the host has
 // no room.
 uint8_t* MapZeroed(size_t bytes, const char* what);
 // Makes `bytes` of memory from MapZeroed (from its start) read as zero again.
 void ClearZeroed(uint8_t* base, size_t bytes);
+// Gives memory from MapZeroed back to the host, for memories owned by an object rather than the
+// process.
+void UnmapZeroed(uint8_t* base, size_t bytes);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/zeroed_memory.h"
 #include "platform/gs/regs.h"
 
 namespace gs {
@@ -113,9 +114,11 @@ int BitsPerPixel(uint32_t psm) {
   }
 }
 
-LocalMemory::LocalMemory() : bytes_(new uint8_t[kBytes]) { Clear(); }
-LocalMemory::~LocalMemory() { delete[] bytes_; }
-void LocalMemory::Clear() { std::memset(bytes_, 0, kBytes); }
+// The memory comes from the host zeroed, and clearing hands its used pages back, so a machine
+// start costs only the pages that are drawn into.
+LocalMemory::LocalMemory() : bytes_(platform::MapZeroed(kBytes, "GS local memory")) {}
+LocalMemory::~LocalMemory() { platform::UnmapZeroed(bytes_, kBytes); }
+void LocalMemory::Clear() { platform::ClearZeroed(bytes_, kBytes); }
 
 uint32_t LocalMemory::WordAddr32(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y) {
   return L().ct32.Addr(bp, bw, x, y);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <smmintrin.h>
+
 #include "platform/gs/raster_math.h"
 
 namespace gs {
@@ -202,11 +204,19 @@ inline uint32_t TexelAt(const RasterState& s, const uint8_t* m, uint32_t a) {
   }
 }
 
-// Two channels of four texels at once (bytes 0 and 2 of each, in 16-bit lanes).
-inline uint32_t Bilerp2(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu,
-                        uint32_t fv) {
-  uint32_t top = c00 * (16 - fu) + c10 * fu, bottom = c01 * (16 - fu) + c11 * fu;
-  return ((top * (16 - fv) + bottom * fv) >> 8) & 0x00ff00ffu;
+// The four channels of four texels at once, in 16-bit lanes: the top pair weighted by the
+// column fraction in lanes 0-3, the bottom pair in lanes 4-7, then the rows by the row fraction
+// (no lane passes 16 x 255 x 16, so every lane holds its exact value).
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu,
+                       uint32_t fv) {
+  const __m128i left = _mm_cvtepu8_epi16(_mm_set_epi32(0, 0, int(c01), int(c00)));
+  const __m128i right = _mm_cvtepu8_epi16(_mm_set_epi32(0, 0, int(c11), int(c10)));
+  const short wu = short(16 - fu), u = short(fu), wv = short(16 - fv), v = short(fv);
+  const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(wu)),
+                                     _mm_mullo_epi16(right, _mm_set1_epi16(u)));
+  const __m128i weighted = _mm_mullo_epi16(rows, _mm_set_epi16(v, v, v, v, wv, wv, wv, wv));
+  const __m128i sum = _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), sum)));
 }
 
 #define GS_INLINE [[gnu::always_inline]] inline
@@ -257,10 +267,7 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
     uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
     uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
-    constexpr uint32_t kLanes = 0x00ff00ffu;
-    t = Bilerp2(c00 & kLanes, c10 & kLanes, c01 & kLanes, c11 & kLanes, fu, fv) |
-        Bilerp2((c00 >> 8) & kLanes, (c10 >> 8) & kLanes, (c01 >> 8) & kLanes,
-                (c11 >> 8) & kLanes, fu, fv) << 8;
+    t = Bilerp(c00, c10, c01, c11, fu, fv);
   }
   int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
   int ta = int(t >> 24);
@@ -292,9 +299,25 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
 
 // ---- Pixel pipeline -----------------------------------------------------------------------
 
+// Whether the depth buffer's pixel at x lets a pixel at depth z through (a buffer of a known kind).
+template <int Z>
+GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& row, int x,
+                           uint32_t z) {
+  uint32_t zz = std::min(z, s.zmax);
+  uint32_t za = row.z + row.z_col[x & 2047];
+  switch (s.ztst) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return zz >= ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za);
+    default: return zz > ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za);
+  }
+}
+
+// The tests and the writes of a pixel of colour (r, g, b, a) at depth z; `depth_passed` when
+// the depth test has been made already.
 template <int F, int Z>
 GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
-                  int g, int b, int a) {
+                  int g, int b, int a, bool depth_passed) {
   constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
   const bool frame16 = F == kBufAny && s.frame16;
   const bool frame24 = f24k || (F == kBufAny && s.frame24);
@@ -333,14 +356,7 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
   uint32_t zz = std::min(z, s.zmax);
   if constexpr (Z == kDepth32 || Z == kDepth24) {
     uint32_t za = row.z + row.z_col[x & 2047];
-    if (s.zte) {
-      switch (s.ztst) {
-        case 0: return;
-        case 1: break;
-        case 2: if (zz < ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
-        default: if (zz <= ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za)) return; break;
-      }
-    }
+    if (s.zte && !depth_passed && !DepthPasses<Z>(s, m, row, x, z)) return;
     if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za, zz);
   } else if (Z == kDepthAny && s.z_table) {
     uint32_t za = row.z + row.z_col[x & 2047];
@@ -419,6 +435,15 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
 template <int F, int Z, int T>
 GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Fragment& f) {
   int r = f.r, g = f.g, b = f.b, a = f.a;
+  // With no alpha test the depth test does not hang on the colour, and a pixel that it rejects
+  // needs no texels.
+  bool depth_passed = false;
+  if constexpr (T != kTexNone && (Z == kDepth32 || Z == kDepth24)) {
+    if (!s.ate && s.zte && s.ztst != 1) {
+      if (!DepthPasses<Z>(s, m, row, x, f.z)) return;
+      depth_passed = true;
+    }
+  }
   if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
   if (s.fge) {
     int ff = std::clamp(f.f, 0, 255);
@@ -426,7 +451,7 @@ GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, co
     g = (ff * g + (255 - ff) * s.fog_g) / 255;
     b = (ff * b + (255 - ff) * s.fog_b) / 255;
   }
-  Write<F, Z>(s, m, row, x, f.z, r, g, b, a);
+  Write<F, Z>(s, m, row, x, f.z, r, g, b, a, depth_passed);
 }
 // The pipeline for any state.
 constexpr auto ShadeAny = Shade<kBufAny, kDepthAny, kTexAny>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gs/gs.h"
@@ -87,6 +88,22 @@ TEST(LocalMemoryLayout, AddressesWrapAtFourMegabytes) {
   LocalMemory mem;
   mem.WritePixel(kPSMCT32, 0x3fff, 1, 8, 0, 0x12345678);
   EXPECT_EQ(mem.Word(0), 0x12345678u);
+}
+
+// Local memory reads zero when made and after every power-on, whatever was written before, and
+// works as before afterwards.
+TEST(LocalMemoryLayout, ZeroWhenMadeAndAfterPowerOn) {
+  Gs gs;
+  LocalMemory& mem = gs.memory();
+  const uint32_t words[] = {0, 0x1234, LocalMemory::kBytes / 4 - 1};
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t a : words) EXPECT_EQ(mem.Word(a), 0u) << "round " << round << " word " << a;
+    for (uint32_t a : words) mem.SetWord(a, 0xdeadbeef);
+    for (uint32_t a : words) EXPECT_EQ(mem.Word(a), 0xdeadbeefu);
+    gs.PowerOn();
+  }
+  const uint8_t* b = mem.bytes();
+  EXPECT_TRUE(std::all_of(b, b + LocalMemory::kBytes, [](uint8_t v) { return v == 0; }));
 }
 
 // Writes words to a Gs through a host-to-local transfer.
