@@ -1,6 +1,9 @@
 #include "host/racer/racer_wiring.h"
 
+#include "iop/voicesrv/voicesrv.h"
+#include "platform/card/modules.h"
 #include "platform/gs/graph.h"
+#include "platform/sound/modules.h"
 #include "racer/core/input.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/savedata.h"
@@ -8,10 +11,12 @@
 #include "racer/core/sound.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/core/sound_se.h"
+#include "racer/core/sysmain.h"
 #include "racer/core/wheel.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_ModelLayer.h"
+#include "racer/frontend/myCF_OptionValues.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
@@ -27,7 +32,8 @@
   X(ModeCtrlLinks)           \
   X(myCF_FrontEndLinks)      \
   X(myCF_ModelLayerLinks)    \
-  X(myCF_ManagerLinks)
+  X(myCF_ManagerLinks)        \
+  X(SysMainLinks)
 
 namespace {
 
@@ -68,18 +74,36 @@ int32_t LoadTexture(RhmTexture** out, const void* data, const char* name, int32_
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-// The options, records and progress modules behind the save image are not built yet.
+// The records and progress modules behind the save image are not built yet.
 #define RACER_SAVE_IMAGE_NOT_BUILT(name, ...) PLATFORM_LINK_NOT_BUILT(SaveImageLinks, name);
 
 void WireSaveData() {
   SAVE_IMAGE_LINKS(RACER_SAVE_IMAGE_NOT_BUILT)
+  SaveImageLinks.option_get_item0 = myCF_Option_GetItem0;
+  SaveImageLinks.option_get_vibration = myCF_Option_GetVibration;
+  SaveImageLinks.option_get_bgm_volume = myCF_Option_GetBgmVolume;
+  SaveImageLinks.option_get_se_volume = myCF_Option_GetSeVolume;
+  SaveImageLinks.option_get_no_autosave = myCF_Option_GetNoAutoSave;
+  SaveImageLinks.option_get_level = myCF_Option_GetLevel;
+  SaveImageLinks.option_set_all = myCF_Option_SetAll;
   SaveDataLinks.play_se = PlayEffect;
 }
 
 void WireSound() {
-  // The options module is not built yet.
-  PLATFORM_LINK_NOT_BUILT(SoundLinks, bgm_volume);
-  PLATFORM_LINK_NOT_BUILT(SoundLinks, se_volume);
+  SoundLinks.bgm_volume = myCF_Option_GetBgmVolume;
+  SoundLinks.se_volume = myCF_Option_GetSeVolume;
+}
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+void ChangeScene(int32_t scene) { myCF_Manager_ChangeScene(myCF_SceneId(scene)); }
+
+void WireStartup() {
+  SysMainLinks.init_front_end = myCF_InitFrontEnd;
+  // The card operation sequencer and its boot check are not built yet.
+  PLATFORM_LINK_NOT_BUILT(SysMainLinks, boot_card_check);
+  SysMainLinks.change_scene = ChangeScene;
+  SysMainLinks.logo_show = myCF_Logo_Show;
 }
 
 void WireInput() {
@@ -112,10 +136,9 @@ void WireModes() {
 }
 
 void WireFrontEnd() {
-  // The progress, options, records and set-up modules and the stage-mode points are not built
-  // yet.
+  // The progress, records and set-up modules and the stage-mode points are not built yet.
   PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, progress_reset);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, option_set_all);
+  myCF_FrontEndLinks.option_set_all = myCF_Option_SetAll;
   PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_lap_table);
   PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_race_table);
   PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, setup_defaults);
@@ -155,12 +178,19 @@ void WireFrontEnd() {
 
 }  // namespace
 
+void RegisterRacerModules() {
+  card::RegisterModules();
+  sound::RegisterModules();
+  voicesrv::RegisterModules();
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
   WireInput();
   WireModes();
   WireFrontEnd();
+  WireStartup();
 }
 
 void UnwireRacer() {
