@@ -7,3 +7,7 @@ const char kRacerIopImagePath[] = "cdrom0:\\ZEPT\\MODULES\\IOPRP280.IMG;1";
 const char* const RacerPlatformModuleNames[kRacerPlatformModules] = {
     "SIO2MAN.IRX", "MCMAN.IRX", "MCSERV.IRX", "PADMAN.IRX", "USBD.IRX", "lgdev.irx",
 };
+const char* const RacerSoundModuleNames[kRacerSoundModules] = {
+    "LIBSD.IRX", "SDRDRV.IRX", "MODSEIN.IRX", "MODMIDI.IRX", "MODHSYN.IRX", "CDVDSTM.IRX",
+    "VOICESRV.IRX",
+};

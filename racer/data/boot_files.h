@@ -12,3 +12,6 @@ extern const char kRacerIopImagePath[];  // "cdrom0:\ZEPT\MODULES\IOPRP280.IMG;1
 constexpr int kRacerPlatformModules = 6;
 // Loaded one by one from the module directory, without arguments.
 extern const char* const RacerPlatformModuleNames[kRacerPlatformModules];
+// The sound modules and voicesrv, loaded after the platform modules by the sound client.
+constexpr int kRacerSoundModules = 7;
+extern const char* const RacerSoundModuleNames[kRacerSoundModules];

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -17,6 +18,7 @@ void AddShooterFiles(DiscTree* tree) {
 const std::vector<DiscPart>& DiscParts() {
   static const std::vector<DiscPart> parts = {
       {"shooter", AddShooterFiles},
+      {"racer", AddRacerFiles},
   };
   return parts;
 }
