@@ -92,11 +92,9 @@ TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
   uint8_t image[kSaveImageBytes];
   EXPECT_EXIT(SaveData_Pack(image), testing::ExitedWithCode(platform::kHaltExitCode),
-              "SaveImageLinks\\.record_get_race_name: not built yet");
+              "SaveImageLinks\\.progress_get_script_pos_for_save: not built yet");
   EXPECT_EXIT(SysMainLinks.boot_card_check(), testing::ExitedWithCode(platform::kHaltExitCode),
               "SysMainLinks\\.boot_card_check: not built yet");
-  EXPECT_EXIT(myCF_InitFrontEnd(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "myCF_FrontEndLinks\\.progress_reset: not built yet");
   ModeCtrl_Reset();
   ModeCtrl_Request(kModeRace);
   EXPECT_EXIT(ModeCtrl_Run(), testing::ExitedWithCode(platform::kHaltExitCode),
