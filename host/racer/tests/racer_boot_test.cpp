@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "racer/core/sound.h"
 #include "racer/core/sysmain.h"
 #include "racer/data/boot_files.h"
+#include "racer/frontend/myCF_Access.h"
+#include "racer/frontend/myCF_FrontEnd.h"
+#include "racer/frontend/myCF_OptionValues.h"
+#include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_SetUpValues.h"
 #include "tools/sound/sound_files.h"
 #include "tools/tim2/tim2_writer.h"
 
@@ -121,6 +127,38 @@ TEST_F(RacerBootTest, TheBootRunsInItsOrderWithVoicesrvBound) {
   EXPECT_EQ(seen.timer_mode, 0x82u);
   EXPECT_EQ(seen.plug_ids, (std::vector<uint8_t>{9, 3, 4, 5, 13, 11}));
   EXPECT_EQ(seen.play_mode, kPlayAttract);
+}
+
+TEST_F(RacerBootTest, TheFrontEndDefaultsSetTheStoresAtBoot) {
+  SysMainLinks.init_front_end = myCF_InitFrontEnd;
+  srvtest::Disc disc = RacerDisc("racer_defaults");
+  myCF_OptionValues options{};
+  int32_t setup[kSetUpValues] = {};
+  Settings settings{};
+  int32_t player = -1, race_time = 0;
+  char arg0[] = "racer";
+  char* argv[] = {arg0, nullptr};
+  platform::RunResult r = srvtest::Run(disc, [&] {
+    myCF_Options.vibration = 0;  // changed before the boot: the defaults put it back
+    Sys_Boot(1, argv);
+    options = myCF_Options;
+    std::copy(std::begin(myCF_SetUpValues), std::end(myCF_SetUpValues), setup);
+    Settings_Get(&settings);
+    player = myCF_GetPlayer();
+    race_time = myCF_Record_GetRaceTime(1, 24);
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(options.vibration, 1);
+  EXPECT_EQ(options.bgm_volume, 3);
+  EXPECT_EQ(options.level[2], 4);
+  EXPECT_EQ(std::vector<int32_t>(setup, setup + kSetUpValues),
+            (std::vector<int32_t>{1, 0, 4, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(settings.ints[kSetCourse], 0);
+  EXPECT_EQ(settings.ints[kSetCar0], 0);
+  EXPECT_EQ(settings.ints[kSetCar1], 0);
+  EXPECT_EQ(settings.ints[kSetPlayMode], kPlayAttract);
+  EXPECT_EQ(player, 1);  // the second player stays current
+  EXPECT_EQ(race_time, 415000);
 }
 
 // The race task's stand-in: marks each routine; its third update sets the exit flag and asks for
