@@ -84,6 +84,15 @@ const myCF_RaceRecord* RaceRow(int32_t course, int32_t row) {
   return rows != nullptr && row >= 0 && row < kRaceRecordRows ? &rows[row] : nullptr;
 }
 
+// The first ranked place whose stored time is greater (unsigned), or 0.
+template <class Row>
+int32_t FindPlace(const Row* rows, int32_t places, uint32_t time_ms) {
+  if (rows == nullptr) return 0;
+  for (int32_t place = 1; place <= places; ++place)
+    if (rows[place].time_ms > time_ms) return place;
+  return 0;
+}
+
 myCF_StageScore* StageRow(int32_t row) {
   return row >= 0 && row < kStageRows ? &g_store.stage[row] : nullptr;
 }
@@ -103,11 +112,7 @@ void myCF_Record_InitLapTable() {
 }
 
 int32_t myCF_Record_FindRaceRank(int32_t course, uint32_t time_ms) {
-  const myCF_RaceRecord* rows = RaceRows(course);
-  if (rows == nullptr) return 0;
-  for (int32_t place = 1; place <= kRacePlaces; ++place)
-    if (rows[place].time_ms > time_ms) return place;
-  return 0;
+  return FindPlace(RaceRows(course), kRacePlaces, time_ms);
 }
 
 void myCF_Record_InsertRace(int32_t place, int32_t course, uint32_t time_ms, const int8_t* name,
@@ -136,11 +141,7 @@ int32_t myCF_Record_GetRaceCar(int32_t course, int32_t row) {
 }
 
 int32_t myCF_Record_FindLapRank(int32_t course, uint32_t time_ms) {
-  const myCF_LapRecord* rows = LapRows(course);
-  if (rows == nullptr) return 0;
-  for (int32_t place = 1; place <= kLapPlaces; ++place)
-    if (rows[place].time_ms > time_ms) return place;
-  return 0;
+  return FindPlace(LapRows(course), kLapPlaces, time_ms);
 }
 
 void myCF_Record_InsertLap(int32_t place, int32_t course, uint32_t time_ms, const int8_t* name,
