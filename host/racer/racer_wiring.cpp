@@ -15,6 +15,7 @@
 #include "racer/core/wheel.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
+#include "racer/frontend/MoviePlayer.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_OptionValues.h"
@@ -40,6 +41,9 @@
   X(SysMainLinks)
 
 namespace {
+
+// A mode's routine that the mode does not have.
+void NoModeRoutine() {}
 
 // ---- Display ----------------------------------------------------------------------------------
 
@@ -148,7 +152,7 @@ void WireInput() {
 }
 
 void WireModes() {
-  // The race task and the ending movie are not built yet.
+  // The race task is not built yet.
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_enter);
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_update);
   PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_draw);
@@ -157,10 +161,11 @@ void WireModes() {
   ModeCtrlLinks.front_end_update = myCF_Manager_TaskUpdate;
   ModeCtrlLinks.front_end_draw = myCF_Manager_TaskDraw;
   ModeCtrlLinks.front_end_leave = myCF_Manager_TaskExit;
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_enter);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_update);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_draw);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, movie_leave);
+  // The ending movie runs whole inside its update; its mode has no enter, draw or leave.
+  ModeCtrlLinks.movie_enter = NoModeRoutine;
+  ModeCtrlLinks.movie_update = Movie_TaskUpdate;
+  ModeCtrlLinks.movie_draw = NoModeRoutine;
+  ModeCtrlLinks.movie_leave = NoModeRoutine;
 }
 
 void WireFrontEnd() {

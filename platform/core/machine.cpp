@@ -255,6 +255,12 @@ int AddFrameHook(std::function<void(int64_t field)> hook) {
 int AddEndHook(std::function<void(const RunResult&)> hook) {
   return AddHook(g_end_hooks, std::move(hook));
 }
+void ResetModules() {
+  if (g_in_run) Halt("ResetModules: a run is in progress");
+  ee::ResetMemory();
+  for (auto& h : g_reset_hooks.hooks) h.second();
+}
+
 void RemoveHook(int id) {
   DropHook(g_reset_hooks, id);
   DropHook(g_frame_hooks, id);

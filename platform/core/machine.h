@@ -74,6 +74,12 @@ int AddFrameHook(std::function<void(int64_t field)> hook);
 int AddEndHook(std::function<void(const RunResult&)> hook);
 void RemoveHook(int id);
 
+// Clears main memory and runs the reset hooks, as a run does before its main thread starts (the
+// kernels, the I/O processor's memory and the events are left as they are): every module's
+// words are back at their start values. Unit tests that call module code outside a run call it
+// first in their set-up instead of resetting module words by hand. Halts inside a run.
+void ResetModules();
+
 // The disc, file and module layers report each failed and each successful attempt of a
 // retried operation. Misses of the same operation and subject form one series while each comes
 // within the run's retry_gap of the one before and no success comes between; a series longer

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/graph.h"
 #include "platform/gs/receiver.h"
 
@@ -37,6 +39,8 @@ struct Service {
   uint32_t flips = 0;
 };
 Service g;
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { g = Service{}; });
 
 bool InterlacedFrameMode() { return gs::Interlaced() && gs::FieldFrameMode() == 1; }
 
@@ -144,9 +148,9 @@ int GsBuildGeneralPacket() {
   for (int i = 0; i < kEnvRegs; ++i) {
     if (g.env_set[i]) g.general.regs[n++] = gs::AdReg{g.env[i], kEnvOrder[i]};
   }
-  // A+D packet: NLOOP n, EOP, PACKED, one descriptor (A+D).
-  g.general.tag[0] = uint64_t(n) | uint64_t{1} << 15 | uint64_t{1} << 60;
-  g.general.tag[1] = 0xe;
+  const gif::Tag tag = gif::MakeAdTag(n);
+  g.general.tag[0] = tag.lo;
+  g.general.tag[1] = tag.hi;
   g.general_built = true;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/receiver.h"
 
 namespace vu {
@@ -24,25 +25,6 @@ namespace gif {
 
 constexpr uint32_t kRegBase = 0x10003000;  // GIF_CTRL; MODE +0x10, STAT +0x20, TAG0-3 +0x40..
 constexpr uint32_t kFifoAddr = 0x10006000;
-
-// The 128-bit GIF tag, for code that builds packets.
-struct Tag {
-  uint64_t lo;
-  uint64_t hi;
-};
-enum Flg : uint32_t { kPacked = 0, kReglist = 1, kImage = 2 };
-enum Desc : uint32_t {
-  kDescPrim = 0x0, kDescRgbaq = 0x1, kDescSt = 0x2, kDescUv = 0x3, kDescXyzf2 = 0x4,
-  kDescXyz2 = 0x5, kDescTex0_1 = 0x6, kDescTex0_2 = 0x7, kDescClamp1 = 0x8, kDescClamp2 = 0x9,
-  kDescFog = 0xa, kDescXyzf3 = 0xc, kDescXyz3 = 0xd, kDescAd = 0xe, kDescNop = 0xf,
-};
-constexpr Tag MakeTag(uint32_t nloop, bool eop, bool pre, uint32_t prim, uint32_t flg,
-                      uint32_t nreg, uint64_t regs) {
-  return Tag{uint64_t(nloop & 0x7fff) | uint64_t(eop) << 15 | uint64_t(pre) << 46 |
-                 uint64_t(prim & 0x7ff) << 47 | uint64_t(flg & 3) << 58 |
-                 uint64_t(nreg & 15) << 60,
-             regs};
-}
 
 class Gif {
  public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/hardware.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/gs.h"
 
 namespace gs {
@@ -17,10 +18,6 @@ struct VideoMode {
 } g_video;
 
 PathSync g_path_sync = nullptr;
-
-constexpr uint64_t AdTag(uint32_t nloop) {
-  return uint64_t{nloop & 0x7fff} | uint64_t{1} << 15 | uint64_t{1} << 60;
-}
 
 bool Is16Bit(int psm) { return psm == kPSMCT16 || psm == kPSMCT16S || psm == kPSMZ16 ||
                                psm == kPSMZ16S; }
@@ -44,7 +41,7 @@ int ResetGraph(int mode, int interlace, int video, int ffmd) {
   uint64_t smode1 = (g_video.video == kVideoPal ? uint64_t{3} : uint64_t{2}) << 13 |
                     uint64_t{4} << 16 | 0x2;
   gs.WritePrivileged(kSMODE1, smode1);
-  gs.WritePrivileged(kSMODE2, uint64_t(g_video.interlace) | uint64_t(g_video.ffmd) << 1);
+  gs.WritePrivileged(kSMODE2, MakeSmode2(uint32_t(g_video.interlace), uint32_t(g_video.ffmd)));
   gs.WritePrivileged(kSRFSH, 8);
   return 0;
 }
@@ -69,7 +66,7 @@ void SetDefDispEnv(DispEnv* disp, int psm, int w, int h, int dx, int dy, uint32_
   int y0 = g_video.interlace ? (pal ? 72 : 50) : (pal ? 36 : 25);
   int lines = (g_video.interlace && g_video.ffmd) ? 2 * h : h;
   disp->pmode = MakePmode(false, true, 1, 0, 0, 0);
-  disp->smode2 = uint64_t(g_video.interlace) | uint64_t(g_video.ffmd) << 1;
+  disp->smode2 = MakeSmode2(uint32_t(g_video.interlace), uint32_t(g_video.ffmd));
   disp->dispfb = MakeDispfb(fbp, uint32_t(w + 63) / 64, uint32_t(psm), 0, 0);
   disp->display = MakeDisplay(uint32_t(x0 + dx * (magh + 1)), uint32_t(y0 + dy), uint32_t(magh), 0,
                               uint32_t(w * (magh + 1) - 1), uint32_t(lines - 1));
@@ -79,8 +76,9 @@ void SetDefDispEnv(DispEnv* disp, int psm, int w, int h, int dx, int dy, uint32_
 void SetDefDrawEnv(DrawEnv* draw, int psm, int w, int h, int ztest, int zpsm, uint32_t fbp,
                    uint32_t zbp) {
   std::memset(draw, 0, sizeof(*draw));
-  draw->tag[0] = AdTag(8);
-  draw->tag[1] = 0xe;
+  const gif::Tag draw_tag = gif::MakeAdTag(8);
+  draw->tag[0] = draw_tag.lo;
+  draw->tag[1] = draw_tag.hi;
   uint32_t fbw = uint32_t(w + 63) / 64;
   draw->frame = {MakeFrame(fbp, fbw, uint32_t(psm)), kFRAME_1};
   draw->zbuf = {MakeZbuf(zbp, uint32_t(zpsm), ztest == 0), kZBUF_1};
@@ -98,8 +96,9 @@ void SetDefDrawEnv(DrawEnv* draw, int psm, int w, int h, int ztest, int zpsm, ui
 void SetDefClear(ClearPacket* clear, const DrawEnv& draw, uint8_t r, uint8_t g, uint8_t b,
                  uint8_t a, uint32_t z) {
   std::memset(clear, 0, sizeof(*clear));
-  clear->tag[0] = AdTag(6);
-  clear->tag[1] = 0xe;
+  const gif::Tag clear_tag = gif::MakeAdTag(6);
+  clear->tag[0] = clear_tag.lo;
+  clear->tag[1] = clear_tag.hi;
   uint32_t w = Bits(draw.scissor.value, 16, 11) + 1, h = Bits(draw.scissor.value, 48, 11) + 1;
   uint32_t ofx = Bits(draw.xyoffset.value, 0, 16), ofy = Bits(draw.xyoffset.value, 32, 16);
   clear->test = {MakeTest(0, 0, 0, 0, 0, 0, 1, 1), kTEST_1};

@@ -125,6 +125,34 @@ constexpr uint64_t MakePrim(uint32_t type, bool iip, bool tme, bool fge, bool ab
          uint64_t{abe} << 6 | uint64_t{aa1} << 7 | uint64_t{fst} << 8 | uint64_t{ctxt} << 9 |
          uint64_t{fix} << 10;
 }
+// TEX1: LOD method, maximum MIP level, magnification and minification filters, MIPTBP use, L, K.
+constexpr uint64_t MakeTex1(uint32_t lcm, uint32_t mxl, uint32_t mmag, uint32_t mmin,
+                            uint32_t mtba, uint32_t l = 0, uint32_t k = 0) {
+  return uint64_t{lcm & 1} | uint64_t{mxl & 7} << 2 | uint64_t{mmag & 1} << 5 |
+         uint64_t{mmin & 7} << 6 | uint64_t{mtba & 1} << 9 | uint64_t{l & 3} << 19 |
+         uint64_t{k & 0xfff} << 32;
+}
+// CLAMP: wrap modes of s and t, and the clamp or region bounds.
+constexpr uint64_t MakeClamp(uint32_t wms, uint32_t wmt, uint32_t minu = 0, uint32_t maxu = 0,
+                             uint32_t minv = 0, uint32_t maxv = 0) {
+  return uint64_t{wms & 3} | uint64_t{wmt & 3} << 2 | uint64_t{minu & 0x3ff} << 4 |
+         uint64_t{maxu & 0x3ff} << 14 | uint64_t{minv & 0x3ff} << 24 |
+         uint64_t{maxv & 0x3ff} << 34;
+}
+// TEXA: the alpha of 24- and 16-bit texels (TA0 for a clear top bit, TA1 for a set one) and AEM.
+constexpr uint64_t MakeTexa(uint32_t ta0, bool aem, uint32_t ta1) {
+  return uint64_t{ta0 & 0xff} | uint64_t{aem} << 15 | uint64_t{ta1 & 0xff} << 32;
+}
+// MIPTBP1 (levels 1-3) and MIPTBP2 (levels 4-6): a base and a buffer width per level.
+constexpr uint64_t MakeMiptbp(uint32_t tbp1, uint32_t tbw1, uint32_t tbp2, uint32_t tbw2,
+                              uint32_t tbp3, uint32_t tbw3) {
+  return uint64_t{tbp1 & 0x3fff} | uint64_t{tbw1 & 0x3f} << 14 | uint64_t{tbp2 & 0x3fff} << 20 |
+         uint64_t{tbw2 & 0x3f} << 34 | uint64_t{tbp3 & 0x3fff} << 40 | uint64_t{tbw3 & 0x3f} << 54;
+}
+// SMODE2: interlace, field or frame mode, DPMS.
+constexpr uint64_t MakeSmode2(uint32_t intr, uint32_t ffmd, uint32_t dpms = 0) {
+  return uint64_t{intr & 1} | uint64_t{ffmd & 1} << 1 | uint64_t{dpms & 3} << 2;
+}
 constexpr uint64_t MakeDispfb(uint32_t fbp, uint32_t fbw, uint32_t psm, uint32_t dbx,
                               uint32_t dby) {
   return uint64_t{fbp & 0x1ff} | uint64_t{fbw & 0x3f} << 9 | uint64_t{psm & 0x1f} << 15 |

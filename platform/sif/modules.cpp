@@ -22,13 +22,13 @@ std::string Key(const std::string& file_name) {
   return k;
 }
 
-// The platform's modules that the programs load, as stand-ins that start and stay resident
-// doing nothing until their behaviour is registered in their place.
+// The platform's modules that have no behaviour of their own here (the libraries the programs
+// call do the work on the main CPU's side), as stand-ins that start and stay resident. Modules
+// with behaviour (the sound and card modules, the sound servers) have none: until the program
+// registers them, their load fails with kLoadNoModule.
 int StandIn(int /*argc*/, char** /*argv*/) { return 0; }
 const char* const kStandIns[] = {
-    "SIO2MAN.IRX", "SIO2D.IRX",    "LIBSD.IRX",   "SDRDRV.IRX",   "MODHSYN.IRX", "STRADPCM.IRX",
-    "SKSOUND.IRX", "SKSADPCM.IRX", "MODSESQ.IRX", "SKHSYNTH.IRX", "SKSESQ.IRX",  "PADMAN.IRX",
-    "USBD.IRX",    "MODSEIN.IRX",  "MODMIDI.IRX", "CDVDSTM.IRX",  "lgdev.irx",
+    "SIO2MAN.IRX", "SIO2D.IRX", "PADMAN.IRX", "USBD.IRX", "CDVDSTM.IRX", "lgdev.irx",
 };
 
 std::map<std::string, sif::ModuleEntry>& Registry() {

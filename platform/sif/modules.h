@@ -62,7 +62,10 @@ constexpr platform::Ticks kRebootTime = 50'000 * platform::kTicksPerMicrosecond;
 using ModuleEntry = int (*)(int argc, char** argv);
 
 // Registers (or replaces) the host module for a module file name ("SIO2MAN.IRX"; case and a
-// version suffix do not matter). The platform's stand-ins are registered from the start.
+// version suffix do not matter). Do-nothing stand-ins are registered from the start for the
+// platform's modules that have no behaviour here (SIO2MAN, SIO2D, PADMAN, USBD, CDVDSTM, lgdev);
+// any other module file loads only once its host module is registered, and fails with
+// kLoadNoModule (a message in the log names it) before.
 //
 // Registration is the program's choice: each library of modules offers one RegisterModules()
 // (card::, sound::, voicesrv::, tunesrv::) that registers all of its modules, and the program's

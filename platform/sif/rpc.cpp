@@ -1,5 +1,6 @@
 #include "platform/sif/rpc.h"
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -127,6 +128,10 @@ int sceSifBindRpc(sceSifClientData* cd, uint32_t rpc_number, int mode) {
   cd->rpc_number = rpc_number;
   auto it = g_by_number.find(rpc_number);
   cd->server = it == g_by_number.end() ? 0 : it->second;
+  char what[32];
+  std::snprintf(what, sizeof what, "server 0x%08x", unsigned(rpc_number));
+  if (cd->server == 0) platform::NoteRetry("RPC bind", what);
+  else platform::NoteSuccess("RPC bind", what);
   cd->generation = sif::link::Generation();
   cd->busy = 0;
   cd->call = 0;

@@ -39,7 +39,9 @@ struct sceSifClientData {
 // Starts the link (and the I/O processor's resident services when they do not run). 0.
 int sceSifInitRpc(int mode);
 // Looks the server up: 0, with cd->server non-zero when it is registered and 0 when it is not
-// (yet). kSifRpcWait takes the link's round trip; -1 for a null record.
+// (yet). kSifRpcWait takes the link's round trip; -1 for a null record. A miss counts as a retry
+// of "RPC bind" of "server 0x<number>" for the watchdog (a caller that binds for ever to a
+// server that never comes, e.g. of a module that was not loaded, halts naming it).
 int sceSifBindRpc(sceSifClientData* cd, uint32_t rpc_number, int mode);
 // Calls function `fno` of the bound server with `send_size` bytes of `send` and room for
 // `recv_size` bytes of reply in `recv` (both in main memory; null with size 0 for none). `end`

@@ -7,8 +7,8 @@
 
 namespace sound {
 
-// Registers them with the loader (replacing the do-nothing stand-ins); idempotent. The program
-// calls it at start-up, before it loads them (see sif::RegisterModule).
+// Registers them with the loader; idempotent. The program calls it at start-up, before it loads
+// them (see sif::RegisterModule): until then their loads fail with kLoadNoModule.
 void RegisterModules();
 
 // The stream server of the sound kit: its thread's body (SKSADPCM's entry starts it).

@@ -332,11 +332,11 @@ void SetCoreParam(int core, CoreParam param, uint16_t value) {
     case CoreParam::kExternalInRight: c.external_right = value; break;
     case CoreParam::kInputLeft:
       c.input_left = value;
-      c.input_level_left = FixedLevel(value, c.input_level_left);
+      c.input_level_left = int16_t(value);  // a plain signed level: 0x7fff full
       break;
     case CoreParam::kInputRight:
       c.input_right = value;
-      c.input_level_right = FixedLevel(value, c.input_level_right);
+      c.input_level_right = int16_t(value);
       break;
     case CoreParam::kMasterLeftNow: c.master_level_left = int16_t(value); break;
     case CoreParam::kMasterRightNow: c.master_level_right = int16_t(value); break;

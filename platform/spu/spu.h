@@ -98,7 +98,8 @@ enum class CoreParam {
   kEffectReturnRight,
   kExternalInLeft,  // kept
   kExternalInRight,
-  kInputLeft,   // the block-transfer input of the core (channel = core)
+  kInputLeft,   // the block-transfer input of the core (channel = core): a plain signed
+                // level, 0x7fff full (not the voices' format)
   kInputRight,
   kMasterLeftNow,  // read: the current master levels
   kMasterRightNow,

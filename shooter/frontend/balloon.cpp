@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/world/camera.h"
@@ -74,11 +73,11 @@ uint32_t Above(uint64_t step) {
 // 5000 for the first visit, 5000 x (n - 1) after; n below 1 is taken as none.
 uint64_t VisitStep(int32_t n) { return n <= 1 ? kVisitStep : uint64_t(kVisitStep) * uint64_t(n - 1); }
 
-// A model inside the block, or null when it would not lie inside it.
+// A model inside the block prepared for the texture at gsBase, or null when it would not lie
+// inside it.
 void* ModelAt(const PackBlock& block, uint32_t offset, uint32_t gsBase) {
-  if (block.block == nullptr || uint64_t(offset) + kTavObjTags > block.size) return nullptr;
-  void* model = static_cast<uint8_t*>(block.block) + offset;
-  nlObjPrepare(model, gsBase, BalloonTextureTable, nullptr, -1);
+  void* model = PackModelAt(block, offset);
+  if (model != nullptr) nlObjPrepare(model, gsBase, BalloonTextureTable, nullptr, -1);
   return model;
 }
 
@@ -90,13 +89,7 @@ void LoadBalloon() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BAL.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\BALOON.BIN;1");
-  const uint32_t base = GsTexPointer;
-  if (texture.block != nullptr) {
-    ee::FlushCache(0);
-    nlTexRelocate(base, texture.block, BalloonTextureTable);
-    nlTexSend(texture.block);
-    dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
-  }
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, BalloonTextureTable);
   for (int i = 0; i < kBalloonModels; ++i)
     BalloonModels[i] = ModelAt(models, BalloonModelOffsets[i], base);
   for (int s = 0; s < 2; ++s) {
@@ -104,10 +97,6 @@ void LoadBalloon() {
       GameOverModels[s][i] = ModelAt(models, GameOverModelOffsets[s][i], base);
     for (int i = 0; i < kClearObjects; ++i)
       ClearModels[s][i] = ModelAt(models, ClearModelOffsets[s][i], base);
-  }
-  if (texture.block != nullptr) {
-    GsTexPointer += texture.size & ~7u;
-    MyFree(texture.block);
   }
   if (models.block != nullptr) KeepBlock(models.block);
 }

@@ -2,8 +2,6 @@
 
 #include "platform/core/machine.h"
 #include "shooter/core/base/globals.h"
-#include "shooter/core/base/heap.h"
-#include "shooter/core/base/pack.h"
 #include "shooter/core/draw/fade.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/world/camera.h"
@@ -79,13 +77,7 @@ void RestoreDefaultView() { SetView(0xaab); }
 
 void LoadLogoScreen() {
   LogoGsPointer = GsTexBase;
-  PackBlock file{};
-  LoadWholeFile(&file, kLogoPicturePath);
-  if (file.block) {
-    UploadImage(LogoGsPointer, file.block, LogoImageTable);
-    LogoGsPointer += file.size & ~7u;
-    MyFree(file.block);
-  }
+  LoadImageFile(kLogoPicturePath, &LogoGsPointer, LogoImageTable);
   // Covered in fade colour 1 until the first fade starts.
   Fade = FadeState{1, 1, 1.0f, 0, 1.0f};
   LogoTimer = 0;

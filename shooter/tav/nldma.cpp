@@ -11,6 +11,7 @@
 #include "platform/dma/library.h"
 #include "platform/dma/registers.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
 
 TavMFifo g_tavMFifo;
 
@@ -134,10 +135,8 @@ void nlDmaSendAd(const TavAdWrite* regs, uint32_t count, uint32_t vifCode) {
   w[1] = 0;
   w[2] = vifCode;
   w[3] = vif::Code(vif::kDirect, 0, qwc);
-  uint64_t tag = uint64_t(count) | uint64_t(1) << 15 | uint64_t(1) << 60;
-  std::memcpy(w + 4, &tag, 8);
-  uint64_t ad = 0xe;
-  std::memcpy(w + 6, &ad, 8);
+  const gif::Tag tag = gif::MakeAdTag(count);
+  std::memcpy(w + 4, &tag, 16);
   for (uint32_t i = 0; i < count; ++i) std::memcpy(w + 8 + 4 * i, &regs[i], 16);
   nlDmaSendMFifo(qwc + 1);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/dma/dmac.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/receiver.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/nlformat.h"
@@ -150,9 +151,8 @@ void nlFogReset() {
   uint32_t (*q)[4] = g_tavFog.q;
   q[0][0] = uint32_t(dma::MakeTag(dma::kCnt, 6, 0));
   q[1][3] = vif::Unpack(vif::kV4_32, 4, 0, false, true);
-  uint64_t tag = 1 | uint64_t(1) << 15 | uint64_t(1) << 60;
-  std::memcpy(q[2], &tag, 8);
-  q[2][2] = 0xe;
+  const gif::Tag tag = gif::MakeAdTag(1);
+  std::memcpy(q[2], &tag, 16);
   q[3][2] = gs::kFOGCOL;
   nlFogSetColor(0xffffff);
   StoreFog(0, 0);

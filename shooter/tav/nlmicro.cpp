@@ -6,6 +6,7 @@
 
 #include "platform/dma/gif.h"
 #include "platform/dma/vu.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/receiver.h"
 #include "platform/gs/regs.h"
 #include "shooter/tav/nlformat.h"
@@ -53,10 +54,10 @@ uint32_t NextOutput(vu::Vu& vu) {
   return out;
 }
 
-void PutGifTag(vu::Vu& vu, uint32_t qw, uint64_t lo, uint64_t hi) {
+void PutGifTag(vu::Vu& vu, uint32_t qw, const gif::Tag& tag) {
   uint32_t* w = vu.Words(qw);
-  std::memcpy(w, &lo, 8);
-  std::memcpy(w + 2, &hi, 8);
+  std::memcpy(w, &tag.lo, 8);
+  std::memcpy(w + 2, &tag.hi, 8);
 }
 
 void PutAd(vu::Vu& vu, uint32_t qw, uint8_t reg, uint64_t value) {
@@ -99,11 +100,12 @@ void Material(vu::Vu& vu) {
       PutAd(vu, q++, gs::kMIPTBP2_1, MatDword(vu, top, kTavMatMiptbp2));
     }
   }
+  // The material's ALPHA word holds A, B, C and D; its FIX word the fixed alpha.
   uint64_t alpha = uint64_t(MatWord(vu, top, kTavMatAlpha)) |
                    uint64_t(MatWord(vu, top, kTavMatFix) & 0xff) << 32;
   PutAd(vu, q++, gs::kALPHA_1, alpha);
   uint32_t nloop = q - out - 1;
-  PutGifTag(vu, out, uint64_t(nloop) | uint64_t(1) << 15 | uint64_t(1) << 60, 0xe);
+  PutGifTag(vu, out, gif::MakeAdTag(nloop));
   vu.Xgkick(out);
 }
 
@@ -263,12 +265,11 @@ void Block(vu::Vu& vu) {
     xyz[2] = res[2];
     xyz[3] = Culled(type, i, outside) ? 1u << 15 : 0u;
   }
-  // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2.
-  uint64_t lo = uint64_t(n) | uint64_t(1) << 15 |
-                uint64_t((prim_word & 0x03ffc000u) | 4u << 28) << 32;
-  uint64_t regs = uint64_t(gif::kDescSt) | uint64_t(gif::kDescRgbaq) << 4 |
-                  uint64_t(gif::kDescFog) << 8 | uint64_t(gif::kDescXyz2) << 12;
-  PutGifTag(vu, out, lo, regs);
+  // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2; PRE and PRIM from the block's tag word (bits 14-25).
+  const gif::Tag tag = gif::MakeTag(
+      n, true, (prim_word >> 14) & 1, (prim_word >> 15) & 0x7ff, gif::kPacked, 4,
+      gif::RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescFog, gif::kDescXyz2}));
+  PutGifTag(vu, out, tag);
   vu.Xgkick(out);
 }
 

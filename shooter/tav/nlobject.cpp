@@ -8,6 +8,7 @@
 #include "platform/core/memory.h"
 #include "platform/dma/dmac.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/regs.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/nlformat.h"
 #include "shooter/tav/nlview.h"
@@ -154,28 +155,26 @@ int nlObjPrepareEx(void* object, uint32_t gsBase, const TavTexEntry* textureTabl
     if (bufferWidth >= 0 && (row->format == 19 || row->format == 20)) width *= 2;
     width &= 0x3f;
     const uint32_t base = (flags & kTavObjFlagUpload) ? gsBlock : gsBlock + row->blockOffset;
-    uint32_t lo = (base & 0x3fff) | width << 14 | (uint32_t(row->format) & 0x3f) << 20 |
-                  Log2Field(row->log2Width) << 26 | (Log2Field(row->log2Height) & 3) << 30;
-    uint32_t hi = (W(m + kTavMatTex0 + 4) & 0x1c) | (Log2Field(row->log2Height) >> 2);
-    // A texture-function index would take the bits above bit 4 from a registered table; no
-    // table is registered.
-    if (palRow) {
-      // The palette keeps the place its row gives, with or without embedded uploads.
-      uint32_t cbp = (gsBlock + palRow->blockOffset) & 0x3fff;
-      hi |= cbp << 5 | (uint32_t(palRow->format) & 0xf) << 19 | 1u << 29;
-    }
-    SetW(m + kTavMatTex0, lo);
-    SetW(m + kTavMatTex0 + 4, hi);
+    // TCC and TFX stay as the file gives them. A texture-function index would take the bits
+    // above them from a registered table; no table is registered.
+    const uint32_t keptHi = W(m + kTavMatTex0 + 4);
+    // The palette keeps the place its row gives, with or without embedded uploads (CLD 1).
+    const uint32_t cbp = palRow ? gsBlock + palRow->blockOffset : 0;
+    const uint32_t cpsm = palRow ? uint32_t(palRow->format) : 0;
+    const uint64_t tex0 =
+        gs::MakeTex0(base, width, uint32_t(row->format), Log2Field(row->log2Width),
+                     Log2Field(row->log2Height), (keptHi >> 2) & 1, (keptHi >> 3) & 3, cbp, cpsm,
+                     0, 0, palRow ? 1 : 0);
+    SetW(m + kTavMatTex0, uint32_t(tex0));
+    SetW(m + kTavMatTex0 + 4, uint32_t(tex0 >> 32));
     if (W(m + kTavMatFlags) & kTavMatFlagMip) {
       uint32_t levels[7] = {base & 0x3fff};
       uint32_t tex1 = W(m + kTavMatTex1);
       int count = GetBlockSize(row->log2Width, row->log2Height, row->format, int(width), tex1,
                                levels);
       auto pack3 = [&](int first) {
-        uint64_t v = 0;
-        for (int k = 0; k < 3; ++k)
-          v |= (uint64_t(levels[first + k] & 0x3fff) | uint64_t(width) << 14) << (20 * k);
-        return v;
+        return gs::MakeMiptbp(levels[first], width, levels[first + 1], width, levels[first + 2],
+                              width);
       };
       uint64_t m1 = pack3(1), m2 = pack3(4);
       std::memcpy(ee::Translate(m + kTavMatMiptbp1, 8), &m1, 8);

@@ -8,6 +8,7 @@
 #include "platform/dma/dmac.h"
 #include "platform/dma/gif.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/receiver.h"
 #include "platform/gs/regs.h"
 #include "shooter/tav/nldma.h"
@@ -44,11 +45,7 @@ void PutQw(uint32_t* w, uint64_t lo, uint64_t hi) {
   std::memcpy(w, &lo, 8);
   std::memcpy(w + 2, &hi, 8);
 }
-
-uint64_t GifTag(uint32_t nloop, bool eop, bool pre, uint64_t prim, uint32_t flg, uint32_t nreg) {
-  return uint64_t(nloop & 0x7fff) | uint64_t(eop) << 15 | uint64_t(pre) << 46 |
-         (prim & 0x7ff) << 47 | uint64_t(flg) << 58 | uint64_t(nreg & 0xf) << 60;
-}
+void PutQw(uint32_t* w, const gif::Tag& tag) { PutQw(w, tag.lo, tag.hi); }
 
 }  // namespace
 
@@ -122,15 +119,16 @@ void nlMdlDrawDirect(TavSprite* s, const float* colour) {
 
   // Registers.
   const bool blended = nlMdlIsTranslucent(*s) || (s->flags & kTavSprAdditive);
-  uint64_t alphaReg = (s->flags & kTavSprAdditive) ? 0x48 : 0x44;
+  uint64_t alphaReg = (s->flags & kTavSprAdditive) ? gs::MakeAlpha(0, 2, 0, 1, 0)
+                                                   : gs::MakeAlpha(0, 1, 0, 1, 0);
   uint32_t ztst = (s->flags >> kTavSprZTestShift) & 3;
   if (ztst == 0) ztst = 3;
   uint64_t test;
   if (s->flags & kTavSprColourOnly) test = gs::MakeTest(1, 0, 0, 1, 0, 0, 1, ztst);
   else if (s->blend != 0) test = gs::MakeTest(1, 7, 0, 0, 0, 0, 1, ztst);
   else test = gs::MakeTest(0, 0, 0, 0, 0, 0, 1, ztst);
-  uint64_t tex1 = (s->flags & kTavSprBilinear) ? (1u << 5 | 1u << 6) : 0;
-  uint64_t texa = uint64_t(0x80) | uint64_t(1) << 15 | uint64_t(0x80) << 32;  // AEM: black 16-bit texels clear
+  uint64_t tex1 = (s->flags & kTavSprBilinear) ? gs::MakeTex1(0, 0, 1, 1, 0) : 0;
+  uint64_t texa = gs::MakeTexa(0x80, true, 0x80);  // AEM: black 16-bit texels clear
 
   // Staging: the upload group when the image is not in place, then the packet.
   nlDmaWaitSpr();
@@ -145,18 +143,18 @@ void nlMdlDrawDirect(TavSprite* s, const float* colour) {
   w[2] = vif::Code(vif::kNop);
   w[3] = vif::Code(vif::kDirecthl, 0, packetQw);
   uint32_t* p = w + 4;
-  PutQw(p, GifTag(7, false, false, 0, 0, 1), 0xe);
+  PutQw(p, gif::MakeAdTag(7, 1, false));
   const uint64_t ad[7][2] = {{alphaReg, gs::kALPHA_1}, {(s->flags & kTavSprPabe) ? 1u : 0u, gs::kPABE},
                              {texa, gs::kTEXA},        {test, gs::kTEST_1},
-                             {5, gs::kCLAMP_1},        {tex1, gs::kTEX1_1},
+                             {gs::MakeClamp(1, 1), gs::kCLAMP_1}, {tex1, gs::kTEX1_1},
                              {s->tex0, gs::kTEX0_1}};
   for (int i = 0; i < 7; ++i) PutQw(p + 4 + 4 * i, ad[i][0], ad[i][1]);
   p += 32;
   uint64_t prim = gs::MakePrim(gs::kTriangleStrip, false, true, false, blended, false, false, false);
-  uint64_t regs = uint64_t(gif::kDescRgbaq);
-  for (int i = 0; i < 4; ++i)
-    regs |= (uint64_t(gif::kDescSt) | uint64_t(gif::kDescXyz2) << 4) << (4 + 8 * i);
-  PutQw(p, GifTag(1, true, true, prim, 0, 9), regs);
+  constexpr uint64_t regs =
+      gif::RegList({gif::kDescRgbaq, gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2,
+                    gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2});
+  PutQw(p, gif::MakeTag(1, true, true, uint32_t(prim), gif::kPacked, 9, regs));
   p += 4;
   p[0] = r;
   p[1] = g;
@@ -191,21 +189,22 @@ void nlMdlFillTexture(TavSprite* rec, uint32_t gsBase, const TavTexEntry* row, i
   (void)functionIndex;  // no texture-function table is registered
   const uint32_t gsBlock = gsBase / 256;
   uint32_t tbp = packRecord ? gsBlock : gsBlock + row->blockOffset;
-  uint64_t tex0 = gs::MakeTex0(tbp, uint32_t(row->bufferWidth), uint32_t(row->format) & 0x3f,
-                               uint32_t(row->log2Width), uint32_t(row->log2Height), 1, 0);
   rec->texFlags &= ~(kTavSprTexUpload | kTavSprTexPalette);
   if (packRecord) {
     rec->texFlags |= kTavSprTexUpload;
     rec->record = packRecord;
   }
+  uint32_t cbp = 0, cpsm = 0;
   if (row->paletteFlag == 1 && !nlTexIsEndRow(row[1])) {
     // The palette keeps the place its row gives.
-    tex0 |= uint64_t((gsBlock + row[1].blockOffset) & 0x3fff) << 37 |
-            uint64_t(uint32_t(row[1].format) & 0xf) << 51;
+    cbp = gsBlock + row[1].blockOffset;
+    cpsm = uint32_t(row[1].format);
     rec->texFlags |= kTavSprTexPalette;
   }
-  tex0 |= uint64_t(1) << 61;
-  rec->tex0 = tex0;
+  // CLD 1: the palette is loaded with the first draw.
+  rec->tex0 = gs::MakeTex0(tbp, uint32_t(row->bufferWidth), uint32_t(row->format) & 0x3f,
+                           uint32_t(row->log2Width), uint32_t(row->log2Height), 1, 0, cbp, cpsm, 0,
+                           0, 1);
 }
 
 void nlMdlBindTexture(TavSprite* rec, uint32_t gsBase, const TavTexEntry* row, int functionIndex,
@@ -242,8 +241,8 @@ void nlDrawStrip(const TavStrip* strip) {
   const uint64_t prim = (uint64_t(strip->prim) & ~uint64_t(7)) | gs::kTriangleStrip;
   float offx, offy;
   ScreenOffset(&offx, &offy);
-  const uint64_t regs = uint64_t(fst ? gif::kDescUv : gif::kDescSt) |
-                        uint64_t(gif::kDescRgbaq) << 4 | uint64_t(gif::kDescXyz2) << 8;
+  const uint64_t regs = gif::RegList({fst ? gif::kDescUv : gif::kDescSt, gif::kDescRgbaq,
+                                      gif::kDescXyz2});
   const uint32_t cap = g_tavMFifo.sprSize / 16;
   uint32_t done = 0;
   bool first = true;
@@ -259,7 +258,7 @@ void nlDrawStrip(const TavStrip* strip) {
     w[3] = vif::Code(vif::kDirecthl, 0, qw);
     uint32_t* p = w + 4;
     if (first) {
-      PutQw(p, GifTag(n, true, true, prim, 0, 3), regs);
+      PutQw(p, gif::MakeTag(n, true, true, uint32_t(prim), gif::kPacked, 3, regs));
       p += 4;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -317,7 +316,8 @@ void nlBlurSendRegs(int context, const void* regs) {
 }
 
 void nlBlurDraw() {
-  static constexpr uint32_t kBlend[3] = {0x64, 0x29, 0x68};
+  // ALPHA's A, B, C and D of the three blends.
+  static constexpr uint32_t kBlend[3][4] = {{0, 1, 2, 1}, {1, 2, 2, 0}, {0, 2, 2, 1}};
   bool started = nlDmaEnterRing();
   nlSceneBegin(nullptr, 1);
   const uint64_t frame = nlEnvGetOtherFrame(nlSysGetFrame());
@@ -332,7 +332,8 @@ void nlBlurDraw() {
   put(0x60, gs::MakeTex0(fbp * 32, fbw, psm, 10, 10, 0, 0));
   put(0x68, 0);
   uint32_t idx = uint32_t(std::clamp(g_tavBlur.blendIndex, 0, 2));
-  put(0x70, uint64_t(kBlend[idx]) | uint64_t(g_tavBlur.alpha & 0xff) << 32);
+  put(0x70, gs::MakeAlpha(kBlend[idx][0], kBlend[idx][1], kBlend[idx][2], kBlend[idx][3],
+                          uint32_t(g_tavBlur.alpha)));
   put(0x80, gs::MakeTest(0, 0, 0, 0, 0, 0, 1, 1));
   put(0xa0, 0);
   nlBlurSendRegs(0, rec);

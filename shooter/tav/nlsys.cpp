@@ -12,6 +12,7 @@
 #include "platform/dma/registers.h"
 #include "platform/dma/vif.h"
 #include "platform/dma/vu.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/receiver.h"
 #include "platform/gs/regs.h"
@@ -167,9 +168,10 @@ int nlGsReset(const TavScreenHalf* first, const TavScreenHalf* /*second*/, int s
 void nlGsInitRegs() {
   const int w = g_tavLayout.drawWidth, h = g_tavLayout.drawHeight;
   uint64_t sc = gs::MakeScissor(0, uint32_t(w - 1), 0, uint32_t(h - 1));
-  uint64_t texa = 0x80 | uint64_t(1) << 15 | uint64_t(0x80) << 32;
+  uint64_t texa = gs::MakeTexa(0x80, true, 0x80);
+  uint64_t tex1 = gs::MakeTex1(1, 0, 1, 1, 0);  // LOD by K, bilinear both ways
   TavAdWrite regs[] = {{1, gs::kCOLCLAMP}, {sc, gs::kSCISSOR_1}, {sc, gs::kSCISSOR_2},
-                       {1, gs::kPRMODECONT}, {texa, gs::kTEXA}, {0x61, gs::kTEX1_1},
+                       {1, gs::kPRMODECONT}, {texa, gs::kTEXA}, {tex1, gs::kTEX1_1},
                        {0xc8c8c8, gs::kFOGCOL}};
   nlDmaSendAd(regs, uint32_t(std::size(regs)), vif::Code(vif::kStcycl, 0, 0x0404));
 }
@@ -208,9 +210,9 @@ void nlSceneClear(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft) {
   const TavViewport& v = g_tavViewport;
   uint32_t x0 = uint32_t(v.x) << 4, y0 = uint32_t(v.y) << 4;
   uint32_t x1 = uint32_t(v.x + v.width) << 4, y1 = uint32_t(v.y + v.height) << 4;
-  auto rgba = [](uint32_t c) { return uint64_t(c) | uint64_t(0x3f800000) << 32; };
+  auto rgba = [](uint32_t c) { return gs::MakeRgbaq(c, c >> 8, c >> 16, c >> 24); };
   std::vector<TavAdWrite> regs = {
-      {0x50000, gs::kTEST_1},
+      {gs::MakeTest(0, 0, 0, 0, 0, 0, 1, 2), gs::kTEST_1},
       {gs::MakePrim(gs::kTriangleStrip, true, false, false, false, false, false, false), gs::kPRIM},
       {rgba(topLeft), gs::kRGBAQ},
       {gs::MakeXyz(x0, y0, 0), gs::kXYZ2},
@@ -228,8 +230,8 @@ void nlSceneClearZ() {
   uint32_t x0 = uint32_t(v.x) << 4, y0 = uint32_t(v.y) << 4;
   uint32_t x1 = uint32_t(v.x + v.width) << 4, y1 = uint32_t(v.y + v.height) << 4;
   std::vector<TavAdWrite> regs = {
-      {0x6a, gs::kALPHA_1},
-      {0x30000, gs::kTEST_1},
+      {gs::MakeAlpha(2, 2, 2, 1, 0), gs::kALPHA_1},
+      {gs::MakeTest(0, 0, 0, 0, 0, 0, 1, 1), gs::kTEST_1},
       {gs::MakePrim(gs::kSprite, false, false, false, true, false, false, false), gs::kPRIM},
       {gs::MakeRgbaq(0, 0, 0, 0x80), gs::kRGBAQ},
       {gs::MakeXyz(x0, y0, 0), gs::kXYZ2},
@@ -316,8 +318,9 @@ void nlSysSetFieldOffset(int variant, float weightA, float weightB, float weight
     uint64_t tag[2];
     gs::AdReg r[8];
   } p{};
-  p.tag[0] = 8 | uint64_t(1) << 15 | uint64_t(1) << 60;
-  p.tag[1] = 0xe;
+  const gif::Tag tag = gif::MakeAdTag(8);
+  p.tag[0] = tag.lo;
+  p.tag[1] = tag.hi;
   p.r[0] = {gs::MakeTex0(fbp * 32, fbw, psm, 10, 10, 0, 1), gs::kTEX0_1};
   p.r[1] = {gs::MakeAlpha(0, 1, 2, 1, a), gs::kALPHA_1};
   p.r[2] = {gs::MakeTest(0, 0, 0, 0, 0, 0, 1, 1), gs::kTEST_1};

@@ -11,6 +11,7 @@
 #include "platform/dma/library.h"
 #include "platform/dma/registers.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/local_memory.h"
 #include "platform/gs/receiver.h"
 
@@ -33,9 +34,8 @@ StaticBlock* Block() {
   if (!g_block || g_block->magic != kMagic) {
     g_block = ee::StaticNew<StaticBlock>();
     g_block->magic = kMagic;
-    uint64_t tag = 1u | uint64_t(1) << 15 | uint64_t(1) << 60;  // NLOOP 1, EOP, A+D
-    std::memcpy(g_block->texflush[0], &tag, 8);
-    g_block->texflush[0][2] = 0xe;
+    const gif::Tag tag = gif::MakeAdTag(1);
+    std::memcpy(g_block->texflush[0], &tag, 16);
     g_block->texflush[1][2] = gs::kTEXFLUSH;
   }
   return g_block;

@@ -157,16 +157,28 @@ void PaintString(tavw::Image& im, const char* text, int x, int y, int scale, uin
 }
 
 std::vector<tavw::Image> ReadableFontPictures() {
+  // The glyph table's first rows are the characters, one cell each; the lower-case rows after them
+  // name icons drawn in the cells of other characters. Colour rows 0-6 hold the characters, so
+  // text reads right in every colour; the last colour row, which the life icon switches a string
+  // to, holds the icons in their cells instead.
+  constexpr int kCharacterRows = 59;
+  constexpr int kIconColourRow = 7;
   std::vector<tavw::Image> out;
   for (int t = 0; t < 2; ++t) {
     tavw::Image im = Blank(FontImageTable[t], 0);
-    for (int band = 0; band < 4; ++band)
-      for (const GlyphRow& g : GlyphTable) {
-        // The glyph centred in its cell, the built-in font's pixels doubled.
+    for (int band = 0; band < 4; ++band) {
+      const bool icons = t * 4 + band == kIconColourRow;
+      for (int i = 0; i < kGlyphRows; ++i) {
+        const GlyphRow& g = GlyphTable[i];
+        if (i >= kCharacterRows && !icons) continue;
+        // The glyph centred in its cell, the built-in font's pixels doubled; an icon replaces the
+        // character whose cell it takes.
         const int w = int(g.right - g.left), h = int(g.bottom - g.top);
-        PaintGlyph(im, char(g.code), int(g.left) + (w - 16) / 2, band * 64 + int(g.top) + (h - 16) / 2,
-                   2, kRowColours[t * 4 + band]);
+        const int x = int(g.left), y = band * 64 + int(g.top);
+        if (i >= kCharacterRows) FillRect(im, x, y, x + w + 1, y + h + 1, 0);
+        PaintGlyph(im, char(g.code), x + (w - 16) / 2, y + (h - 16) / 2, 2, kRowColours[t * 4 + band]);
       }
+    }
     out.push_back(im);
   }
   return out;

@@ -82,7 +82,7 @@ std::vector<std::string> RacerModulePaths() {
   return paths;
 }
 
-void AddRacerFiles(DiscTree* tree) {
+void AddRacerBootFiles(DiscTree* tree) {
   for (const std::string& path : RacerModulePaths()) tree->Add(path, Text(SplitDiscPath(path).back()));
   for (int b = 0; b < 3; ++b) {
     std::vector<double> tones;

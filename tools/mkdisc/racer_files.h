@@ -14,6 +14,6 @@ namespace mkdisc {
 // The disc paths of the image and the modules, the image first, the modules in load order.
 std::vector<std::string> RacerModulePaths();
 
-void AddRacerFiles(DiscTree* tree);
+void AddRacerBootFiles(DiscTree* tree);
 
 }  // namespace mkdisc

@@ -1,6 +1,7 @@
 #include "tools/mkdisc/sample_disc.h"
 
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -13,6 +14,11 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterImages(tree);
   AddShooterSound(tree);
   AddShooterPacks(tree);
+}
+
+void AddRacerFiles(DiscTree* tree) {
+  AddRacerBootFiles(tree);
+  AddRacerMovie(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

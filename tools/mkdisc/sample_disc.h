@@ -17,6 +17,9 @@ const std::vector<DiscPart>& DiscParts();
 // The shooter's files under TELVO and MODULES.
 void AddShooterFiles(DiscTree* tree);
 
+// The racer's files under ZEPT: its boot files and its ending movie.
+void AddRacerFiles(DiscTree* tree);
+
 DiscTree BuildSampleDisc();
 
 }  // namespace mkdisc

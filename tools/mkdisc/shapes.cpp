@@ -11,7 +11,9 @@ namespace mkdisc {
 namespace {
 
 constexpr size_t kTrianglesPerBlock = 12;
-constexpr uint32_t kPrimAlphaBlend = 1u << 6;
+// Alpha-blended triangles.
+constexpr uint32_t kPrimBlended =
+    uint32_t(gs::MakePrim(gs::kTriangle, false, false, false, true, false, false, false));
 constexpr uint32_t kBlockUnlit = 1;
 
 Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -126,7 +128,7 @@ tavw::Object Mesh::Object() const {
   tavw::Material m;
   for (size_t at = 0; at < vertices_.size(); at += 3 * kTrianglesPerBlock) {
     tavw::Block b;
-    b.prim = gs::kTriangle | kPrimAlphaBlend;
+    b.prim = kPrimBlended;
     b.flags = kBlockUnlit;
     const size_t end = std::min(vertices_.size(), at + 3 * kTrianglesPerBlock);
     b.vertices.assign(vertices_.begin() + long(at), vertices_.begin() + long(end));

@@ -7,7 +7,10 @@
 
 #include "platform/dma/dmac.h"
 #include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/local_memory.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
 #include "shooter/tav/nlformat.h"
 #include "shooter/tav/nlobject.h"
 
@@ -352,20 +355,22 @@ Pack WritePack(const std::vector<Image>& images, uint32_t headerSize, bool embed
     const size_t at = kTavPackRecords + kTavRecordSize * i;
     const uint32_t qwc = (uint32_t(r.bytes.size()) + 15) / 16;
     Put64(pack.file, at, dma::MakeTag(dma::kCnt, kTavRecSetupQw, 0));
-    Put64(pack.file, at + 0x10, 4u | uint64_t(1) << 60);
-    Put64(pack.file, at + 0x18, 0xe);
-    Put64(pack.file, at + 0x20, uint64_t(r.block & 0x3fff) << 32 | uint64_t(r.bw & 0x3f) << 48 |
-                                    uint64_t(uint32_t(r.format) & 0x3f) << 56);
-    Put64(pack.file, at + 0x28, 0x50);  // BITBLTBUF
-    Put64(pack.file, at + 0x30, 0);
-    Put64(pack.file, at + 0x38, 0x51);  // TRXPOS
+    const gif::Tag setup = gif::MakeAdTag(4, 1, false);
+    Put64(pack.file, at + 0x10, setup.lo);
+    Put64(pack.file, at + 0x18, setup.hi);
+    Put64(pack.file, at + 0x20, gs::MakeBitbltbuf(0, 0, 0, r.block, r.bw, uint32_t(r.format)));
+    Put64(pack.file, at + 0x28, gs::kBITBLTBUF);
+    Put64(pack.file, at + 0x30, gs::MakeTrxpos(0, 0, 0, 0));
+    Put64(pack.file, at + 0x38, gs::kTRXPOS);
+    // TRXREG as the two words the library reads the image size from.
     Put32(pack.file, at + 0x40, r.width);
     Put32(pack.file, at + 0x44, r.height);
-    Put64(pack.file, at + 0x48, 0x52);  // TRXREG
-    Put64(pack.file, at + 0x50, 0);
-    Put64(pack.file, at + 0x58, 0x53);  // TRXDIR
-    Put64(pack.file, at + 0x60, uint64_t(qwc) | uint64_t(1) << 15 | uint64_t(2) << 58);
-    Put64(pack.file, at + 0x68, 0);
+    Put64(pack.file, at + 0x48, gs::kTRXREG);
+    Put64(pack.file, at + 0x50, 0);  // from the host
+    Put64(pack.file, at + 0x58, gs::kTRXDIR);
+    const gif::Tag image = gif::MakeTag(qwc, true, false, 0, gif::kImage, 0, 0);
+    Put64(pack.file, at + 0x60, image.lo);
+    Put64(pack.file, at + 0x68, image.hi);
     Put64(pack.file, at + 0x70, dma::MakeTag(dma::kRef, qwc, 0));
     Put32(pack.file, at + 0x74, r.row.imageOffset);
     std::memcpy(&pack.file[header + r.row.imageOffset], r.bytes.data(), r.bytes.size());

@@ -10,8 +10,8 @@
 #include "iop/voicesrv/voicesrv.h"
 #include "platform/core/hardware.h"
 #include "platform/core/memory.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
-#include "platform/disc/tests/run_on_machine.h"
 #include "platform/sif/modules.h"
 #include "platform/sound/modules.h"
 #include "platform/system/console.h"
@@ -70,7 +70,7 @@ platform::RunResult Run(const Disc& disc, std::function<void()> body) {
   platform::RunConfig config;
   config.watchdog_seconds = 60;
   g_blocks.clear();
-  auto result = devtest::RunOnMachine(
+  auto result = machinetest::RunOnMachine(
       [&] {
         sceSifInitRpc(0);
         body();

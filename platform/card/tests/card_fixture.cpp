@@ -3,17 +3,11 @@
 #include "platform/card/modules.h"
 #include "platform/core/hardware.h"
 #include "platform/core/iop_kernel.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "platform/sif/modules.h"
 
 namespace card_test {
-namespace {
-
-std::function<void()> g_body;
-
-void Main(int, char**) { g_body(); }
-
-}  // namespace
 
 void MachineCardTest::SetUp() {
   CardTest::SetUp();
@@ -39,18 +33,15 @@ void MachineCardTest::InMachine(const std::vector<std::string>& modules, std::fu
 
 platform::RunResult MachineCardTest::RunInMachine(const std::vector<std::string>& modules,
                                                   std::function<void()> body) {
-  g_body = [&] {
-    for (const std::string& m : modules) {
-      std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
-      ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << m;
-    }
-    body();
-  };
-  platform::RunConfig config;
-  config.echo = false;
-  platform::RunResult r = platform::Run(config, Main, "card-test", {});
-  g_body = nullptr;
-  return r;
+  return machinetest::RunOnMachine(
+      [&] {
+        for (const std::string& m : modules) {
+          std::string path = "cdrom0:\\MODULES\\" + m + ".IRX;1";
+          ASSERT_GE(sceSifLoadModule(path.c_str(), 0, nullptr), 1) << m;
+        }
+        body();
+      },
+      {}, "card-test");
 }
 
 int MachineCardTest::IopThreadWait(int priority) {

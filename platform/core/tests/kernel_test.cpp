@@ -11,6 +11,7 @@
 #include "platform/core/iop_kernel.h"
 #include "platform/core/kernel.h"
 #include "platform/core/machine.h"
+#include "platform/core/memory.h"
 
 namespace {
 
@@ -552,6 +553,30 @@ TEST(MachineTest, FramesEndTheRunAndHooksSeeThem) {
   EXPECT_EQ(r.time, 4 * platform::kPalField);
   EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4}));
   EXPECT_EQ(r.log, "hello\n");
+}
+
+TEST(MachineTest, ResetModulesClearsMainMemoryAndRunsTheResetHooksOutsideARun) {
+  int word = 7;
+  int runs = 0;
+  const int id = platform::AddResetHook([&] {
+    word = 0;
+    ++runs;
+  });
+  ee::Store<uint32_t>(0x100000, 0x12345678u);
+  platform::ResetModules();
+  EXPECT_EQ(ee::Load<uint32_t>(0x100000), 0u);
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(runs, 1);
+  // A run's start runs the same hooks.
+  word = 7;
+  Boot(FramesMain, [] {
+    platform::RunConfig c = Quiet();
+    c.frames = 1;
+    return c;
+  }());
+  platform::RemoveHook(id);
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(runs, 2);
 }
 
 TEST(MachineTest, AHaltEndsTheRunAndUnwindsEveryThread) {

@@ -8,14 +8,14 @@
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/core/memory.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "platform/disc/iop_file.h"
 #include "platform/disc/tests/disc_fixture.h"
-#include "platform/disc/tests/run_on_machine.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 using disc::testing::Contents;
 
 class CdvdTest : public ::testing::Test {

@@ -1,12 +1,16 @@
-// A small disc tree on the host for the disc tests, and the same tree as an ISO 9660 image made
-// with genisoimage.
+// Disc trees on the host for tests: any files under a temporary directory that goes again when
+// the test program ends; the disc tests' own small tree, and the same tree as an ISO 9660 image
+// made with genisoimage.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace disc::testing {
@@ -42,20 +46,54 @@ inline const std::vector<FixtureFile>& FixtureFiles() {
   return files;
 }
 
-// Makes the tree under a fresh temporary directory and returns its path.
-inline std::string MakeTree(const std::string& tag) {
+// One file of a tree written by WriteTree.
+struct TreeFile {
+  std::string path;  // relative host path, '/' separated
+  std::vector<uint8_t> data;
+};
+
+// The trees WriteTree made; they are removed when the test program ends.
+class MadeTrees {
+ public:
+  ~MadeTrees() {
+    for (const std::filesystem::path& root : roots_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(root, ignored);
+    }
+  }
+  void Add(const std::filesystem::path& root) { roots_.push_back(root); }
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+};
+inline MadeTrees& Made() {
+  static MadeTrees made;
+  return made;
+}
+
+// Writes `files` under a fresh temporary directory named for `prefix` and the process (an
+// existing one of that name is replaced) and returns its path. The directory is removed when
+// the test program ends, if the test has not removed it before.
+inline std::string WriteTree(const std::string& prefix, const std::vector<TreeFile>& files) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / ("disc_fixture_" + tag + "_" +
-                                               std::to_string(::getpid()));
+  const fs::path root = fs::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()));
   fs::remove_all(root);
-  for (const auto& f : FixtureFiles()) {
-    fs::path p = root / f.path;
+  fs::create_directories(root);
+  Made().Add(root);
+  for (const TreeFile& f : files) {
+    const fs::path p = root / f.path;
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
-    auto data = Contents(f.size, f.seed);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.write(reinterpret_cast<const char*>(f.data.data()), std::streamsize(f.data.size()));
   }
   return root.string();
+}
+
+// Makes the fixture tree under a fresh temporary directory and returns its path.
+inline std::string MakeTree(const std::string& tag) {
+  std::vector<TreeFile> files;
+  for (const FixtureFile& f : FixtureFiles()) files.push_back({f.path, Contents(f.size, f.seed)});
+  return WriteTree("disc_fixture_" + tag, files);
 }
 
 // Makes an ISO image of a tree with genisoimage; "" when the tool fails.

@@ -7,6 +7,7 @@
 #include "platform/dma/library.h"
 #include "platform/dma/registers.h"
 #include "platform/dma/tests/fixture.h"
+#include "platform/gs/regs.h"
 
 namespace dmatest {
 namespace {
@@ -66,6 +67,44 @@ TEST_F(GifTest, ReglistWithAnOddCountSkipsThePaddingHalf) {
   Fifo({9, 0, gs::kLABEL, 0});
   EXPECT_EQ(receiver_.writes, (Writes{{gs::kPRIM, 3}, {gs::kRGBAQ, 1}, {gs::kRGBAQ, 2},
                                       {gs::kRGBAQ, 3}, {gs::kLABEL, 9}}));
+}
+
+TEST_F(GifTest, AnAdTagWritesItsRegistersInLoopOrder) {
+  // Two loops of three A+D writes, EOP set: the packet ends after six quadwords.
+  FifoTag(gif::MakeAdTag(2, 3));
+  Fifo({1, 0, gs::kFRAME_1, 0, 2, 0, gs::kZBUF_1, 0, 3, 0, gs::kTEST_1, 0});
+  Fifo({4, 0, gs::kFRAME_2, 0, 5, 0, gs::kZBUF_2, 0, 6, 0, gs::kTEST_2, 0});
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kFRAME_1, 1}, {gs::kZBUF_1, 2}, {gs::kTEST_1, 3},
+                                      {gs::kFRAME_2, 4}, {gs::kZBUF_2, 5}, {gs::kTEST_2, 6}}));
+  EXPECT_TRUE(gif::Unit().Idle());
+  // Without EOP the path stays inside the packet until a tag with it.
+  receiver_.writes.clear();
+  FifoTag(gif::MakeAdTag(1, 1, false));
+  Fifo({7, 0, gs::kLABEL, 0});
+  EXPECT_FALSE(gif::Unit().Idle());
+  FifoTag(gif::MakeAdTag(1));
+  Fifo({8, 0, gs::kLABEL, 0});
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kLABEL, 7}, {gs::kLABEL, 8}}));
+  EXPECT_TRUE(gif::Unit().Idle());
+}
+
+TEST_F(GifTest, ARegisterListTagTakesItsDescriptorsInOrder) {
+  constexpr uint64_t regs = gif::RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescXyz2});
+  static_assert(regs == 0x512);
+  static_assert(gif::MakeAdTag(1, 16).hi == 0xeeeeeeeeeeeeeeeeull);
+  static_assert(gif::MakeAdTag(1, 16).lo >> 60 == 0);  // 16 registers are written as 0
+  const uint32_t prim = uint32_t(gs::MakePrim(gs::kSprite, false, true, false, false, false, false,
+                                              false));
+  FifoTag(gif::MakeTag(1, true, true, prim, gif::kPacked, 3, regs));
+  const float s = 0.5f, t = 0.25f, q = 2.0f;
+  Fifo({__builtin_bit_cast(uint32_t, s), __builtin_bit_cast(uint32_t, t),
+        __builtin_bit_cast(uint32_t, q), 0});
+  Fifo({0x10, 0x20, 0x30, 0x40});
+  Fifo({0x100, 0x200, 0x300, 0});
+  EXPECT_EQ(receiver_.writes,
+            (Writes{{gs::kPRIM, prim}, {gs::kST, gs::MakeSt(s, t)},
+                    {gs::kRGBAQ, gs::MakeRgbaq(0x10, 0x20, 0x30, 0x40, q)},
+                    {gs::kXYZ2, gs::MakeXyz(0x100, 0x200, 0x300)}}));
 }
 
 TEST_F(GifTest, ImageDataGoesToTheImagePort) {

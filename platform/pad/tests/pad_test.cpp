@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/memory.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 
 void WaitFrames(int64_t n) {
   int64_t until = platform::FieldCount() + n;

@@ -7,21 +7,29 @@
 #include <fstream>
 
 #include "platform/core/iop_kernel.h"
-#include "platform/core/kernel.h"
 #include "platform/core/iop_memory.h"
+#include "platform/core/kernel.h"
 #include "platform/core/memory.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "platform/disc/tests/disc_fixture.h"
-#include "platform/disc/tests/run_on_machine.h"
 #include "platform/sif/file_io.h"
 #include "platform/sif/rpc.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 using disc::testing::Contents;
 
 constexpr const char* kImage = "cdrom0:\\MODULES\\IOPRP280.IMG;1";
+
+// Modules with behaviour of their own, which this test program does not register: the sound
+// library's, the card library's and the two sound servers.
+const char* const kUnregistered[] = {
+    "LIBSD",  "SDRDRV",   "MODHSYN", "MODMIDI", "MODSEIN", "MODSESQ", "STRADPCM", "SKSOUND",
+    "SKSADPCM", "SKHSYNTH", "SKSESQ", "DBCMAN",  "MC2_S1",  "MCMAN",   "MCSERV",   "VOICESRV",
+    "TUNESRV",
+};
 constexpr uint32_t kTestServer = 0x4242;
 
 // A module of our own: records its arguments and starts a server thread.
@@ -61,6 +69,8 @@ class SifModulesTest : public ::testing::Test {
     namespace fs = std::filesystem;
     std::ofstream(fs::path(*tree_) / "MODULES" / "TESTMOD.IRX") << "module";
     std::ofstream(fs::path(*tree_) / "MODULES" / "UNKNOWN.IRX") << "module";
+    for (const char* name : kUnregistered)
+      std::ofstream(fs::path(*tree_) / "MODULES" / (std::string(name) + ".IRX")) << "module";
     sif::RegisterModule("testmod.irx", TestModule);
   }
   static void TearDownTestSuite() {
@@ -115,6 +125,31 @@ TEST_F(SifModulesTest, RetryingAMissingModuleForEverIsNamed) {
       config);
   EXPECT_EQ(r.end, platform::RunEnd::kHalted);
   EXPECT_NE(r.message.find("MISSING.IRX"), std::string::npos) << r.message;
+}
+
+TEST_F(SifModulesTest, AModuleWithBehaviourLoadsOnlyOnceRegistered) {
+  auto r = RunOnMachine([] {
+    sceSifInitRpc(0);
+    for (const char* name : kUnregistered) {
+      const std::string path = std::string("cdrom0:\\MODULES\\") + name + ".IRX;1";
+      EXPECT_EQ(sceSifLoadModule(path.c_str(), 0, nullptr), kLoadNoModule) << name;
+    }
+    EXPECT_TRUE(sif::LoadedModules().empty());
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  for (const char* name : kUnregistered) {
+    const std::string line = std::string("sceSifLoadModule: no module for cdrom0:\\MODULES\\") +
+                             name + ".IRX;1\n";
+    EXPECT_NE(r.log.find(line), std::string::npos) << name;
+  }
+}
+
+TEST_F(SifModulesTest, RetryingAnUnregisteredModuleHaltsNamingIt) {
+  auto r = RunOnMachine([] {
+    while (sceSifLoadModule("cdrom0:\\MODULES\\SKSOUND.IRX;1", 0, nullptr) < 0) platform::Spin();
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("SKSOUND.IRX"), std::string::npos) << r.message;
 }
 
 TEST_F(SifModulesTest, ResetEndsEveryModuleAndThread) {

@@ -8,12 +8,12 @@
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/core/memory.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/sif/dma.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 
 constexpr uint32_t kServer = 0x12345;
 
@@ -182,6 +182,24 @@ TEST(SifRpc, BindFindsTheServerOnceItRegisters) {
   });
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
   EXPECT_GT(tries, 1);
+}
+
+TEST(SifRpc, BindingForEverToAServerThatNeverComesHaltsNamingIt) {
+  platform::RunConfig config;
+  config.retry_limit = 2 * platform::kTicksPerSecond;
+  auto r = RunOnMachine(
+      [] {
+        sceSifInitRpc(0);
+        static sceSifClientData cd;
+        for (;;) {
+          sceSifBindRpc(&cd, 0x80000777, kSifRpcWait);
+          if (cd.server) break;
+          platform::Spin();
+        }
+      },
+      config);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_NE(r.message.find("RPC bind of server 0x80000777"), std::string::npos) << r.message;
 }
 
 TEST(SifRpc, OneCallAtATimePerServerInCallOrder) {

@@ -142,7 +142,8 @@ TEST_F(LibsdTest, LoopingBlockTransferInterruptsAtEachHalfAndReportsTheHalfPlayi
     iop::sceSdInit(0);
     MakeSema();
     iop::sceSdSetTransIntrHandler(0, OnTransfer, nullptr);
-    for (uint16_t e : {sd::kMasterLeft, sd::kMasterRight, sd::kInputLeft, sd::kInputRight}) iop::sceSdSetParam(e, 0x3fff);
+    for (uint16_t e : {sd::kMasterLeft, sd::kMasterRight}) iop::sceSdSetParam(e, 0x3fff);
+    for (uint16_t e : {sd::kInputLeft, sd::kInputRight}) iop::sceSdSetParam(e, 0x7fff);
     buf = FillPcm();
     cap.Start();
     start = platform::Now();

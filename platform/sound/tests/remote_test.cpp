@@ -76,8 +76,8 @@ TEST_F(RemoteTest, LibraryCallsAndTheBlockTransferAudioPath) {
       sceSdRemote(1, kSdrSetParam, sd::kMasterLeft + core, 0x3fff);
       sceSdRemote(1, kSdrSetParam, sd::kMasterRight + core, 0x3fff);
     }
-    sceSdRemote(1, kSdrSetParam, sd::kInputLeft, 0x3fff);
-    sceSdRemote(1, kSdrSetParam, sd::kInputRight, 0x3fff);
+    sceSdRemote(1, kSdrSetParam, sd::kInputLeft, 0x7fff);
+    sceSdRemote(1, kSdrSetParam, sd::kInputRight, 0x7fff);
     got.push_back(sceSdRemote(1, kSdrGetParam, sd::kMasterLeft + 1));
     got.push_back(spu::GetCoreParam(0, spu::CoreParam::kInputRight));
     // A looping block transfer over 24576 bytes of PCM in I/O memory.
@@ -110,7 +110,7 @@ TEST_F(RemoteTest, LibraryCallsAndTheBlockTransferAudioPath) {
   });
   ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
   ASSERT_EQ(got.size(), 12u);
-  std::vector<int> want = {0x3fff, 0x3fff, 0, 0, 0, 2048, 1, 0, -1, -1, -1};
+  std::vector<int> want = {0x3fff, 0x7fff, 0, 0, 0, 2048, 1, 0, -1, -1, -1};
   EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 11), want);
   uint32_t iop = uint32_t(got[11]);
   // 24576 bytes play in 12288 / 2 = 6144 samples, 128 ms: each frame moves the address on by

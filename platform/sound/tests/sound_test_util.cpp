@@ -4,12 +4,12 @@
 
 #include "platform/core/hardware.h"
 #include "platform/core/iop_kernel.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/spu/spu.h"
 
 namespace sound_test {
 namespace {
 
-std::function<void()> g_body;
 bool g_done = false;
 
 void Trampoline(void* arg) {
@@ -18,29 +18,13 @@ void Trampoline(void* arg) {
   delete fn;
 }
 
-void Main(int, char**) {
-  StartIopThread([] {
-    g_body();
-    g_done = true;
-  }, 40);
-  while (!g_done) platform::Spin();
-}
-
-void EeMain(int, char**) { g_body(); }
-
 }  // namespace
 
 platform::RunResult RunOnEe(std::function<void()> body) {
-  g_body = std::move(body);
-  platform::RunConfig config;
-  config.echo = false;
-  return platform::Run(config, EeMain, "sound-test", {});
+  return machinetest::RunOnMachine(std::move(body), {}, "sound-test");
 }
 
-void WaitFrame() {
-  int64_t f = platform::FieldCount();
-  while (platform::FieldCount() == f) platform::Spin();
-}
+void WaitFrame() { machinetest::WaitFrame(); }
 
 int StartIopThread(std::function<void()> body, int priority) {
   iop::ThreadParam p;
@@ -53,11 +37,16 @@ int StartIopThread(std::function<void()> body, int priority) {
 }
 
 platform::RunResult RunOnIop(std::function<void()> body) {
-  g_body = std::move(body);
   g_done = false;
-  platform::RunConfig config;
-  config.echo = false;
-  return platform::Run(config, Main, "sound-test", {});
+  return machinetest::RunOnMachine(
+      [&body] {
+        StartIopThread([&body] {
+          body();
+          g_done = true;
+        }, 40);
+        while (!g_done) platform::Spin();
+      },
+      {}, "sound-test");
 }
 
 void Capture::Start() {

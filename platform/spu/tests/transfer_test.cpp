@@ -230,8 +230,8 @@ class BlockTest : public TransferTest {
   void SetUp() override {
     TransferTest::SetUp();
     for (int core = 0; core < spu::kCores; ++core) {
-      spu::SetCoreParam(core, spu::CoreParam::kInputLeft, 0x3fff);
-      spu::SetCoreParam(core, spu::CoreParam::kInputRight, 0x3fff);
+      spu::SetCoreParam(core, spu::CoreParam::kInputLeft, 0x7fff);
+      spu::SetCoreParam(core, spu::CoreParam::kInputRight, 0x7fff);
     }
   }
   // The mix at full input and master volume stays within 2 + 1/4096 of the input (two
@@ -317,7 +317,7 @@ TEST_F(BlockTest, OnceTransferPlaysItsAreaAndEndsWithOneInterrupt) {
 TEST_F(BlockTest, InputVolumeScalesAndCoreChannelsStaySeparate) {
   FillPcm(kIop, 2, Ramp, NegRamp);
   spu::SetCoreParam(0, spu::CoreParam::kInputLeft, 0);
-  spu::SetCoreParam(0, spu::CoreParam::kInputRight, 0x2000);  // half
+  spu::SetCoreParam(0, spu::CoreParam::kInputRight, 0x4000);  // half
   platform::Ticks t = platform::Now();
   spu::BlockTransfer(0, spu::BlockMode::kLoop, kIop, 2048);
   AdvanceSamples(600);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/hardware.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 
 class LgDevTest : public ::testing::Test {
  protected:

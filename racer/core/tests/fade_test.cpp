@@ -11,9 +11,6 @@ namespace {
 
 using rhmtest::Rgba;
 
-constexpr uint8_t kTestRegister = 0x47;
-constexpr uint8_t kAlphaRegister = 0x42;
-
 // The fade drawn over a 64 x 64 render target filled with grey, read back from GS memory.
 class FadeTest : public rhmtest::RhmGfxTest {
  protected:
@@ -56,10 +53,10 @@ TEST_F(FadeTest, OpaqueBlackCoversTheFrameWithTestsThatAlwaysPass) {
   ASSERT_TRUE(DrawFrame());
   Run();
   // Alpha test on, always passing, frame buffer only on failure, depth test always passing.
-  const std::vector<uint64_t> tests = gs_.Values(kTestRegister);
+  const std::vector<uint64_t> tests = gs_.Values(gs::kTEST_1);
   ASSERT_FALSE(tests.empty());
   EXPECT_EQ(tests.back(), 0x31003u);
-  const std::vector<uint64_t> blends = gs_.Values(kAlphaRegister);
+  const std::vector<uint64_t> blends = gs_.Values(gs::kALPHA_1);
   ASSERT_FALSE(blends.empty());
   EXPECT_EQ(blends.back(), RhmBlendTable[0]);
   EXPECT_EQ(Pixel(target_, 0, 0) & 0xffffff, 0u);

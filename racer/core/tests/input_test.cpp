@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/machine.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/gs/graph.h"
 #include "platform/pad/pad.h"
 #include "platform/system/console.h"
@@ -68,7 +68,7 @@ class InputTest : public ::testing::Test {
   }
   // Runs `body` on the machine after the pads and the input layer have started.
   static void Run(std::function<void()> body) {
-    auto r = devtest::RunOnMachine([&] {
+    auto r = machinetest::RunOnMachine([&] {
       PadCtrl_Init();
       Input_Init();
       body();

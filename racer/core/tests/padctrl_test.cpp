@@ -9,12 +9,12 @@
 
 #include "platform/core/console.h"
 #include "platform/core/memory.h"
-#include "platform/disc/tests/run_on_machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/pad/pad.h"
 
 namespace {
 
-using devtest::RunOnMachine;
+using machinetest::RunOnMachine;
 
 static_assert(offsetof(PadState, held) == 4);
 static_assert(offsetof(PadState, left_x) == 20);

@@ -6,10 +6,15 @@
 
 namespace {
 
-constexpr uint64_t kPrimSprite = 0x156;     // SPRITE, TME, ABE, FST
-constexpr uint64_t kPrimRect = 0x46;        // SPRITE, ABE
-constexpr uint64_t kPrimQuadTex = 0x15C;    // TRIANGLE_STRIP, IIP, TME, ABE, FST
-constexpr uint64_t kPrimQuadFlat = 0x14C;   // the same without TME
+// PRIM: type, IIP, TME, FGE, ABE, AA1, FST, CTXT.
+constexpr uint64_t kPrimSprite =
+    gs::MakePrim(gs::kSprite, false, true, false, true, false, true, false);
+constexpr uint64_t kPrimRect =
+    gs::MakePrim(gs::kSprite, false, false, false, true, false, false, false);
+constexpr uint64_t kPrimQuadTex =
+    gs::MakePrim(gs::kTriangleStrip, true, true, false, true, false, true, false);
+constexpr uint64_t kPrimQuadFlat =  // the same without TME
+    gs::MakePrim(gs::kTriangleStrip, true, false, false, true, false, true, false);
 
 // trunc(16 v) + origin, computed without undefined conversions for any float.
 uint32_t Convert(float v, int32_t size) {
@@ -38,15 +43,15 @@ int32_t RhmDraw_Sprite(const RhmTexRect* t, const uint8_t rgba[4], float x, floa
                        float width, float height) {
   if (!t || !rgba) return QDX_ERR_BAD_ARG;
   const RhmQw regs[6] = {
-      RhmGif_Reg(kPrimSprite, kRhmRegPrim),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Uv(RhmGif_Texel(t->u), RhmGif_Texel(t->v)), kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(RhmDraw_ScreenX(x), RhmDraw_ScreenY(y), kRhmDrawDepth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Uv(RhmGif_Texel(t->u + t->width), RhmGif_Texel(t->v + t->height)),
-                 kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(RhmDraw_ScreenX(x + width), RhmDraw_ScreenY(y + height),
+      RhmGif_Reg(kPrimSprite, gs::kPRIM),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeUv(RhmGif_Texel(t->u), RhmGif_Texel(t->v)), gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(RhmDraw_ScreenX(x), RhmDraw_ScreenY(y), kRhmDrawDepth), gs::kXYZ2),
+      RhmGif_Reg(gs::MakeUv(RhmGif_Texel(t->u + t->width), RhmGif_Texel(t->v + t->height)),
+                 gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(RhmDraw_ScreenX(x + width), RhmDraw_ScreenY(y + height),
                             kRhmDrawDepth),
-                 kRhmRegXyz2),
+                 gs::kXYZ2),
   };
   return RhmGif_Send(regs, 6);
 }
@@ -54,12 +59,12 @@ int32_t RhmDraw_Sprite(const RhmTexRect* t, const uint8_t rgba[4], float x, floa
 int32_t RhmDraw_Rect(const uint8_t rgba[4], float x, float y, float width, float height) {
   if (!rgba) return QDX_ERR_BAD_ARG;
   const RhmQw regs[4] = {
-      RhmGif_Reg(kPrimRect, kRhmRegPrim),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Xyz(RhmDraw_ScreenX(x), RhmDraw_ScreenY(y), kRhmDrawDepth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Xyz(RhmDraw_ScreenX(x + width), RhmDraw_ScreenY(y + height),
+      RhmGif_Reg(kPrimRect, gs::kPRIM),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeXyz(RhmDraw_ScreenX(x), RhmDraw_ScreenY(y), kRhmDrawDepth), gs::kXYZ2),
+      RhmGif_Reg(gs::MakeXyz(RhmDraw_ScreenX(x + width), RhmDraw_ScreenY(y + height),
                             kRhmDrawDepth),
-                 kRhmRegXyz2),
+                 gs::kXYZ2),
   };
   return RhmGif_Send(regs, 4);
 }
@@ -79,19 +84,19 @@ int32_t RhmDraw_GradQuad(const uint8_t rgba[4][4], const RhmTexRect* t, float x,
   const int32_t u0 = RhmGif_Texel(t->u), u1 = RhmGif_Texel(t->u + t->width);
   const int32_t v0 = RhmGif_Texel(t->v), v1 = RhmGif_Texel(t->v + t->height);
   const RhmQw regs[13] = {
-      RhmGif_Reg(RhmTexBound.texture ? kPrimQuadTex : kPrimQuadFlat, kRhmRegPrim),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba[0]), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Uv(u0, v0), kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(x0, y0, kRhmDrawDepth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba[1]), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Uv(u0, v1), kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(x0, y1, kRhmDrawDepth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba[2]), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Uv(u1, v0), kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(x1, y0, kRhmDrawDepth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba[3]), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Uv(u1, v1), kRhmRegUv),
-      RhmGif_Reg(RhmGif_Xyz(x1, y1, kRhmDrawDepth), kRhmRegXyz2),
+      RhmGif_Reg(RhmTexBound.texture ? kPrimQuadTex : kPrimQuadFlat, gs::kPRIM),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba[0]), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeUv(u0, v0), gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(x0, y0, kRhmDrawDepth), gs::kXYZ2),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba[1]), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeUv(u0, v1), gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(x0, y1, kRhmDrawDepth), gs::kXYZ2),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba[2]), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeUv(u1, v0), gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(x1, y0, kRhmDrawDepth), gs::kXYZ2),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba[3]), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeUv(u1, v1), gs::kUV),
+      RhmGif_Reg(gs::MakeXyz(x1, y1, kRhmDrawDepth), gs::kXYZ2),
   };
   return RhmGif_Send(regs, 13);
 }

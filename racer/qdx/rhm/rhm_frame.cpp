@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dav/gs_service.h"
 #include "platform/dma/library.h"
@@ -11,6 +12,13 @@
 #include "racer/qdx/rhm/rhm_tex.h"
 
 RhmDrawList RhmDrawQueue = {};
+
+namespace {
+
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmDrawQueue = RhmDrawList{}; });
+
+}  // namespace
 
 int32_t RhmFrame_Queue(RhmObjectBlocks* object) {
   if (RhmDrawQueue.count >= kRhmDrawListMax) return QDX_ERR_LIST_FULL;

@@ -1,15 +1,14 @@
 // GIF packets of RHM: register writes as A+D pairs behind one PACKED tag, appended inline to the
 // open frame chain, and the conversions of screen positions into the GS's 12.4 coordinates.
+// Register addresses are the GS's (gs::Reg); tags and register values are made with the
+// platform's builders (gif::MakeTag, gs::Make*).
 #pragma once
 
 #include <cstdint>
 
-// GS register addresses RHM writes.
-enum RhmGsReg : uint8_t {
-  kRhmRegPrim = 0x00, kRhmRegRgbaq = 0x01, kRhmRegUv = 0x03, kRhmRegXyz2 = 0x05,
-  kRhmRegClamp1 = 0x08, kRhmRegXyOffset1 = 0x18, kRhmRegTexFlush = 0x3f, kRhmRegScissor1 = 0x40,
-  kRhmRegAlpha1 = 0x42, kRhmRegTest1 = 0x47, kRhmRegFrame1 = 0x4c, kRhmRegZbuf1 = 0x4e,
-};
+#include "platform/gs/gif_tag.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
 
 // One quadword of a packet: a 64-bit value and its register address (or a GIF tag).
 struct alignas(16) RhmQw {
@@ -18,8 +17,10 @@ struct alignas(16) RhmQw {
 };
 static_assert(sizeof(RhmQw) == 16);
 
+// A GIF tag as a quadword of a packet.
+inline RhmQw RhmGif_Tag(const gif::Tag& tag) { return RhmQw{tag.lo, tag.hi}; }
 // The GIF tag of a packet of `nreg` A+D writes (NLOOP 1, EOP 1, PACKED); nreg 1..16.
-RhmQw RhmGif_AdTag(uint32_t nreg);
+inline RhmQw RhmGif_AdTag(uint32_t nreg) { return RhmGif_Tag(gif::MakeAdTag(1, nreg)); }
 // One A+D write.
 inline RhmQw RhmGif_Reg(uint64_t value, uint8_t reg) { return RhmQw{value, reg}; }
 
@@ -28,14 +29,8 @@ inline RhmQw RhmGif_Reg(uint64_t value, uint8_t reg) { return RhmQw{value, reg};
 int32_t RhmGif_Send(const RhmQw* regs, uint32_t n);
 
 // RGBAQ of four colour bytes R, G, B, A with Q = 1.0.
-uint64_t RhmGif_Rgbaq(const uint8_t rgba[4]);
-// XYZ2 of 12.4 coordinates and a depth.
-inline uint64_t RhmGif_Xyz(uint32_t x, uint32_t y, uint32_t z) {
-  return uint64_t(x & 0xffff) | uint64_t(y & 0xffff) << 16 | uint64_t(z) << 32;
-}
-// UV of texel coordinates in 12.4 (14 bits each).
-inline uint64_t RhmGif_Uv(int32_t u, int32_t v) {
-  return uint64_t(uint32_t(u) & 0x3fff) | uint64_t(uint32_t(v) & 0x3fff) << 16;
+inline uint64_t RhmGif_Rgbaq(const uint8_t rgba[4]) {
+  return gs::MakeRgbaq(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 // Texel value at its centre: 16 t + 8.
 inline int32_t RhmGif_Texel(int32_t t) { return int32_t(uint32_t(t) * 16u + 8u); }

@@ -5,6 +5,7 @@
 #include "platform/core/memory.h"
 #include "platform/dav/object_chain.h"
 #include "racer/qdx/qdx_status.h"
+#include "racer/qdx/rhm/rhm_gif.h"
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/qdx/rhm/rhm_vu1.h"
 
@@ -12,8 +13,6 @@ RhmBatching RhmBatch = {};
 
 namespace {
 
-constexpr uint64_t kAdTag = 1 | uint64_t{1} << 15 | uint64_t{1} << 60;  // NLOOP 1, EOP, NREG 1
-constexpr uint8_t kRegPrmodecont = 0x1a;
 
 uint32_t F2U(float f) {
   uint32_t u;
@@ -61,14 +60,20 @@ int BuildChain(RhmObject* o, RhmPrim* set) {
   if (set->kind == 4 && Vu1Ref(kRhmVu1Palette, w + kRhmObjPalette, 96)) return 1;
 
   RhmQw* st = o->staging;
-  st[kRhmObjPrmode0] = RhmQw{kAdTag, 0xe};
-  st[kRhmObjPrmode0 + 1] = RhmQw{0, kRegPrmodecont};
+  st[kRhmObjPrmode0] = RhmGif_AdTag(1);
+  st[kRhmObjPrmode0 + 1] = RhmGif_Reg(0, gs::kPRMODECONT);
   if (dav::ObjectGifRef(w + kRhmObjPrmode0, 2)) return 1;
 
-  st[kRhmObjTemplates] = RhmQw{1 | uint64_t{2} << 60, 0xee};
-  st[kRhmObjTemplates + 1] = set->kind == 0 || set->kind == 4
-                                 ? RhmQw{uint64_t{3} << 60, 0x412}
-                                 : RhmQw{uint64_t{5} << 60, 0x42421};
+  // The register templates the microprogram puts in front of its output: two A+D writes, then
+  // the vertex registers of one loop (ST, RGBAQ, XYZF2; or RGBAQ and two of ST, XYZF2).
+  st[kRhmObjTemplates] = RhmGif_Tag(gif::MakeAdTag(1, 2, false));
+  st[kRhmObjTemplates + 1] =
+      set->kind == 0 || set->kind == 4
+          ? RhmGif_Tag(gif::MakeTag(0, false, false, 0, gif::kPacked, 3,
+                                    gif::RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescXyzf2})))
+          : RhmGif_Tag(gif::MakeTag(0, false, false, 0, gif::kPacked, 5,
+                                    gif::RegList({gif::kDescRgbaq, gif::kDescSt, gif::kDescXyzf2,
+                                                  gif::kDescSt, gif::kDescXyzf2})));
   if (Vu1Ref(kRhmVu1RegTemplate, w + kRhmObjTemplates, 2)) return 1;
 
   const uint32_t output = 5 * (half / 9);
@@ -81,8 +86,8 @@ int BuildChain(RhmObject* o, RhmPrim* set) {
   if (RhmObject_Build(set, 1) != 0) return 1;
   if (dav::ObjectFlush()) return 1;
 
-  st[kRhmObjPrmode1] = RhmQw{kAdTag, 0xe};
-  st[kRhmObjPrmode1 + 1] = RhmQw{1, kRegPrmodecont};
+  st[kRhmObjPrmode1] = RhmGif_AdTag(1);
+  st[kRhmObjPrmode1 + 1] = RhmGif_Reg(1, gs::kPRMODECONT);
   if (dav::ObjectGifRef(w + kRhmObjPrmode1, 2)) return 1;
   return dav::EndObjectChain(&o->chain);
 }

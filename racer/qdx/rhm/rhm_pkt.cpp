@@ -29,12 +29,13 @@ void SetHeader(RhmQw* h, uint32_t texAddr, uint32_t length) {
   h->hi = 0;
 }
 
-// The PRIM of a sprite or four-colour quad by the group's texture and the alpha-blend switch.
-uint64_t Prim(const RhmPktList* l, uint64_t primitive) {
-  uint64_t p = 0x100 | primitive;
-  if (HeaderTexture(*l->currentGroup)) p |= 0x10;
-  if (RhmState.alphaBlend) p |= 0x40;
-  return p | uint64_t(l->extraPrim) << 5;
+// The PRIM of a sprite or four-colour quad (UV coordinates) by the group's texture and the
+// alpha-blend switch, with the list's extra flags from FGE up; `gouraud` for the quad.
+uint64_t Prim(const RhmPktList* l, uint32_t primitive, bool gouraud = false) {
+  const bool textured = HeaderTexture(*l->currentGroup) != nullptr;
+  return gs::MakePrim(primitive, gouraud, textured, false, RhmState.alphaBlend != 0, false, true,
+                      false) |
+         uint64_t(l->extraPrim) << 5;
 }
 
 bool Fits(const RhmPktList* l, int32_t qwords) { return l->used + qwords < l->capacity; }
@@ -130,13 +131,13 @@ int32_t RhmPkt_AddSprite(RhmPktList* l, RhmFix2 p, int32_t width, int32_t height
   const int32_t ey = int32_t(uint32_t(p.y) + (uint32_t(height) << 16));
   RhmQw* q = &l->current[l->used];
   q[0] = RhmGif_AdTag(6);
-  q[1] = RhmGif_Reg(Prim(l, 6), kRhmRegPrim);
-  q[2] = RhmGif_Reg(RhmGif_Rgbaq(rgba), kRhmRegRgbaq);
-  q[3] = RhmGif_Reg(RhmGif_Uv(RhmGif_Texel(t->u), RhmGif_Texel(t->v)), kRhmRegUv);
-  q[4] = RhmGif_Reg(RhmGif_Xyz(RhmPkt_ScreenX(p.x), RhmPkt_ScreenY(p.y), l->depth), kRhmRegXyz2);
-  q[5] = RhmGif_Reg(RhmGif_Uv(RhmGif_Texel(t->u + t->width), RhmGif_Texel(t->v + t->height)),
-                    kRhmRegUv);
-  q[6] = RhmGif_Reg(RhmGif_Xyz(RhmPkt_ScreenX(ex), RhmPkt_ScreenY(ey), l->depth), kRhmRegXyz2);
+  q[1] = RhmGif_Reg(Prim(l, gs::kSprite), gs::kPRIM);
+  q[2] = RhmGif_Reg(RhmGif_Rgbaq(rgba), gs::kRGBAQ);
+  q[3] = RhmGif_Reg(gs::MakeUv(RhmGif_Texel(t->u), RhmGif_Texel(t->v)), gs::kUV);
+  q[4] = RhmGif_Reg(gs::MakeXyz(RhmPkt_ScreenX(p.x), RhmPkt_ScreenY(p.y), l->depth), gs::kXYZ2);
+  q[5] = RhmGif_Reg(gs::MakeUv(RhmGif_Texel(t->u + t->width), RhmGif_Texel(t->v + t->height)),
+                    gs::kUV);
+  q[6] = RhmGif_Reg(gs::MakeXyz(RhmPkt_ScreenX(ex), RhmPkt_ScreenY(ey), l->depth), gs::kXYZ2);
   l->used += kSpriteQw;
   return QDX_OK;
 }
@@ -154,16 +155,16 @@ int32_t RhmPkt_AddGradQuad(RhmPktList* l, RhmFix2 p, RhmSize2 size, const uint8_
   const uint32_t z = l->depth;
   RhmQw* q = &l->current[l->used];
   q[0] = RhmGif_AdTag(13);
-  q[1] = RhmGif_Reg(Prim(l, 4) | 0x08, kRhmRegPrim);
+  q[1] = RhmGif_Reg(Prim(l, gs::kTriangleStrip, true), gs::kPRIM);
   const struct {
     int c;
     int32_t u, v;
     uint32_t x, y;
   } corners[4] = {{0, u0, v0, x0, y0}, {1, u0, v1, x0, y1}, {2, u1, v0, x1, y0}, {3, u1, v1, x1, y1}};
   for (int i = 0; i < 4; ++i) {
-    q[2 + 3 * i] = RhmGif_Reg(RhmGif_Rgbaq(rgba[corners[i].c]), kRhmRegRgbaq);
-    q[3 + 3 * i] = RhmGif_Reg(RhmGif_Uv(corners[i].u, corners[i].v), kRhmRegUv);
-    q[4 + 3 * i] = RhmGif_Reg(RhmGif_Xyz(corners[i].x, corners[i].y, z), kRhmRegXyz2);
+    q[2 + 3 * i] = RhmGif_Reg(RhmGif_Rgbaq(rgba[corners[i].c]), gs::kRGBAQ);
+    q[3 + 3 * i] = RhmGif_Reg(gs::MakeUv(corners[i].u, corners[i].v), gs::kUV);
+    q[4 + 3 * i] = RhmGif_Reg(gs::MakeXyz(corners[i].x, corners[i].y, z), gs::kXYZ2);
   }
   l->used += kQuadQw;
   return QDX_OK;
@@ -191,17 +192,20 @@ int32_t RhmPkt_AddRotSprite(RhmPktList* l, RhmFix2 p, RhmFix2 pivot, const uint8
                   {-px, sh - py, t->u, t->v + t->height}};
   RhmQw* q = &l->current[l->used];
   q[0] = RhmGif_AdTag(10);
-  q[1] = RhmGif_Reg(0x155 | uint64_t(l->extraPrim) << 5, kRhmRegPrim);
-  q[2] = RhmGif_Reg(RhmGif_Rgbaq(rgba), kRhmRegRgbaq);
+  // A textured, blended fan in UV coordinates.
+  q[1] = RhmGif_Reg(gs::MakePrim(gs::kTriangleFan, false, true, false, true, false, true, false) |
+                        uint64_t(l->extraPrim) << 5,
+                    gs::kPRIM);
+  q[2] = RhmGif_Reg(RhmGif_Rgbaq(rgba), gs::kRGBAQ);
   for (int k = 0; k < 4; ++k) {
     const float xr = cv * corners[k].lx - sv * corners[k].ly;
     const float yr = (sv * corners[k].lx + cv * corners[k].ly) / 2.0f;
     const int32_t sx = int32_t(uint32_t(p.x) + uint32_t(ToFix(xr)));
     const int32_t sy = int32_t(uint32_t(p.y) + uint32_t(ToFix(yr)));
     q[3 + 2 * k] =
-        RhmGif_Reg(RhmGif_Uv(RhmGif_Texel(corners[k].u), RhmGif_Texel(corners[k].v)), kRhmRegUv);
-    q[4 + 2 * k] = RhmGif_Reg(RhmGif_Xyz(RhmPkt_ScreenX(sx), RhmPkt_ScreenY(sy), l->depth),
-                              kRhmRegXyz2);
+        RhmGif_Reg(gs::MakeUv(RhmGif_Texel(corners[k].u), RhmGif_Texel(corners[k].v)), gs::kUV);
+    q[4 + 2 * k] = RhmGif_Reg(gs::MakeXyz(RhmPkt_ScreenX(sx), RhmPkt_ScreenY(sy), l->depth),
+                              gs::kXYZ2);
   }
   l->used += kRotQw;
   return QDX_OK;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/dav/gs_service.h"
 #include "platform/gs/graph.h"
 #include "racer/qdx/qdx_status.h"
@@ -14,19 +15,18 @@ constinit RhmScreenInfo RhmScreen = kRhmScreenInitial;
 
 namespace {
 
-constexpr uint64_t kTestColourOnly = 0x31001;
-constexpr uint64_t kTestDepthOnly = 0x32001;
-constexpr uint64_t kTestBoth = 0x30003;
-constexpr uint64_t kTestAfterClear = 0x50003;
-constexpr uint64_t kZbufNoWrite = 0x100000000ull;
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmScreen = kRhmScreenInitial; });
 
-uint64_t Scissor(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-  return uint64_t(uint32_t(x0) & 0x7ff) | uint64_t(uint32_t(x1) & 0x7ff) << 16 |
-         uint64_t(uint32_t(y0) & 0x7ff) << 32 | uint64_t(uint32_t(y1) & 0x7ff) << 48;
-}
-uint64_t XyOffset(uint32_t ofx, uint32_t ofy) {
-  return uint64_t(ofx & 0xffff) | uint64_t(ofy & 0xffff) << 32;
-}
+// TEST_1 of the clears: the alpha test fails always and what a failed pixel writes is kept (colour
+// only: the frame and not the depth; depth only: the depth and not the frame), or it passes
+// always (both); the depth test always passes. After a clear: the depth test of drawing
+// (greater or equal).
+constexpr uint64_t kTestColourOnly = gs::MakeTest(1, 0, 0, 1, 0, 0, 1, 1);
+constexpr uint64_t kTestDepthOnly = gs::MakeTest(1, 0, 0, 2, 0, 0, 1, 1);
+constexpr uint64_t kTestBoth = gs::MakeTest(1, 1, 0, 0, 0, 0, 1, 1);
+constexpr uint64_t kTestAfterClear = gs::MakeTest(1, 1, 0, 0, 0, 0, 1, 2);
+constexpr uint64_t kZbufNoWrite = gs::MakeZbuf(0, 0, true);
 
 void StoreViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   RhmScreen.viewportX = x;
@@ -90,20 +90,21 @@ int32_t RhmScreen_Setup(int32_t width, int32_t height, int32_t pixelFormat, int3
   if (dav::GsSetClearColor(0, 0, 0, 128) != 0) return QDX_ERR_LOAD;
   if (dav::GsSetClearDepth(0) != 0) return QDX_ERR_LOAD;
   // Colour and depth written: alpha test always passes, depth test always passes.
-  if (dav::GsSetClearTest(0x30003) != 0) return QDX_ERR_LOAD;
+  if (dav::GsSetClearTest(kTestBoth) != 0) return QDX_ERR_LOAD;
 
   static const struct {
     uint8_t reg;
     uint64_t value;
   } kEnv[] = {
-      {0x3d, 0xffffffull},                            // FOGCOL 255, 255, 255
-      {0x42, 0x44ull},                                // ALPHA_1 Cs, Cd, As, Cd, FIX 0
-      {0x47, uint64_t{1} << 16 | uint64_t{3} << 17},  // TEST_1 ZTE, ZTST greater
-      {0x08, 0},                                      // CLAMP_1 repeat
-      {0x1a, 1},                                      // PRMODECONT AC 1
-      {0x3b, 128ull | 128ull << 32},                  // TEXA TA0 128, TA1 128
-      {0x14, 1ull << 5 | 1ull << 6},                  // TEX1_1 MMAG, MMIN linear
-      {0x1b, 0x08 | 0x10 | 0x20 | 0x40 | 0x80},       // PRMODE IIP, TME, FGE, ABE, AA1
+      {gs::kFOGCOL, 0xffffffull},                                  // 255, 255, 255
+      {gs::kALPHA_1, gs::MakeAlpha(0, 1, 0, 1, 0)},                 // Cs, Cd, As, Cd, FIX 0
+      {gs::kTEST_1, gs::MakeTest(0, 0, 0, 0, 0, 0, 1, 3)},          // ZTE, ZTST greater
+      {gs::kCLAMP_1, gs::MakeClamp(0, 0)},                          // repeat
+      {gs::kPRMODECONT, 1},                                         // AC 1
+      {gs::kTEXA, gs::MakeTexa(128, false, 128)},                   // TA0 128, TA1 128
+      {gs::kTEX1_1, gs::MakeTex1(0, 0, 1, 1, 0)},                   // MMAG, MMIN linear
+      // PRMODE (PRIM's flags without a type): IIP, TME, FGE, ABE, AA1.
+      {gs::kPRMODE, gs::MakePrim(0, true, true, true, true, true, false, false)},
   };
   for (const auto& e : kEnv) {
     if (dav::GsSetEnvReg(e.reg, e.value) != 0) return QDX_ERR_LOAD;
@@ -128,9 +129,12 @@ int32_t RhmScreen_GetInfo(RhmScreenInfo* out) {
 
 int32_t RhmScreen_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
   const RhmQw regs[2] = {
-      RhmGif_Reg(Scissor(x, x + width - 1, y, y + height - 1), kRhmRegScissor1),
-      RhmGif_Reg(XyOffset(uint32_t(2048 - width / 2 - x) * 16, uint32_t(2048 - height / 2 - y) * 16),
-                 kRhmRegXyOffset1),
+      RhmGif_Reg(gs::MakeScissor(uint32_t(x), uint32_t(x + width - 1), uint32_t(y),
+                                 uint32_t(y + height - 1)),
+                 gs::kSCISSOR_1),
+      RhmGif_Reg(gs::MakeXyoffset(uint32_t(2048 - width / 2 - x) * 16,
+                                  uint32_t(2048 - height / 2 - y) * 16),
+                 gs::kXYOFFSET_1),
   };
   if (RhmGif_Send(regs, 2) != QDX_OK) return QDX_ERR_DMA;
   StoreViewport(x, y, width, height);
@@ -158,12 +162,13 @@ int32_t RhmScreen_Clear(const uint8_t rgba[4], uint32_t depth, int32_t mode) {
   if (RhmState.blendMode != 4) RhmState_SetBlend(4);  // a failed send is let go
   const uint32_t x0 = uint32_t(RhmGif_Origin(w)), y0 = uint32_t(RhmGif_Origin(h));
   const RhmQw regs[6] = {
-      RhmGif_Reg(test, kRhmRegTest1),
-      RhmGif_Reg(6, kRhmRegPrim),
-      RhmGif_Reg(RhmGif_Rgbaq(rgba), kRhmRegRgbaq),
-      RhmGif_Reg(RhmGif_Xyz(x0, y0, depth), kRhmRegXyz2),
-      RhmGif_Reg(RhmGif_Xyz(x0 + uint32_t(w) * 16, y0 + uint32_t(h) * 16, depth), kRhmRegXyz2),
-      RhmGif_Reg(kTestAfterClear, kRhmRegTest1),
+      RhmGif_Reg(test, gs::kTEST_1),
+      RhmGif_Reg(gs::MakePrim(gs::kSprite, false, false, false, false, false, false, false),
+                 gs::kPRIM),
+      RhmGif_Reg(RhmGif_Rgbaq(rgba), gs::kRGBAQ),
+      RhmGif_Reg(gs::MakeXyz(x0, y0, depth), gs::kXYZ2),
+      RhmGif_Reg(gs::MakeXyz(x0 + uint32_t(w) * 16, y0 + uint32_t(h) * 16, depth), gs::kXYZ2),
+      RhmGif_Reg(kTestAfterClear, gs::kTEST_1),
   };
   if (RhmGif_Send(regs, 6) != QDX_OK) return QDX_ERR_DMA;
   if (RhmState.blendMode != 0) RhmState_SetBlend(0);
@@ -181,22 +186,22 @@ int32_t RhmTarget_Set(RhmTexture* colour, RhmTexture* depth) {
   StoreViewport(0, 0, w, h);
 
   if (!depth) {
-    const RhmQw test = RhmGif_Reg(kTestColourOnly, kRhmRegTest1);
+    const RhmQw test = RhmGif_Reg(kTestColourOnly, gs::kTEST_1);
     if (RhmGif_Send(&test, 1) != QDX_OK) return QDX_ERR_DMA;
   }
-  const uint64_t frame = uint64_t(s->block->word / 2048) | uint64_t(uint32_t(w) / 64) << 16 |
-                         uint64_t(uint32_t(s->psm) & 0x3f) << 24;
+  const uint64_t frame = gs::MakeFrame(s->block->word / 2048, uint32_t(w) / 64, uint32_t(s->psm));
   uint64_t zbuf = kZbufNoWrite;
   if (depth) {
     const RhmSurface* z = depth->base;
-    zbuf = uint64_t(z->block->word / 2048) | uint64_t(uint32_t(z->psm) & 0x3f) << 24;
+    zbuf = gs::MakeZbuf(z->block->word / 2048, uint32_t(z->psm), false);
   }
   const RhmQw regs[5] = {
-      RhmGif_Reg(1, kRhmRegTexFlush),
-      RhmGif_Reg(frame, kRhmRegFrame1),
-      RhmGif_Reg(zbuf, kRhmRegZbuf1),
-      RhmGif_Reg(Scissor(0, w - 1, 0, h - 1), kRhmRegScissor1),
-      RhmGif_Reg(XyOffset(uint32_t(32768 - 8 * w), uint32_t(32768 - 8 * h)), kRhmRegXyOffset1),
+      RhmGif_Reg(1, gs::kTEXFLUSH),
+      RhmGif_Reg(frame, gs::kFRAME_1),
+      RhmGif_Reg(zbuf, gs::kZBUF_1),
+      RhmGif_Reg(gs::MakeScissor(0, uint32_t(w - 1), 0, uint32_t(h - 1)), gs::kSCISSOR_1),
+      RhmGif_Reg(gs::MakeXyoffset(uint32_t(32768 - 8 * w), uint32_t(32768 - 8 * h)),
+                 gs::kXYOFFSET_1),
   };
   if (RhmGif_Send(regs, 5) != QDX_OK) return QDX_ERR_DMA;
   RhmState.colourTarget = colour;
@@ -208,11 +213,11 @@ int32_t RhmTarget_Reset() {
   StoreViewport(0, 0, RhmScreen.width, RhmScreen.height);
   const dav::GsDrawRegs d = dav::GsChainDrawRegs();
   const RhmQw regs[5] = {
-      RhmGif_Reg(1, kRhmRegTexFlush),
-      RhmGif_Reg(d.frame, kRhmRegFrame1),
-      RhmGif_Reg(d.zbuf, kRhmRegZbuf1),
-      RhmGif_Reg(d.scissor, kRhmRegScissor1),
-      RhmGif_Reg(d.xyoffset, kRhmRegXyOffset1),
+      RhmGif_Reg(1, gs::kTEXFLUSH),
+      RhmGif_Reg(d.frame, gs::kFRAME_1),
+      RhmGif_Reg(d.zbuf, gs::kZBUF_1),
+      RhmGif_Reg(d.scissor, gs::kSCISSOR_1),
+      RhmGif_Reg(d.xyoffset, gs::kXYOFFSET_1),
   };
   if (RhmGif_Send(regs, 5) != QDX_OK) return QDX_ERR_DMA;
   RhmState.colourTarget = nullptr;

@@ -1,41 +1,48 @@
 #include "racer/qdx/rhm/rhm_state.h"
 
+#include "platform/core/machine.h"
 #include "racer/qdx/qdx_status.h"
 #include "racer/qdx/rhm/rhm_gif.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 
 constinit RhmRenderState RhmState = RhmState_Initial();
 
+namespace {
+
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmState = RhmState_Initial(); });
+
+}  // namespace
+
 const uint64_t RhmBlendTable[8] = {
-    0x8000000044ull, 0x8000000048ull, 0x8000000042ull, 0x8000000006ull,
-    0x800000002Aull, 0x8000000006ull, 0x8000000054ull, 0,
+    gs::MakeAlpha(0, 1, 0, 1, 0x80), gs::MakeAlpha(0, 2, 0, 1, 0x80),
+    gs::MakeAlpha(2, 0, 0, 1, 0x80), gs::MakeAlpha(2, 1, 0, 0, 0x80),
+    gs::MakeAlpha(2, 2, 2, 0, 0x80), gs::MakeAlpha(2, 1, 0, 0, 0x80),
+    gs::MakeAlpha(0, 1, 1, 1, 0x80), 0,
 };
 
 int32_t RhmState_SetTestRaw(uint64_t value) {
-  const RhmQw reg = RhmGif_Reg(value, kRhmRegTest1);
+  const RhmQw reg = RhmGif_Reg(value, gs::kTEST_1);
   return RhmGif_Send(&reg, 1);
 }
 
 int32_t RhmState_SetTest(uint8_t ate, uint8_t atst, uint8_t aref, uint8_t afail, uint8_t date,
                          uint8_t datm, uint8_t ztst) {
-  const uint64_t v = uint64_t(ate) | uint64_t(atst) << 1 | uint64_t(aref) << 4 |
-                     uint64_t(afail) << 12 | uint64_t(date) << 14 | uint64_t(datm) << 15 |
-                     uint64_t{1} << 16 | uint64_t(ztst) << 17;
-  return RhmState_SetTestRaw(v);
+  return RhmState_SetTestRaw(gs::MakeTest(ate, atst, aref, afail, date, datm, 1, ztst));
 }
 
 int32_t RhmState_SetBlend(int8_t mode) {
   if (mode == RhmState.blendMode) return QDX_OK;
   // Only 0..6 are modes; anything else takes the table's zero entry.
   const uint64_t value = mode >= 0 && mode <= 6 ? RhmBlendTable[mode] : RhmBlendTable[7];
-  const RhmQw reg = RhmGif_Reg(value, kRhmRegAlpha1);
+  const RhmQw reg = RhmGif_Reg(value, gs::kALPHA_1);
   if (RhmGif_Send(&reg, 1) != QDX_OK) return QDX_ERR_DMA;
   RhmState.blendMode = mode;
   return QDX_OK;
 }
 
 int32_t RhmState_SetClamp(uint8_t wms, uint8_t wmt) {
-  const RhmQw reg = RhmGif_Reg(uint64_t(wms) | uint64_t(wmt) << 2, kRhmRegClamp1);
+  const RhmQw reg = RhmGif_Reg(gs::MakeClamp(wms, wmt), gs::kCLAMP_1);
   return RhmGif_Send(&reg, 1);
 }
 

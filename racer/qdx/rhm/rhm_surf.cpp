@@ -5,6 +5,8 @@
 #include "platform/core/memory.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dma/gif.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
 #include "racer/qdx/qdx_status.h"
 
 RhmSurfList RhmSurfaces = {nullptr, 0, 0};
@@ -58,7 +60,7 @@ uint32_t Quadwords(int32_t psm, uint32_t w, uint32_t h) {
 
 int AppendRegs(const Qw* pairs, uint32_t n) {
   Qw packet[8];
-  const gif::Tag tag = gif::MakeTag(n, true, false, 0, gif::kPacked, 1, gif::kDescAd);
+  const gif::Tag tag = gif::MakeAdTag(n);
   packet[0] = Qw{tag.lo, tag.hi};
   std::memcpy(&packet[1], pairs, n * sizeof(Qw));
   return dav::AppendGif(packet, n + 1);
@@ -91,11 +93,10 @@ int32_t Upload(const RhmSurface* s, uint32_t tbp, const RhmSurfUpload& how) {
   bool ok = dav::AppendFlush() == 0;
   if (ok) {
     const Qw regs[4] = {
-        {uint64_t(tbp & 0x3fff) << 32 | uint64_t(dbw & 0x3f) << 48 | uint64_t(dpsm & 0x3f) << 56,
-         0x50},
-        {0, 0x51},
-        {uint64_t(w & 0xfff) | uint64_t(h & 0xfff) << 32, 0x52},
-        {0, 0x53},
+        {gs::MakeBitbltbuf(0, 0, 0, tbp, dbw, dpsm), gs::kBITBLTBUF},
+        {gs::MakeTrxpos(0, 0, 0, 0), gs::kTRXPOS},
+        {gs::MakeTrxreg(w, h), gs::kTRXREG},
+        {0, gs::kTRXDIR},  // from the host
     };
     ok = AppendRegs(regs, 4) == 0;
   }
@@ -110,7 +111,7 @@ int32_t Upload(const RhmSurface* s, uint32_t tbp, const RhmSurfUpload& how) {
     sent += n;
   }
   if (ok) {
-    const Qw flush{1, 0x3f};
+    const Qw flush{1, gs::kTEXFLUSH};
     ok = AppendRegs(&flush, 1) == 0;
   }
   if (!ok) {

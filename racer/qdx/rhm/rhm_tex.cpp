@@ -2,19 +2,23 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dma/gif.h"
+#include "platform/gs/receiver.h"
+#include "platform/gs/regs.h"
 #include "racer/qdx/qdx_status.h"
 
 RhmTexBinding RhmTexBound = {nullptr, nullptr};
 
 namespace {
 
-constexpr uint8_t kRegTex0_1 = 0x06;
-constexpr uint8_t kRegTex1_1 = 0x14;
-constexpr uint8_t kRegMipTbp1_1 = 0x34;
-constexpr uint8_t kRegMipTbp2_1 = 0x36;
+[[maybe_unused]] const int g_reset_hook =
+    platform::AddResetHook([] { RhmTexBound = RhmTexBinding{nullptr, nullptr}; });
+
+// TEX1 of a mipmapped texture before its MXL: trilinear filtering from the MIPTBP bases, with
+// the K the game writes (0xffb8: -4.5 in the field and the bits above it set).
 constexpr uint64_t kTex1Mipmapped = 0x0000FFB800000120ull;
 
 struct Qw {
@@ -28,8 +32,7 @@ void RaiseAge(RhmSurface* s) {
 // One packet of `n` A+D pairs.
 int AppendRegs(const Qw* pairs, uint32_t n) {
   Qw packet[4];
-  const uint64_t regs = n == 1 ? 0xe : n == 2 ? 0xee : 0xeee;
-  const gif::Tag tag = gif::MakeTag(1, true, false, 0, gif::kPacked, n, regs);
+  const gif::Tag tag = gif::MakeAdTag(1, n);
   packet[0] = Qw{tag.lo, tag.hi};
   std::memcpy(&packet[1], pairs, n * sizeof(Qw));
   return dav::AppendGif(packet, n + 1);
@@ -90,29 +93,22 @@ int32_t RhmTex_Release(RhmTexture* t) {
 
 uint64_t RhmTex_Tex0(const RhmTexture* t, uint32_t tbp0, uint32_t tbw, uint32_t cbp) {
   const RhmSurface* b = t->base;
-  uint64_t v = uint64_t(tbp0 & 0x3fff) | uint64_t(tbw & 0x3f) << 14 |
-               uint64_t(b->transferPsm & 0x3f) << 20 | uint64_t(b->log2Width & 0xf) << 26 |
-               uint64_t(b->log2Height & 0xf) << 30 | uint64_t(1) << 34 |
-               uint64_t(t->tfx & 3) << 35;
-  if (t->palette) {
-    v |= uint64_t(cbp & 0x3fff) << 37 | uint64_t(t->palette->transferPsm & 0xf) << 51 |
-         uint64_t(2) << 61;
-  }
-  return v;
+  // A palette is loaded with the draw (CLD 2) from block `cbp`.
+  const uint32_t cpsm = t->palette ? t->palette->transferPsm : 0;
+  return gs::MakeTex0(tbp0, tbw, b->transferPsm, b->log2Width, b->log2Height, 1, t->tfx,
+                      t->palette ? cbp : 0, cpsm, 0, 0, t->palette ? 2 : 0);
 }
 
 uint64_t RhmTex_Tex1(const RhmTexture* t) {
   if (t->mipCount == 0) {
-    const uint64_t f = t->filter ? 1 : 0;
-    return 1 | f << 5 | f << 6;
+    const uint32_t f = t->filter ? 1 : 0;
+    return gs::MakeTex1(1, 0, f, f, 0);
   }
   return kTex1Mipmapped | uint64_t((t->mipCount - 1) & 7) << 2;
 }
 
 uint64_t RhmTex_MipTbp(const uint32_t tbp[3], const uint32_t tbw[3]) {
-  return uint64_t(tbp[0] & 0x3fff) | uint64_t(tbw[0] & 0x3f) << 14 |
-         uint64_t(tbp[1] & 0x3fff) << 20 | uint64_t(tbw[1] & 0x3f) << 34 |
-         uint64_t(tbp[2] & 0x3fff) << 40 | uint64_t(tbw[2] & 0x3f) << 54;
+  return gs::MakeMiptbp(tbp[0], tbw[0], tbp[1], tbw[1], tbp[2], tbw[2]);
 }
 
 int32_t RhmTex_Bind(RhmTexture* t, int32_t sendRegisters) {
@@ -177,17 +173,17 @@ int32_t RhmTex_Bind(RhmTexture* t, int32_t sendRegisters) {
 
   if (sendRegisters) {
     const uint32_t mark = dav::ChainMark();
-    const Qw tex0{RhmTex_Tex0(t, tbp0, tbw, cbp), kRegTex0_1};
+    const Qw tex0{RhmTex_Tex0(t, tbp0, tbw, cbp), gs::kTEX0_1};
     bool ok = AppendRegs(&tex0, 1) == 0;
     if (ok) {
       Qw second[3];
       uint32_t n = 1;
-      second[0] = Qw{RhmTex_Tex1(t), kRegTex1_1};
+      second[0] = Qw{RhmTex_Tex1(t), gs::kTEX1_1};
       if (mips > 0) {
-        second[n++] = Qw{RhmTex_MipTbp(&mipTbp[0], &mipTbw[0]), kRegMipTbp1_1};
+        second[n++] = Qw{RhmTex_MipTbp(&mipTbp[0], &mipTbw[0]), gs::kMIPTBP1_1};
       }
       if (mips > 3) {
-        second[n++] = Qw{RhmTex_MipTbp(&mipTbp[3], &mipTbw[3]), kRegMipTbp2_1};
+        second[n++] = Qw{RhmTex_MipTbp(&mipTbp[3], &mipTbw[3]), gs::kMIPTBP2_1};
       }
       ok = AppendRegs(second, n) == 0;
     }

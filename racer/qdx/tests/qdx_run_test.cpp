@@ -9,6 +9,7 @@
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/memory.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/disc/drive.h"
 #include "racer/qdx/qdx.h"
 #include "tools/qdx/pac_writer.h"
@@ -16,20 +17,8 @@
 namespace qdxtest {
 namespace {
 
-std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-
-void Entry(int, char**) { Body()(); }
-
 platform::RunResult RunOnMachine(std::function<void()> body) {
-  platform::RunConfig config;
-  config.echo = false;
-  Body() = std::move(body);
-  platform::RunResult result = platform::Run(config, Entry, "racer", {});
-  Body() = nullptr;
-  return result;
+  return machinetest::RunOnMachine(std::move(body), {}, "racer");
 }
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {

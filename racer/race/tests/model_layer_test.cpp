@@ -607,10 +607,10 @@ TEST_F(ModelLayerTest, PartStateIsSentOnlyWhenSet) {
   ASSERT_EQ(Model_Draw(inst), 0);
   EXPECT_EQ(RhmState.blendMode, 1);  // part 1 (-1) left it as part 0 set it
   EndAndRun();
-  const auto tests = gs_.Values(kRhmRegTest1);
+  const auto tests = gs_.Values(gs::kTEST_1);
   ASSERT_FALSE(tests.empty());
   EXPECT_EQ(tests.back(), 0x5000du);
-  const auto alphas = gs_.Values(kRhmRegAlpha1);
+  const auto alphas = gs_.Values(gs::kALPHA_1);
   ASSERT_EQ(alphas.size(), 1u);
   EXPECT_EQ(alphas[0], RhmBlendTable[1]);
   Model_Free(inst);

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
 #include "shooter/core/draw/font.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlsprite.h"
@@ -45,16 +44,6 @@ void CopyTexture(SpriteRecord* sprite) {
 
 TavSprite* AsTav(SpriteRecord* s) { return reinterpret_cast<TavSprite*>(s); }
 
-// Reads a whole image file, uploads it at *word, advances the word and frees the file.
-void LoadImageAt(const char* path, uint32_t* word, const TavTexEntry* table) {
-  PackBlock file{};
-  LoadWholeFile(&file, path);
-  if (!file.block) return;
-  UploadImage(*word, file.block, table);
-  *word += file.size & ~7u;
-  MyFree(file.block);
-}
-
 }  // namespace
 
 void DrawSprite(SpriteRecord* sprite) {
@@ -71,29 +60,35 @@ void DrawSpriteNow(SpriteRecord* sprite) {
 
 void UploadImage(uint32_t gsBase, void* pack, const void* textureTable) {
   const auto* table = static_cast<const TavTexEntry*>(textureTable);
-  ee::FlushCache(0);
-  nlTexRelocate(gsBase, pack, table);
-  nlTexSend(pack);
-  dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
+  SendTexturePack(gsBase, pack, table);
   nlMdlBindTextures(reinterpret_cast<TavSprite*>(TextureRecord), gsBase, table, nullptr, nullptr);
 }
 
+void LoadImageFile(const char* path, uint32_t* gsWord, const void* textureTable) {
+  PackBlock file{};
+  LoadWholeFile(&file, path);
+  if (!file.block) return;
+  UploadImage(*gsWord, file.block, textureTable);
+  *gsWord += file.size & ~7u;
+  MyFree(file.block);
+}
+
 void LoadFontImages() {
-  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1", &GsTexBase, FontImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1", &GsTexBase, FontImageTable);
   TextDepthMode = 0;
 }
 
 void LoadStageNameImages() {
-  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\ST_NAME.BIN;1", &GsTexPointer, StageNameImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\ST_NAME.BIN;1", &GsTexPointer, StageNameImageTable);
   CaptionAlpha = 1.0f;
   CaptionStarted = 0;
   SpriteLinks.stageCaptionReset();
 }
 
 void LoadTestImage() {
-  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\TEST.BIN;1", &GsTexBase, TestImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\TEST.BIN;1", &GsTexBase, TestImageTable);
 }
 
 void LoadFadeImage() {
-  LoadImageAt("cdrom0:\\TELVO\\ETC\\BIN\\FADE.BIN;1", &GsTexBase, FadeImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\FADE.BIN;1", &GsTexBase, FadeImageTable);
 }

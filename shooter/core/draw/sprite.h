@@ -44,8 +44,12 @@ void DrawSpriteNow(SpriteRecord* sprite);
 // the texture record of every id its table names (rows until format -1).
 void UploadImage(uint32_t gsBase, void* pack, const void* textureTable);
 
-// The image loaders: each reads its file whole, uploads it at its GS word, advances that word by
-// the file size rounded down to a multiple of 8 and frees the file.
+// Reads the image file `path` whole, uploads it at *gsWord (UploadImage), advances the word by
+// the file size rounded down to a multiple of 8 and frees the file. A file that cannot be read
+// uploads nothing and leaves the word.
+void LoadImageFile(const char* path, uint32_t* gsWord, const void* textureTable);
+
+// The image loaders: each loads its file (LoadImageFile) at its GS word.
 void LoadFontImages();       // "FONTS.BIN" at GsTexBase: ids 10 and 11; text depth mode 0
 void LoadStageNameImages();  // "ST_NAME.BIN" at GsTexPointer: ids 12 and 13; resets the caption
 void LoadTestImage();        // "TEST.BIN" at GsTexBase: ids 0-9

@@ -1,9 +1,7 @@
 #include "shooter/core/ship/coins.h"
 
 #include "platform/core/crt.h"
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/actors/kind_tables.h"
@@ -12,6 +10,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
 #include "shooter/core/draw/sprite.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/core/ship/hud.h"
 #include "shooter/core/sound/se.h"
 #include "shooter/core/world/camera.h"
@@ -181,33 +180,14 @@ void LoadCoins() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_COIN.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\COIN.BIN;1");
-  const uint32_t base = GsTexPointer;
-  if (texture.block != nullptr) {
-    ee::FlushCache(0);
-    nlTexRelocate(base, texture.block, CoinTextureTable);
-    nlTexSend(texture.block);
-    dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
-  }
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, CoinTextureTable);
   for (int k = 0; k < kCoinKinds; ++k) {
-    const uint32_t offset = uint32_t(CoinModelOffsets[k]);
     // A model that would not lie inside the block is left out (null draws nothing).
-    CoinModels[k] = models.block != nullptr && offset + kTavObjTags <= models.size
-                        ? static_cast<uint8_t*>(models.block) + offset
-                        : nullptr;
+    CoinModels[k] = PackModelAt(models, uint32_t(CoinModelOffsets[k]));
     if (CoinModels[k] != nullptr) nlObjPrepare(CoinModels[k], base, CoinTextureTable, nullptr, -1);
   }
-  if (texture.block != nullptr) {
-    GsTexPointer += texture.size & ~7u;
-    MyFree(texture.block);
-  }
   // The pop-up picture is an image file of its own.
-  PackBlock face{};
-  LoadWholeFile(&face, "cdrom0:\\TELVO\\ETC\\BIN\\COIN_F.BIN;1");
-  if (face.block != nullptr) {
-    UploadImage(GsTexPointer, face.block, CoinFaceTable);
-    GsTexPointer += face.size & ~7u;
-    MyFree(face.block);
-  }
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\COIN_F.BIN;1", &GsTexPointer, CoinFaceTable);
   if (models.block != nullptr) KeepBlock(models.block);
 }
 

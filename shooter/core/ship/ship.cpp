@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/actors/stage_words.h"
@@ -12,6 +10,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
 #include "shooter/core/base/pads.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/particles.h"
@@ -351,9 +350,7 @@ void LoadShip() {
   for (int i = 0; i < kShipObjects; ++i) {
     // An object that would not lie inside the block is left out (null draws nothing).
     const uint32_t offset = ShipObjectOffsets[i];
-    ShipObjects[i] = models.block != nullptr && offset + kTavObjTags <= models.size
-                         ? static_cast<uint8_t*>(models.block) + offset
-                         : nullptr;
+    ShipObjects[i] = PackModelAt(models, offset);
   }
   PackBlock trees[kShipHierarchies]{};
   for (int i = 0; i < kShipHierarchies; ++i) {
@@ -368,23 +365,15 @@ void LoadShip() {
 
   PackBlock texture{};
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\VEXVEX.BIN;1");
-  const uint32_t base = GsTexPointer;
   if (texture.block != nullptr) {
-    ee::FlushCache(0);
-    nlTexRelocate(base, texture.block, ShipTextureTable);
-    nlTexSend(texture.block);
-    dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
+    for (void*& out : g_shipOutputs)
+      if (out == texture.block) out = nullptr;  // the block is freed once it is in GS memory
   }
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShipTextureTable);
   for (HierarchyNode* h : ShipHierarchies)
     if (h != nullptr) PrepareHierarchy(h, base, ShipTextureTable);
   for (void* o : ShipObjects)
     if (o != nullptr) nlObjPrepare(o, base, ShipTextureTable, nullptr, -1);
-  if (texture.block != nullptr) {
-    GsTexPointer += texture.size & ~7u;
-    MyFree(texture.block);
-    for (void*& out : g_shipOutputs)
-      if (out == texture.block) out = nullptr;
-  }
 
   for (int i = 0; i < 3; ++i) {
     PackBlock motion{};

@@ -1,13 +1,12 @@
 #include "shooter/core/ship/shots.h"
 
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
-#include "platform/dma/library.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
 #include "shooter/core/draw/sprite.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/core/ship/bullets.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/weapons.h"
@@ -133,20 +132,6 @@ void ShiftAll(float dx) {
   FireRepeat = BombCooldown = PairCount = FireHeld = LaserSoundOn = 0;
 });
 
-void* ModelAt(const PackBlock& block, uint32_t offset) {
-  // A model that would not lie inside the block is left out (null draws nothing).
-  if (block.block == nullptr || offset + kTavObjTags > block.size) return nullptr;
-  return static_cast<uint8_t*>(block.block) + offset;
-}
-
-void LoadPicture(const char* path, const TavTexEntry* table) {
-  PackBlock image{};
-  LoadWholeFile(&image, path);
-  if (image.block == nullptr) return;
-  UploadImage(GsTexPointer, image.block, table);
-  GsTexPointer += image.size & ~7u;
-  MyFree(image.block);
-}
 
 }  // namespace
 
@@ -158,31 +143,22 @@ void LoadShots() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BUL.BIN;1");
   ShotModelBlock = models.block;
-  for (int k = 0; k < kShotKinds; ++k) ShotModels[k] = ModelAt(models, ShotModelOffsets[k]);
+  // A model that would not lie inside the block is left out (null draws nothing).
+  for (int k = 0; k < kShotKinds; ++k) ShotModels[k] = PackModelAt(models, ShotModelOffsets[k]);
   for (int k = 0; k < kShotExtraModels; ++k) {
-    ShotExtraModels[k] = ModelAt(models, ShotExtraModelOffsets[k]);
+    ShotExtraModels[k] = PackModelAt(models, ShotExtraModelOffsets[k]);
   }
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\BULLET.BIN;1");
-  const uint32_t base = GsTexPointer;
-  if (texture.block != nullptr) {
-    ee::FlushCache(0);
-    nlTexRelocate(base, texture.block, ShotTextureTable);
-    nlTexSend(texture.block);
-    dma::Sync(dma::GetChannel(2), 0);  // the GIF channel
-  }
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShotTextureTable);
   for (void* m : ShotModels) {
     if (m != nullptr) nlObjPrepare(m, base, ShotTextureTable, nullptr, -1);
   }
   for (void* m : ShotExtraModels) {
     if (m != nullptr) nlObjPrepare(m, base, ShotTextureTable, nullptr, -1);
   }
-  if (texture.block != nullptr) {
-    GsTexPointer += texture.size & ~7u;
-    MyFree(texture.block);
-  }
-  LoadPicture("cdrom0:\\TELVO\\ETC\\BIN\\LASER.BIN;1", LaserImageTable);
-  LoadPicture("cdrom0:\\TELVO\\ETC\\BIN\\WIDE_B.BIN;1", WideImageTable);
-  LoadPicture("cdrom0:\\TELVO\\ETC\\BIN\\FIRE.BIN;1", FireImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\LASER.BIN;1", &GsTexPointer, LaserImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\WIDE_B.BIN;1", &GsTexPointer, WideImageTable);
+  LoadImageFile("cdrom0:\\TELVO\\ETC\\BIN\\FIRE.BIN;1", &GsTexPointer, FireImageTable);
   if (models.block != nullptr) KeepBlockTemporarily(models.block);
 }
 

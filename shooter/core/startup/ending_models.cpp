@@ -1,13 +1,11 @@
 #include "shooter/core/startup/ending_models.h"
 
-#include "platform/core/kernel.h"
 #include "platform/core/machine.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/pack.h"
-#include "shooter/core/startup/frameloop.h"
+#include "shooter/core/draw/texture_pack.h"
 #include "shooter/tav/nlobject.h"
-#include "shooter/tav/nltexture.h"
 
 const char kEndingPackPath[] = "cdrom0:\\TELVO\\ETC00\\THEEND.BIN;1";
 void* EndingModelTable[kEndingModels];
@@ -26,24 +24,11 @@ void LoadEndingModels() {
   LoadPack(kEndingPackPath, PackDirectory{EndingPackEntries, EndingPackNames, g_outputs, 2});
   PackBlock models{}, texture{};
   FindPackEntry(&models, "POL_END.BIN");
-  for (int i = 0; i < kEndingModels; ++i) {
-    // A model that would not lie inside the entry is left out (null draws nothing).
-    const bool inside = models.block != nullptr && EndingModelOffsets[i] + kTavObjTags <= models.size;
-    EndingModelTable[i] = inside ? static_cast<uint8_t*>(models.block) + EndingModelOffsets[i] : nullptr;
-  }
+  for (int i = 0; i < kEndingModels; ++i)
+    EndingModelTable[i] = PackModelAt(models, EndingModelOffsets[i]);  // null draws nothing
   FindPackEntry(&texture, "THEEND.BIN");
-  const uint32_t base = GsTexPointer;
-  if (texture.block != nullptr) {
-    ee::FlushCache(0);
-    nlTexRelocate(base, texture.block, EndingTextureTable);
-    nlTexSend(texture.block);
-    WaitGifIdle();
-  }
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, EndingTextureTable);
   for (void* model : EndingModelTable)
     if (model != nullptr) nlObjPrepare(model, base, EndingTextureTable, nullptr, -1);
-  if (texture.block != nullptr) {
-    GsTexPointer += texture.size & ~7u;
-    MyFree(texture.block);
-  }
   if (models.block != nullptr) KeepBlock(models.block);
 }

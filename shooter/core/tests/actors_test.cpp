@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/kind_tables.h"
@@ -93,11 +94,7 @@ void SetFlatView(float offsetX = 0.0f, float offsetY = 0.0f) {
 class ActorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    ResetKeptBlocks();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
+    platform::ResetModules();
     for (int i = 0; i < kKindTableSlots; ++i) {
       KindSpawnTable[i] = StubSpawn;
       KindMoveTable[i] = StubMove;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/crt.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
@@ -63,14 +64,7 @@ void NextRoll(bool low) {
 class Coins : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
-    CoinHead = CoinTail = nullptr;
-    CoinCount = 0;
-    PopupHead = PopupTail = nullptr;
-    PopupCount = 0;
+    platform::ResetModules();
     ResetCoinWords();
     ResetItemMasks(0, 0);
     SceneState = kNormal;

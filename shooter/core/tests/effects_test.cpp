@@ -53,8 +53,6 @@ class Effects : public tavtest::Scene {
  protected:
   void SetUp() override {
     Scene::SetUp();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    ResetKeptBlocks();
     for (int r = 0; r < kEffectRows; ++r) {
       EffectClear(r);
       EffectRows[r].writeIndex = 0;
@@ -64,11 +62,6 @@ class Effects : public tavtest::Scene {
     std::memset(EffectSlotSprites, 0, sizeof EffectSlotSprites);
     std::memset(RingSparks, 0, sizeof RingSparks);
     std::memset(EffectRandomHistory, 0, sizeof EffectRandomHistory);
-    EffectHead = EffectTail = nullptr;
-    EffectCount = 0;
-    StateTimer = 0;
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
     StageIndex = 0;
     FrameRate = 60;
     Ship = ShipRecord{};

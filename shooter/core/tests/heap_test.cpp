@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/base/heap.h"
 
@@ -13,9 +14,7 @@ namespace {
 class HeapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    ResetKeptBlocks();
+    platform::ResetModules();
   }
 
   static int LiveBlocks() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
@@ -62,10 +63,7 @@ int LiveBlocks() {
 class HitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
+    platform::ResetModules();
     // Screen x = world x, screen y = world y / 2, as a projected point is on the field.
     nlVu0LoadTrigConsts();
     nlMatIdentity();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
@@ -22,11 +23,9 @@ namespace {
 class MotionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
+    platform::ResetModules();
     nlVu0LoadTrigConsts();
     nlMatInitStacks(nullptr, 64);
-    std::memset(MotionTable, 0, sizeof MotionTable);
-    MotionTableCount = 0;
     FrequencySetting = 1;
     platform::SetConsoleEcho(false);
     platform::ClearConsoleLog();

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
@@ -72,9 +74,7 @@ int g_shopWord;
 class ShipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
+    platform::ResetModules();
     // Screen x = world x, screen y = world y / 2, as a projected point is on the field.
     nlVu0LoadTrigConsts();
     nlMatIdentity();
@@ -652,26 +652,28 @@ TEST_F(ShipDraw, BarrierLookFollowsTheHitsLeftAndSpins) {
 TEST_F(ShipDraw, ExhaustGrowsOneLayerEveryHalfSecond) {
   FlameObject = Square(0, 1, 0x80, 0x40, 0x00);
   GameState = 4;
+  // The length counts the frames the exhaust has burned: each frame adds one, a layer takes 30
+  // (a half second at 60 frames a second) and the exhaust stops at 15 layers. A frame is drawn
+  // from the length its earlier frames left.
   const struct {
     int engine;
     int flamesPerLayer;
   } cases[] = {{2, 4}, {3, 2}};
+  const struct {
+    int before;  // frames burned before this one
+    int layers;
+  } frames[] = {{0, 0}, {28, 0}, {29, 1}, {59, 2}, {15 * 30 - 1, 15}, {15 * 30, 15}};
   for (const auto& c : cases) {
     Ship.engine = c.engine;
-    ExhaustLength = 0;
-    std::vector<uint32_t> puts;
-    for (int f = 0; f < 30 * 16; ++f) {
+    for (const auto& f : frames) {
+      ExhaustLength = f.before;
       BeginFrame(kBackground);
       DrawShip();
-      puts.push_back(g_tavPut.count);
+      const uint32_t puts = g_tavPut.count;
       EndFrame();
+      EXPECT_EQ(puts, uint32_t(f.layers * c.flamesPerLayer)) << c.engine << " " << f.before;
+      EXPECT_EQ(ExhaustLength, std::min(f.before + 1, 15 * 30)) << c.engine << " " << f.before;
     }
-    EXPECT_EQ(puts[0], 0u) << c.engine;
-    EXPECT_EQ(puts[28], 0u) << c.engine;
-    EXPECT_EQ(puts[29], uint32_t(c.flamesPerLayer)) << c.engine;     // a half second: one layer
-    EXPECT_EQ(puts[59], uint32_t(2 * c.flamesPerLayer)) << c.engine;
-    EXPECT_EQ(puts.back(), uint32_t(15 * c.flamesPerLayer)) << c.engine;  // at most 15
-    EXPECT_EQ(ExhaustLength, 15 * 30);
   }
   // Before play starts no flame is drawn.
   GameState = 2;

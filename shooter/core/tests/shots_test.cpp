@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
@@ -68,22 +69,12 @@ EnemyMember Owner(float x, float y, int shape = 2) {
 class Shots : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
-    PlayerShots = EnemyShots = ShotList{};
-    EffectHead = EffectTail = nullptr;
-    EffectCount = 0;
-    CoinHead = CoinTail = nullptr;
-    CoinCount = 0;
+    platform::ResetModules();
     nlVu0LoadTrigConsts();
     nlMatIdentity();
     g_tavCamera = nlMatIdentityValue();
     g_tavCamera.m[1][1] = 0.5f;
     g_tavViewport.offsetX = g_tavViewport.offsetY = 0.0f;
-    std::memset(CameraRecords, 0, sizeof CameraRecords);
-    CurrentCamera = 0;
     CameraRecords[0].eye[0] = CameraRecords[0].target[0] = 320.0f;
     CameraRecords[0].eye[1] = CameraRecords[0].target[1] = 224.0f;
     FrequencySetting = 1;
@@ -92,7 +83,6 @@ class Shots : public ::testing::Test {
     StageIndex = 0;
     BossArenaLock = 0;
     RushFinalPhase = 0;
-    FireRepeat = BombCooldown = PairCount = FireHeld = LaserSoundOn = 0;
     LaserBeamToggle = 0;
     Score = 0;
     Ship = ShipRecord{};

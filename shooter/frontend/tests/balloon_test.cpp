@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/actors/stage_words.h"
@@ -24,7 +25,7 @@ int g_bases = 1;
 class BalloonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
+    platform::ResetModules();
     nlVu0LoadTrigConsts();
     nlMatInitStacks(nullptr, 16);
     nlMatIdentity();
@@ -33,7 +34,6 @@ class BalloonTest : public ::testing::Test {
     g_tavCamera.m[1][1] = 0.5f;
     g_tavViewport.offsetX = g_tavViewport.offsetY = 0.0f;
     RemoveBalloon();
-    BalloonVisits = 0;
     SetBalloonThreshold();
     g_bases = 1;
     BalloonLinks.basesAlive = [] { return g_bases; };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/crt.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/data/path_table.h"
@@ -17,10 +18,9 @@ namespace {
 class PathObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
+    platform::ResetModules();
     nlVu0LoadTrigConsts();
     ee::SetRandState(1);
-    CurrentCamera = 0;
     CameraRecords[0] = CameraRecord{};
     CameraRecords[0].target[0] = 1000.0f;
     CameraRecords[0].target[1] = 250.0f;

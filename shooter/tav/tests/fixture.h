@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/hardware.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/dma/dmac.h"
 #include "platform/dma/gif.h"
@@ -15,8 +16,8 @@
 #include "platform/gs/graph.h"
 #include "platform/gs/gs.h"
 #include "shooter/tav/nldma.h"
-#include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlsys.h"
 
 namespace tavtest {
@@ -31,7 +32,7 @@ inline int PathSync(int mode, int timeout) { return sceGsSyncPath(mode, uint16_t
 class Machine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
+    platform::ResetModules();
     platform::ResetEvents();
     dma::ResetHardware();
     sceGsResetPath();  // as the shooter's start-up does before the library starts

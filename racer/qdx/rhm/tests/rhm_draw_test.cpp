@@ -13,9 +13,6 @@
 namespace rhmtest {
 namespace {
 
-constexpr uint8_t kPrim = 0x00, kXyz2 = 0x05, kUv = 0x03, kRgbaq = 0x01, kAlpha = 0x42,
-                  kTest = 0x47, kXyOffset = 0x18, kZbuf = 0x4e, kFrame = 0x4c, kScissor = 0x40;
-
 using DrawTest = RhmGfxTest;
 
 TEST_F(DrawTest, CoordinatesFollowTheScreenOrTheTarget) {
@@ -26,8 +23,8 @@ TEST_F(DrawTest, CoordinatesFollowTheScreenOrTheTarget) {
   ASSERT_EQ(RhmDraw_Sprite(&texels, white, 0, 0, 640, 448), 0);
   ASSERT_EQ(RhmDraw_Rect(white, 10.5f, 0, 1, 1), 0);
   Run();
-  const auto xyz = gs_.Values(kXyz2);
-  const auto uv = gs_.Values(kUv);
+  const auto xyz = gs_.Values(gs::kXYZ2);
+  const auto uv = gs_.Values(gs::kUV);
   ASSERT_EQ(xyz.size(), 4u);
   EXPECT_EQ(xyz[0], 27648u | 29184u << 16 | uint64_t{0xFFFF28} << 32);
   EXPECT_EQ(xyz[1], 37888u | 36352u << 16 | uint64_t{0xFFFF28} << 32);
@@ -35,7 +32,7 @@ TEST_F(DrawTest, CoordinatesFollowTheScreenOrTheTarget) {
   ASSERT_EQ(uv.size(), 2u);
   EXPECT_EQ(uv[0], 8u | 8u << 16);
   EXPECT_EQ(uv[1], 1032u | 520u << 16);
-  EXPECT_EQ(gs_.Values(kPrim), (std::vector<uint64_t>{0x156, 0x46}));
+  EXPECT_EQ(gs_.Values(gs::kPRIM), (std::vector<uint64_t>{0x156, 0x46}));
 
   RhmTexture* t = Target(kRhmPsmCt32, 128, 128);
   ASSERT_EQ(RhmTarget_Set(t, nullptr), 0);
@@ -59,7 +56,7 @@ TEST_F(DrawTest, RectanglesAndGradientQuadsLandInTheTarget) {
   const uint32_t grows = Grows([&] { ASSERT_EQ(RhmDraw_GradQuad(corners, &texels, 64, 64, 32, 32), 0); });
   EXPECT_EQ(grows, 15u * 16u);  // a DMA tag and 14 quadwords
   Run();
-  EXPECT_EQ(gs_.Values(kPrim).back(), 0x14Cu);
+  EXPECT_EQ(gs_.Values(gs::kPRIM).back(), 0x14Cu);
   EXPECT_EQ(Pixel(t, 8, 8), Rgba(0x80, 0x20, 0x20, 0x80));
   EXPECT_EQ(Pixel(t, 23, 23), Rgba(0x80, 0x20, 0x20, 0x80));
   EXPECT_EQ(Pixel(t, 24, 24), Rgba(0, 0, 0xff, 0x80));  // the end corner is not filled
@@ -97,10 +94,11 @@ TEST_F(DrawTest, TargetsSetTheirRegistersAndTheViewport) {
   RhmTexture* t = Target(kRhmPsmCt32, 320, 448);
   ASSERT_EQ(RhmTarget_Set(t, nullptr), 0);
   Run();
-  EXPECT_EQ(gs_.Values(kTest).front(), 0x31001u);
-  EXPECT_EQ(gs_.Values(kZbuf).back(), 0x100000000u);
-  EXPECT_EQ((gs_.Values(kFrame).back() >> 16) & 0x3f, 5u);
-  EXPECT_EQ(gs_.Values(kXyOffset).back(), uint64_t(32768 - 2560) | uint64_t(32768 - 3584) << 32);
+  EXPECT_EQ(gs_.Values(gs::kTEST_1).front(), 0x31001u);
+  EXPECT_EQ(gs_.Values(gs::kZBUF_1).back(), 0x100000000u);
+  EXPECT_EQ((gs_.Values(gs::kFRAME_1).back() >> 16) & 0x3f, 5u);
+  EXPECT_EQ(gs_.Values(gs::kXYOFFSET_1).back(),
+            uint64_t(32768 - 2560) | uint64_t(32768 - 3584) << 32);
   EXPECT_EQ(RhmScreen.viewportWidth, 320);
   EXPECT_EQ(RhmScreen.viewportHeight, 448);
 
@@ -111,8 +109,8 @@ TEST_F(DrawTest, TargetsSetTheirRegistersAndTheViewport) {
 
   ASSERT_EQ(RhmScreen_SetViewport(0, 0, 640, 224), 0);
   Run();
-  EXPECT_EQ(gs_.Values(kScissor).back(), 639u << 16 | uint64_t(223) << 48);
-  EXPECT_EQ(gs_.Values(kXyOffset).back(), uint64_t(1728 * 16) | uint64_t(1936 * 16) << 32);
+  EXPECT_EQ(gs_.Values(gs::kSCISSOR_1).back(), 639u << 16 | uint64_t(223) << 48);
+  EXPECT_EQ(gs_.Values(gs::kXYOFFSET_1).back(), uint64_t(1728 * 16) | uint64_t(1936 * 16) << 32);
 
   // A texture that is not a resident target is refused; the targets stay.
   RhmTexture* plain = nullptr;
@@ -134,7 +132,7 @@ TEST_F(DrawTest, DepthClearWritesOnlyDepth) {
   EXPECT_EQ(Pixel(depth, 10, 10), 0x123456u);
   EXPECT_EQ(Pixel(depth, 63, 63), 0x123456u);
   EXPECT_EQ(RhmState.blendMode, 0);
-  EXPECT_EQ(gs_.Values(kTest).back(), 0x50003u);
+  EXPECT_EQ(gs_.Values(gs::kTEST_1).back(), 0x50003u);
   EXPECT_EQ(RhmScreen_Clear(red, 0, 4), 8);
 }
 
@@ -148,9 +146,9 @@ TEST_F(DrawTest, BlendCacheSendsOnlyChanges) {
   ASSERT_EQ(RhmState_SetTest(1, 1, 0x80, 0, 0, 0, 2), 0);
   ASSERT_EQ(RhmState_SetClamp(1, 1), 0);
   Run();
-  EXPECT_EQ(gs_.Values(kAlpha),
+  EXPECT_EQ(gs_.Values(gs::kALPHA_1),
             (std::vector<uint64_t>{0x8000000048, 0x800000002A, 0x8000000044, 0x800000002A}));
-  EXPECT_EQ(gs_.Values(kTest).back(), 0x50803u);
+  EXPECT_EQ(gs_.Values(gs::kTEST_1).back(), 0x50803u);
   EXPECT_EQ(gs_.Values(0x08).back(), 5u);
 
   // A failed send keeps the cache, so the same mode is tried again.
@@ -222,7 +220,8 @@ TEST_F(PktTest, PrimBitsFollowTextureAndBlendSwitch) {
   ASSERT_EQ(RhmPkt_AddRotSprite(l, {0, 0}, {0, 0}, c, &r, 0, 1), 0);
   ASSERT_EQ(RhmPkt_Flush(l, 0), 0);
   Run();
-  EXPECT_EQ(gs_.Values(kPrim), (std::vector<uint64_t>{0x146, 0x156, 0x116, 0x11C, 0x10C, 0x155}));
+  EXPECT_EQ(gs_.Values(gs::kPRIM),
+            (std::vector<uint64_t>{0x146, 0x156, 0x116, 0x11C, 0x10C, 0x155}));
   RhmPkt_Free(l);
 }
 

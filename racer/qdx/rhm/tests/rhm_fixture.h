@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dav/gs_memory.h"
@@ -44,17 +45,10 @@ struct RecordingGs : gs::Receiver {
   }
 };
 
-constexpr uint8_t kBitbltbuf = 0x50;
-constexpr uint8_t kTrxreg = 0x52;
-constexpr uint8_t kTex0 = 0x06;
-constexpr uint8_t kTex1 = 0x14;
-constexpr uint8_t kMiptbp1 = 0x34;
-constexpr uint8_t kMiptbp2 = 0x36;
-
 class RhmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
+    platform::ResetModules();
     dav::ResetHeap();
     dma::ResetHardware();
     gs::Get().PowerOn();
@@ -63,7 +57,6 @@ class RhmTest : public ::testing::Test {
     ASSERT_EQ(dav::StartGsMemory(0, dav::kGsWords), 0);
     ASSERT_EQ(RhmSurf_Init(), 0);
     ASSERT_EQ(RhmTexMgr_Init(), 0);
-    RhmTexBound = RhmTexBinding{nullptr, nullptr};
     ASSERT_EQ(dav::OpenFrame(), 0);
   }
   void TearDown() override { gif::Unit().SetReceiver(nullptr); }

@@ -1,5 +1,6 @@
-// Set-up of the 2D, screen and frame tests: the texture tests' machine with RHM's render state,
-// screen block and draw list at their start values, and helpers for render targets.
+// Set-up of the 2D, screen and frame tests: the texture tests' machine (RHM's render state,
+// screen block and draw list at their start values, as every module's), and helpers for render
+// targets.
 #pragma once
 
 #include <cstring>
@@ -14,14 +15,6 @@ namespace rhmtest {
 
 class RhmGfxTest : public RhmTest {
  protected:
-  void SetUp() override {
-    RhmTest::SetUp();
-    RhmState = RhmState_Initial();
-    RhmScreen = kRhmScreenInitial;
-    RhmDrawQueue.count = 0;
-    dav::GsResetService();
-  }
-
   // A resident, locked render target of the format and size.
   RhmTexture* Target(int32_t psm, uint16_t w, uint16_t h) {
     RhmTexture* t = nullptr;

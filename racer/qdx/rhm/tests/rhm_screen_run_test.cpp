@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/machine.h"
+#include "platform/core/tests/machine_fixture.h"
 #include "platform/dav/gs_service.h"
 #include "platform/gs/display.h"
 #include "platform/gs/gs.h"
@@ -17,24 +18,10 @@
 
 namespace {
 
-std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-void Entry(int, char**) { Body()(); }
-
+// A run starts with every module's words at their start values (RHM's among them).
 platform::RunResult RunOnMachine(std::function<void()> body) {
   platform::AssembleConsole();
-  RhmState = RhmState_Initial();
-  RhmScreen = kRhmScreenInitial;
-  RhmDrawQueue.count = 0;
-  dav::GsResetService();
-  platform::RunConfig config;
-  config.echo = false;
-  Body() = std::move(body);
-  platform::RunResult result = platform::Run(config, Entry, "racer", {});
-  Body() = nullptr;
-  return result;
+  return machinetest::RunOnMachine(std::move(body), {}, "racer");
 }
 
 TEST(RhmRunTest, StartUpPrintsTheBannerAndRunsOnce) {

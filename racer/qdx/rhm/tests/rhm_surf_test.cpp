@@ -138,9 +138,9 @@ TEST_F(RhmTest, TheHalfSizeModeSendsIndexedImagesAs32BitPixels) {
     Run();
     const uint32_t sw = c.w / 2, sh = c.psm == kRhmPsmT8 ? c.h / 2 : c.h / 4;
     const uint32_t dbw = (sw + 63) / 64;
-    ASSERT_EQ(gs_.Values(kBitbltbuf).size(), 1u);
-    EXPECT_EQ(gs_.Values(kBitbltbuf)[0], uint64_t(tbp) << 32 | uint64_t(dbw) << 48);
-    EXPECT_EQ(gs_.Values(kTrxreg)[0], sw | uint64_t(sh) << 32);
+    ASSERT_EQ(gs_.Values(gs::kBITBLTBUF).size(), 1u);
+    EXPECT_EQ(gs_.Values(gs::kBITBLTBUF)[0], uint64_t(tbp) << 32 | uint64_t(dbw) << 48);
+    EXPECT_EQ(gs_.Values(gs::kTRXREG)[0], sw | uint64_t(sh) << 32);
     EXPECT_EQ(gs_.imageWords, size_t(sw) * sh / 2);
     const gs::LocalMemory& mem = gs::Get().memory();
     for (uint32_t y = 0; y < sh; ++y) {
@@ -162,7 +162,7 @@ TEST_F(RhmTest, ADirectImageInTheHalfSizeModeSendsNothingAndSucceeds) {
   ASSERT_EQ(RhmSurf_MakeResident(s, nullptr, nullptr), QDX_OK);
   EXPECT_EQ(s->state, kRhmSurfResident);
   Run();
-  EXPECT_TRUE(gs_.Values(kBitbltbuf).empty());
+  EXPECT_TRUE(gs_.Values(gs::kBITBLTBUF).empty());
   EXPECT_EQ(gs_.imageWords, 0u);
 }
 
@@ -177,7 +177,7 @@ TEST_F(RhmTest, ARenderTargetGetsAPageAlignedBlockAndIsNeverUploaded) {
   EXPECT_EQ(target->state, kRhmSurfResidentLocked);
   EXPECT_EQ(target->block->word % 2048, 0u);
   Run();
-  EXPECT_EQ(gs_.Values(kBitbltbuf).size(), 1u);  // only the small one
+  EXPECT_EQ(gs_.Values(gs::kBITBLTBUF).size(), 1u);  // only the small one
 }
 
 TEST_F(RhmTest, AgesRiseByBindsAndFallByFrames) {
@@ -322,7 +322,7 @@ TEST_F(RhmTest, AnUploadThatCannotBeQueuedGivesTheBlockBack) {
   EXPECT_EQ(dav::GsFreeWords(), freeWords);
   EXPECT_EQ(dav::ChainUsed(), used);  // nothing half-sent left in the chain
   Run();
-  EXPECT_TRUE(gs_.Values(kBitbltbuf).empty());
+  EXPECT_TRUE(gs_.Values(gs::kBITBLTBUF).empty());
   EXPECT_TRUE(gif::Unit().Idle());
 }
 

@@ -66,9 +66,9 @@ TEST_F(TexTest, ABoundTextureSendsItsRegistersOnce) {
   ASSERT_EQ(RhmTex_Bind(t, 1), QDX_OK);
   EXPECT_EQ(t->base->age, 17);
   Run();
-  EXPECT_EQ(Sent(kTex0), 1u);
-  EXPECT_EQ(Sent(kTex1), 1u);
-  EXPECT_EQ(Sent(kBitbltbuf), 1u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 1u);
+  EXPECT_EQ(Sent(gs::kTEX1_1), 1u);
+  EXPECT_EQ(Sent(gs::kBITBLTBUF), 1u);
   EXPECT_EQ(gs::Get().regs().ctx[0].tex0, RhmTex_Tex0(t, t->base->block->word / 64, 1, 0));
 }
 
@@ -78,7 +78,7 @@ TEST_F(TexTest, AnIndexedTextureLoadsItsPaletteIntoTheClut) {
   Run();
   const uint32_t tbp = t->base->block->word / 64;
   const uint32_t cbp = t->palette->block->word / 64;
-  const uint64_t tex0 = gs_.Values(kTex0).at(0);
+  const uint64_t tex0 = gs_.Values(gs::kTEX0_1).at(0);
   EXPECT_EQ(tex0 & 0x3fff, tbp);
   EXPECT_EQ((tex0 >> 14) & 0x3f, 4u);     // TBW
   EXPECT_EQ((tex0 >> 20) & 0x3f, 0x13u);  // PSMT8
@@ -89,7 +89,7 @@ TEST_F(TexTest, AnIndexedTextureLoadsItsPaletteIntoTheClut) {
   EXPECT_EQ((tex0 >> 51) & 0xf, 0u);      // CPSM 32-bit
   EXPECT_EQ(tex0 >> 61, 2u);              // CLD
   // The palette went up with the base image's buffer width.
-  const auto bitblt = gs_.Values(kBitbltbuf);
+  const auto bitblt = gs_.Values(gs::kBITBLTBUF);
   ASSERT_EQ(bitblt.size(), 2u);
   EXPECT_EQ(bitblt[1], uint64_t(cbp) << 32 | uint64_t(4) << 48);
   // The GS's CLUT holds the palette: entry k in CSM1 order comes from the palette image.
@@ -114,14 +114,14 @@ TEST_F(TexTest, ARenderTargetBoundWithoutRegistersNeedsABindOfNoneFirst) {
   EXPECT_EQ(target->base->state, kRhmSurfResidentLocked);
   ASSERT_EQ(RhmTex_Bind(target, 1), QDX_OK);
   Run();
-  EXPECT_EQ(Sent(kTex0), 0u);
-  EXPECT_EQ(Sent(kBitbltbuf), 0u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 0u);
+  EXPECT_EQ(Sent(gs::kBITBLTBUF), 0u);
   ASSERT_EQ(RhmTex_Bind(nullptr, 1), QDX_OK);
   EXPECT_EQ(RhmTexBound.texture, nullptr);
   ASSERT_EQ(RhmTex_Bind(target, 1), QDX_OK);
   Run();
-  EXPECT_EQ(Sent(kTex0), 1u);
-  EXPECT_EQ(Sent(kTex1), 1u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 1u);
+  EXPECT_EQ(Sent(gs::kTEX1_1), 1u);
 }
 
 struct MipCase {
@@ -139,22 +139,22 @@ TEST_F(TexTest, MipLevelsSendTheirBlocks) {
     RhmTexture* t = Direct(256, 256, c.mips);
     ASSERT_EQ(RhmTex_Bind(t, 1), QDX_OK);
     Run();
-    ASSERT_EQ(gs_.Values(kTex1).size(), 1u);
-    EXPECT_EQ(gs_.Values(kTex1)[0], c.tex1);
-    EXPECT_EQ(Sent(kMiptbp1), c.mips > 0 ? 1u : 0u);
-    EXPECT_EQ(Sent(kMiptbp2), c.miptbp2);
+    ASSERT_EQ(gs_.Values(gs::kTEX1_1).size(), 1u);
+    EXPECT_EQ(gs_.Values(gs::kTEX1_1)[0], c.tex1);
+    EXPECT_EQ(Sent(gs::kMIPTBP1_1), c.mips > 0 ? 1u : 0u);
+    EXPECT_EQ(Sent(gs::kMIPTBP2_1), c.miptbp2);
     if (c.mips > 0) {
       uint32_t tbp[6] = {}, tbw[6] = {};
       for (int k = 0; k < c.mips; ++k) {
         tbp[k] = t->mip[k]->block->word / 64;
         tbw[k] = RhmSurf_BufferWidth(t->mip[k]);
       }
-      EXPECT_EQ(gs_.Values(kMiptbp1)[0], RhmTex_MipTbp(tbp, tbw));
+      EXPECT_EQ(gs_.Values(gs::kMIPTBP1_1)[0], RhmTex_MipTbp(tbp, tbw));
       if (c.mips == 2) {
-        EXPECT_EQ(gs_.Values(kMiptbp1)[0] >> 40, 0u);  // level 3 empty
+        EXPECT_EQ(gs_.Values(gs::kMIPTBP1_1)[0] >> 40, 0u);  // level 3 empty
       }
       if (c.mips > 3) {
-        EXPECT_EQ(gs_.Values(kMiptbp2)[0], RhmTex_MipTbp(tbp + 3, tbw + 3));
+        EXPECT_EQ(gs_.Values(gs::kMIPTBP2_1)[0], RhmTex_MipTbp(tbp + 3, tbw + 3));
       }
       // Level 1 reached GS memory.
       uint32_t v;
@@ -174,7 +174,7 @@ TEST_F(TexTest, TheFilterTakesEffectAtTheNextFullBind) {
   RhmTex_Bind(nullptr, 1);
   ASSERT_EQ(RhmTex_Bind(t, 1), QDX_OK);
   Run();
-  EXPECT_EQ(gs_.Values(kTex1), (std::vector<uint64_t>{0x61, 0x01}));
+  EXPECT_EQ(gs_.Values(gs::kTEX1_1), (std::vector<uint64_t>{0x61, 0x01}));
 }
 
 TEST_F(TexTest, LockingARenderTarget) {
@@ -208,7 +208,7 @@ TEST_F(TexTest, ReleasingTheBoundTextureMakesTheNextBindFull) {
   RhmTexture* b = Direct(32, 32);
   ASSERT_EQ(RhmTex_Bind(b, 1), QDX_OK);
   Run();
-  EXPECT_EQ(Sent(kTex0), 2u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 2u);
 }
 
 TEST_F(TexTest, AnEvictedMipLevelComesBackOnlyAtTheNextFullBind) {
@@ -236,7 +236,7 @@ TEST_F(TexTest, TheBindNeverTakesMemoryFromItsOwnSurfaces) {
   EXPECT_EQ(t->palette->state, kRhmSurfAbsent);
   EXPECT_EQ(RhmTexBound.texture, nullptr);
   Run();
-  EXPECT_EQ(Sent(kTex0), 0u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 0u);
   // With a second page, another texture's unlocked surfaces give way.
   ASSERT_EQ(dav::StartGsMemory(0, 2 * 2048), 0);
   t->base->block = nullptr;
@@ -259,8 +259,8 @@ TEST_F(TexTest, RegistersThatCannotBeQueuedGive11AndLeaveTheBindingAlone) {
   EXPECT_EQ(RhmTexBound.texture, nullptr);
   EXPECT_EQ(t->base->state, kRhmSurfResident);
   Run();
-  EXPECT_EQ(Sent(kTex0), 0u);
-  EXPECT_EQ(Sent(kBitbltbuf), 1u);
+  EXPECT_EQ(Sent(gs::kTEX0_1), 0u);
+  EXPECT_EQ(Sent(gs::kBITBLTBUF), 1u);
 }
 
 }  // namespace

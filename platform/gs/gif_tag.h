@@ -1,0 +1,50 @@
+// The GIF tag that heads every packet for the graphics synthesizer, with its builders: the
+// general tag, the tag of A+D register writes and the PACKED register descriptor list. Packets
+// are built with these wherever they are made (the render libraries, the platform, the tools).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace gif {
+
+// The 128-bit GIF tag: lo holds NLOOP, EOP, PRE, PRIM, FLG and NREG; hi the descriptors.
+struct Tag {
+  uint64_t lo;
+  uint64_t hi;
+};
+enum Flg : uint32_t { kPacked = 0, kReglist = 1, kImage = 2 };
+enum Desc : uint32_t {
+  kDescPrim = 0x0, kDescRgbaq = 0x1, kDescSt = 0x2, kDescUv = 0x3, kDescXyzf2 = 0x4,
+  kDescXyz2 = 0x5, kDescTex0_1 = 0x6, kDescTex0_2 = 0x7, kDescClamp1 = 0x8, kDescClamp2 = 0x9,
+  kDescFog = 0xa, kDescXyzf3 = 0xc, kDescXyz3 = 0xd, kDescAd = 0xe, kDescNop = 0xf,
+};
+
+constexpr Tag MakeTag(uint32_t nloop, bool eop, bool pre, uint32_t prim, uint32_t flg,
+                      uint32_t nreg, uint64_t regs) {
+  return Tag{uint64_t(nloop & 0x7fff) | uint64_t(eop) << 15 | uint64_t(pre) << 46 |
+                 uint64_t(prim & 0x7ff) << 47 | uint64_t(flg & 3) << 58 |
+                 uint64_t(nreg & 15) << 60,
+             regs};
+}
+
+// The register descriptors of a tag, the first in the lowest four bits (up to 16).
+constexpr uint64_t RegList(std::initializer_list<uint32_t> descs) {
+  uint64_t regs = 0;
+  int shift = 0;
+  for (uint32_t d : descs) {
+    regs |= uint64_t(d & 15) << shift;
+    shift += 4;
+  }
+  return regs;
+}
+
+// The PACKED tag of `nloop` loops of `nreg` (1..16; 16 is written as 0) A+D writes each, EOP
+// set unless `eop` is false.
+constexpr Tag MakeAdTag(uint32_t nloop, uint32_t nreg = 1, bool eop = true) {
+  uint64_t regs = 0;
+  for (uint32_t i = 0; i < nreg && i < 16; ++i) regs |= uint64_t{kDescAd} << (4 * i);
+  return MakeTag(nloop, eop, false, 0, kPacked, nreg, regs);
+}
+
+}  // namespace gif
