@@ -201,3 +201,42 @@ TEST_F(RacerBootTest, TheLoopRunsTheModeUntilItIsLeftThenStartsTheLauncher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RacerPathTest, FileNamesAndExtensions) {
+  const struct {
+    const char* path;
+    const char* name;
+  } names[] = {
+      {"cdrom0:\\ZEPT\\DATA\\C01.PAC", "C01.PAC"}, {"C01.PAC", "C01.PAC"}, {"A\\", ""},
+  };
+  for (const auto& c : names) {
+    char out[32] = "x";
+    EXPECT_STREQ(Path_FileName(out, c.path), c.name) << c.path;
+    EXPECT_STREQ(out, c.name) << c.path;
+    EXPECT_STREQ(Path_FileName(nullptr, c.path), c.name) << c.path;
+  }
+  const struct {
+    const char* src;
+    const char* ext;
+    const char* result;  // null: no extension to replace
+    const char* dest;
+  } exts[] = {
+      {"C01.PAC", "GRD", "C01.GRD", "C01.GRD"},
+      {"A.B.C", "X", "A.B.X", "A.B.X"},
+      {"NOEXT", "GRD", nullptr, "NOEXT"},
+      {".PAC", "GRD", nullptr, ".PAC"},
+  };
+  for (const auto& c : exts) {
+    char dest[32];
+    char* r = Path_ReplaceExt(dest, c.src, c.ext);
+    if (c.result == nullptr) EXPECT_EQ(r, nullptr) << c.src;
+    else EXPECT_STREQ(r, c.result) << c.src;
+    EXPECT_STREQ(dest, c.dest) << c.src;
+  }
+  char in_place[32] = "CAR.TM2";
+  EXPECT_STREQ(Path_ReplaceExt(in_place, nullptr, "PAC"), "CAR.PAC");
+}
+
+}  // namespace
