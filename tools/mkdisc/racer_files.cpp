@@ -96,7 +96,7 @@ void AddRacerBootFiles(DiscTree* tree) {
   }
   const std::vector<Phrase> phrases = TunePhrases(kTunes, kBgmTracks);
   for (int t = 0; t < kBgmTracks; ++t) {
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "ZEPT\\SOUND\\IVB\\ZP%02dS.IVB", t + 1);
     const Phrase& p = phrases[size_t(t)];
     tree->Add(name, music::MakeIvb(p.left, p.right, kStreamRate));
