@@ -1,6 +1,9 @@
 #include "host/racer/racer_wiring.h"
 
+#include "iop/voicesrv/voicesrv.h"
+#include "platform/card/modules.h"
 #include "platform/gs/graph.h"
+#include "platform/sound/modules.h"
 #include "racer/core/input.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/savedata.h"
@@ -8,11 +11,17 @@
 #include "racer/core/sound.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/core/sound_se.h"
+#include "racer/core/sysmain.h"
 #include "racer/core/wheel.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/MoviePlayer.h"
 #include "racer/frontend/myCF_ModelLayer.h"
+#include "racer/frontend/myCF_Access.h"
+#include "racer/frontend/myCF_OptionValues.h"
+#include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_SetUpValues.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
@@ -28,7 +37,8 @@
   X(ModeCtrlLinks)           \
   X(myCF_FrontEndLinks)      \
   X(myCF_ModelLayerLinks)    \
-  X(myCF_ManagerLinks)
+  X(myCF_ManagerLinks)        \
+  X(SysMainLinks)
 
 namespace {
 
@@ -72,18 +82,60 @@ int32_t LoadTexture(RhmTexture** out, const void* data, const char* name, int32_
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-// The options, records and progress modules behind the save image are not built yet.
-#define RACER_SAVE_IMAGE_NOT_BUILT(name, ...) PLATFORM_LINK_NOT_BUILT(SaveImageLinks, name);
+void InsertRace(int place, int course, uint32_t time_ms, const int8_t* name, int car) {
+  myCF_Record_InsertRace(place, course, time_ms, name, car);
+}
+void InsertLap(int place, int course, uint32_t time_ms, const int8_t* name, int play_mode) {
+  myCF_Record_InsertLap(place, course, time_ms, name, play_mode);
+}
 
 void WireSaveData() {
-  SAVE_IMAGE_LINKS(RACER_SAVE_IMAGE_NOT_BUILT)
+  SaveImageLinks.record_get_race_name = myCF_Record_GetRaceName;
+  SaveImageLinks.record_get_race_time = myCF_Record_GetRaceTime;
+  SaveImageLinks.record_get_race_car = myCF_Record_GetRaceCar;
+  SaveImageLinks.record_insert_race = InsertRace;
+  SaveImageLinks.record_get_lap_row = myCF_Record_GetLapRow;
+  SaveImageLinks.record_insert_lap = InsertLap;
+  SaveImageLinks.record_get_stage_score = myCF_Record_GetStageScore;
+  SaveImageLinks.record_set_stage_score = myCF_Record_SetStageScore;
+  // The stage script, which the saved position depends on, is not built yet.
+  PLATFORM_LINK_NOT_BUILT(SaveImageLinks, progress_get_script_pos_for_save);
+  SaveImageLinks.progress_set_script_pos = myCF_Progress_SetScriptPos;
+  SaveImageLinks.progress_get_car_limit_shown = myCF_Progress_GetCarLimitShown;
+  SaveImageLinks.progress_set_car_limit_shown = myCF_Progress_SetCarLimitShown;
+  SaveImageLinks.progress_get_car_limit = myCF_Progress_GetCarLimit;
+  SaveImageLinks.progress_set_car_limit = myCF_Progress_SetCarLimit;
+  SaveImageLinks.progress_get_stage_car = myCF_Progress_GetStageCar;
+  SaveImageLinks.progress_set_stage_car = myCF_Progress_SetStageCar;
+  SaveImageLinks.progress_get_stage_colour = myCF_Progress_GetStageColour;
+  SaveImageLinks.progress_set_stage_colour = myCF_Progress_SetStageColour;
+  SaveImageLinks.progress_get_stage_option = myCF_Progress_GetStageOption;
+  SaveImageLinks.progress_set_stage_option = myCF_Progress_SetStageOption;
+  SaveImageLinks.option_get_item0 = myCF_Option_GetItem0;
+  SaveImageLinks.option_get_vibration = myCF_Option_GetVibration;
+  SaveImageLinks.option_get_bgm_volume = myCF_Option_GetBgmVolume;
+  SaveImageLinks.option_get_se_volume = myCF_Option_GetSeVolume;
+  SaveImageLinks.option_get_no_autosave = myCF_Option_GetNoAutoSave;
+  SaveImageLinks.option_get_level = myCF_Option_GetLevel;
+  SaveImageLinks.option_set_all = myCF_Option_SetAll;
   SaveDataLinks.play_se = PlayEffect;
 }
 
 void WireSound() {
-  // The options module is not built yet.
-  PLATFORM_LINK_NOT_BUILT(SoundLinks, bgm_volume);
-  PLATFORM_LINK_NOT_BUILT(SoundLinks, se_volume);
+  SoundLinks.bgm_volume = myCF_Option_GetBgmVolume;
+  SoundLinks.se_volume = myCF_Option_GetSeVolume;
+}
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+void ChangeScene(int32_t scene) { myCF_Manager_ChangeScene(myCF_SceneId(scene)); }
+
+void WireStartup() {
+  SysMainLinks.init_front_end = myCF_InitFrontEnd;
+  // The card operation sequencer and its boot check are not built yet.
+  PLATFORM_LINK_NOT_BUILT(SysMainLinks, boot_card_check);
+  SysMainLinks.change_scene = ChangeScene;
+  SysMainLinks.logo_show = myCF_Logo_Show;
 }
 
 void WireInput() {
@@ -117,19 +169,18 @@ void WireModes() {
 }
 
 void WireFrontEnd() {
-  // The progress, options, records and set-up modules and the stage-mode points are not built
-  // yet.
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, progress_reset);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, option_set_all);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_lap_table);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, record_init_race_table);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, setup_defaults);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_course);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_player);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_car);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, set_colour);
+  myCF_FrontEndLinks.progress_reset = myCF_Progress_Reset;
+  myCF_FrontEndLinks.option_set_all = myCF_Option_SetAll;
+  myCF_FrontEndLinks.record_init_lap_table = myCF_Record_InitLapTable;
+  myCF_FrontEndLinks.record_init_race_table = myCF_Record_InitRaceTable;
+  myCF_FrontEndLinks.setup_defaults = myCF_SetUp_Defaults;
+  myCF_FrontEndLinks.set_course = myCF_SetCourse;
+  myCF_FrontEndLinks.set_player = myCF_SetPlayer;
+  myCF_FrontEndLinks.set_car = myCF_SetCar;
+  myCF_FrontEndLinks.set_colour = myCF_SetColour;
+  // The stage standings' round points are not built yet.
   PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, round_points);
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, sum_stage_rounds);
+  myCF_FrontEndLinks.sum_stage_rounds = myCF_Record_SumStageRounds;
   myCF_FrontEndLinks.wait_vblank = WaitVblank;
 
   myCF_ModelLayerLinks.cur_pack_open = CurPack_Open;
@@ -160,12 +211,19 @@ void WireFrontEnd() {
 
 }  // namespace
 
+void RegisterRacerModules() {
+  card::RegisterModules();
+  sound::RegisterModules();
+  voicesrv::RegisterModules();
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
   WireInput();
   WireModes();
   WireFrontEnd();
+  WireStartup();
 }
 
 void UnwireRacer() {

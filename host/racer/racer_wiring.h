@@ -9,6 +9,10 @@
 
 #include "platform/core/links.h"
 
+// Registers the I/O processor's modules the racer ships (the card's, the sound's and voicesrv)
+// with the module loader, before the start-up loads them.
+void RegisterRacerModules();
+
 // Fills every field of every racer link table.
 void WireRacer();
 

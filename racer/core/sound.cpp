@@ -10,6 +10,7 @@
 #include "platform/core/memory.h"
 #include "platform/gs/graph.h"
 #include "platform/sif/modules.h"
+#include "racer/data/boot_files.h"
 #include "platform/sound/sdr.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/core/sound_se.h"
@@ -24,13 +25,6 @@ namespace {
 
 constexpr uint32_t kServerNumber[kSoundServers] = {kVagServer, kSeSqServer};
 constexpr int kReplyBytes = 64;
-
-const char* const kModulePaths[] = {
-    "cdrom0:\\ZEPT\\MODULES\\LIBSD.IRX;1",   "cdrom0:\\ZEPT\\MODULES\\SDRDRV.IRX;1",
-    "cdrom0:\\ZEPT\\MODULES\\MODSEIN.IRX;1", "cdrom0:\\ZEPT\\MODULES\\MODMIDI.IRX;1",
-    "cdrom0:\\ZEPT\\MODULES\\MODHSYN.IRX;1", "cdrom0:\\ZEPT\\MODULES\\CDVDSTM.IRX;1",
-    "cdrom0:\\ZEPT\\MODULES\\VOICESRV.IRX;1",
-};
 
 void ClearClient() {
   SoundClient = SoundClientState{};
@@ -109,8 +103,10 @@ int Sound_OptionSeVolume() { return ValidOption(SoundLinks.se_volume()); }
 int Sound_LoadModules() {
   if (SoundClient.modules_loaded) return kSoundBadRequest;
   SoundClient.modules_loaded = 1;
-  for (const char* path : kModulePaths)
-    while (sceSifLoadModule(path, 0, nullptr) < 0) platform::Spin();
+  for (const char* name : RacerSoundModuleNames) {
+    const std::string path = std::string(kRacerModuleDir) + name + ";1";
+    while (sceSifLoadModule(path.c_str(), 0, nullptr) < 0) platform::Spin();
+  }
   return kSoundOk;
 }
 

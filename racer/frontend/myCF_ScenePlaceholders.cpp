@@ -30,7 +30,6 @@ MYCF_PLACEHOLDER_SCENE(myCF_SetUp)
 
 void myCF_Race_Restart() {}
 void myCF_VS_Race_Restart() {}
-void myCF_Progress_MarkHandled() {}
 
 namespace {
 int32_t input_block = 0;

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
@@ -15,7 +16,10 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterPacks(tree);
 }
 
-void AddRacerFiles(DiscTree* tree) { AddRacerMovie(tree); }
+void AddRacerFiles(DiscTree* tree) {
+  AddRacerBootFiles(tree);
+  AddRacerMovie(tree);
+}
 
 const std::vector<DiscPart>& DiscParts() {
   static const std::vector<DiscPart> parts = {

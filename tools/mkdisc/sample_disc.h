@@ -17,7 +17,7 @@ const std::vector<DiscPart>& DiscParts();
 // The shooter's files under TELVO and MODULES.
 void AddShooterFiles(DiscTree* tree);
 
-// The racer's files under ZEPT (for now its ending movie).
+// The racer's files under ZEPT: its boot files and its ending movie.
 void AddRacerFiles(DiscTree* tree);
 
 DiscTree BuildSampleDisc();

@@ -66,9 +66,10 @@ Phrase TunePhrase(int track) {
           soundfiles::EncodeStreamChannel(r.data(), r.size())};
 }
 
-std::vector<Phrase> TunePhrases() {
+std::vector<Phrase> TunePhrases(int first, int count) {
   std::vector<std::future<Phrase>> work;
-  for (int t = 0; t < kBgmTracks; ++t) work.push_back(std::async(std::launch::async, TunePhrase, t));
+  for (int t = first; t < first + count; ++t)
+    work.push_back(std::async(std::launch::async, TunePhrase, t));
   std::vector<Phrase> out;
   for (auto& w : work) out.push_back(w.get());
   return out;
@@ -96,6 +97,7 @@ std::vector<uint8_t> MusicStream(int track, const Phrase& phrase) {
 }
 
 void AddShooterSound(DiscTree* tree) {
+  static_assert(kBgmTracks == kTunes);
   const std::vector<Phrase> phrases = TunePhrases();
   for (int t = 0; t < kBgmTracks; ++t)
     tree->Add(DiscPathOf(BgmTrackFiles[t].path), MusicStream(t, phrases[size_t(t)]));

@@ -18,14 +18,16 @@ namespace mkdisc {
 constexpr uint32_t kStreamBlock = 16;
 constexpr uint32_t kStreamRate = 48000;
 constexpr int kSoundEffects = 37;
+constexpr int kTunes = 26;
 
 // The phrase of track n (0-25) as ADPCM blocks, left and right; a whole number of blocks.
 struct Phrase {
   std::vector<uint8_t> left, right;
 };
 Phrase TunePhrase(int track);
-// Every track's phrase, encoded side by side (each is a pure function of its track).
-std::vector<Phrase> TunePhrases();
+// The phrases of `count` tracks from `first` on, encoded side by side (each is a pure function
+// of its track number); the shooter's are 0-25, other programs take numbers after them.
+std::vector<Phrase> TunePhrases(int first = 0, int count = kTunes);
 
 // The .VB file of track n by its row of the music table, from its phrase.
 std::vector<uint8_t> MusicStream(int track, const Phrase& phrase);

@@ -9,9 +9,11 @@
 #include "racer/core/savedata.h"
 #include "racer/core/saveimage.h"
 #include "racer/core/sound.h"
+#include "racer/core/sysmain.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_ModelLayer.h"
+#include "racer/frontend/myCF_OptionValues.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
   EXPECT_EQ(names, (std::vector<std::string>{"SaveImageLinks", "SaveDataLinks", "SoundLinks",
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
-                                             "myCF_ManagerLinks"}));
+                                             "myCF_ManagerLinks", "SysMainLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
@@ -62,6 +64,7 @@ TEST_F(RacerWiringTest, AnEmptySlotAfterTheWiringHaltsTheCheckNamingIt) {
        "wiring: myCF_ModelLayerLinks\\.load_texture is empty"},
       {[] { myCF_ManagerLinks.wait_vblank = nullptr; },
        "wiring: myCF_ManagerLinks\\.wait_vblank is empty"},
+      {[] { SysMainLinks.logo_show = nullptr; }, "wiring: SysMainLinks\\.logo_show is empty"},
   };
   for (const auto& c : cases) {
     WireRacer();
@@ -70,16 +73,28 @@ TEST_F(RacerWiringTest, AnEmptySlotAfterTheWiringHaltsTheCheckNamingIt) {
   }
 }
 
+// The option values are the options module's: the sound layer and the save image read them.
+TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
+  WireRacer();
+  const myCF_OptionValues kept = myCF_Options;
+  myCF_Options.bgm_volume = 5;
+  myCF_Options.se_volume = 0;
+  myCF_Options.level[1] = 2;
+  EXPECT_EQ(Sound_OptionBgmVolume(), 5);
+  EXPECT_EQ(Sound_OptionSeVolume(), 0);
+  EXPECT_EQ(SaveImageLinks.option_get_level(1), 2);
+  EXPECT_EQ(SaveImageLinks.option_get_level(4), 1);
+  myCF_Options = kept;
+}
+
 // Paths whose providers are not built yet halt naming the slot they reach.
 TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
   uint8_t image[kSaveImageBytes];
   EXPECT_EXIT(SaveData_Pack(image), testing::ExitedWithCode(platform::kHaltExitCode),
-              "SaveImageLinks\\.option_get_item0: not built yet");
-  EXPECT_EXIT(Sound_OptionBgmVolume(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "SoundLinks\\.bgm_volume: not built yet");
-  EXPECT_EXIT(myCF_InitFrontEnd(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "myCF_FrontEndLinks\\.progress_reset: not built yet");
+              "SaveImageLinks\\.progress_get_script_pos_for_save: not built yet");
+  EXPECT_EXIT(SysMainLinks.boot_card_check(), testing::ExitedWithCode(platform::kHaltExitCode),
+              "SysMainLinks\\.boot_card_check: not built yet");
   ModeCtrl_Reset();
   ModeCtrl_Request(kModeRace);
   EXPECT_EXIT(ModeCtrl_Run(), testing::ExitedWithCode(platform::kHaltExitCode),

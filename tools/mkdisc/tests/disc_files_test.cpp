@@ -3,10 +3,12 @@
 // the same on every run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "racer/data/boot_files.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
@@ -14,6 +16,7 @@
 #include "shooter/data/ship_tables.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nltexture.h"
+#include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/tests/disc_fixture.h"
 #include "tools/sound/sound_files.h"
@@ -47,6 +50,39 @@ TEST(SampleDiscFiles, BootFilesAreWhereTheStartUpOpensThem) {
                         "TELVO\\ETC\\BIN2\\SAVELOAD.BIN", "TELVO\\SOUND\\SE\\TQ_SE.HD",
                         "TELVO\\SOUND\\SE\\TQ_SE.BD", "TELVO\\SOUND\\SE\\TQ_SE.SQ"})
     EXPECT_GT(File(p).size(), 0u) << p;
+}
+
+TEST(SampleDiscFiles, TheRacersBootFilesAreUnderZept) {
+  const std::vector<std::string> modules = mkdisc::RacerModulePaths();
+  ASSERT_EQ(modules.size(), 14u) << "the image and thirteen modules";
+  EXPECT_EQ(modules.front(), DiscPathOf(kRacerIopImagePath));
+  EXPECT_EQ(modules[6], "ZEPT\\MODULES\\LGDEV.IRX");
+  EXPECT_EQ(modules.back(), "ZEPT\\MODULES\\VOICESRV.IRX");
+  for (const std::string& p : modules) EXPECT_GT(File(p).size(), 0u) << p;
+  for (const char* p : {"ZEPT\\SOUND\\SE00.HD", "ZEPT\\SOUND\\SE00.BD", "ZEPT\\SOUND\\SE01.HD",
+                        "ZEPT\\SOUND\\SE01.BD", "ZEPT\\SOUND\\SE02.HD", "ZEPT\\SOUND\\SE02.BD"})
+    EXPECT_GT(File(p).size(), 0u) << p;
+  // Pictures: TIM2 files of one 32-bit picture each.
+  for (const char* p : {"ZEPT\\DATA\\PAUSE.TM2", "ZEPT\\DATA\\LUMORA.TM2"}) {
+    const std::vector<uint8_t>& f = File(p);
+    ASSERT_GT(f.size(), 16u) << p;
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "TIM2") << p;
+  }
+  // Music: 26 IVB streams of a few seconds each, every one its own tune.
+  std::vector<std::vector<uint8_t>> tunes;
+  for (int t = 1; t <= 26; ++t) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ZEPT\\SOUND\\IVB\\ZP%02dS.IVB", t);
+    const std::vector<uint8_t>& f = File(name);
+    ASSERT_GT(f.size(), 16u) << name;
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "BVII") << name;
+    const uint32_t channel_bytes = Word(f, 4);
+    const double seconds = channel_bytes / 16.0 * 28.0 / 48000.0;
+    EXPECT_GT(seconds, 1.0) << name;
+    EXPECT_LT(seconds, 10.0) << name;
+    for (const auto& other : tunes) EXPECT_NE(other, f) << name;
+    tunes.push_back(f);
+  }
 }
 
 TEST(SampleDiscFiles, PacksEndWithTheirLastDirectoryEntry) {

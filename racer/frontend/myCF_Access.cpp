@@ -1,0 +1,71 @@
+#include "racer/frontend/myCF_Access.h"
+
+#include "platform/core/machine.h"
+#include "racer/core/settings.h"
+
+namespace {
+
+constexpr int32_t kCourses = 6;
+constexpr int32_t kDisplayOrder[kCourses] = {0, 4, 1, 3, 2, 5};
+constexpr int32_t kCourseClass[kCourses] = {0, 1, 2, 1, 0, 2};
+
+int32_t current_player = 0;
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { current_player = 0; });
+
+int32_t GetInt(int index) {
+  Settings s;
+  Settings_Get(&s);
+  return s.ints[index];
+}
+
+void SetInt(int index, int32_t value) {
+  Settings s;
+  Settings_Get(&s);
+  s.ints[index] = value;
+  Settings_Put(&s);
+}
+
+// The current player's int of three: car, colour or transmission.
+int PlayerInt(int player0_index) {
+  return current_player == 0 ? player0_index : player0_index + (kSetCar1 - kSetCar0);
+}
+
+}  // namespace
+
+int32_t myCF_GetFirstPlayer() { return 0; }
+int32_t myCF_GetSecondPlayer() { return 1; }
+void myCF_SetPlayer(int32_t player) { current_player = player; }
+int32_t myCF_GetPlayer() { return current_player; }
+
+void myCF_SetPlayMode(uint8_t mode) { SetInt(kSetPlayMode, mode); }
+uint8_t myCF_GetPlayMode() { return uint8_t(GetInt(kSetPlayMode)); }
+void myCF_SetCourse(uint8_t course) { SetInt(kSetCourse, course); }
+uint8_t myCF_GetCourse() { return uint8_t(GetInt(kSetCourse)); }
+void myCF_SetLaps(int32_t laps) { SetInt(kSetLaps, laps); }
+int32_t myCF_GetLaps() { return GetInt(kSetLaps); }
+void myCF_SetDifficulty(uint8_t difficulty) { SetInt(kSetDifficulty, difficulty); }
+void myCF_SetCar(uint8_t car) { SetInt(PlayerInt(kSetCar0), car); }
+int32_t myCF_GetCar() { return GetInt(PlayerInt(kSetCar0)); }
+void myCF_SetColour(uint8_t colour) { SetInt(PlayerInt(kSetColour0), colour); }
+int32_t myCF_GetColour() { return GetInt(PlayerInt(kSetColour0)); }
+void myCF_SetTransmission(uint8_t transmission) { SetInt(PlayerInt(kSetTransmission0), transmission); }
+int32_t myCF_GetTransmission() { return GetInt(PlayerInt(kSetTransmission0)); }
+void myCF_SetTimeLimitOn(int32_t on) { SetInt(kSetTimeLimitOn, on); }
+int32_t myCF_GetTimeLimitOn() { return GetInt(kSetTimeLimitOn); }
+void myCF_SetOpponents(int32_t opponents) { SetInt(kSetOpponents, opponents); }
+void myCF_SetStartPos(int32_t time_and_weather) { SetInt(kSetStartPos, time_and_weather); }
+
+int32_t myCF_PositionToCourse(int32_t position) {
+  return position >= 0 && position < kCourses ? kDisplayOrder[position] : -1;
+}
+
+int32_t myCF_CourseToPosition(int32_t course) {
+  for (int32_t p = 0; p < kCourses; ++p)
+    if (kDisplayOrder[p] == course) return p;
+  return -1;
+}
+
+int32_t myCF_CourseClass(int32_t course) {
+  return course >= 0 && course < kCourses ? kCourseClass[course] : -1;
+}

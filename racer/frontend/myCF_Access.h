@@ -1,0 +1,37 @@
+// The front end's accessors of the Settings by name, with the current player index the
+// per-player ones act on, and the course numbering of the course screens. Every Settings setter
+// reads the whole Settings, changes one int and writes them back; byte setters keep the value's
+// low 8 bits.
+#pragma once
+
+#include <cstdint>
+
+int32_t myCF_GetFirstPlayer();   // 0
+int32_t myCF_GetSecondPlayer();  // 1
+void myCF_SetPlayer(int32_t player);
+int32_t myCF_GetPlayer();
+
+void myCF_SetPlayMode(uint8_t mode);
+uint8_t myCF_GetPlayMode();
+void myCF_SetCourse(uint8_t course);
+uint8_t myCF_GetCourse();
+void myCF_SetLaps(int32_t laps);
+int32_t myCF_GetLaps();
+void myCF_SetDifficulty(uint8_t difficulty);
+// Per player (the current one): car, colour and transmission.
+void myCF_SetCar(uint8_t car);
+int32_t myCF_GetCar();
+void myCF_SetColour(uint8_t colour);
+int32_t myCF_GetColour();
+void myCF_SetTransmission(uint8_t transmission);
+int32_t myCF_GetTransmission();
+void myCF_SetTimeLimitOn(int32_t on);
+int32_t myCF_GetTimeLimitOn();
+void myCF_SetOpponents(int32_t opponents);
+void myCF_SetStartPos(int32_t time_and_weather);
+
+// Courses 0-5 are shown in the order 0, 4, 1, 3, 2, 5: a course's place in that order and back
+// (-1 outside 0-5), and its class 0-2.
+int32_t myCF_CourseToPosition(int32_t course);
+int32_t myCF_PositionToCourse(int32_t position);
+int32_t myCF_CourseClass(int32_t course);
