@@ -20,8 +20,6 @@ extern int32_t DrawnState;
 extern int32_t LateBossFlag;
 // 1 when ARCADE play has wrapped from the boss rush back to stage 0.
 extern int32_t LoopFlag;
-// 1 from game start until the ranking screen has run.
-extern int32_t RankingPending;
 // 0, 1 (music stopped), 2 (the boss may enter).
 extern int32_t BossEntryPhase;
 // The game level 0-2 (copied from the level setting at game start; 1 in the challenge hub).
