@@ -12,7 +12,6 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/music.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
 #include "shooter/core/world/camera.h"
@@ -356,9 +355,13 @@ void TogglePause() {
 
 }  // namespace
 
-void GameLoop() {
+void RunGameState() {
   TogglePause();
   if (GameState >= 0 && GameState < 20) kStateHandlers[GameState]();
+}
+
+void GameLoop() {
+  RunGameState();
   if (DrawsStage(GameState) && DrawnState != kGameStart && DrawnState != kStageStart &&
       DrawnState != kLoading) {
     DrawGame();
@@ -438,7 +441,7 @@ void UpdateEnemyFire(EnemyGroup* group, EnemyMember* member) {
   }
   if (member->windUpFrames % 4 == 0) {
     ++member->windUpStep;
-    if (member->windUpFrames == member->fireWait - member->fireCounter) PlaySe(kWindUpSound, 0);
+    if (member->windUpFrames == member->fireWait - member->fireCounter) ShotLinks.playSe(kWindUpSound, 0);
   }
   ++member->windUpFrames;
   if (member->windUpStep >= kWindUpSteps) {

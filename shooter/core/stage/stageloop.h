@@ -45,8 +45,12 @@ extern StageLoopLinkTable StageLoopLinks;
 // The coin kind a destroyed base drops at the start of each stage.
 extern const int32_t BaseCoinKindStart[12];
 
-// The scene handler of stage play.
+// The scene handler of stage play: RunGameState, then DrawGame in the states that show the
+// stage (2-8, 11-14, 18) unless the handler that ran was 0, 1 or 17.
 void GameLoop();
+// One frame of the state machine without the draw: START's pause toggle in states 4-8 and 14,
+// then the handler of GameState.
+void RunGameState();
 // One update of all actors in the fixed order.
 void UpdateGame();
 // One draw of the stage in the fixed order.
