@@ -18,6 +18,7 @@
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/stage/stage_globals.h"
+#include "shooter/core/stage/tests/stage_fixture.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/stage/timeline.h"
 
@@ -41,14 +42,9 @@ int SpawnOne(EnemyGroup* group) {
 class StageLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    ResetKeptBlocks();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
+    ResetStageActors(SpawnOne);
     PlayerShots = EnemyShots = ShotList{};
     CoinHead = CoinTail = nullptr;
-    for (KindRoutine& r : KindSpawnTable) r = SpawnOne;
     saved_ = StageLoopLinks;
     StageLoopLinks = {STAGE_LOOP_LINKS(QUIET_FIELD)};
     savedShots_ = ShotLinks;

@@ -11,6 +11,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/stage/stage_globals.h"
+#include "shooter/core/stage/tests/stage_fixture.h"
 #include "shooter/core/stage/timeline.h"
 
 namespace {
@@ -30,12 +31,7 @@ int LogSpawn(EnemyGroup* group) {
 class TimelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ee::ResetMemory();
-    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    ResetKeptBlocks();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
-    for (KindRoutine& r : KindSpawnTable) r = LogSpawn;
+    ResetStageActors(LogSpawn);
     g_spawned.clear();
     FrameRate = 60;
     SpawnClock = StageClock = 0;
