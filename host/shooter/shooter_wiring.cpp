@@ -34,6 +34,9 @@ int ButtonLayoutSetting() { return GameSave.settings.buttonLayout; }
 int AutoRapidSetting() { return GameSave.settings.autoRapid; }
 int MusicIsSilent() { return MusicSilent; }
 // The balloon record is all zero while no balloon is present.
+int LivesSetting() { return static_cast<int>(GameSave.settings.lives); }
+int LevelSetting() { return static_cast<int>(GameSave.settings.level); }
+int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
@@ -52,7 +55,9 @@ int StartCardLoaderThread(void (*body)()) {
 
 }  // namespace
 
-// The stage loop's slots: the balloon and the music are built; the stages, the shop, the equip
+namespace {
+
+// The stage loop's slots: the balloon, the music and the settings are built; the stages, the shop, the equip
 // menu, the ranking, the ending and the stage's HUD draws are not yet.
 void WireStageLoop() {
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, loadGameAssets);
@@ -80,7 +85,12 @@ void WireStageLoop() {
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawPause);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawContinue);
   StageLoopLinks.musicSilent = MusicIsSilent;
+  StageLoopLinks.livesSetting = LivesSetting;
+  StageLoopLinks.levelSetting = LevelSetting;
+  StageLoopLinks.continueSetting = ContinueSetting;
 }
+
+}  // namespace
 
 void WireShooter() {
   // The core's slots that its own modules provide, then everything above the core.

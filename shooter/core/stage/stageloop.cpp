@@ -110,6 +110,9 @@ void GameStart() {
   EquipBomb = 6;
   EquipEngine = 0;
   ResetShipMotions();
+  Lives = StageLoopLinks.livesSetting();
+  GameLevel = StageLoopLinks.levelSetting();
+  Score = 0;
   StageIndex = 0;
   GameState = PlayMode == kChallengePlay ? kChallengeHub : kStageStart;
   StageLoopLinks.setRankingPending(1);
@@ -253,7 +256,7 @@ void ShipExplosion() {
   ResetShipMotions();
   BossEntryPhase = 0;
   if (Lives <= 0) {
-    if (PlayMode == kChallengePlay) GameState = kContinue;
+    if (PlayMode == kChallengePlay || StageLoopLinks.continueSetting() == 1) GameState = kContinue;
     else EnterGameOver();
   } else {
     FreeNonBaseGroups();
@@ -316,6 +319,7 @@ void Continue() {
     EnterGameOver();
   } else {
     Score = 0;
+    Lives = StageLoopLinks.livesSetting();
     FreeNonBaseGroups();
     RestartShip();
     ContinueTimer = StateTimer = ContinueWindow = 0;

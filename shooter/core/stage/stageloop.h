@@ -38,7 +38,10 @@ struct EnemyMember;
   X(drawHud, void (*)())          /* the HUD, pop-ups, stage caption and second layer */       \
   X(drawPause, void (*)())        /* the pause or game-over words */                           \
   X(drawContinue, void (*)())     /* the continue screen's text and window */                  \
-  X(musicSilent, int (*)())       /* 1 when no music plays */
+  X(musicSilent, int (*)())       /* 1 when no music plays */                                 \
+  X(livesSetting, int (*)())      /* the settings' lives */                                   \
+  X(levelSetting, int (*)())      /* the settings' game level */                              \
+  X(continueSetting, int (*)())   /* the settings' CONTINUE: 1 on */
 PLATFORM_LINK_TABLE(StageLoopLinkTable, STAGE_LOOP_LINKS);
 extern StageLoopLinkTable StageLoopLinks;
 
