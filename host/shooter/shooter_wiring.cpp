@@ -11,6 +11,8 @@
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
+#include "shooter/core/sound/bgm.h"
+#include "shooter/core/stage/stageloop.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/startup/startup.h"
@@ -21,6 +23,7 @@
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
+#include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 
 namespace {
@@ -29,6 +32,14 @@ namespace {
 int TouchedBalloonKind() { return Balloon.kind; }
 int ButtonLayoutSetting() { return GameSave.settings.buttonLayout; }
 int AutoRapidSetting() { return GameSave.settings.autoRapid; }
+int MusicIsSilent() { return MusicSilent; }
+// The balloon record is all zero while no balloon is present.
+int LivesSetting() { return static_cast<int>(GameSave.settings.lives); }
+int LevelSetting() { return static_cast<int>(GameSave.settings.level); }
+int ContinueSetting() { return GameSave.settings.continueOn; }
+int RankingIsPending() { return RankingPending; }
+void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
+int IsBalloonShown() { return Balloon.hitShape != 0; }
 
 // The card flow hands over a body without an argument; the loader thread runs it and ends.
 void (*g_cardBody)() = nullptr;
@@ -44,6 +55,43 @@ int StartCardLoaderThread(void (*body)()) {
 
 }  // namespace
 
+namespace {
+
+// The stage loop's slots: the balloon, the music and the settings are built; the stages, the shop, the equip
+// menu, the ranking, the ending and the stage's HUD draws are not yet.
+void WireStageLoop() {
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, loadGameAssets);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageLoadBody);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageFrameHook);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageDraw);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageUnloadAll);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, flyIn);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEquipMenu);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
+  StageLoopLinks.rankingPending = RankingIsPending;
+  StageLoopLinks.setRankingPending = SetRankingPending;
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEnding);
+  StageLoopLinks.trySpawnBalloon = TrySpawnBalloon;
+  StageLoopLinks.updateBalloon = UpdateBalloon;
+  StageLoopLinks.drawBalloon = DrawBalloon;
+  StageLoopLinks.balloonActive = IsBalloonShown;
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, updateWeaponStock);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawHud);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawPause);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawContinue);
+  StageLoopLinks.musicSilent = MusicIsSilent;
+  StageLoopLinks.livesSetting = LivesSetting;
+  StageLoopLinks.levelSetting = LevelSetting;
+  StageLoopLinks.continueSetting = ContinueSetting;
+}
+
+}  // namespace
+
 void WireShooter() {
   // The core's slots that its own modules provide, then everything above the core.
   WireCoreLinks();
@@ -51,7 +99,7 @@ void WireShooter() {
   SceneLinks.loadFlow = LoadFlow;
   SceneLinks.runLogoScreen = RunLogoScreen;
   PLATFORM_LINK_NOT_BUILT(SceneLinks, titleLoop);
-  PLATFORM_LINK_NOT_BUILT(SceneLinks, gameLoop);
+  SceneLinks.gameLoop = GameLoop;
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
 
@@ -77,7 +125,8 @@ void WireShooter() {
 
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};
-  PLATFORM_LINK_NOT_BUILT(BalloonLinks, basesAlive);
+  BalloonLinks.basesAlive = CheckBasesAlive;
+  WireStageLoop();
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
@@ -89,6 +138,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SpriteLinks", LinkSlots(SpriteLinks)},     {"CoinLinks", LinkSlots(CoinLinks)},
       {"CdFileLinks", LinkSlots(CdFileLinks)},     {"CardFlowLinks", LinkSlots(CardFlowLinks)},
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
+      {"StageLoopLinks", LinkSlots(StageLoopLinks)},
   };
 }
 

@@ -5,7 +5,6 @@
 #include "platform/core/machine.h"
 
 GameSaveRecord GameSave;
-int32_t GameLevel = 1;
 
 namespace {
 

@@ -60,7 +60,7 @@ constexpr uint32_t kSaveSummedBytes = 0x140;                  // 320
 extern GameSaveRecord GameSave;
 // The game level of the current run: copied from the record's level at the start of a run and
 // by a successful card load. Not part of the record.
-extern int32_t GameLevel;
+extern int32_t GameLevel;  // defined with the stage loop's words (stage_globals.h)
 
 // Writes the defaults into the live record: rankings, settings, unlock words. The frequency
 // word, the reserved bytes and words and the checksum are left as they are.

@@ -1,0 +1,72 @@
+// The stage play loop: GameLoop, the scene handler of stage play, runs one step of the GameState
+// machine per frame (game start, the stage load on the loader thread, the fly-in, wave play
+// against the bases, the boss entry, ship loss and respawn, continue and game over), then draws
+// the stage through DrawGame unless the state draws for itself. UpdateGame is the fixed update
+// order of all actors. The stages, the shop, the equip menu, the balloon, the ranking and the
+// ending lie above the core and are called through StageLoopLinks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/links.h"
+
+struct EnemyGroup;
+struct EnemyMember;
+
+#define STAGE_LOOP_LINKS(X)                                                                      \
+  X(loadGameAssets, void (*)())   /* the shot, shop and effect packs and the built-in models */ \
+  X(stageLoadBody, void (*)())    /* the stage table's loader-thread routine of StageIndex */  \
+  X(stageFrameHook, void (*)())   /* the stage table's per-frame hook */                       \
+  X(stageDraw, void (*)())        /* the stage table's draw routine */                         \
+  X(stageUnloadAll, void (*)())   /* the stage table's unload-all routine */                   \
+  X(runStageClear, int (*)())     /* the stage-clear sequence; 1 when it is done */            \
+  X(endStage, void (*)())         /* frees the stage and chooses what follows */               \
+  X(flyIn, int (*)())             /* one frame of the entry paths; 1 when the ship's ends */    \
+  X(openShop, void (*)())                                                                      \
+  X(runShop, void (*)())          /* the shop's per-frame run, which sets the next state */    \
+  X(runEquipMenu, void (*)())                                                                  \
+  X(runChallengeHub, void (*)())                                                               \
+  X(runRanking, void (*)())                                                                    \
+  X(rankingPending, int (*)())    /* 1 from game start until the ranking screen has run */     \
+  X(setRankingPending, void (*)(int))                                                          \
+  X(runEnding, void (*)())                                                                     \
+  X(trySpawnBalloon, void (*)())                                                               \
+  X(updateBalloon, void (*)())                                                                 \
+  X(drawBalloon, void (*)())                                                                   \
+  X(balloonActive, int (*)())                                                                  \
+  X(updateWeaponStock, void (*)())                                                             \
+  X(drawHud, void (*)())          /* the HUD, pop-ups, stage caption and second layer */       \
+  X(drawPause, void (*)())        /* the pause or game-over words */                           \
+  X(drawContinue, void (*)())     /* the continue screen's text and window */                  \
+  X(musicSilent, int (*)())       /* 1 when no music plays */                                 \
+  X(livesSetting, int (*)())      /* the settings' lives */                                   \
+  X(levelSetting, int (*)())      /* the settings' game level */                              \
+  X(continueSetting, int (*)())   /* the settings' CONTINUE: 1 on */
+PLATFORM_LINK_TABLE(StageLoopLinkTable, STAGE_LOOP_LINKS);
+extern StageLoopLinkTable StageLoopLinks;
+
+// The coin kind a destroyed base drops at the start of each stage.
+extern const int32_t BaseCoinKindStart[12];
+
+// The scene handler of stage play: RunGameState, then DrawGame in the states that show the
+// stage (2-8, 11-14, 18) unless the handler that ran was 0, 1 or 17.
+void GameLoop();
+// One frame of the state machine without the draw: START's pause toggle in states 4-8 and 14,
+// then the handler of GameState.
+void RunGameState();
+// One update of all actors in the fixed order.
+void UpdateGame();
+// One draw of the stage in the fixed order.
+void DrawGame();
+// The loader-thread body of the stage start.
+void RunStageLoad(void* arg);
+// -1 without groups or in the boss-rush stage; 1 while a base (one of the first ten groups) has
+// a first member with hit points; else 0. With fewer than ten groups the last is tested again.
+int CheckBasesAlive();
+// 1 while more than ten groups, an enemy shot, a coin or the balloon remain.
+int BossEntryBlocked();
+// Frames the bases hold back: what is left of the first ten seconds, later 2 s in stage 0 and
+// 3 s elsewhere.
+int32_t BaseHoldStart();
+// One frame of a firing member's fire cadence: the wait, the 49-frame wind-up, the bullet.
+void UpdateEnemyFire(EnemyGroup* group, EnemyMember* member);
