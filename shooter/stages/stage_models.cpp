@@ -23,7 +23,9 @@ int TableStart(const StageFile& file, int table) {
   return at;
 }
 
-void MakePointers(int stage, const PackBlock& models) {
+}  // namespace
+
+void BindStageModels(int stage, const PackBlock& models) {
   const StageFile& file = StageFiles[stage];
   for (int t = 0; t < file.tableCount; ++t) {
     const StageModelTable& table = file.tables[size_t(t)];
@@ -32,7 +34,7 @@ void MakePointers(int stage, const PackBlock& models) {
   }
 }
 
-void PrepareModels(int stage) {
+void PrepareStageModels(int stage) {
   const StageFile& file = StageFiles[stage];
   for (int t = 0; t < file.tableCount; ++t) {
     const StageModelTable& table = file.tables[size_t(t)];
@@ -43,8 +45,6 @@ void PrepareModels(int stage) {
     }
   }
 }
-
-}  // namespace
 
 void* const* StageModels(int stage, int table) {
   return &g_pointers[stage][TableStart(StageFiles[stage], table)];
@@ -59,13 +59,13 @@ void LoadStagePack(int stage) {
   PackBlock models{}, texture{};
   FindPackEntry(&models, file.modelPath);
   StageModelBlock[stage] = models.block;
-  MakePointers(stage, models);
+  BindStageModels(stage, models);
   FindPackEntry(&texture, file.texturePath);
   if (texture.block != nullptr) {
     SendTexturePack(StageTexStart, texture.block, file.textures);
     if (stage == 0 || stage == 4) ee::FlushCache(0);
   }
-  PrepareModels(stage);
+  PrepareStageModels(stage);
   StageTexStart += texture.size & ~7u;
   StageTextureBlock[stage] = texture.block;
 }

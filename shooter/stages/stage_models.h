@@ -4,6 +4,7 @@
 // block stays in main memory until the stage is unloaded.
 #pragma once
 
+#include "shooter/core/base/pack.h"
 #include "shooter/data/stage_files.h"
 
 // The tracked-heap blocks the load keeps, per stage: null while the stage is not loaded.
@@ -15,6 +16,12 @@ extern void* StageTextureBlock[kStages];
 void* const* StageModels(int stage, int table);
 // A single model word (entry 0 of its table).
 void* StageSingleModel(int stage, int table);
+
+// Fills the stage's pointer tables from a model block (a model whose head would not lie inside
+// the block gives null).
+void BindStageModels(int stage, const PackBlock& models);
+// nlObjPrepare of the tables' models against StageTexStart and the stage's texture list.
+void PrepareStageModels(int stage);
 
 // Steps of the stage file load: LoadPack with the stage's directory, the pointer tables, the
 // texture pack relocated and sent at StageTexStart, the models prepared as the tables say,
