@@ -82,7 +82,10 @@ constexpr Tables kTables[kStages] = {
     {T(42, kProp, 6), T(16, kGroundRing16), T(16, kBackdrop), T(30, kBackdrop, 6),
      T(32, kBackdrop, 2), Repeat(32, 16, 8, 8, kBackdrop), T(32, kGroundRing16, 2),
      T(11, kClearScene), T(5, kClearScene), T(24, kClearScene), T(18, kClearScene)},
-    {T(74, kProp)},
+    // The boss rush: static row, two-frame row, three-frame row, four-frame piece, arena rows
+    // 1-3 (74 models).
+    {T(8, kGroundRing8), T(14, kProp, 2), T(24, kProp, 3), T(4, kProp, 4), T(8, kBackdrop),
+     T(8, kBackdrop), T(8, kBackdrop)},
     {T(16, kGroundRing16), T(16, kBackdrop), T(16, kBackdrop), Repeat(16, 16, 1, 16, kBackdrop),
      T(17, kClearScene)},
     {T(16, kGroundRing16), T(16, kBackdrop), T(16, kBackdrop), T(5, kProp), T(16, kBackdrop),
