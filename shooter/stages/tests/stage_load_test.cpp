@@ -3,7 +3,7 @@
 // and the word raised past it), the kinds loaded boss, base, small kinds with KindTexPointer at
 // the stage's texture end, the ten base groups, the thread gone; then the unload-all in the
 // reverse order with the heap back at its level. Outside stage play only the file loads, and a
-// body called directly returns.
+// body called directly returns; a pack cut short loads what it holds.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -217,6 +217,60 @@ TEST_F(StageLoad, RepeatedTableEntriesShareOneModel) {
   for (int i = 16; i < 32; ++i) EXPECT_EQ(repeated.offsets[i], repeated.offsets[i - 16]);
   const StageModelTable& single = StageFiles[8].tables[3];
   for (int i = 1; i < 16; ++i) EXPECT_EQ(single.offsets[i], single.offsets[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A stage pack cut short on the disc: what lies inside the file loads, the rest stays empty.
+class CutStagePack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { platform::AssembleConsole(); }
+};
+
+TEST_F(CutStagePack, LoadsWhatItHoldsAndUnloadsCleanly) {
+  constexpr int kStage = 2;
+  const StageFile& file = StageFiles[kStage];
+  const std::vector<uint8_t> whole = mkdisc::StagePackFile(kStage);
+  const struct {
+    const char* name;
+    uint32_t size;
+    bool models;
+  } cases[] = {
+      {"without its texture entry", file.entries[1].offset + 100, true},
+      {"cut inside its model entry", file.entries[0].offset + 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    coretest::MountDisc("cut_stage", {{std::string("TELVO/ETC00/") + file.names[1] + ".BIN",
+                                       std::vector<uint8_t>(whole.begin(), whole.begin() + c.size)}});
+    bool models = false, texture = true, pointers = true;
+    uint32_t texStart = 0;
+    int blocksAfter = -1;
+    auto run = RunOnMachine([&] {
+      const int before = LiveBlocks();
+      SceneState = 1;
+      StageIndex = kStage;
+      GsTexPointer = kTexStart;
+      RunStageLoadThread();
+      models = StageModelBlock[kStage] != nullptr;
+      texture = StageTextureBlock[kStage] != nullptr;
+      texStart = StageTexStart;
+      for (int t = 0; t < file.tableCount; ++t)
+        for (int i = 0; i < file.tables[size_t(t)].count; ++i)
+          pointers = pointers && (StageModels(kStage, t)[i] != nullptr) == c.models;
+      FreeStageScenery();
+      StageUnloadTable[kStage]();
+      blocksAfter = LiveBlocks() - before;
+    });
+    ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+    EXPECT_EQ(models, c.models);
+    EXPECT_FALSE(texture);
+    EXPECT_TRUE(pointers);
+    EXPECT_EQ(texStart, kTexStart) << "no texture pack, no GS memory taken";
+    EXPECT_EQ(blocksAfter, 0);
+  }
 }
 
 }  // namespace
