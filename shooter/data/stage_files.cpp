@@ -21,8 +21,7 @@ constexpr Table Repeat(int count, int period, int run, int prepareRun, StageMode
 }
 constexpr Table One(StageModelUse use) { return {1, 1, 1, 1, use, 1, 1, nullptr}; }
 
-constexpr int kEntriesMax = 264;
-using Offsets = std::array<uint32_t, kEntriesMax>;
+using Offsets = std::array<uint32_t, kStageModelEntriesMax>;
 
 constexpr int Models(const Table& t) {
   const int rest = t.count % t.period;
@@ -115,6 +114,16 @@ constexpr bool ModelsFit() {
   return true;
 }
 static_assert(ModelsFit(), "every stage's models fit its model entry");
+
+constexpr bool EntriesFit() {
+  for (const Tables& tables : kTables) {
+    int entries = 0;
+    for (const Table& t : tables) entries += t.count;
+    if (entries > kStageModelEntriesMax) return false;
+  }
+  return true;
+}
+static_assert(EntriesFit(), "every stage's tables fit the pointer tables");
 
 constexpr Rows kRows[kStages] = {
     MakeRows(kTextureRows[0], 5),  MakeRows(kTextureRows[1], 5),  MakeRows(kTextureRows[2], 5),

@@ -36,6 +36,8 @@ struct StageModelTable {
 };
 
 constexpr int kStageModelTablesMax = 11;
+// Entries of all of a stage's tables together, at most.
+constexpr int kStageModelEntriesMax = 264;
 constexpr int kStageTextureRowsMax = 153;
 
 struct StageFile {

@@ -12,10 +12,8 @@ void* StageTextureBlock[kStages];
 
 namespace {
 
-constexpr int kEntriesMax = 264;
-
 // The pointer tables of every stage, one flat run per stage in table order.
-void* g_pointers[kStages][kEntriesMax];
+void* g_pointers[kStages][kStageModelEntriesMax];
 
 int TableStart(const StageFile& file, int table) {
   int at = 0;
