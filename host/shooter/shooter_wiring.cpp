@@ -25,6 +25,7 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/stages/stage_blocks.h"
 
 namespace {
 
@@ -57,14 +58,14 @@ int StartCardLoaderThread(void (*body)()) {
 
 namespace {
 
-// The stage loop's slots: the balloon, the music and the settings are built; the stages, the shop, the equip
-// menu, the ranking, the ending and the stage's HUD draws are not yet.
+// The stage loop's slots: the stages, the balloon, the music and the settings are built; the
+// shop, the equip menu, the ranking, the ending and the stage's HUD draws are not yet.
 void WireStageLoop() {
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, loadGameAssets);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageLoadBody);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageFrameHook);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageDraw);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageUnloadAll);
+  StageLoopLinks.stageLoadBody = RunStageLoadThread;
+  StageLoopLinks.stageFrameHook = RunStageFrameHook;
+  StageLoopLinks.stageDraw = DrawCurrentStage;
+  StageLoopLinks.stageUnloadAll = UnloadCurrentStageAll;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, flyIn);
@@ -88,6 +89,12 @@ void WireStageLoop() {
   StageLoopLinks.livesSetting = LivesSetting;
   StageLoopLinks.levelSetting = LevelSetting;
   StageLoopLinks.continueSetting = ContinueSetting;
+}
+
+// The stages' slots: the kinds' load and unload routines are not built yet.
+void WireStages() {
+  PLATFORM_LINK_NOT_BUILT(StageKindLinks, loadKind);
+  PLATFORM_LINK_NOT_BUILT(StageKindLinks, unloadKind);
 }
 
 }  // namespace
@@ -127,6 +134,7 @@ void WireShooter() {
   CardScreenLinks = {DrawSprite, ClearCardScreen};
   BalloonLinks.basesAlive = CheckBasesAlive;
   WireStageLoop();
+  WireStages();
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
@@ -139,6 +147,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"CdFileLinks", LinkSlots(CdFileLinks)},     {"CardFlowLinks", LinkSlots(CardFlowLinks)},
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
+      {"StageKindLinks", LinkSlots(StageKindLinks)},
   };
 }
 

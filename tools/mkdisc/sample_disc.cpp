@@ -6,6 +6,7 @@
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/mkdisc/shooter_sound.h"
+#include "tools/mkdisc/shooter_stages.h"
 
 namespace mkdisc {
 
@@ -14,6 +15,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterImages(tree);
   AddShooterSound(tree);
   AddShooterPacks(tree);
+  AddShooterStages(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

@@ -10,6 +10,8 @@ int32_t BossArenaLock = 0;
 int32_t BossRushActive = 0;
 uint32_t GsTexBase = 0x1f0000;
 uint32_t GsTexPointer = 0x1f0000;
+uint32_t StageTexStart;
+uint32_t KindTexPointer;
 int32_t GameState = 0;
 int32_t PlayMode = 0;
 int32_t ShopMusicFlag = 0;
@@ -28,6 +30,8 @@ namespace {
   BossRushActive = 0;
   GsTexBase = 0x1f0000;
   GsTexPointer = 0x1f0000;
+  StageTexStart = 0;
+  KindTexPointer = 0;
   GameState = 0;
   PlayMode = 0;
   ShopMusicFlag = 0;

@@ -24,6 +24,12 @@ extern int32_t BossRushActive;
 // loaders, GsTexPointer is advanced by the boot and resident loaders.
 extern uint32_t GsTexBase;
 extern uint32_t GsTexPointer;
+// The stage's GS texture words: StageTexStart is where the current stage's textures begin (set
+// from GsTexPointer when a stage load starts, raised past the stage's texture pack), and
+// KindTexPointer where the next kind's textures go (set from StageTexStart after the stage
+// file, raised by each kind loader).
+extern uint32_t StageTexStart;
+extern uint32_t KindTexPointer;
 
 // Words the music requests read (they choose the track of a music scene). GameState belongs to
 // the stage play loop (0-19; 19 the ending), PlayMode to the title (0 NORMAL, 1 ARCADE,
