@@ -49,12 +49,7 @@ class Rhm3dTest : public RhmGfxTest {
   // Ends the frame as the frame cycle does (staging copied over working) and runs its chain.
   void EndAndRun() {
     ASSERT_EQ(RhmFrame_End(), 0);
-    ASSERT_EQ(dav::SendClosed(), 0);
-    dav::SwapBuffers();
-    dav::WaitDma();
-    sceGsSyncPath(0, 0);
-    dav::ReleaseSent();
-    ASSERT_EQ(dav::OpenFrame(), 0);
+    SendAndReopen();
   }
   RhmPrim* Set(uint8_t type, uint8_t kind, int32_t count) {
     RhmPrim* p = nullptr;

@@ -65,6 +65,15 @@ class Vu1Test : public Rhm3dTest {
     RhmView_SetViewScreen(&vs);
     RhmView_Update();
   }
+  // Light 0 of the colour shines from the camera's side (stored direction (0, 0, -1)) over a
+  // grey ambient of `ambient`.
+  static void LightTowardsTheCamera(uint8_t r, uint8_t g, uint8_t b, uint8_t ambient) {
+    const uint8_t colour[3] = {r, g, b}, amb[4] = {ambient, ambient, ambient, 128};
+    const RhmVec4 towards{0, 0, 1, 0};
+    RhmLight_SetColor(0, colour);
+    RhmLight_SetDirection(0, &towards);
+    RhmLight_SetAmbient(amb);
+  }
   RhmTexture* target_ = nullptr;
 };
 
@@ -222,11 +231,7 @@ TEST_F(Vu1Test, LitProgramsTakeTheLightsAndTheirMaterialColours) {
       {"paint: material 2 is the highlight", 14, kFacing, 2, {0, 64, 0}, {160, 192, 160, 128}},
       {"paint: material 3 is the edge", 14, {1, 0, 0, 0}, 3, {0, 0, 255}, {32, 32, 160, 128}},
   };
-  const uint8_t white[3] = {255, 255, 255}, amb[4] = {64, 64, 64, 128};
-  const RhmVec4 towards{0, 0, 1, 0};  // stored as (0, 0, -1)
-  RhmLight_SetColor(0, white);
-  RhmLight_SetDirection(0, &towards);
-  RhmLight_SetAmbient(amb);
+  LightTowardsTheCamera(255, 255, 255, 64);
   for (const ShadeCase& c : cases) {
     SCOPED_TRACE(c.what);
     const uint8_t zero[4] = {0, 0, 0, 0}, one[4] = {255, 255, 255, 128};
@@ -246,11 +251,7 @@ TEST_F(Vu1Test, LitProgramsTakeTheLightsAndTheirMaterialColours) {
 }
 
 TEST_F(Vu1Test, LitTrianglePixelsShowTheLightSide) {
-  const uint8_t red[3] = {255, 0, 0}, amb[4] = {0, 0, 0, 128};
-  const RhmVec4 towards{0, 0, 1, 0};
-  RhmLight_SetColor(0, red);
-  RhmLight_SetDirection(0, &towards);
-  RhmLight_SetAmbient(amb);
+  LightTowardsTheCamera(255, 0, 0, 0);
   RhmPrim* set = Set(3, 0, 3);
   Triangle(set, 0);
   RhmObject* o = Object(set);
@@ -415,11 +416,7 @@ TEST_F(Vu1Test, SkinnedVerticesBlendEveryBoneTheyName) {
 
 TEST_F(Vu1Test, SkinnedNormalsTurnWithTheirBones) {
   // The normal (1, 0, 0) faces the light only once bone 0 turns it to (0, 0, -1).
-  const uint8_t white[3] = {255, 255, 255}, amb[4] = {0, 0, 0, 128};
-  const RhmVec4 towards{0, 0, 1, 0};
-  RhmLight_SetColor(0, white);
-  RhmLight_SetDirection(0, &towards);
-  RhmLight_SetAmbient(amb);
+  LightTowardsTheCamera(255, 255, 255, 0);
   RhmPrim* set = Set(0, 4, 2);
   set->matrixCount = 1;
   set->palette[0] = {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}}};
