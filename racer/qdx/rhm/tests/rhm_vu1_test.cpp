@@ -144,7 +144,7 @@ TEST_F(Vu1Test, EachProgramClipsATriangleCrossingEachPlane) {
   }
 }
 
-TEST_F(Vu1Test, CuttingKeepsTheInsideOfAStripAndDropsWhatLiesWhollyOutside) {
+TEST_F(Vu1Test, CuttingKeepsTheInsideOfStripsAndLinesAndDropsWhatLiesWhollyOutside) {
   // A strip of four: the first triangle lies inside, the second crosses the right plane, and a
   // triangle list beside it lies wholly beyond the plane.
   RhmPrim* strip = Set(4, 0, 4);
@@ -165,6 +165,19 @@ TEST_F(Vu1Test, CuttingKeepsTheInsideOfAStripAndDropsWhatLiesWhollyOutside) {
   prims = Prims();
   ASSERT_EQ(prims.size(), 1u);
   EXPECT_FALSE(prims[0].v[2].kick);
+
+  // A line crossing the right plane keeps its inside part as a line of its own.
+  RhmPrim* line = Set(1, 0, 2);
+  PutElement(line, 0, {-10, 5, 0, 1}, kFacing, kNoSt, kGrey);
+  PutElement(line, 1, {70, 5, 0, 1}, kFacing, kNoSt, kGrey);
+  DrawWith(11, Object(line));
+  prims = Prims();
+  ASSERT_EQ(prims.size(), 2u);
+  EXPECT_FALSE(prims[0].v[1].kick);
+  EXPECT_EQ(prims[1].type, 1u);
+  ASSERT_EQ(prims[1].v.size(), 2u);
+  EXPECT_EQ((std::vector<float>{prims[1].v[0].x, prims[1].v[1].x, prims[1].v[1].y}),
+            (std::vector<float>{-10, kBand, 5}));
 }
 
 // ---- Fog over the depth range -----------------------------------------------------------------
