@@ -80,6 +80,8 @@ int BuildChain(RhmObject* o, RhmPrim* set) {
   const uint32_t input = half - output;
   RhmBatch = RhmBatching{0, input, input, output, 0, input, input, output};
   st[kRhmObjInput] = RhmQw{input, 0};
+  // Kinds 5 and 6 share their buffers and templates: 11 x tells the programs their element size.
+  if (set->kind == 5 || set->kind == 6) st[kRhmObjInput + 1] = RhmQw{k.elementQwords, 0};
   if (Vu1Ref(kRhmVu1InputSize, w + kRhmObjInput, 2)) return 1;
 
   if (dav::ObjectMscal(0) || dav::ObjectMscnt()) return 1;

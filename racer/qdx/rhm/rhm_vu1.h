@@ -3,7 +3,8 @@
 // a program through the frame chain unless it is loaded already, and the VU1 data-memory map
 // shared by the lights, the drawable objects and the programs.
 //
-// The programs run as native routines registered with the VU1 under their images.
+// The programs run as native routines registered with the VU1 under their images
+// (rhm_vu1_prog.cpp).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ enum RhmVu1Addr : uint32_t {
   kRhmVu1RegTemplate = 8,   // GIF tag for register writes
   kRhmVu1VtxTemplate = 9,   // GIF tag for vertices
   kRhmVu1InputSize = 10,    // x: input area of a buffer half
+  kRhmVu1ElementSize = 11,  // x: element quadwords of kinds 5 and 6 (0 for kinds 0 and 4)
   kRhmVu1WorldScreen = 16,  // 16-19
   kRhmVu1WorldView = 20,    // 20-23
   kRhmVu1Materials = 24,    // 24-27

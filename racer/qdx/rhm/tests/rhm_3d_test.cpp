@@ -14,81 +14,10 @@
 #include "racer/qdx/rhm/rhm_prim.h"
 #include "racer/qdx/rhm/rhm_view.h"
 #include "racer/qdx/rhm/rhm_vu1.h"
-#include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
+#include "racer/qdx/rhm/tests/rhm_3d_fixture.h"
 
 namespace rhmtest {
 namespace {
-
-constexpr uint8_t kPrim = 0x00, kXyzf2 = 0x04, kXyzf3 = 0x0c;
-
-class Rhm3dTest : public RhmGfxTest {
- protected:
-  void SetUp() override {
-    RhmGfxTest::SetUp();
-    RhmState.depthStart = int32_t(0xFFFE75CCu);
-    RhmState.depthEnd = 0x1D4294;
-    RhmProj_Derive();  // near 1, far 300, screen distance 2800, as after start-up
-  }
-  void TearDown() override {
-    for (RhmObject* o : objects_) RhmObject_Free(o);
-    for (RhmPrim* p : sets_) RhmPrim_Free(p);
-    RhmGfxTest::TearDown();
-  }
-  // Ends the frame as the frame cycle does (staging copied over working) and runs its chain.
-  void EndAndRun() {
-    ASSERT_EQ(RhmFrame_End(), 0);
-    ASSERT_EQ(dav::SendClosed(), 0);
-    dav::SwapBuffers();
-    dav::WaitDma();
-    sceGsSyncPath(0, 0);
-    dav::ReleaseSent();
-    ASSERT_EQ(dav::OpenFrame(), 0);
-  }
-  RhmPrim* Set(uint8_t type, uint8_t kind, int32_t count) {
-    RhmPrim* p = nullptr;
-    EXPECT_EQ(RhmPrim_Create(&p, type, kind, count), 0);
-    sets_.push_back(p);
-    return p;
-  }
-  RhmObject* Object(RhmPrim* set) {
-    RhmObject* o = nullptr;
-    EXPECT_EQ(RhmObject_Create(&o, set), 0);
-    objects_.push_back(o);
-    return o;
-  }
-  // The vertex counts of the batches the GS received: vertices written after each PRIM.
-  std::vector<int> Batches() const {
-    std::vector<int> out;
-    for (const auto& [reg, value] : gs_.writes) {
-      if (reg == kPrim) out.push_back(0);
-      if ((reg == kXyzf2 || reg == kXyzf3) && !out.empty()) ++out.back();
-    }
-    return out;
-  }
-  // A camera at (0, 0, -10) looking along +z, and a view-screen matrix that puts view point
-  // (x, y, z) at GS position 2048 + 10 x / z, 2048 + 10 y / z with w = z.
-  static void LookAtOrigin() {
-    const RhmVec4 camera[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -10, 1}};
-    RhmView_SetCamera(camera);
-    const RhmMatrix vs = {{{10, 0, 0, 0}, {0, 10, 0, 0}, {2048, 2048, 0, 1}, {0, 0, 1e6f, 0}}};
-    RhmView_SetViewScreen(&vs);
-    const RhmMatrix id = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    RhmView_SetLocalWorld(&id);
-    RhmView_Update();
-  }
-  // Kind-0 triangle around the target's centre, normal towards the camera, grey at full.
-  static void Triangle(RhmPrim* set, float st) {
-    const float pos[3][2] = {{-20, -20}, {20, -20}, {0, 20}};
-    for (int i = 0; i < 3; ++i) {
-      float* e = reinterpret_cast<float*>(set->elements + 64 * i);
-      const float v[16] = {pos[i][0], pos[i][1], 0, 1, 0, 0, -1, 0, st, st, 1, 0,
-                           128, 128, 128, 128};
-      std::memcpy(e, v, sizeof v);
-    }
-  }
-  std::vector<RhmObject*> objects_;
-  std::vector<RhmPrim*> sets_;
-};
 
 float Vu1(uint32_t q, int c) { return vu::Vu1().Floats(q)[c]; }
 
@@ -368,7 +297,7 @@ TEST_F(Rhm3dTest, LitTriangleDrawsThroughVu1) {
   ASSERT_EQ(RhmState_SetTest(1, 1, 0, 1, 0, 0, 1), 0);
   RhmState_SetAlphaBlend(0);
   LookAtOrigin();
-  const RhmVec4 dir{0, 0, -1, 0};  // stored as (0, 0, 1): towards +z, onto the -z normal
+  const RhmVec4 dir{0, 0, 1, 0};  // stored as (0, 0, -1): towards the light the -z normal faces
   RhmLight_SetDirection(0, &dir);
   const uint8_t red[3] = {255, 0, 0}, none[3] = {0, 0, 0}, amb[4] = {0, 0, 64, 128};
   RhmLight_SetColor(0, red);

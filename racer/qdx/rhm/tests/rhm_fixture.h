@@ -64,6 +64,10 @@ class RhmTest : public ::testing::Test {
   // Ends the frame: what was queued is sent and reaches the GS; a new frame chain is opened.
   void Run() {
     ASSERT_EQ(dav::CloseFrame(), 0);
+    SendAndReopen();
+  }
+  // Sends the closed frame, waits until it is drawn and opens a new frame chain.
+  void SendAndReopen() {
     ASSERT_EQ(dav::SendClosed(), 0);
     dav::SwapBuffers();
     dav::WaitDma();
