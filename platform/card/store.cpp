@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,19 @@ static int NodeClusters(const Node& n) {
   return total;
 }
 
+namespace {
+
+// The host steps made so far and the step that ends the process (0: none).
+std::atomic<int> g_hostChanges{0};
+std::atomic<int> g_killAt{0};
+
+void HostChanged() {
+  ++g_hostChanges;
+  if (g_killAt != 0 && g_hostChanges >= g_killAt) std::_Exit(kKilledExitCode);
+}
+
+}  // namespace
+
 struct Card::Impl {
   std::string dir;
   bool formatted = true;
@@ -327,7 +341,9 @@ struct Card::Impl {
       interrupt_next_rename = false;
       return false;  // the "crash": the temporary file stays, the target is untouched
     }
-    return ::rename(tmp.c_str(), host_path.c_str()) == 0;
+    if (::rename(tmp.c_str(), host_path.c_str()) != 0) return false;
+    HostChanged();
+    return true;
   }
 
   void SaveNode(std::ostringstream& os, const Node& n, const std::string& path) const {
@@ -435,6 +451,7 @@ struct Card::Impl {
     for (const std::string& name : HostNames(dir)) {
       if (name == kIndexName) continue;
       if (!RemoveHostTree(dir + "/" + name)) return Status::kCardError;
+      HostChanged();
     }
     root.children.clear();
     root.damaged = false;
@@ -555,6 +572,7 @@ Status Card::MakeDirectory(const std::string& path) {
   if (cost > impl_->FreeClusters()) return Status::kNoSpace;
   std::string hp = impl_->HostPath(path);
   if (::mkdir(hp.c_str(), 0755) != 0 && errno != EEXIST) return Status::kCardError;
+  HostChanged();
   auto n = std::make_unique<Node>();
   n->name = name;
   n->directory = true;
@@ -648,6 +666,7 @@ Status Card::Remove(const std::string& path) {
   if (n->directory && !n->children.empty()) return Status::kNotEmpty;
   std::string hp = impl_->HostPath(path);
   if ((n->directory ? ::rmdir(hp.c_str()) : ::unlink(hp.c_str())) != 0 && errno != ENOENT) return Status::kCardError;
+  HostChanged();
   Node* parent = n->parent;
   auto& kids = parent->children;
   kids.erase(std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }));
@@ -672,6 +691,10 @@ Status Card::Damage(const std::string& dir) {
 }
 
 void Card::SetBroken(bool broken) { impl_->broken = broken; }
+
+int HostChanges() { return g_hostChanges; }
+
+void KillAfterHostChanges(int changes) { g_killAt = changes > 0 ? g_hostChanges + changes : 0; }
 
 // ---- Ports ------------------------------------------------------------------------------------
 

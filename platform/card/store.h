@@ -151,6 +151,17 @@ class Card {
   std::unique_ptr<Impl> impl_;
 };
 
+// ---- Kill points, for tests ------------------------------------------------------------------
+// A card change reaches the host in steps (a file renamed into place, a directory made, an entry
+// unlinked, the index renamed into place); a process killed between two steps leaves the card
+// as the first step left it. A test that kills a save part way counts the steps of a whole save
+// (HostChanges, over every card of the process) and, in a child process, arms a kill: the
+// process ends at once with kKilledExitCode right after the given number of further steps.
+constexpr int kKilledExitCode = 9;
+int HostChanges();
+// 0 disarms.
+void KillAfterHostChanges(int changes);
+
 // ---- Ports --------------------------------------------------------------------------------
 // The console has two card ports (slot 1 is port 0). Port 0 holds the card of the store
 // directory: the one set by SetStoreDirectory (the runner's --card), else DefaultStoreDirectory,

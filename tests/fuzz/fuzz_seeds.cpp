@@ -140,6 +140,11 @@ Seeds Script() {
           Text("5 p0 analog\n6 p0 error\n7 p0 connect dualshock\n8-9 p1 l1=3 ry=255\n")};
 }
 
+Seeds KeyMap() {
+  return {Text("# two players\nX p0 CROSS\nKeypad 8 p0 ly-\nRight Shift p1 analog\nF2 p1 plug\n"),
+          Text("left p0 LEFT\nreturn p0 START\n")};
+}
+
 Seeds CardIndex() {
   return {Text("formatted 1\nnext 3\nroot 100 0\nd 1 33815 100 100 0 /BISLPS-25090\n"
                "f 2 33815 100 100 0 /BISLPS-25090/telvoda\n")};
@@ -173,6 +178,7 @@ const Corpus kCorpora[] = {
     {"fuzz_hierarchy", Hierarchy},
     {"fuzz_motion", Motion},
     {"fuzz_sound_bank", Bank},
+    {"fuzz_key_map", KeyMap},
 };
 
 }  // namespace
