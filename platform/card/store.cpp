@@ -460,22 +460,35 @@ struct Card::Impl {
     return SaveIndex() ? Status::kOk : Status::kCardError;
   }
 
-  // Rewrites a file whole with `size` bytes of `data` at `offset` and the length `new_size`.
+  // Rewrites a file whole with `size` bytes of `data` at `offset` and the length `new_size`,
+  // over its old bytes (`keep`) or over zeros.
   Status Rewrite(Node* n, const std::string& path, uint64_t new_size, uint32_t offset, const void* data,
-                 uint32_t size) {
+                 uint32_t size, bool keep = true) {
     if (new_size > kCardBytes) return Status::kNoSpace;
     int old_clusters = NodeClusters(*n);
     int new_clusters = int((new_size + kClusterBytes - 1) / kClusterBytes);
     if (new_clusters - old_clusters > FreeClusters()) return Status::kNoSpace;
     std::vector<uint8_t> bytes;
     std::string hp = HostPath(path);
-    if (!ReadHostFile(hp, &bytes)) return Status::kCardError;
+    if (keep && !ReadHostFile(hp, &bytes)) return Status::kCardError;
     bytes.resize(size_t(new_size), 0);
     if (size > 0) std::memcpy(bytes.data() + offset, data, size);
     if (!AtomicWrite(hp, bytes.data(), bytes.size())) return Status::kCardError;
     n->size = uint32_t(new_size);
     n->modified = CardClock();
     return Status::kOk;
+  }
+
+  // A write at `offset` over the file's old bytes (`keep`: the file grows as needed) or
+  // replacing them (the file ends after the data).
+  Status WriteFile(const std::string& path, uint32_t offset, const void* data, uint32_t size, bool keep) {
+    if (Status s = Gate(); s != Status::kOk) return s;
+    Node* n = nullptr;
+    if (Status s = Find(path, &n); s != Status::kOk) return s;
+    if (n->directory) return Status::kIsDirectory;
+    if (size > 0 && !data) return Status::kInvalid;
+    const uint64_t end = uint64_t(offset) + size;
+    return Rewrite(n, path, keep ? std::max<uint64_t>(end, n->size) : end, offset, data, size, keep);
   }
 
   Entry MakeEntry(const Node& n, const std::string& name) const {
@@ -641,13 +654,11 @@ Status Card::Read(const std::string& path, uint32_t offset, uint32_t size, void*
 }
 
 Status Card::Write(const std::string& path, uint32_t offset, const void* data, uint32_t size) {
-  if (Status s = impl_->Gate(); s != Status::kOk) return s;
-  Node* n = nullptr;
-  if (Status s = impl_->Find(path, &n); s != Status::kOk) return s;
-  if (n->directory) return Status::kIsDirectory;
-  if (size > 0 && !data) return Status::kInvalid;
-  uint64_t end = uint64_t(offset) + size;
-  return impl_->Rewrite(n, path, std::max<uint64_t>(end, n->size), offset, data, size);
+  return impl_->WriteFile(path, offset, data, size, true);
+}
+
+Status Card::WriteOver(const std::string& path, uint32_t offset, const void* data, uint32_t size) {
+  return impl_->WriteFile(path, offset, data, size, false);
 }
 
 Status Card::Truncate(const std::string& path, uint32_t size) {

@@ -131,6 +131,9 @@ class Card {
   Status Read(const std::string& path, uint32_t offset, uint32_t size, void* out, uint32_t* got) const;
   // Writes `size` bytes at `offset` of an existing file, growing it (a gap reads as zeros).
   Status Write(const std::string& path, uint32_t offset, const void* data, uint32_t size);
+  // Replaces the whole contents of an existing file in one host step: afterwards it holds
+  // `offset` zero bytes and then the `size` bytes of `data`.
+  Status WriteOver(const std::string& path, uint32_t offset, const void* data, uint32_t size);
   Status Truncate(const std::string& path, uint32_t size);
   Status Remove(const std::string& path);  // a file, or an empty directory
 
