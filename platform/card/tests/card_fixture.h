@@ -73,6 +73,25 @@ class CardTest : public ::testing::Test {
     std::filesystem::copy(from, CardDir(), std::filesystem::copy_options::recursive);
     ReopenCard();
   }
+  // The host steps (card::HostChanges) that `save` makes.
+  static int HostChangesOf(const std::function<void()>& save) {
+    const int start = card::HostChanges();
+    save();
+    return card::HostChanges() - start;
+  }
+  // Puts the card copied to `before` back, runs `save` in a child process killed right after
+  // `steps` host steps, and opens the card that the child left, as the next boot finds it.
+  void KillSaveAfter(const std::string& before, int steps, const std::function<void()>& save) {
+    RestoreCard(before);
+    EXPECT_EXIT(
+        {
+          card::KillAfterHostChanges(steps);
+          save();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(card::kKilledExitCode), "");
+    ReopenCard();
+  }
 
   TempDir dir_;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -418,24 +417,14 @@ TEST_F(SaveDataTest, ASaveKilledAfterAnyStepLeavesTheOldOrTheNewRecord) {
         CreateSave();
       }
     };
-    const int start = card::HostChanges();
-    Run(save);
-    const int steps = card::HostChanges() - start;
+    const int steps = HostChangesOf([&] { Run(save); });
     const std::vector<uint8_t> fresh = GetFile(kDir + "/zepta.dat");
     ASSERT_EQ(fresh.size(), size_t(kSaveRecordBytes));
     ASSERT_NE(fresh, old);
     ASSERT_GT(steps, 0);
     for (int k = 1; k < steps; ++k) {
       SCOPED_TRACE(k);
-      RestoreCard(before);
-      EXPECT_EXIT(
-          {
-            card::KillAfterHostChanges(k);
-            Run(save);
-            std::_Exit(0);
-          },
-          ::testing::ExitedWithCode(card::kKilledExitCode), "");
-      ReopenCard();
+      KillSaveAfter(before, k, [&] { Run(save); });
       const std::vector<uint8_t> left = GetFile(kDir + "/zepta.dat");
       int check = -2;
       std::vector<uint8_t> loaded;

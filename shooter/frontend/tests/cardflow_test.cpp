@@ -4,7 +4,6 @@
 // the questions answered by a pad script.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -427,23 +426,13 @@ TEST_F(CardFlowTest, ASaveKilledAfterAnyStepLeavesTheOldOrTheNewRecord) {
     ReopenCard();
     if (earlier) PutSet(old);
     CopyCard(before);
-    const int start = card::HostChanges();
-    RunFlow(SaveFlow, {}, saveNew);
-    const int steps = card::HostChanges() - start;
+    const int steps = HostChangesOf([&] { RunFlow(SaveFlow, {}, saveNew); });
     const std::vector<uint8_t> fresh = HostFile("/DUDOVA-20417/telvoda");
     ASSERT_EQ(fresh.size(), sizeof(GameSaveRecord));
     ASSERT_GT(steps, 0);
     for (int k = 1; k < steps; ++k) {
       SCOPED_TRACE(k);
-      RestoreCard(before);
-      EXPECT_EXIT(
-          {
-            card::KillAfterHostChanges(k);
-            RunFlow(SaveFlow, {}, saveNew);
-            std::_Exit(0);
-          },
-          ::testing::ExitedWithCode(card::kKilledExitCode), "");
-      ReopenCard();
+      KillSaveAfter(before, k, [&] { RunFlow(SaveFlow, {}, saveNew); });
       const std::vector<uint8_t> left = HostFile("/DUDOVA-20417/telvoda");
       GameSaveRecord loaded{};
       after_ = [&](const FlowRun&) { loaded = GameSave; };
