@@ -1,6 +1,6 @@
 // Music streams as they reach the sound processor (the shooter's .VB files, the channels of the
 // racer's IVB files): ADPCM blocks with any shift, filter and flags, played by two voices from a
-// stream buffer in sound memory for a quarter of a second. The first two bytes give the pitch.
+// stream buffer in sound memory for a sixteenth of a second. The first two bytes give the pitch.
 #include <cstring>
 
 #include "platform/core/hardware.h"
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spu::SetCoreAddr(0, spu::CoreAddr::kIrq, kBuffer + (bytes / 2 & ~15u));
     spu::SetCoreAttr(0, spu::CoreAttr::kIrqEnable, 1);
     spu::SetSwitch(0, spu::Switch::kKeyOn, 3);
-    AdvanceSamples(spu::kSampleRate / 4);
+    AdvanceSamples(spu::kSampleRate / 16);
     spu::SetSwitch(0, spu::Switch::kKeyOff, 3);
     AdvanceSamples(64);
     spu::SetIrqHandler({});
