@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/card/store.h"
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
+#include "platform/core/memory.h"
 #include "platform/disc/cdvd.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/display.h"
@@ -23,6 +27,7 @@
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/sound/music.h"
@@ -406,6 +411,85 @@ TEST_F(ShooterBoot, ACutShortPackIsNamedAndTheBootGoesOn) {
   EXPECT_NE(r.log.find("LoadPack: entry POL_VEX"), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("VEXVEX.BIN"), std::string::npos);
   EXPECT_EQ(SceneState, kSceneLogo);
+}
+
+// ---- The soak --------------------------------------------------------------------------------
+
+// What one boot leaves: the host process's threads, descriptors and resident memory after the
+// run, and the emulated heaps at its last field.
+struct SoakSample {
+  int hostThreads = 0;
+  int hostFiles = 0;
+  long residentKb = 0;
+  int heapArena = 0, heapInUse = 0, trackedBlocks = 0;
+};
+
+int CountEntries(const char* dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The number of boots of the soak: SHOOTER_SOAK_BOOTS (scripts/soak runs it long), else a few.
+int SoakBoots() {
+  const char* v = std::getenv("SHOOTER_SOAK_BOOTS");
+  const int n = v ? std::atoi(v) : 0;
+  return n >= 3 ? n : 3;
+}
+
+// The shooter booted again and again in one process, each time through the card screen to the
+// logo on the same card (the first boot writes the save, the others load it). From the second
+// boot on, every boot ends with the same emulated heaps, and the host process keeps its thread
+// and descriptor counts and (without the address sanitizer's quarantine) its resident memory.
+TEST_F(ShooterBoot, RepeatedBootsLeaveTheHeapsThreadsAndMemoryLevel) {
+  constexpr int64_t kFrames = 280;
+  SoakSample last;
+  const int hook = platform::AddFrameHook([&](int64_t) {
+    const ee::MallInfo m = ee::Mallinfo();
+    last.heapArena = m.arena;
+    last.heapInUse = m.uordblks;
+    last.trackedBlocks = 0;
+    for (void* slot : HeapSlotTable) last.trackedBlocks += slot != nullptr;
+  });
+  const int boots = SoakBoots();
+  const int threadsBefore = CountEntries("/proc/self/task");
+  const int filesBefore = CountEntries("/proc/self/fd");
+  std::vector<SoakSample> samples;
+  for (int i = 0; i < boots; ++i) {
+    last = SoakSample{};
+    platform::RunResult r = Boot(kFrames);
+    ASSERT_EQ(r.end, platform::RunEnd::kFrames) << "boot " << i << ": " << r.message;
+    ASSERT_EQ(SceneState, kSceneLogo) << "boot " << i;
+    last.hostThreads = CountEntries("/proc/self/task");
+    last.hostFiles = CountEntries("/proc/self/fd");
+    last.residentKb = ResidentKb();
+    samples.push_back(last);
+    if (std::getenv("SHOOTER_SOAK_BOOTS"))
+      std::printf("boot %d: heap %d of %d bytes, %d tracked blocks, %d threads, %d files, %ld KB resident\n",
+                  i + 1, last.heapInUse, last.heapArena, last.trackedBlocks, last.hostThreads,
+                  last.hostFiles, last.residentKb);
+  }
+  platform::RemoveHook(hook);
+  ASSERT_GT(samples[1].heapInUse, 0) << "the frame hook saw the run";
+  for (int i = 1; i < boots; ++i) {
+    SCOPED_TRACE(i);
+    const SoakSample& s = samples[size_t(i)];
+    EXPECT_EQ(s.hostThreads, threadsBefore);
+    EXPECT_EQ(s.hostFiles, filesBefore);
+    EXPECT_EQ(s.heapArena, samples[1].heapArena);
+    EXPECT_EQ(s.heapInUse, samples[1].heapInUse);
+    EXPECT_EQ(s.trackedBlocks, samples[1].trackedBlocks);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(s.residentKb - samples[1].residentKb, 16 * 1024) << "resident memory grows";
+#endif
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct File {
   uint64_t generation = 0;
   bool staging = false;  // a write in pieces is being gathered
   std::vector<uint8_t> staged;
+  bool truncate_pending = false;  // opened to truncate: emptied by the first write or the close
 };
 
 std::array<PortState, 2> g_ports;
@@ -144,10 +145,8 @@ int32_t Open(int port, const std::string* text, int mode) {
   if (e.directory) return mc::kResDenied;
   auto it = std::find_if(g_files.begin(), g_files.end(), [](const File& f) { return !f.used; });
   if (it == g_files.end()) return mc::kResTooManyFiles;
-  if ((mode & mc::kTruncate) && (mode & mc::kWrite) && e.size > 0) {
-    if (Status t = c->Truncate(p, 0); t != Status::kOk) return Fail(t);
-  }
   *it = File{};
+  it->truncate_pending = (mode & mc::kTruncate) && (mode & mc::kWrite) && e.size > 0;
   it->used = true;
   it->port = port;
   it->path = p;
@@ -161,7 +160,9 @@ int32_t Close(int fd) {
   int32_t result = 0;
   File* f = FileCard(fd, &c, &result);
   if (!f) return result;
+  const File closed = *f;
   *f = File{};
+  if (closed.truncate_pending) return Fail(c->Truncate(closed.path, 0));
   return mc::kResOk;
 }
 
@@ -178,7 +179,7 @@ int32_t Seek(int fd, int offset, int origin) {
   } else if (origin == mc::kSeekEnd) {
     Entry e;
     if (Status st = c->Stat(f->path, &e); st != Status::kOk) return Fail(st);
-    base = e.size;
+    base = f->truncate_pending ? 0 : e.size;
   } else {
     return mc::kResInvalid;
   }
@@ -195,6 +196,7 @@ int32_t Read(int fd, void* buffer, int size) {
   if (!f) return result;
   if (size < 0 || (size > 0 && !buffer)) return mc::kResInvalid;
   if (!(f->mode & mc::kRead)) return mc::kResDenied;
+  if (f->truncate_pending) return 0;  // emptied as far as this descriptor goes
   uint32_t got = 0;
   Status st = c->Read(f->path, f->position, uint32_t(size), buffer, &got);
   if (st != Status::kOk) return Fail(st);
@@ -223,9 +225,11 @@ int32_t Write(int fd, const void* buffer, int size, bool first_piece, bool last_
   f->staging = false;
   uint32_t total = uint32_t(f->staged.size());
   if (total > 0) {
-    Status st = c->Write(f->path, f->position, f->staged.data(), total);
+    Status st = f->truncate_pending ? c->WriteOver(f->path, f->position, f->staged.data(), total)
+                                    : c->Write(f->path, f->position, f->staged.data(), total);
     std::vector<uint8_t>().swap(f->staged);
     if (st != Status::kOk) return Fail(st);
+    f->truncate_pending = false;
   }
   f->position += total;
   return int32_t(total);

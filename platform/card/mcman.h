@@ -16,6 +16,10 @@ void Reset();
 
 // `path` is null when the request carried no usable text.
 int32_t GetInfo(int port, int32_t* type, int32_t* free_clusters, int32_t* formatted);
+// An open that truncates (mc::kTruncate with writing) empties the file when its first write
+// reaches the card, which then replaces the old contents in one step (Card::WriteOver), or at
+// the close when nothing was written: a save killed between the open and its write leaves the
+// earlier contents, never an empty file. Until then the descriptor reads the file as empty.
 int32_t Open(int port, const std::string* path, int mode);
 int32_t Close(int fd);
 int32_t Seek(int fd, int offset, int origin);

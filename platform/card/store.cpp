@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,19 @@ static int NodeClusters(const Node& n) {
   return total;
 }
 
+namespace {
+
+// The host steps made so far and the step that ends the process (0: none).
+std::atomic<int> g_hostChanges{0};
+std::atomic<int> g_killAt{0};
+
+void HostChanged() {
+  ++g_hostChanges;
+  if (g_killAt != 0 && g_hostChanges >= g_killAt) std::_Exit(kKilledExitCode);
+}
+
+}  // namespace
+
 struct Card::Impl {
   std::string dir;
   bool formatted = true;
@@ -327,7 +341,9 @@ struct Card::Impl {
       interrupt_next_rename = false;
       return false;  // the "crash": the temporary file stays, the target is untouched
     }
-    return ::rename(tmp.c_str(), host_path.c_str()) == 0;
+    if (::rename(tmp.c_str(), host_path.c_str()) != 0) return false;
+    HostChanged();
+    return true;
   }
 
   void SaveNode(std::ostringstream& os, const Node& n, const std::string& path) const {
@@ -435,6 +451,7 @@ struct Card::Impl {
     for (const std::string& name : HostNames(dir)) {
       if (name == kIndexName) continue;
       if (!RemoveHostTree(dir + "/" + name)) return Status::kCardError;
+      HostChanged();
     }
     root.children.clear();
     root.damaged = false;
@@ -443,22 +460,35 @@ struct Card::Impl {
     return SaveIndex() ? Status::kOk : Status::kCardError;
   }
 
-  // Rewrites a file whole with `size` bytes of `data` at `offset` and the length `new_size`.
+  // Rewrites a file whole with `size` bytes of `data` at `offset` and the length `new_size`,
+  // over its old bytes (`keep`) or over zeros.
   Status Rewrite(Node* n, const std::string& path, uint64_t new_size, uint32_t offset, const void* data,
-                 uint32_t size) {
+                 uint32_t size, bool keep = true) {
     if (new_size > kCardBytes) return Status::kNoSpace;
     int old_clusters = NodeClusters(*n);
     int new_clusters = int((new_size + kClusterBytes - 1) / kClusterBytes);
     if (new_clusters - old_clusters > FreeClusters()) return Status::kNoSpace;
     std::vector<uint8_t> bytes;
     std::string hp = HostPath(path);
-    if (!ReadHostFile(hp, &bytes)) return Status::kCardError;
+    if (keep && !ReadHostFile(hp, &bytes)) return Status::kCardError;
     bytes.resize(size_t(new_size), 0);
     if (size > 0) std::memcpy(bytes.data() + offset, data, size);
     if (!AtomicWrite(hp, bytes.data(), bytes.size())) return Status::kCardError;
     n->size = uint32_t(new_size);
     n->modified = CardClock();
     return Status::kOk;
+  }
+
+  // A write at `offset` over the file's old bytes (`keep`: the file grows as needed) or
+  // replacing them (the file ends after the data).
+  Status WriteFile(const std::string& path, uint32_t offset, const void* data, uint32_t size, bool keep) {
+    if (Status s = Gate(); s != Status::kOk) return s;
+    Node* n = nullptr;
+    if (Status s = Find(path, &n); s != Status::kOk) return s;
+    if (n->directory) return Status::kIsDirectory;
+    if (size > 0 && !data) return Status::kInvalid;
+    const uint64_t end = uint64_t(offset) + size;
+    return Rewrite(n, path, keep ? std::max<uint64_t>(end, n->size) : end, offset, data, size, keep);
   }
 
   Entry MakeEntry(const Node& n, const std::string& name) const {
@@ -555,6 +585,7 @@ Status Card::MakeDirectory(const std::string& path) {
   if (cost > impl_->FreeClusters()) return Status::kNoSpace;
   std::string hp = impl_->HostPath(path);
   if (::mkdir(hp.c_str(), 0755) != 0 && errno != EEXIST) return Status::kCardError;
+  HostChanged();
   auto n = std::make_unique<Node>();
   n->name = name;
   n->directory = true;
@@ -623,13 +654,11 @@ Status Card::Read(const std::string& path, uint32_t offset, uint32_t size, void*
 }
 
 Status Card::Write(const std::string& path, uint32_t offset, const void* data, uint32_t size) {
-  if (Status s = impl_->Gate(); s != Status::kOk) return s;
-  Node* n = nullptr;
-  if (Status s = impl_->Find(path, &n); s != Status::kOk) return s;
-  if (n->directory) return Status::kIsDirectory;
-  if (size > 0 && !data) return Status::kInvalid;
-  uint64_t end = uint64_t(offset) + size;
-  return impl_->Rewrite(n, path, std::max<uint64_t>(end, n->size), offset, data, size);
+  return impl_->WriteFile(path, offset, data, size, true);
+}
+
+Status Card::WriteOver(const std::string& path, uint32_t offset, const void* data, uint32_t size) {
+  return impl_->WriteFile(path, offset, data, size, false);
 }
 
 Status Card::Truncate(const std::string& path, uint32_t size) {
@@ -648,6 +677,7 @@ Status Card::Remove(const std::string& path) {
   if (n->directory && !n->children.empty()) return Status::kNotEmpty;
   std::string hp = impl_->HostPath(path);
   if ((n->directory ? ::rmdir(hp.c_str()) : ::unlink(hp.c_str())) != 0 && errno != ENOENT) return Status::kCardError;
+  HostChanged();
   Node* parent = n->parent;
   auto& kids = parent->children;
   kids.erase(std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }));
@@ -672,6 +702,10 @@ Status Card::Damage(const std::string& dir) {
 }
 
 void Card::SetBroken(bool broken) { impl_->broken = broken; }
+
+int HostChanges() { return g_hostChanges; }
+
+void KillAfterHostChanges(int changes) { g_killAt = changes > 0 ? g_hostChanges + changes : 0; }
 
 // ---- Ports ------------------------------------------------------------------------------------
 

@@ -131,6 +131,9 @@ class Card {
   Status Read(const std::string& path, uint32_t offset, uint32_t size, void* out, uint32_t* got) const;
   // Writes `size` bytes at `offset` of an existing file, growing it (a gap reads as zeros).
   Status Write(const std::string& path, uint32_t offset, const void* data, uint32_t size);
+  // Replaces the whole contents of an existing file in one host step: afterwards it holds
+  // `offset` zero bytes and then the `size` bytes of `data`.
+  Status WriteOver(const std::string& path, uint32_t offset, const void* data, uint32_t size);
   Status Truncate(const std::string& path, uint32_t size);
   Status Remove(const std::string& path);  // a file, or an empty directory
 
@@ -150,6 +153,17 @@ class Card {
   explicit Card(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// ---- Kill points, for tests ------------------------------------------------------------------
+// A card change reaches the host in steps (a file renamed into place, a directory made, an entry
+// unlinked, the index renamed into place); a process killed between two steps leaves the card
+// as the first step left it. A test that kills a save part way counts the steps of a whole save
+// (HostChanges, over every card of the process) and, in a child process, arms a kill: the
+// process ends at once with kKilledExitCode right after the given number of further steps.
+constexpr int kKilledExitCode = 9;
+int HostChanges();
+// 0 disarms.
+void KillAfterHostChanges(int changes);
 
 // ---- Ports --------------------------------------------------------------------------------
 // The console has two card ports (slot 1 is port 0). Port 0 holds the card of the store

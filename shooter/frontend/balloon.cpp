@@ -76,7 +76,7 @@ uint64_t VisitStep(int32_t n) { return n <= 1 ? kVisitStep : uint64_t(kVisitStep
 // A model inside the block prepared for the texture at gsBase, or null when it would not lie
 // inside it.
 void* ModelAt(const PackBlock& block, uint32_t offset, uint32_t gsBase) {
-  void* model = PackModelAt(block, offset);
+  void* model = PackModelAt(block, offset, "POL_BAL.BIN");
   if (model != nullptr) nlObjPrepare(model, gsBase, BalloonTextureTable, nullptr, -1);
   return model;
 }
@@ -89,7 +89,7 @@ void LoadBalloon() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BAL.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\BALOON.BIN;1");
-  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, BalloonTextureTable);
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, BalloonTextureTable, "BALOON.BIN");
   for (int i = 0; i < kBalloonModels; ++i)
     BalloonModels[i] = ModelAt(models, BalloonModelOffsets[i], base);
   for (int s = 0; s < 2; ++s) {

@@ -216,7 +216,7 @@ void LoadSaveScreenThread() {
   PackBlock file{};
   LoadWholeFile(&file, kSaveLoadFile);
   if (file.block) {
-    UploadImage(GsTexPointer, file.block, SaveLoadImageTable);
+    UploadImage(GsTexPointer, file, SaveLoadImageTable, kSaveLoadFile);
     MyFree(file.block);
   }
   LoaderBusy = 0;

@@ -1,5 +1,6 @@
 #include "shooter/tav/nlobject.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +93,41 @@ uint32_t GroupSize(uint32_t m) {
 }
 
 }  // namespace
+
+const char* nlObjFault(const void* object, uint32_t available) {
+  static char reason[96];
+  if (!object || available < kTavObjTags) return "its head runs past the block";
+  const auto* bytes = static_cast<const uint8_t*>(object);
+  auto word = [&](uint64_t at) {
+    uint32_t w;
+    std::memcpy(&w, bytes + at, 4);
+    return w;
+  };
+  if (word(0) != kTavObjMagic) return nullptr;
+  const uint32_t size = word(kTavObjSize);
+  if (size > available) {
+    std::snprintf(reason, sizeof reason, "its %u bytes run past the block's %u", size, available);
+    return reason;
+  }
+  const uint32_t n = word(kTavObjTagCount);
+  if (uint64_t(kTavObjTags) + 16 * uint64_t(n) + 16 > size) {
+    std::snprintf(reason, sizeof reason, "%u tag entries do not fit its %u bytes", n, size);
+    return reason;
+  }
+  const bool prepared = word(kTavObjFlags) & kTavObjFlagPrepared;
+  const uint32_t obj = prepared ? ee::AddrOf(object) : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t e = kTavObjTags + 16 * uint64_t(i);
+    if (word(e + 8) == kTavPlaceholder) continue;
+    const uint64_t at = prepared ? uint64_t(word(e + 4)) - obj : word(e + 4);
+    const uint64_t qwc = word(e) & 0xffff;
+    if (at > size || qwc * 16 > size - at) {
+      std::snprintf(reason, sizeof reason, "tag entry %u refers outside its %u bytes", i, size);
+      return reason;
+    }
+  }
+  return nullptr;
+}
 
 void nlMdlWalk(void* object, TavMaterialFn materialCallback, TavBlockFn blockCallback,
                void* context) {

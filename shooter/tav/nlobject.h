@@ -41,6 +41,13 @@ extern TavColourState g_tavColour;
 using TavRowHook = const TavTexEntry* (*)(void* material, int textureIndex);
 using TavRecordHook = uint32_t (*)(void* material, int textureIndex);
 
+// Whether the model object at `object`, loaded into a block with `available` bytes from the
+// object on, stays inside it: its head, its size field (which every walk and send trusts) and
+// each tag entry's referenced data (offsets into the object, absolute once prepared). A block
+// that is not a model object (no magic word) is never walked and passes. Null for a whole
+// object, else what is wrong with it.
+const char* nlObjFault(const void* object, uint32_t available);
+
 int nlObjPrepare(void* object, uint32_t gsBase, const TavTexEntry* textureTable, void* pack,
                  int bufferWidth);
 int nlObjPrepareEx(void* object, uint32_t gsBase, const TavTexEntry* textureTable, void* pack,

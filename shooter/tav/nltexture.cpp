@@ -1,6 +1,7 @@
 #include "shooter/tav/nltexture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/halt.h"
@@ -80,6 +81,58 @@ int nlTexRelocate(uint32_t gsBase, void* pack, const TavTexEntry* textureTable) 
   }
   ee::Store<uint32_t>(p + 4, Word(p + 4) | kTavPackFlagRelocated);
   return 0;
+}
+
+namespace {
+
+uint32_t HostWord(const uint8_t* at) {
+  uint32_t w;
+  std::memcpy(&w, at, 4);
+  return w;
+}
+
+bool TagIs(uint32_t tagLow, dma::TagId id, uint32_t qwc) {
+  return ((tagLow >> 28) & 7) == id && (tagLow & 0xffff) == qwc;
+}
+
+}  // namespace
+
+const char* nlTexPackFault(const void* pack, uint32_t size, const TavTexEntry* textureTable) {
+  if (!pack) return "no pack";
+  const auto* bytes = static_cast<const uint8_t*>(pack);
+  if (size < kTavPackRecords + 0x14) return "shorter than its header";
+  const uint32_t header = HostWord(bytes);
+  const bool relocated = HostWord(bytes + 4) & kTavPackFlagRelocated;
+  const uint32_t base = ee::AddrOf(pack);
+  bool rows = textureTable != nullptr;
+  static char reason[96];
+  for (uint32_t i = 0;; ++i) {
+    const uint64_t rec = kTavPackRecords + uint64_t(i) * kTavRecordSize;
+    if (rec + 0x14 > size) return "its records run past its end";
+    const uint8_t* r = bytes + rec;
+    if (HostWord(r + 0x10) == kTavRecEndMark) {
+      // The end record: the send's chain returns from its tag (a whole quadword).
+      if (rec + 16 > size) return "its records run past its end";
+      if (!TagIs(HostWord(r), dma::kRet, 0)) return "its end record is not a return";
+      return nullptr;
+    }
+    if (rec + kTavRecordSize + 0x14 > size) return "its records run past its end";
+    if (!TagIs(HostWord(r), dma::kCnt, kTavRecSetupQw) || ((HostWord(r + kTavRecImageTag) >> 28) & 7) != dma::kRef) {
+      std::snprintf(reason, sizeof reason, "record %u is not a set-up and an image reference", i);
+      return reason;
+    }
+    if (rows && nlTexIsEndRow(textureTable[i])) rows = false;
+    // Where the image will be read from, as an offset into the pack.
+    uint64_t image;
+    if (relocated || !rows) image = uint64_t(HostWord(r + kTavRecImageAddr)) - base;
+    else image = uint64_t(header) + textureTable[i].imageOffset;
+    const uint64_t qwc = HostWord(r + kTavRecImageTag) & 0xffff;
+    if (image > size || qwc * 16 > size - image) {
+      std::snprintf(reason, sizeof reason, "the image of record %u lies outside its %u bytes", i,
+                    size);
+      return reason;
+    }
+  }
 }
 
 int nlTexSend(void* pack) {

@@ -39,6 +39,12 @@ constexpr uint32_t kTavRecEndMark = 0xffffffffu;
 constexpr uint32_t kTavTexMaxBytes = 0x80000;
 
 int nlTexRelocate(uint32_t gsBase, void* pack, const TavTexEntry* textureTable);
+// Whether the pack of `size` bytes at `pack` can be relocated by `textureTable` and sent without
+// anything being read or written outside it: every record up to the end mark lies inside, each
+// record's DMA tags are the CNT of its set-up and the REF of its image, the end record's tag is
+// RET, and every image the send will reference (at the address relocation gives it) lies inside.
+// Null for a whole pack, else what is wrong with it.
+const char* nlTexPackFault(const void* pack, uint32_t size, const TavTexEntry* textureTable);
 int nlTexSend(void* pack);
 // levels[0] holds the base block on entry; fills levels[1..6] and returns the level count.
 int GetBlockSize(int log2Width, int log2Height, int format, int bufferWidth, uint32_t filter,

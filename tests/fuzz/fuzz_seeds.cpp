@@ -140,6 +140,25 @@ Seeds Script() {
           Text("5 p0 analog\n6 p0 error\n7 p0 connect dualshock\n8-9 p1 l1=3 ry=255\n")};
 }
 
+Seeds KeyMap() {
+  return {Text("# two players\nX p0 CROSS\nKeypad 8 p0 ly-\nRight Shift p1 analog\nF2 p1 plug\n"),
+          Text("left p0 LEFT\nreturn p0 START\n")};
+}
+
+// A pitch (2 bytes) and ADPCM blocks: a looping stream buffer, and one that ends.
+Seeds VbStream() {
+  auto stream = [](uint16_t pitch, uint8_t head, std::vector<uint8_t> flags) {
+    Bytes b = {uint8_t(pitch), uint8_t(pitch >> 8)};
+    for (uint8_t f : flags) {
+      b.push_back(head);
+      b.push_back(f);
+      for (int i = 0; i < 14; ++i) b.push_back(uint8_t(0x17 * (i + 1)));
+    }
+    return b;
+  };
+  return {stream(0x1000, 0x02, {0x04, 0, 0, 0x03}), stream(0x3fff, 0x4c, {0, 0, 0x01})};
+}
+
 Seeds CardIndex() {
   return {Text("formatted 1\nnext 3\nroot 100 0\nd 1 33815 100 100 0 /BISLPS-25090\n"
                "f 2 33815 100 100 0 /BISLPS-25090/telvoda\n")};
@@ -173,6 +192,8 @@ const Corpus kCorpora[] = {
     {"fuzz_hierarchy", Hierarchy},
     {"fuzz_motion", Motion},
     {"fuzz_sound_bank", Bank},
+    {"fuzz_key_map", KeyMap},
+    {"fuzz_vb_stream", VbStream},
 };
 
 }  // namespace

@@ -51,6 +51,48 @@ class CardTest : public ::testing::Test {
   void TearDown() override { card::ResetPorts(); }
   card::Card& Card0() { return *card::CardAt(0); }
 
+  // Port 0's host directory.
+  std::string CardDir() const { return dir_ / "card0"; }
+  // Port 0's card opened again from its host directory, as the next boot finds it.
+  void ReopenCard() {
+    card::ResetPorts();
+    card::SetStoreDirectory(CardDir());
+    EXPECT_NE(card::CardAt(0), nullptr);
+  }
+  // Copies port 0's host directory to `to` (replacing it), and puts such a copy back as port 0's
+  // card (reopened).
+  void CopyCard(const std::string& to) {
+    card::ResetPorts();
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(CardDir(), to, std::filesystem::copy_options::recursive);
+    ReopenCard();
+  }
+  void RestoreCard(const std::string& from) {
+    card::ResetPorts();
+    std::filesystem::remove_all(CardDir());
+    std::filesystem::copy(from, CardDir(), std::filesystem::copy_options::recursive);
+    ReopenCard();
+  }
+  // The host steps (card::HostChanges) that `save` makes.
+  static int HostChangesOf(const std::function<void()>& save) {
+    const int start = card::HostChanges();
+    save();
+    return card::HostChanges() - start;
+  }
+  // Puts the card copied to `before` back, runs `save` in a child process killed right after
+  // `steps` host steps, and opens the card that the child left, as the next boot finds it.
+  void KillSaveAfter(const std::string& before, int steps, const std::function<void()>& save) {
+    RestoreCard(before);
+    EXPECT_EXIT(
+        {
+          card::KillAfterHostChanges(steps);
+          save();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(card::kKilledExitCode), "");
+    ReopenCard();
+  }
+
   TempDir dir_;
 };
 

@@ -303,4 +303,43 @@ TEST_F(McTest, FormatAndUnformat) {
   });
 }
 
+// An open that truncates keeps the old contents on the card until its first write, which then
+// replaces them whole; a close without a write empties the file. The descriptor itself reads
+// the file as empty from the open on.
+TEST_F(McTest, ATruncatingOpenEmptiesTheFileAtItsWriteOrItsClose) {
+  const std::string host = dir_ / "card0/zepta.dat";
+  const auto old_bytes = Pattern(3412, 1), new_bytes = Pattern(1000, 2);
+  Run([&] {
+    Info();
+    int fd = OpenFile("/zepta.dat", mc::kReadWrite | mc::kCreate);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(mc::Write(fd, old_bytes.data(), 3412), 0);
+    ASSERT_EQ(Wait(mc::kCmdWrite), 3412);
+    ASSERT_EQ(mc::Close(fd), 0);
+    Wait(mc::kCmdClose);
+
+    fd = OpenFile("/zepta.dat", mc::kReadWrite | mc::kTruncate);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadHost(host), old_bytes);  // still whole on the card
+    std::vector<uint8_t> back(16, 0);
+    ASSERT_EQ(mc::Read(fd, back.data(), 16), 0);
+    EXPECT_EQ(Wait(mc::kCmdRead), 0);
+    ASSERT_EQ(mc::Seek(fd, 0, mc::kSeekEnd), 0);
+    EXPECT_EQ(Wait(mc::kCmdSeek), 0);
+    ASSERT_EQ(mc::Write(fd, new_bytes.data(), 1000), 0);
+    ASSERT_EQ(Wait(mc::kCmdWrite), 1000);
+    EXPECT_EQ(ReadHost(host), new_bytes);  // the old tail is gone with the same step
+    ASSERT_EQ(mc::Close(fd), 0);
+    EXPECT_EQ(Wait(mc::kCmdClose), 0);
+    EXPECT_EQ(ReadHost(host), new_bytes);
+
+    fd = OpenFile("/zepta.dat", mc::kReadWrite | mc::kTruncate);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadHost(host).size(), 1000u);
+    ASSERT_EQ(mc::Close(fd), 0);
+    EXPECT_EQ(Wait(mc::kCmdClose), 0);
+    EXPECT_TRUE(ReadHost(host).empty());
+  });
+}
+
 }  // namespace

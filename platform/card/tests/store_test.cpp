@@ -162,6 +162,10 @@ TEST_F(CardTest, WritesReachTheHostAndReadBack) {
   EXPECT_EQ(got, 0u);
   ASSERT_EQ(c.Truncate("/D/f", 10), Status::kOk);
   EXPECT_EQ(ReadHost(dir_ / "card0/D/f").size(), 10u);
+  // A write over the file replaces it: zeros before the data, nothing after.
+  ASSERT_EQ(c.WriteOver("/D/f", 2, tail, 4), Status::kOk);
+  EXPECT_EQ(ReadHost(dir_ / "card0/D/f"), (std::vector<uint8_t>{0, 0, 9, 9, 9, 9}));
+  EXPECT_EQ(c.WriteOver("/D", 0, tail, 4), Status::kIsDirectory);
 }
 
 TEST_F(CardTest, InterruptedWriteLeavesTheOldFile) {

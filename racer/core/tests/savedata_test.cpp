@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,74 @@ TEST_F(SaveDataTest, TestOperationsFormatAndCreate) {
     EXPECT_EQ(g_se, -1);
   });
   SaveDataLinks = {};
+}
+
+// The save is killed (the process ends) after every host step it makes: a rewrite over an
+// earlier save, and a first save onto an empty card. The card then holds the earlier record or
+// the new one, whole, which the next boot's check passes and its load reads back. Only a first
+// save killed before its set is complete leaves a set the check refuses (and nothing saved
+// before it existed to be lost).
+TEST_F(SaveDataTest, ASaveKilledAfterAnyStepLeavesTheOldOrTheNewRecord) {
+  const std::string before = dir_ / "before";
+  for (bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "a rewrite over an earlier save" : "a first save");
+    card::ResetPorts();
+    std::filesystem::remove_all(CardDir());
+    ReopenCard();
+    std::vector<uint8_t> old;
+    if (earlier) {
+      FillStores(&stores_, 1);
+      Run([&] { CreateSave(); });
+      old = GetFile(kDir + "/zepta.dat");
+      ASSERT_EQ(old.size(), size_t(kSaveRecordBytes));
+    }
+    CopyCard(before);
+    auto save = [&] {
+      if (earlier) {
+        FillStores(&stores_, 4);
+        ASSERT_EQ(McCtrl_GetInfo(0, 0), 0);
+        SaveData_ResetHeader();
+        SaveData_PackSlot();
+        SaveData_PlanSave();
+        ASSERT_EQ(RunPlan(), 1);
+      } else {
+        FillStores(&stores_, 4);
+        CreateSave();
+      }
+    };
+    const int steps = HostChangesOf([&] { Run(save); });
+    const std::vector<uint8_t> fresh = GetFile(kDir + "/zepta.dat");
+    ASSERT_EQ(fresh.size(), size_t(kSaveRecordBytes));
+    ASSERT_NE(fresh, old);
+    ASSERT_GT(steps, 0);
+    for (int k = 1; k < steps; ++k) {
+      SCOPED_TRACE(k);
+      KillSaveAfter(before, k, [&] { Run(save); });
+      const std::vector<uint8_t> left = GetFile(kDir + "/zepta.dat");
+      int check = -2;
+      std::vector<uint8_t> loaded;
+      Run([&] {
+        ASSERT_EQ(McCtrl_GetInfo(0, 0), 0);
+        check = SaveData_Check();
+        if (check != 1) return;
+        ASSERT_EQ(McCtrl_CheckCard(0, 0), 0);
+        std::memset(SaveData_Record(), 0xEE, sizeof(McSaveRecord));
+        SaveData_PlanLoad();
+        ASSERT_EQ(RunPlan(), 1);
+        const auto* r = reinterpret_cast<const uint8_t*>(SaveData_Record());
+        loaded.assign(r, r + kSaveRecordBytes);
+      });
+      if (earlier) {
+        EXPECT_TRUE(left == old || left == fresh) << left.size() << " bytes";
+        EXPECT_EQ(check, 1);
+        EXPECT_EQ(loaded, left);
+      } else if (check == 1) {
+        EXPECT_EQ(loaded, fresh);
+      } else {
+        EXPECT_EQ(check, 0);  // reported damaged
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -58,17 +58,32 @@ void DrawSpriteNow(SpriteRecord* sprite) {
   nlMatPop(1);
 }
 
+namespace {
+
+void BindImages(uint32_t gsBase, const TavTexEntry* table) {
+  nlMdlBindTextures(reinterpret_cast<TavSprite*>(TextureRecord), gsBase, table, nullptr, nullptr);
+}
+
+}  // namespace
+
 void UploadImage(uint32_t gsBase, void* pack, const void* textureTable) {
   const auto* table = static_cast<const TavTexEntry*>(textureTable);
   SendTexturePack(gsBase, pack, table);
-  nlMdlBindTextures(reinterpret_cast<TavSprite*>(TextureRecord), gsBase, table, nullptr, nullptr);
+  BindImages(gsBase, table);
+}
+
+void UploadImage(uint32_t gsBase, const PackBlock& file, const void* textureTable,
+                 const char* name) {
+  const auto* table = static_cast<const TavTexEntry*>(textureTable);
+  SendTexturePack(gsBase, file.block, file.size, table, name);
+  BindImages(gsBase, table);
 }
 
 void LoadImageFile(const char* path, uint32_t* gsWord, const void* textureTable) {
   PackBlock file{};
   LoadWholeFile(&file, path);
   if (!file.block) return;
-  UploadImage(*gsWord, file.block, textureTable);
+  UploadImage(*gsWord, file, textureTable, path);
   *gsWord += file.size & ~7u;
   MyFree(file.block);
 }

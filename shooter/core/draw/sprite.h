@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/core/links.h"
+#include "shooter/core/base/pack.h"
 
 // The render library's sprite-model record, with the game's texture id in word 18. Words 0-2
 // and 17 are overwritten from the texture record on every draw.
@@ -43,6 +44,10 @@ void DrawSpriteNow(SpriteRecord* sprite);
 // Places an image file (a texture pack) in GS memory at gsBase, waits for the transfer and fills
 // the texture record of every id its table names (rows until format -1).
 void UploadImage(uint32_t gsBase, void* pack, const void* textureTable);
+// The same for an image file read whole into `file`: a pack that would be read outside its
+// block stops the program with a message naming `name` (SendTexturePack with the size).
+void UploadImage(uint32_t gsBase, const PackBlock& file, const void* textureTable,
+                 const char* name);
 
 // Reads the image file `path` whole, uploads it at *gsWord (UploadImage), advances the word by
 // the file size rounded down to a multiple of 8 and frees the file. A file that cannot be read

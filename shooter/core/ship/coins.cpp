@@ -180,10 +180,10 @@ void LoadCoins() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_COIN.BIN;1");
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\COIN.BIN;1");
-  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, CoinTextureTable);
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, CoinTextureTable, "COIN.BIN");
   for (int k = 0; k < kCoinKinds; ++k) {
     // A model that would not lie inside the block is left out (null draws nothing).
-    CoinModels[k] = PackModelAt(models, uint32_t(CoinModelOffsets[k]));
+    CoinModels[k] = PackModelAt(models, uint32_t(CoinModelOffsets[k]), "POL_COIN.BIN");
     if (CoinModels[k] != nullptr) nlObjPrepare(CoinModels[k], base, CoinTextureTable, nullptr, -1);
   }
   // The pop-up picture is an image file of its own.

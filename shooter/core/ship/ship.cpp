@@ -350,7 +350,7 @@ void LoadShip() {
   for (int i = 0; i < kShipObjects; ++i) {
     // An object that would not lie inside the block is left out (null draws nothing).
     const uint32_t offset = ShipObjectOffsets[i];
-    ShipObjects[i] = PackModelAt(models, offset);
+    ShipObjects[i] = PackModelAt(models, offset, "POL_VEX.BIN");
   }
   PackBlock trees[kShipHierarchies]{};
   for (int i = 0; i < kShipHierarchies; ++i) {
@@ -370,7 +370,7 @@ void LoadShip() {
     for (void*& out : g_shipOutputs)
       if (out == texture.block) out = nullptr;  // the block is freed once it is in GS memory
   }
-  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShipTextureTable);
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShipTextureTable, "VEXVEX.BIN");
   for (HierarchyNode* h : ShipHierarchies)
     if (h != nullptr) PrepareHierarchy(h, base, ShipTextureTable);
   for (void* o : ShipObjects)

@@ -144,12 +144,12 @@ void LoadShots() {
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BUL.BIN;1");
   ShotModelBlock = models.block;
   // A model that would not lie inside the block is left out (null draws nothing).
-  for (int k = 0; k < kShotKinds; ++k) ShotModels[k] = PackModelAt(models, ShotModelOffsets[k]);
+  for (int k = 0; k < kShotKinds; ++k) ShotModels[k] = PackModelAt(models, ShotModelOffsets[k], "POL_BUL.BIN");
   for (int k = 0; k < kShotExtraModels; ++k) {
-    ShotExtraModels[k] = PackModelAt(models, ShotExtraModelOffsets[k]);
+    ShotExtraModels[k] = PackModelAt(models, ShotExtraModelOffsets[k], "POL_BUL.BIN");
   }
   FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC\\BIN\\BULLET.BIN;1");
-  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShotTextureTable);
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, ShotTextureTable, "BULLET.BIN");
   for (void* m : ShotModels) {
     if (m != nullptr) nlObjPrepare(m, base, ShotTextureTable, nullptr, -1);
   }

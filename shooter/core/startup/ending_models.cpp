@@ -25,9 +25,9 @@ void LoadEndingModels() {
   PackBlock models{}, texture{};
   FindPackEntry(&models, "POL_END.BIN");
   for (int i = 0; i < kEndingModels; ++i)
-    EndingModelTable[i] = PackModelAt(models, EndingModelOffsets[i]);  // null draws nothing
+    EndingModelTable[i] = PackModelAt(models, EndingModelOffsets[i], "POL_END.BIN");  // null draws nothing
   FindPackEntry(&texture, "THEEND.BIN");
-  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, EndingTextureTable);
+  const uint32_t base = UploadTexturePack(&texture, &GsTexPointer, EndingTextureTable, "THEEND.BIN");
   for (void* model : EndingModelTable)
     if (model != nullptr) nlObjPrepare(model, base, EndingTextureTable, nullptr, -1);
   if (models.block != nullptr) KeepBlock(models.block);

@@ -16,6 +16,7 @@
 #include "shooter/core/world/motion.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
+#include "shooter/tav/nlobject.h"
 #include "tools/motion/hierarchy_writer.h"
 #include "tools/motion/motion_writer.h"
 
@@ -375,6 +376,8 @@ TEST_F(MotionTest, RelocationStopsAtAnOffsetOutsideItsBlock) {
       {"child past the end", 0x2c, 0x280, "a node at offset 00000280 lies outside the file"},
       {"sibling far away", 0x30, 0xfffffff0u, "a node at offset fffffff0 lies outside the file"},
       {"model past the models", 0x04, 64, "model offset 00000040 lies outside the models"},
+      {"model running past the models", 0x04, 16,
+       "the model at offset 00000010 is damaged: its 64 bytes run past the block's 48"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,7 +385,10 @@ TEST_F(MotionTest, RelocationStopsAtAnOffsetOutsideItsBlock) {
     std::memcpy(bytes.data() + c.field, &c.value, 4);
     void* file = MyMalloc(bytes.size());
     std::memcpy(file, bytes.data(), bytes.size());
-    void* models = MyMalloc(64);
+    auto* models = static_cast<uint8_t*>(MyMalloc(64));
+    const uint32_t head[] = {kTavObjMagic, 64};  // an object at 16 of 64 bytes ends past them
+    std::memset(models, 0, 64);
+    std::memcpy(models + 16, head, sizeof head);
     EXPECT_EXIT(RelocateHierarchy(static_cast<HierarchyNode*>(file), file, uint32_t(bytes.size()),
                                   models, 64, "H_TEST.BIN"),
                 ::testing::ExitedWithCode(platform::kHaltExitCode), std::string("H_TEST.BIN: ") + c.message);
@@ -405,6 +411,10 @@ TEST_F(PoseTest, VertexLinksJoinNeighbours) {
   auto* srcModel = static_cast<uint8_t*>(MyMalloc(64));
   auto* dstModel = static_cast<uint8_t*>(MyMalloc(64));
   std::memset(dstModel, 0, 64);
+  // Both models are objects of 64 bytes: the links must reach inside them.
+  const uint32_t head[] = {kTavObjMagic, 64};
+  std::memcpy(srcModel, head, sizeof head);
+  std::memcpy(dstModel, head, sizeof head);
   const float vertex[3] = {1, 0, 0};
   std::memcpy(srcModel + 16, vertex, sizeof vertex);
   uint32_t normal = PackNormal(1, 0, 0);
@@ -415,26 +425,71 @@ TEST_F(PoseTest, VertexLinksJoinNeighbours) {
   n1->linkCount = 40;  // more than the arrays hold: taken as 32
   for (int i = 0; i < kHierarchyLinks; ++i) {
     n1->linkSourceVertex[i] = 16;
-    n1->linkDestVertex[i] = 0;
+    n1->linkDestVertex[i] = 48;
     n1->linkSourceNormal[i] = 32;
-    n1->linkDestNormal[i] = 12;
+    n1->linkDestNormal[i] = 60;
   }
   ApplyVertexLinks(n1);
   float out[3];
-  std::memcpy(out, dstModel, sizeof out);
+  std::memcpy(out, dstModel + 48, sizeof out);
   uint32_t xBits;
-  std::memcpy(&xBits, dstModel, 4);
+  std::memcpy(&xBits, dstModel + 48, 4);
   EXPECT_EQ(xBits & 1u, 1u);  // the mark in bit 0 of the first word
   EXPECT_NEAR(out[0], -10.0f, 1e-4);
   EXPECT_NEAR(out[1], 6.0f, 1e-4);
   EXPECT_NEAR(out[2], 0.0f, 1e-4);
   uint32_t n;
-  std::memcpy(&n, dstModel + 12, 4);
+  std::memcpy(&n, dstModel + 60, 4);
   EXPECT_EQ(n, PackNormal(0, 1, 0));
   TavMatrix current;
   nlMatGet(&current);
   EXPECT_FLOAT_EQ(current.m[3][0], 0.0f);  // the identity set before is back
   EXPECT_FLOAT_EQ(current.m[0][0], 1.0f);
+}
+
+using PoseDeath = PoseTest;
+
+// A link offset from the file that reaches outside either model stops the program before
+// anything is written.
+TEST_F(PoseDeath, VertexLinksOutsideTheirModelsHalt) {
+  HierarchyNode* n1 = root_->child.get();
+  HierarchyNode* n2 = n1->sibling.get();
+  const uint32_t head[] = {kTavObjMagic, 64};
+  auto* srcModel = static_cast<uint8_t*>(MyMalloc(64));
+  auto* dstModel = static_cast<uint8_t*>(MyMalloc(64));
+  for (uint8_t* m : {srcModel, dstModel}) {
+    std::memset(m, 0, 64);
+    std::memcpy(m, head, sizeof head);
+  }
+  n2->model = ee::Ptr<uint8_t>(srcModel);
+  n1->model = ee::Ptr<uint8_t>(dstModel);
+  n1->linkSource = ee::Ptr<HierarchyNode>(n2);
+  n1->linkCount = 1;
+  struct Case {
+    const char* what;
+    uint32_t* field;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"source vertex", &n1->linkSourceVertex[0], 53},
+      {"source normal", &n1->linkSourceNormal[0], 61},
+      {"destination vertex", &n1->linkDestVertex[0], 0xfffffff8u},
+      {"destination normal", &n1->linkDestNormal[0], 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    n1->linkSourceVertex[0] = n1->linkDestVertex[0] = 16;
+    n1->linkSourceNormal[0] = n1->linkDestNormal[0] = 32;
+    *c.field = c.value;
+    EXPECT_EXIT(ApplyVertexLinks(n1), ::testing::ExitedWithCode(platform::kHaltExitCode),
+                "ApplyVertexLinks: link 0 reaches outside its models \\(64 and 64 bytes\\)");
+  }
+  // A model that is no object has no room for links.
+  std::memset(dstModel, 0, 8);
+  n1->linkSourceVertex[0] = n1->linkDestVertex[0] = 16;
+  n1->linkSourceNormal[0] = n1->linkDestNormal[0] = 32;
+  EXPECT_EXIT(ApplyVertexLinks(n1), ::testing::ExitedWithCode(platform::kHaltExitCode),
+              "\\(64 and 0 bytes\\)");
 }
 
 }  // namespace

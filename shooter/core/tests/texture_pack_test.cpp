@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/halt.h"
 #include "shooter/core/base/heap.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/data/image_tables.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"
@@ -91,6 +93,49 @@ TEST(PackModelAtTest, AModelIsFoundOnlyWhenItsHeadLiesInsideTheBlock) {
     void* model = PackModelAt(PackBlock{c.data, c.size}, c.offset);
     EXPECT_EQ(model, c.found ? block + c.offset : nullptr) << c.what;
   }
+}
+
+using TexturePackDeath = TexturePack;
+
+// A pack whose records or images reach past its block stops the program naming the file, and
+// nothing of it reaches GS memory.
+TEST_F(TexturePackDeath, ADamagedPackHaltsNamingItsFile) {
+  for (uint32_t cut : {16u, 0x90u, uint32_t(file_.size()) - 16}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EXIT(
+        {
+          PackBlock texture = Loaded();
+          texture.size -= cut;
+          uint32_t word = tavtest::kTexBase;
+          UploadTexturePack(&texture, &word, Table(), "FONTS.BIN");
+        },
+        ::testing::ExitedWithCode(platform::kHaltExitCode), "FONTS.BIN: damaged texture pack: ");
+  }
+  EXPECT_EXIT(
+      {
+        PackBlock texture = Loaded();
+        --texture.size;
+        UploadImage(tavtest::kTexBase, texture, Table(), "cdrom0:\\FONTS.BIN;1");
+      },
+      ::testing::ExitedWithCode(platform::kHaltExitCode), "FONTS.BIN;1: damaged texture pack: ");
+  // The halt came before the send: GS memory still holds nothing at the pack's place.
+  EXPECT_EQ(Gs().memory().ReadPixel(gs::kPSMCT16, tavtest::kTexBase / 256, 4, 0, 255), 0u);
+}
+
+// A model whose head lies inside the block but whose size runs past it stops the program.
+TEST_F(TexturePackDeath, AModelRunningPastItsBlockHaltsNamingTheBlock) {
+  auto* block = static_cast<uint8_t*>(MyMalloc(0x100));
+  std::memset(block, 0, 0x100);
+  const uint32_t head[] = {kTavObjMagic, 0xc0};
+  std::memcpy(block + 0x40, head, sizeof head);
+  const PackBlock models{block, 0x100};
+  EXPECT_EQ(PackModelAt(models, 0x40, "POL_VEX.BIN"), block + 0x40);
+  std::memcpy(block + 0x80, head, sizeof head);
+  EXPECT_EXIT(PackModelAt(models, 0x80, "POL_VEX.BIN"), ::testing::ExitedWithCode(platform::kHaltExitCode),
+              "POL_VEX.BIN: damaged model object at offset 00000080: ");
+  EXPECT_EXIT(PackModelAt(models, 0x80), ::testing::ExitedWithCode(platform::kHaltExitCode),
+              "model block: damaged model object at offset 00000080: its 192 bytes run past the block's 128");
+  MyFree(block);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ void Relocate(HierarchyNode* node, const RelocationBlocks& b, NodeBudget& budget
     if (uint64_t(model) + kTavObjTags > b.modelSize)
       platform::Halt("RelocateHierarchy: %s: model offset %08x lies outside the models (%u bytes)\n",
                      b.name, model, b.modelSize);
+    if (const char* fault = nlObjFault(ee::Ptr<uint8_t>(model + b.models).get(), b.modelSize - model))
+      platform::Halt("RelocateHierarchy: %s: the model at offset %08x is damaged: %s\n", b.name,
+                     model, fault);
     node->model = ee::Ptr<uint8_t>(model + b.models);
     if (node->child) {
       CheckNode(b, node->child.addr());
@@ -166,6 +169,20 @@ void ApplyVertexLinks(HierarchyNode* node) {
   nlMatSet(&inverse);
   nlMatMul(&source->world);  // current := source world x inverse(node world)
   uint32_t from = source->model.addr(), to = node->model.addr();
+  // The offsets come from the file: each must reach inside its model (whose size the
+  // relocation checked against the model block).
+  auto sizeOf = [](uint32_t model) -> uint64_t {
+    return ee::Load<uint32_t>(model) == kTavObjMagic ? ee::Load<uint32_t>(model + kTavObjSize) : 0;
+  };
+  const uint64_t fromSize = sizeOf(from), toSize = sizeOf(to);
+  for (int i = 0; i < count; ++i) {
+    if (uint64_t(node->linkSourceVertex[i]) + 12 > fromSize ||
+        uint64_t(node->linkSourceNormal[i]) + 4 > fromSize ||
+        uint64_t(node->linkDestVertex[i]) + 12 > toSize ||
+        uint64_t(node->linkDestNormal[i]) + 4 > toSize)
+      platform::Halt("ApplyVertexLinks: link %d reaches outside its models (%u and %u bytes)\n",
+                     i, uint32_t(fromSize), uint32_t(toSize));
+  }
   for (int i = 0; i < count; ++i) {
     uint32_t src = from + node->linkSourceVertex[i];
     uint32_t dst = to + node->linkDestVertex[i];

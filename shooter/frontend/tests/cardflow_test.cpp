@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +81,7 @@ class CardFlowTest : public card_test::MachineCardTest {
           GamePads[0].pressed = script[cue].buttons;
           ++cue;
         }
+        if (auto a = answers_.find(state); a != answers_.end()) GamePads[0].pressed |= a->second;
         flow();
         Pass(platform::kNtscField);
       } while (CardLayer.flowState != 0 && ++run.frames < 3000);
@@ -90,6 +93,8 @@ class CardFlowTest : public card_test::MachineCardTest {
   }
   // Checks run inside the machine, right after the flow (the live record is reset afterwards).
   std::function<void(const FlowRun&)> after_ = [](const FlowRun&) {};
+  // Buttons pressed on every frame the flow spends in a state, besides the script.
+  std::map<int32_t, uint16_t> answers_;
 
   std::string Host(const std::string& card_path) { return dir_ / ("card0" + card_path); }
   std::vector<uint8_t> HostFile(const std::string& card_path) { return card_test::ReadHost(Host(card_path)); }
@@ -398,6 +403,51 @@ TEST_F(CardFlowTest, SaveReturnsToTheChallengeSceneOrTheTitle) {
     after_ = [&](const FlowRun&) { scene = SceneState; };
     RunFlow(SaveFlow, {}, [&] { PlayMode = c.mode; });
     EXPECT_EQ(scene, c.scene) << c.mode;
+  }
+}
+
+// ---- a save killed part way ------------------------------------------------------------------
+
+// The save is killed (the process ends) after every host step it makes, over an earlier save
+// and onto an empty card. The card then holds the earlier record or the new one, whole, and the
+// next boot loads that one. Only a first save killed before its set is complete leaves a set
+// the boot reports damaged (and nothing saved before it existed to be lost).
+TEST_F(CardFlowTest, ASaveKilledAfterAnyStepLeavesTheOldOrTheNewRecord) {
+  GameSaveRecord old = Defaults();
+  old.bank = 111;
+  old.checksum = SaveChecksumOf(old);
+  auto saveNew = [] { GameSave.bank = 222; };
+  const std::string before = dir_ / "before";
+  answers_[kLoadCorrupt] = kPadCross;  // keep the defaults
+  for (bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier save" : "onto an empty card");
+    card::ResetPorts();
+    std::filesystem::remove_all(CardDir());
+    ReopenCard();
+    if (earlier) PutSet(old);
+    CopyCard(before);
+    const int steps = HostChangesOf([&] { RunFlow(SaveFlow, {}, saveNew); });
+    const std::vector<uint8_t> fresh = HostFile("/DUDOVA-20417/telvoda");
+    ASSERT_EQ(fresh.size(), sizeof(GameSaveRecord));
+    ASSERT_GT(steps, 0);
+    for (int k = 1; k < steps; ++k) {
+      SCOPED_TRACE(k);
+      KillSaveAfter(before, k, [&] { RunFlow(SaveFlow, {}, saveNew); });
+      const std::vector<uint8_t> left = HostFile("/DUDOVA-20417/telvoda");
+      GameSaveRecord loaded{};
+      after_ = [&](const FlowRun&) { loaded = GameSave; };
+      FlowRun boot = RunFlow(LoadFlow, {});
+      if (earlier) {
+        EXPECT_TRUE(left == RecordBytes(old) || left == fresh) << left.size() << " bytes";
+        EXPECT_EQ(RecordBytes(loaded), left);
+        EXPECT_FALSE(boot.Visited(kLoadCorrupt));
+      } else if (RecordBytes(loaded) != fresh) {
+        // The first save's set was cut short: reported or written anew, with the defaults.
+        EXPECT_TRUE(boot.Visited(kLoadCorrupt) || boot.Visited(kLoadWriteSet));
+        EXPECT_EQ(loaded.bank, 0u);
+      }
+      after_ = [](const FlowRun&) {};
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 // levels, palettes, embedded uploads) and the direct draw read back from GS memory.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/halt.h"
+#include "platform/dma/dmac.h"
 #include "platform/dma/registers.h"
 #include "platform/gs/regs.h"
 #include "shooter/tav/nlformat.h"
@@ -328,6 +331,52 @@ TEST_F(ObjectsDeath, ATagCountPastTheObjectStopsPreparation) {
     EXPECT_EXIT(nlObjPrepare(obj, 0, nullptr, nullptr, -1),
                 ::testing::ExitedWithCode(platform::kHaltExitCode), "tag entries do not fit its");
   }
+}
+
+// An object is checked against the block it was loaded into: its size field, its tag count
+// and every tag's data must lie inside, before and after preparation.
+TEST_F(Objects, DamagedObjectsAreFoundAgainstTheirBlock) {
+  tavw::Object o = OneQuad(-1);
+  o.flags = kTavObjFlagLeadHolders | kTavObjFlagBlockTags;
+  o.leadPlaceholders = 1;
+  const std::vector<uint8_t> whole = tavw::WriteObject(o);
+  const uint32_t size = uint32_t(whole.size());
+  auto put = [](std::vector<uint8_t>& f, uint32_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  struct Case {
+    const char* what;
+    uint32_t available;
+    uint32_t at, value;  // a word written over the object (at 0: none)
+    const char* fault;   // null: whole
+  };
+  const uint32_t tag1 = kTavObjTags + 16;  // the first entry after the placeholder
+  const Case cases[] = {
+      {"whole", size, 0, 0, nullptr},
+      {"in a larger block", size + 64, 0, 0, nullptr},
+      {"not an object", 64, 0x0, 0x1234, nullptr},
+      {"head past the block", kTavObjTags - 1, 0, 0, "its head runs past the block"},
+      {"size past the block", size - 16, 0, 0, "run past the block's"},
+      {"size field past the block", size, kTavObjSize, size + 16, "run past the block's"},
+      {"tag count wraps", size, kTavObjTagCount, 0x10000000u, "tag entries do not fit"},
+      {"tag data past the object", size, tag1 + 4, size - 16, "tag entry 1 refers outside"},
+      {"tag length past the object", size, tag1, uint32_t(dma::MakeTag(dma::kRef, 0xffff, 0)), "tag entry 1 refers outside"},
+      {"placeholder pointing anywhere", size, kTavObjTags + 4, 0xfffffff0u, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> f = whole;
+    if (c.at || c.value) put(f, c.at, c.value);
+    const char* fault = nlObjFault(Place(f), c.available);
+    if (c.fault == nullptr) {
+      EXPECT_EQ(fault, nullptr) << fault;
+    } else {
+      ASSERT_NE(fault, nullptr);
+      EXPECT_NE(std::string(fault).find(c.fault), std::string::npos) << fault;
+    }
+  }
+  void* obj = Place(whole);
+  nlObjPrepare(obj, kTexBase, nullptr, nullptr, -1);
+  EXPECT_EQ(nlObjFault(obj, size), nullptr);
+  EXPECT_NE(nlObjFault(obj, size - 16), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // format the writer makes, and the mip-level placement.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/core/halt.h"
+#include "platform/dma/dmac.h"
 #include "platform/gs/regs.h"
 #include "shooter/tav/nltexture.h"
 #include "shooter/tav/tests/scene_fixture.h"
@@ -220,6 +224,57 @@ TEST_F(Textures, UploadGroupAndTheLastImage) {
   EXPECT_EQ(nlTexCheckUpload(rec), 0);
   EXPECT_EQ(g_tavTexUpload.skipped, 1u);
   EXPECT_EQ(g_tavTexUpload.uploaded, 1u);
+}
+
+// A whole pack passes; every kind of damage is named, and a pack cut anywhere before its end
+// never passes.
+TEST_F(Textures, DamagedPacksAreFoundBeforeAnythingIsRead) {
+  tavw::Pack pk = tavw::WritePack({Pattern(0, 3, 3), Pattern(20, 4, 4)}, 0x200);
+  const std::vector<uint8_t> whole = pk.file;
+  const uint32_t size = uint32_t(whole.size());
+  const uint32_t end = kTavPackRecords + 3 * kTavRecordSize;  // two images and a palette
+  auto put = [](std::vector<uint8_t>& f, uint32_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, std::vector<TavTexEntry>&)> damage;
+    const char* fault;  // null: whole
+  };
+  const Case cases[] = {
+      {"whole", [](auto&, auto&) {}, nullptr},
+      {"no end mark", [&](auto& f, auto&) { put(f, end + 0x10, 0); }, "record 3 is not a set-up"},
+      {"cut after the records", [&](auto& f, auto&) { f.resize(end + 0x20); }, "the image of record 0 lies outside"},
+      {"end record not a return", [&](auto& f, auto&) { put(f, end, uint32_t(dma::MakeTag(dma::kNext, 0, 0))); },
+       "its end record is not a return"},
+      {"set-up tag", [&](auto& f, auto&) { put(f, kTavPackRecords + kTavRecordSize, uint32_t(dma::MakeTag(dma::kCnt, 0x7000, 0))); },
+       "record 1 is not a set-up and an image reference"},
+      {"image tag", [&](auto& f, auto&) { put(f, kTavPackRecords + kTavRecImageTag, uint32_t(dma::MakeTag(dma::kNext, 4, 0))); },
+       "record 0 is not a set-up and an image reference"},
+      {"image longer than the pack", [&](auto& f, auto&) { put(f, kTavPackRecords + 2 * kTavRecordSize + kTavRecImageTag, uint32_t(dma::MakeTag(dma::kRef, 0xffff, 0))); },
+       "the image of record 2 lies outside"},
+      {"header past the end", [&](auto& f, auto&) { put(f, 0, 0xfffffff0u); }, "the image of record 0 lies outside"},
+      {"row offset past the end", [&](auto&, auto& rows) { rows[1].imageOffset = size; }, "the image of record 1 lies outside"},
+      {"relocated flag on raw offsets", [&](auto& f, auto&) { put(f, 4, kTavPackFlagRelocated); }, "the image of record 0 lies outside"},
+      {"table shorter than the pack", [&](auto&, auto& rows) { rows[1].format = -1; }, "the image of record 1 lies outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> f = whole;
+    std::vector<TavTexEntry> rows = pk.rows;
+    c.damage(f, rows);
+    const char* fault = nlTexPackFault(Place(f), uint32_t(f.size()), rows.data());
+    if (c.fault == nullptr) {
+      EXPECT_EQ(fault, nullptr) << fault;
+    } else {
+      ASSERT_NE(fault, nullptr);
+      EXPECT_NE(std::string(fault).find(c.fault), std::string::npos) << fault;
+    }
+  }
+  void* pack = Place(whole);
+  for (uint32_t cut = 0; cut < size; cut += 16)
+    EXPECT_NE(nlTexPackFault(pack, cut, pk.rows.data()), nullptr) << cut;
+  // Relocated once, the pack still passes: its images now hold addresses.
+  nlTexRelocate(kTexBase, pack, pk.rows.data());
+  EXPECT_EQ(nlTexPackFault(pack, size, pk.rows.data()), nullptr);
 }
 
 }  // namespace

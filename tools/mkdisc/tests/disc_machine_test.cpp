@@ -112,6 +112,7 @@ TEST_F(SampleDiscMachine, ResidentPacksGiveEveryModelPrepared) {
     FindPackEntry(&texture, "cdrom0:\\TELVO\\ETC00\\THEEND.BIN;1");
     ending = models.block != nullptr && texture.block != nullptr &&
              models.size == EndingPackEntries[0].size && texture.size == EndingPackEntries[1].size;
+    ending = ending && nlTexPackFault(texture.block, texture.size, EndingTextureTable) == nullptr;
     if (ending) {
       nlTexRelocate(GsTexPointer, texture.block, EndingTextureTable);
       nlTexSend(texture.block);
@@ -175,7 +176,7 @@ TEST_F(SampleDiscMachine, ImageFilesBindTheirTexturesAndHoldReadableGlyphs) {
       LoadWholeFile(&block, f.path);
       sizes.push_back(block.size);
       if (block.block == nullptr) continue;
-      UploadImage(at, block.block, f.table);
+      UploadImage(at, block, f.table, f.path);  // checked against the file's size
       for (const TavTexEntry* row = f.table; row->format != -1; ++row)
         if (TextureRecord[row->recordIndex].tex0 == 0) unbound.push_back(int(row->recordIndex));
       if (f.table == FontImageTable) {
