@@ -28,7 +28,7 @@ void BindStageModels(int stage, const PackBlock& models) {
   for (int t = 0; t < file.tableCount; ++t) {
     const StageModelTable& table = file.tables[size_t(t)];
     void** out = &g_pointers[stage][TableStart(file, t)];
-    for (int i = 0; i < table.count; ++i) out[i] = PackModelAt(models, table.offsets[i]);
+    for (int i = 0; i < table.count; ++i) out[i] = PackModelAt(models, table.offsets[i], file.modelPath);
   }
 }
 
@@ -60,7 +60,7 @@ void LoadStagePack(int stage) {
   BindStageModels(stage, models);
   FindPackEntry(&texture, file.texturePath);
   if (texture.block != nullptr) {
-    SendTexturePack(StageTexStart, texture.block, file.textures);
+    SendTexturePack(StageTexStart, texture.block, texture.size, file.textures, file.texturePath);
     if (stage == 0 || stage == 4) ee::FlushCache(0);
   }
   PrepareStageModels(stage);
