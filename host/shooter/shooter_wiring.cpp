@@ -12,6 +12,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
@@ -25,6 +26,8 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/kinds/kind_routines.h"
+#include "shooter/kinds/small_frame.h"
 
 namespace {
 
@@ -127,6 +130,11 @@ void WireShooter() {
   CardScreenLinks = {DrawSprite, ClearCardScreen};
   BalloonLinks.basesAlive = CheckBasesAlive;
   WireStageLoop();
+
+  // The small enemies' slots of the kind routine tables (kinds not built yet stay empty: the
+  // framework creates nothing for them and skips them in its passes).
+  InstallSmallKindRoutines();
+  SmallKindLinks.playSe = PlaySe;
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
@@ -139,6 +147,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"CdFileLinks", LinkSlots(CdFileLinks)},     {"CardFlowLinks", LinkSlots(CardFlowLinks)},
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
+      {"SmallKindLinks", LinkSlots(SmallKindLinks)},
   };
 }
 

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -14,6 +15,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterImages(tree);
   AddShooterSound(tree);
   AddShooterPacks(tree);
+  AddKindPacks(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {
