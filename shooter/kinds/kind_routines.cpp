@@ -2,8 +2,9 @@
 
 #include "shooter/kinds/pass_fliers.h"
 
-#define SMALL_KIND(n) {LoadEne##n, UnloadEne##n, SpawnEne##n, ThinkEne##n, MoveEne##n, DrawEne##n}
-#define NO_KIND {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define SMALL_KIND(n) \
+  {LoadEne##n, UnloadEne##n, SpawnEne##n, ThinkEne##n, MoveEne##n, DrawEne##n, &Ene##n##Assets}
+#define NO_KIND {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 const SmallKindRoutines SmallKindTable[34] = {
     SMALL_KIND(001), NO_KIND, NO_KIND, SMALL_KIND(004), NO_KIND, NO_KIND,  // 1-6

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shooter/core/actors/actors.h"
+#include "shooter/kinds/small_frame.h"
 
 struct SmallKindRoutines {
   void (*load)();
@@ -12,6 +13,7 @@ struct SmallKindRoutines {
   KindRoutine think;
   KindRoutine move;
   KindRoutine draw;
+  SmallKindAssets* assets;  // what the load keeps (read by the viewer and the tests)
 };
 
 // Row kind - 1 of kinds 1-34.

@@ -11,8 +11,6 @@ constexpr int kEne001 = 1, kEne004 = 4;
 constexpr int kEne001Columns = 16, kEne004Columns = 4;
 constexpr int kBankLimit004 = 3641;
 
-SmallKindAssets g_ene001, g_ene004;
-
 void FlyStraight(EnemyMember* m) { m->velocityX = AlongFacing(m, m->speed); }
 
 bool ReachedShip(const EnemyMember* m) { return m->facing == 0 ? m->x >= Ship.x : m->x <= Ship.x; }
@@ -120,10 +118,12 @@ EnemyMember* LaunchMember(EnemyGroup* g, const EnemyGroup* base) {
 
 }  // namespace
 
+SmallKindAssets Ene001Assets, Ene004Assets;
+
 // ---- ENE001 ----------------------------------------------------------------------------------
 
-void LoadEne001() { LoadSmallKind(kEne001, &g_ene001); }
-void UnloadEne001() { UnloadSmallKind(&g_ene001); }
+void LoadEne001() { LoadSmallKind(kEne001, &Ene001Assets); }
+void UnloadEne001() { UnloadSmallKind(&Ene001Assets); }
 
 int SpawnEne001(EnemyGroup* g) {
   g->patternWord = 0;
@@ -174,7 +174,7 @@ int DrawEne001(EnemyGroup* g) {
     PushAtMember(m);
     if (!InGallery()) m->yaw = FacingYaw(m);
     nlMatRotY(m->yaw);
-    PutModel(TableObject(g_ene001, BlinkRow(m), m->frame, kEne001Columns));
+    PutModel(TableObject(Ene001Assets, BlinkRow(m), m->frame, kEne001Columns));
     nlMatPop(1);
   }
   return 0;
@@ -182,8 +182,8 @@ int DrawEne001(EnemyGroup* g) {
 
 // ---- ENE004 ----------------------------------------------------------------------------------
 
-void LoadEne004() { LoadSmallKind(kEne004, &g_ene004); }
-void UnloadEne004() { UnloadSmallKind(&g_ene004); }
+void LoadEne004() { LoadSmallKind(kEne004, &Ene004Assets); }
+void UnloadEne004() { UnloadSmallKind(&Ene004Assets); }
 
 int SpawnEne004(EnemyGroup* g) {
   g->patternWord = 0;
@@ -295,7 +295,7 @@ int DrawEne004(EnemyGroup* g) {
     if (BankingPlay()) nlMatRotX(m->roll);
     m->yaw = FacingYaw(m);
     nlMatRotY(m->yaw);
-    PutModel(TableObject(g_ene004, BlinkRow(m), m->frame, kEne004Columns));
+    PutModel(TableObject(Ene004Assets, BlinkRow(m), m->frame, kEne004Columns));
     nlMatPop(1);
     if ((++m->tick & 1) == 0) {
       m->tick = 0;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "shooter/core/actors/actors.h"
+#include "shooter/kinds/small_frame.h"
+
+extern SmallKindAssets Ene001Assets, Ene004Assets;
 
 void LoadEne001();
 void UnloadEne001();

@@ -20,15 +20,6 @@ namespace {
 constexpr float kTurn = 6.2831853f;
 constexpr Rgb kBlink{0xf8, 0xf8, 0xf8};
 
-// One colour a kind, spread round the colour wheel.
-Rgb KindColour(int kind) {
-  const float h = float((kind * 7) % 34) / 34.0f * kTurn;
-  auto channel = [&](float phase) {
-    return uint8_t(0x80 + int(0x70 * std::cos(h + phase)));
-  };
-  return {channel(0), channel(kTurn / 3), channel(2 * kTurn / 3)};
-}
-
 // The body of a kind's model: one of six forms, sized by the kind, turned about z by `turn` of
 // a full turn (the flip-book frames turn it step by step).
 std::vector<uint8_t> KindBody(int kind, float turn, Rgb colour) {
@@ -128,6 +119,13 @@ std::vector<tavw::Image> KindPictures(const KindResource& res) {
 }
 
 }  // namespace
+
+// One colour a kind, spread round the colour wheel.
+Rgb KindColour(int kind) {
+  const float h = float((kind * 7) % 34) / 34.0f * kTurn;
+  auto channel = [&](float phase) { return uint8_t(0x80 + int(0x70 * std::cos(h + phase))); };
+  return {channel(0), channel(kTurn / 3), channel(2 * kTurn / 3)};
+}
 
 int KindHierarchyNodes(int kind) { return kind == 3 ? 9 : 2; }
 

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "tools/mkdisc/disc_tree.h"
+#include "tools/mkdisc/shapes.h"
 
 namespace mkdisc {
 
 // Nodes of each hierarchy of a kind: nine for ENE003 (a root and its eight pulsing nodes), two
 // elsewhere.
 int KindHierarchyNodes(int kind);
+// The colour of a kind's models (the blink row is white).
+Rgb KindColour(int kind);
 // Frames of each motion of a kind: 60 for ENE014 (its turn table), 30 elsewhere.
 int KindMotionFrames(int kind);
 // The pack file of small kind `kind`; throws std::logic_error for a kind without a description.

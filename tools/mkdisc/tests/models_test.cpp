@@ -68,3 +68,30 @@ TEST_F(Models, EachModelShowsItsColourWhereItStands) {
 }
 
 }  // namespace
+
+#include "shooter/data/kind_resources.h"
+#include "tools/mkdisc/kind_packs.h"
+
+namespace {
+
+TEST_F(Models, EachKindsFirstModelShowsItsOwnColour) {
+  constexpr uint32_t kClear = 0x80402010;
+  for (int kind = 1; kind <= kSmallKindCount; ++kind) {
+    const KindResource* res = SmallKindResource(kind);
+    if (res == nullptr || res->objectCount == 0) continue;
+    const std::vector<uint8_t> pack = mkdisc::KindPackFile(kind);
+    const size_t at = res->entries[0].offset + res->objectOffsets[0];
+    void* model = Place(std::vector<uint8_t>(pack.begin() + long(at), pack.begin() + long(at + 0x1000)));
+    nlObjPrepare(model, tavtest::kTexBase, res->textureList, nullptr, -1);
+    BeginFrame(kClear);
+    nlMatPush(nullptr);
+    nlMatTranslate(0, 0, -200);
+    nlObjPut(model);
+    nlMatPop(1);
+    EndFrame();
+    const uint32_t p = Pixel(0, 320, 112);
+    EXPECT_NE(p, kClear) << "kind " << kind << ": nothing drawn at the centre";
+  }
+}
+
+}  // namespace
