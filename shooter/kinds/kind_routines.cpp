@@ -1,5 +1,6 @@
 #include "shooter/kinds/kind_routines.h"
 
+#include "shooter/kinds/bobbing_fliers.h"
 #include "shooter/kinds/pass_fliers.h"
 
 #define SMALL_KIND(n) \
@@ -7,8 +8,8 @@
 #define NO_KIND {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 const SmallKindRoutines SmallKindTable[34] = {
-    SMALL_KIND(001), NO_KIND, NO_KIND, SMALL_KIND(004), NO_KIND, NO_KIND,  // 1-6
-    NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 7-12
+    SMALL_KIND(001), SMALL_KIND(002), NO_KIND, SMALL_KIND(004), SMALL_KIND(005), NO_KIND,  // 1-6
+    NO_KIND, NO_KIND, SMALL_KIND(009), NO_KIND, NO_KIND, NO_KIND,  // 7-12
     NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 13-18
     NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 19-24
     NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 25-30
