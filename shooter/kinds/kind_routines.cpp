@@ -2,6 +2,7 @@
 
 #include "shooter/kinds/bobbing_fliers.h"
 #include "shooter/kinds/pass_fliers.h"
+#include "shooter/kinds/path_fliers.h"
 
 #define SMALL_KIND(n) \
   {LoadEne##n, UnloadEne##n, SpawnEne##n, ThinkEne##n, MoveEne##n, DrawEne##n, &Ene##n##Assets}
@@ -9,8 +10,8 @@
 
 const SmallKindRoutines SmallKindTable[34] = {
     SMALL_KIND(001), SMALL_KIND(002), NO_KIND, SMALL_KIND(004), SMALL_KIND(005), NO_KIND,  // 1-6
-    NO_KIND, NO_KIND, SMALL_KIND(009), NO_KIND, NO_KIND, NO_KIND,  // 7-12
-    NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 13-18
+    SMALL_KIND(007), SMALL_KIND(008), SMALL_KIND(009), NO_KIND, NO_KIND, SMALL_KIND(012),  // 7-12
+    NO_KIND, NO_KIND, NO_KIND, SMALL_KIND(016), NO_KIND, NO_KIND,  // 13-18
     NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 19-24
     NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND,                  // 25-30
     NO_KIND, NO_KIND, NO_KIND, NO_KIND,                                    // 31-34

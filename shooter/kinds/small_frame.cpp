@@ -251,3 +251,12 @@ float CosOf(int angle) {
   nlSinCos(angle, &s, &c);
   return c;
 }
+
+bool RunLeg(EnemyMember* m, int32_t* counter, const KindLeg& leg, float signX) {
+  m->velocityX = leg.velocityX * signX;
+  m->velocityY = leg.velocityY;
+  if (leg.frames <= 0) return false;
+  if (++*counter < leg.frames) return false;
+  *counter = 0;
+  return true;
+}

@@ -112,3 +112,15 @@ float AlongFacing(const EnemyMember* member, float speed);
 // The library's sine and cosine of an Angle16.
 float SinOf(int angle);
 float CosOf(int angle);
+
+// ---- scripted legs ---------------------------------------------------------------------------
+// One leg of a script: a constant velocity (x by the caller's sign) for `frames` frames (0: for
+// good), then state `next`.
+struct KindLeg {
+  float velocityX, velocityY;
+  int32_t frames;
+  int32_t next;
+};
+// Sets the velocity of the leg, counts the frame in *counter and, on the frame the count
+// reaches the leg's frames, restarts the count and gives true (the caller moves on).
+bool RunLeg(EnemyMember* member, int32_t* counter, const KindLeg& leg, float signX);

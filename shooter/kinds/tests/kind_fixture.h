@@ -16,6 +16,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
@@ -60,6 +61,7 @@ class KindTest : public ::testing::Test {
     InstallSmallKindRoutines();
     SmallKindLinks.playSe = RecordSe;
     ShotLinks.playSe = RecordSe;  // the fire wind-up
+    ShipLinks.playSe = [](int number) { RecordSe(number, 0); };  // a lost ship
     Sounds().clear();
     SetFlatView();
     Ship = ShipRecord{};
