@@ -30,6 +30,7 @@ int AngleToPoint(float fromX, float fromY, float toX, float toY) {
   const float dx = toX - fromX, dy = toY - fromY;
   if (dx == 0.0f) return dy < 0.0f ? 0xBFF4 : 0x3F48;
   int a = nlAtanAngle(dy / dx);
+  if (a >= 0x8000) a -= 0x10000;  // the arctangent as a signed quarter turn
   if (dx < 0.0f) a += 0x8000;
   else if (dy < 0.0f) a += 0x10000;
   return a;
