@@ -4,6 +4,7 @@
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/stage/timeline.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int ThinkEne002(EnemyGroup* g) {
       m->angle = 0x4000;
       m->state ^= 1;
     }
-    m->velocityY = m->speed * SinOf(m->angle);
+    m->velocityY = m->speed * nlSin(m->angle);
   }
   return 0;
 }
@@ -145,7 +146,7 @@ int ThinkEne005(EnemyGroup* g) {
     }
     if (m->angle < 0xFF01) m->angle += 1280;
     else m->angle = 0;
-    m->velocityY = m->speed * SinOf(m->angle);
+    m->velocityY = m->speed * nlSin(m->angle);
   }
   return 0;
 }
@@ -193,7 +194,7 @@ int ThinkEne009(EnemyGroup* g) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
     if (m->angle <= 0x10000) m->angle += 1024;
     else m->angle = 0;
-    m->speed = EnemySpeed(8) * CosOf(m->angle);
+    m->speed = EnemySpeed(8) * nlCos(m->angle);
     m->velocityX = m->facing == 0 ? m->speed + 1.0f : -(m->speed + 1.0f);
     if (m->age > 560) {
       if (++m->accelTicks < 200) {

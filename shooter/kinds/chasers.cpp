@@ -158,15 +158,9 @@ int DrawEne014(EnemyGroup* g) {
     PushAtMember(m);
     nlMatRotZ(m->yawOffset);
     PutModel(Ene014Assets.objects[BlinkRow(m)]);
-    nlMatPush(nullptr);
     const int frame = m->motions[0] != nullptr ? static_cast<int>(m->motions[0]->frame) : 0;
-    nlMatRotY(182 * static_cast<int>(Ene014TurnTable[ClampRow(frame, 60)]));
-    HierarchyNode* h = Ene014Assets.hierarchies[BlinkRow(m)];
-    if (m->motions[0] != nullptr && h != nullptr) {
-      AnimateHierarchy(m->motions[0], h);
-      DrawHierarchy(h);
-    }
-    nlMatPop(1);
+    const int turn = 182 * static_cast<int>(Ene014TurnTable[ClampRow(frame, 60)]);
+    DrawTurnedHierarchy(m->motions[0], Ene014Assets.hierarchies[BlinkRow(m)], turn);
     PutModel(TableObject(Ene014Assets, 0, kEne014Lone + BlinkRow(m) * kEne014Columns + m->work3, 1));
     if (++m->work3 >= kEne014Columns) m->work3 = 0;
     nlMatPop(1);

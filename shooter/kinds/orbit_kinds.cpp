@@ -12,8 +12,8 @@ constexpr float kEne032Depth = -97.8175f;
 
 void HeadAt(EnemyMember* m, int angle) {
   m->angle = angle;
-  m->velocityX = m->speed * CosOf(angle);
-  m->velocityY = m->speed * SinOf(angle);
+  m->velocityX = m->speed * nlCos(angle);
+  m->velocityY = m->speed * nlSin(angle);
 }
 
 // ENE032 starts each half loop on its circle: the centre one radius ahead of it.
@@ -40,7 +40,7 @@ void OrbitStep(EnemyMember* m, int step) {
   if (m == nullptr) return;
   int a = AngleToPoint(m->centreX, m->centreY, m->x, m->y) + step;
   if (a >= 0x10000) a -= 0x10000;
-  const float tx = m->centreX + m->speed2 * CosOf(a), ty = m->centreY + m->speed2 * SinOf(a);
+  const float tx = m->centreX + m->speed2 * nlCos(a), ty = m->centreY + m->speed2 * nlSin(a);
   m->velocityX = tx - m->x;
   m->velocityY = ty - m->y;
   m->angle = AngleToPoint(m->x, m->y, tx, ty);
@@ -62,8 +62,8 @@ int SpawnEne025(EnemyGroup* g) {
   for (int i = 0; i < 8; ++i) {  // always eight; the SpawnParams are not read
     EnemyMember* m = AddEnemyMember(g);
     const int a = 4681 * i;
-    m->x = Ship.x + 500.0f * CosOf(a);
-    m->y = Ship.y + 500.0f * SinOf(a);
+    m->x = Ship.x + 500.0f * nlCos(a);
+    m->y = Ship.y + 500.0f * nlSin(a);
     m->facing = m->x >= Ship.x ? 1 : 0;
     m->state = 1;
     m->speed = EnemySpeed(6);
@@ -110,10 +110,7 @@ int DrawEne025(EnemyGroup* g) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
     m->yawOffset += 273;
     if (m->yawOffset > 0x10000) m->yawOffset = 0;
-    PushAtMember(m);
-    nlMatRotZ(m->yawOffset);
-    PutModel(TableObject(Ene025Assets, BlinkRow(m), m->frame, kEne025Columns));
-    nlMatPop(1);
+    PutSpun(m, TableObject(Ene025Assets, BlinkRow(m), m->frame, kEne025Columns));
   }
   return 0;
 }
@@ -157,8 +154,8 @@ int ThinkEne032(EnemyGroup* g) {
     const int over = m->facing == 0 ? -546 : 546;
     switch (m->state) {
       case 0:
-        m->velocityY = m->speed * CosOf(3640);
-        m->z += m->speed * SinOf(3640);
+        m->velocityY = m->speed * nlCos(3640);
+        m->z += m->speed * nlSin(3640);
         if (m->age >= 15) m->z = 0.0f;
         if (m->y >= Ship.y) {
           m->state = 3;

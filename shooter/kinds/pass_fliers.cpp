@@ -4,6 +4,7 @@
 #include "shooter/core/stage/timeline.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void Ene001LaunchStates(EnemyMember* m) {
       else m->angle += 1638;
       m->facing = m->angle >= 0x8000 ? 0 : 1;
       m->velocityY = m->speed;
-      m->velocityX = m->speed * CosOf(m->angle);
+      m->velocityX = m->speed * nlCos(m->angle);
     }
     ++m->timer;
   }

@@ -4,6 +4,7 @@
 #include "shooter/core/stage/timeline.h"
 #include "shooter/kinds/pass_fliers.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 
 const float Ene012SwayTable[30] = {
     20.0f,     19.2187f,  17.1234f,  14.0875f,  10.484f,   6.6861f,   3.0671f,   0.0f,
@@ -81,7 +82,7 @@ void ThinkEne007Member(EnemyMember* m) {
   switch (leg.velocity) {
     case Ene007Velocity::kStraight: m->velocityX = AlongFacing(m, m->speed); break;
     case Ene007Velocity::kFromAngle: SetMemberVelFromAngle(m); break;
-    case Ene007Velocity::kYFromAngle: m->velocityY = m->speed * SinOf(m->angle); break;
+    case Ene007Velocity::kYFromAngle: m->velocityY = m->speed * nlSin(m->angle); break;
     case Ene007Velocity::kKept: case Ene007Velocity::kNone: break;
   }
   if (leg.frames == 0) return;
@@ -131,10 +132,7 @@ int DrawEne007(EnemyGroup* g) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
     m->yawOffset += 768;
     if (m->yawOffset > 0x10000) m->yawOffset = 0;
-    PushAtMember(m);
-    nlMatRotZ(m->yawOffset);
-    PutModel(Ene007Assets.objects[BlinkRow(m)]);
-    nlMatPop(1);
+    PutSpun(m, Ene007Assets.objects[BlinkRow(m)]);
   }
   return 0;
 }
@@ -191,10 +189,7 @@ int DrawEne008(EnemyGroup* g) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
     m->yawOffset -= 1638;
     if (m->yawOffset < 0) m->yawOffset = 0x10000;
-    PushAtMember(m);
-    nlMatRotZ(m->yawOffset);
-    PutModel(Ene008Assets.objects[BlinkRow(m)]);
-    nlMatPop(1);
+    PutSpun(m, Ene008Assets.objects[BlinkRow(m)]);
   }
   return 0;
 }
@@ -251,15 +246,9 @@ int DrawEne012(EnemyGroup* g) {
     nlMatRotY(m->yaw);
     if (BankingPlay()) nlMatRotX(m->roll);
     PutModel(Ene012Assets.objects[BlinkRow(m)]);
-    nlMatPush(nullptr);
-    nlMatRotY(182 * static_cast<int>(Ene012SwayTable[ClampRow(m->accelTicks, 30)]));
+    const int sway = 182 * static_cast<int>(Ene012SwayTable[ClampRow(m->accelTicks, 30)]);
     if (++m->accelTicks >= 30) m->accelTicks = 0;
-    HierarchyNode* h = Ene012Assets.hierarchies[BlinkRow(m)];
-    if (m->motions[0] != nullptr && h != nullptr) {
-      AnimateHierarchy(m->motions[0], h);
-      DrawHierarchy(h);
-    }
-    nlMatPop(1);
+    DrawTurnedHierarchy(m->motions[0], Ene012Assets.hierarchies[BlinkRow(m)], sway);
     nlMatPop(1);
   }
   return 0;

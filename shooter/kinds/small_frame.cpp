@@ -240,16 +240,21 @@ void PushAtMember(const EnemyMember* m) {
 
 float AlongFacing(const EnemyMember* m, float speed) { return m->facing == 0 ? speed : -speed; }
 
-float SinOf(int angle) {
-  float s, c;
-  nlSinCos(angle, &s, &c);
-  return s;
+void PutSpun(const EnemyMember* m, void* object) {
+  PushAtMember(m);
+  nlMatRotZ(m->yawOffset);
+  PutModel(object);
+  nlMatPop(1);
 }
 
-float CosOf(int angle) {
-  float s, c;
-  nlSinCos(angle, &s, &c);
-  return c;
+void DrawTurnedHierarchy(MotionPlayer* player, HierarchyNode* hierarchy, int yaw) {
+  nlMatPush(nullptr);
+  nlMatRotY(yaw);
+  if (player != nullptr && hierarchy != nullptr) {
+    AnimateHierarchy(player, hierarchy);
+    DrawHierarchy(hierarchy);
+  }
+  nlMatPop(1);
 }
 
 bool RunLeg(EnemyMember* m, int32_t* counter, const KindLeg& leg, float signX) {

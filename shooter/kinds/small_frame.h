@@ -109,9 +109,10 @@ void PutModel(void* object);
 void PushAtMember(const EnemyMember* member);
 // The member's first velocity along its facing: +speed for facing 0, else -speed.
 float AlongFacing(const EnemyMember* member, float speed);
-// The library's sine and cosine of an Angle16.
-float SinOf(int angle);
-float CosOf(int angle);
+// The member's object at its place, turned about z by its spin (the yaw-offset word).
+void PutSpun(const EnemyMember* member, void* object);
+// push, nlMatRotY (yaw), AnimateHierarchy and DrawHierarchy when both are there, pop.
+void DrawTurnedHierarchy(MotionPlayer* player, HierarchyNode* hierarchy, int yaw);
 
 // ---- scripted legs ---------------------------------------------------------------------------
 // One leg of a script: a constant velocity (x by the caller's sign) for `frames` frames (0: for

@@ -5,6 +5,7 @@
 #include "shooter/core/world/camera.h"
 #include "shooter/kinds/orbit_kinds.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobjput.h"
 
 const float Ene017PulseTable[30][3] = {
@@ -143,7 +144,7 @@ void MoveEne003PatternB(EnemyMember* m) {
       m->velocityX = (m->facing & 1) ? -m->speed : m->speed;
       if (m->angle < 0xFF01) m->angle += 384;
       else m->angle = 0;
-      m->velocityY = m->speed * SinOf(m->angle) * ((m->facing & 2) ? -1.0f : 1.0f);
+      m->velocityY = m->speed * nlSin(m->angle) * ((m->facing & 2) ? -1.0f : 1.0f);
       PhaseOver(m, 181);
       break;
     case 2:
