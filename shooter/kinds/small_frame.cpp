@@ -21,7 +21,6 @@
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"
 
-uint32_t KindTexPointer = 0;
 SmallKindLinkTable SmallKindLinks;
 
 namespace {

@@ -13,10 +13,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/world/hierarchy.h"
 #include "shooter/data/kind_resources.h"
-
-// The GS memory address at which the next kind's textures go. The stage loader sets it from the
-// stage's texture start, the gallery from its texture base; every kind loader advances it.
-extern uint32_t KindTexPointer;
+#include "shooter/kinds/kind_words.h"
 
 // Every sound effect of the small kinds goes through this table (the wiring gives it PlaySe).
 #define SMALL_KIND_LINKS(X) X(playSe, void (*)(int number, int second)) /* PlaySe */
