@@ -93,17 +93,14 @@ void LoadSmallKind(int kind, SmallKindAssets* a) {
 }
 
 void UnloadSmallKind(SmallKindAssets* a) {
-  MyFree(a->model);
-  for (int h = 0; h < a->hierarchyCount; ++h) MyFree(a->hierarchies[h]);
   for (int m = 0; m < a->motionCount; ++m) {
     FreeMotionPlayer(a->players[m]);
     const int slot = a->motionSlots[m];
-    if (slot >= 0 && slot < kMotionTableSize) {
-      MyFree(MotionTable[slot]);
-      MotionTable[slot] = nullptr;
-    }
+    if (slot >= 0 && slot < kMotionTableSize) MotionTable[slot] = nullptr;
     --MotionTableCount;
   }
+  // Every block the pack gave (model, hierarchies, motions, and any the load did not take).
+  for (void* block : a->outputs) MyFree(block);
   std::memset(a, 0, sizeof *a);
 }
 

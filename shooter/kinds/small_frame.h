@@ -40,8 +40,9 @@ struct SmallKindAssets {
 // MotionTable with a kind-level player bound to it. A kind without a resource record, or entries
 // missing from a short pack, leave their pointers null (null models draw nothing).
 void LoadSmallKind(int kind, SmallKindAssets* assets);
-// Frees what the load kept: models, hierarchies, players and the MotionTable entries (the count
-// is lowered once per motion, so kinds are unloaded in the reverse order of loading).
+// Frees what the load kept: every block of the pack (models, hierarchies, motions), the players
+// and the MotionTable entries (the count is lowered once per motion, so kinds are unloaded in
+// the reverse order of loading).
 void UnloadSmallKind(SmallKindAssets* assets);
 
 // ---- spawn -----------------------------------------------------------------------------------

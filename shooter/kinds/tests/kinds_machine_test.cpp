@@ -10,6 +10,7 @@
 #include "platform/system/console.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/data/kind_resources.h"
+#include "shooter/kinds/bobbing_fliers.h"
 #include "shooter/kinds/tests/kind_viewer.h"
 #include "shooter/tav/nlobject.h"
 
@@ -106,6 +107,39 @@ TEST_F(KindsMachine, EveryKindLoadsWhereItsTablesSayAndUnloadsInReverse) {
   }
   EXPECT_EQ(motionCount, 0);
   EXPECT_EQ(blocksAfter, blocksBefore) << "the unloads free what the loads kept";
+}
+
+TEST_F(KindsMachine, ACutShortPackLoadsWhatItHoldsAndUnloadsClean) {
+  const KindResource& res = *SmallKindResource(2);
+  std::vector<uint8_t> pack = mkdisc::KindPackFile(2);
+  pack.resize(res.entries[2].offset);  // the model block and the first hierarchy only
+  coretest::MountDisc("kind_short", {{"TELVO/ZAKO01/ENE002.BIN", pack}});
+  int trees = -1, motions = -1, members = -1, blocksBefore = -1, blocksAfter = -2;
+  uint32_t tex = 0;
+  auto run = coretest::RunOnMachine([&] {
+    MotionTableCount = 0;
+    KindTexPointer = 0x300000;
+    InstallSmallKindRoutines();
+    blocksBefore = LiveBlocks();
+    FindSmallKind(2)->load();
+    trees = Ene002Assets.hierarchyCount;
+    motions = Ene002Assets.motionCount;
+    tex = KindTexPointer;
+    CurrentSpawnParams = SpawnParams{1, 2, 0, 200.0f};
+    CreateEnemyGroup(2);
+    members = EnemyGroupTail->memberCount;
+    ThinkEnemyGroups();
+    DrawEnemyGroups();  // without players nothing is posed, and nothing breaks
+    FreeAllEnemyGroups();
+    FindSmallKind(2)->unload();
+    blocksAfter = LiveBlocks();
+  });
+  ASSERT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  EXPECT_EQ(trees, 1);
+  EXPECT_EQ(motions, 0);
+  EXPECT_EQ(tex, 0x300000u) << "no texture pack, nothing placed";
+  EXPECT_EQ(members, 2);
+  EXPECT_EQ(blocksAfter, blocksBefore);
 }
 
 TEST_F(KindsMachine, ViewerShowsEachKindInItsOwnColourWhereItStands) {
