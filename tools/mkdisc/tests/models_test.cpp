@@ -1,6 +1,6 @@
 // The placeholder models drawn through the render library: each shows its own colour where it
 // stands (the ship's white hull, a gold coin, the red shop balloon, the blue equip balloon, the
-// "T" of THE END), read back from the frame buffer.
+// "T" of THE END, the small kinds' first models), read back from the frame buffer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,12 +10,14 @@
 #include "shooter/core/ship/coins.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
+#include "shooter/data/kind_resources.h"
 #include "shooter/data/ship_tables.h"
 #include "shooter/frontend/balloon.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"
+#include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/shooter_packs.h"
 
 namespace {
@@ -66,13 +68,6 @@ TEST_F(Models, EachModelShowsItsColourWhereItStands) {
     EXPECT_EQ(Pixel(0, 8, 8), kClear) << c.name;
   }
 }
-
-}  // namespace
-
-#include "shooter/data/kind_resources.h"
-#include "tools/mkdisc/kind_packs.h"
-
-namespace {
 
 TEST_F(Models, EachKindsFirstModelShowsItsOwnColour) {
   constexpr uint32_t kClear = 0x80402010;
