@@ -64,12 +64,12 @@ std::vector<uint8_t> KindBody(int kind, float turn, Rgb colour) {
   return m.Bytes();
 }
 
-std::vector<uint8_t> NodeModel(int kind, int node, Rgb colour) {
+// A hierarchy node's model: a box in the kind's colour for the root, smaller and darker below.
+std::vector<uint8_t> NodeModel(int node, Rgb colour) {
   Mesh m;
   const float r = node == 0 ? 7.0f : 3.0f;
-  m.Box({0, 0, 0}, {r, r, r}, node == 0 ? colour : Rgb{uint8_t(colour.r / 2), uint8_t(colour.g / 2),
-                                                       uint8_t(colour.b / 2)});
-  (void)kind;
+  const Rgb dark{uint8_t(colour.r / 2), uint8_t(colour.g / 2), uint8_t(colour.b / 2)};
+  m.Box({0, 0, 0}, {r, r, r}, node == 0 ? colour : dark);
   return m.Bytes();
 }
 
@@ -150,7 +150,7 @@ std::vector<uint8_t> KindPackFile(int kind) {
   std::vector<std::vector<uint8_t>> treeModels;
   for (int h = 0; h < hierarchies; ++h)
     for (int n = 0; n < KindHierarchyNodes(kind); ++n)
-      treeModels.push_back(NodeModel(kind, n, h == 1 ? kBlink : colour));
+      treeModels.push_back(NodeModel(n, h == 1 ? kBlink : colour));
   const std::vector<uint32_t> at =
       PlaceInGaps(res->entries[0].size, &pieces, treeModels, res->names[0]);
   std::vector<std::vector<uint8_t>> contents = {LayOutBlock(res->entries[0].size, pieces, res->names[0])};
