@@ -1,6 +1,7 @@
 #include "host/shooter/shooter_wiring.h"
 
 #include "platform/card/modules.h"
+#include "platform/core/console.h"
 #include "platform/core/kernel.h"
 #include "platform/sound/modules.h"
 #include "shooter/core/actors/hitshape.h"
@@ -12,6 +13,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
@@ -25,6 +27,8 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/kinds/kind_routines.h"
+#include "shooter/kinds/small_frame.h"
 #include "shooter/stages/stage_blocks.h"
 
 namespace {
@@ -92,10 +96,19 @@ void WireStageLoop() {
 }
 
 // The stages' slots: the kinds' load and unload routines are not built yet.
-void WireStages() {
-  PLATFORM_LINK_NOT_BUILT(StageKindLinks, loadKind);
-  PLATFORM_LINK_NOT_BUILT(StageKindLinks, unloadKind);
+// A stage's kinds: the small enemies load and unload through their rows. A kind whose module
+// is not built yet (the bases, the bosses, the later small enemies) is left out with a line in
+// the log, so the stage still plays with the kinds that exist.
+void LoadStageKind(int kind) {
+  if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
+  else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
+
+void UnloadStageKind(int kind) {
+  if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
+}
+
+void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
 }  // namespace
 
@@ -135,6 +148,11 @@ void WireShooter() {
   BalloonLinks.basesAlive = CheckBasesAlive;
   WireStageLoop();
   WireStages();
+
+  // The small enemies' slots of the kind routine tables (kinds not built yet stay empty: the
+  // framework creates nothing for them and skips them in its passes).
+  InstallSmallKindRoutines();
+  SmallKindLinks.playSe = PlaySe;
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
@@ -148,6 +166,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
       {"StageKindLinks", LinkSlots(StageKindLinks)},
+      {"SmallKindLinks", LinkSlots(SmallKindLinks)},
   };
 }
 

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -16,6 +17,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterSound(tree);
   AddShooterPacks(tree);
   AddShooterStages(tree);
+  AddKindPacks(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

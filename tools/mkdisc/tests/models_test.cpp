@@ -1,6 +1,6 @@
 // The placeholder models drawn through the render library: each shows its own colour where it
 // stands (the ship's white hull, a gold coin, the red shop balloon, the blue equip balloon, the
-// "T" of THE END), read back from the frame buffer.
+// "T" of THE END, the small kinds' first models), read back from the frame buffer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,12 +10,14 @@
 #include "shooter/core/ship/coins.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
+#include "shooter/data/kind_resources.h"
 #include "shooter/data/ship_tables.h"
 #include "shooter/frontend/balloon.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"
+#include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/shooter_packs.h"
 
 namespace {
@@ -64,6 +66,26 @@ TEST_F(Models, EachModelShowsItsColourWhereItStands) {
     EXPECT_TRUE(c.looks(colour)) << c.name << std::hex << ": 0x" << p;
     // Far off the model the clear colour stays.
     EXPECT_EQ(Pixel(0, 8, 8), kClear) << c.name;
+  }
+}
+
+TEST_F(Models, EachKindsFirstModelShowsItsOwnColour) {
+  constexpr uint32_t kClear = 0x80402010;
+  for (int kind = 1; kind <= kSmallKindCount; ++kind) {
+    const KindResource* res = SmallKindResource(kind);
+    if (res == nullptr || res->objectCount == 0) continue;
+    const std::vector<uint8_t> pack = mkdisc::KindPackFile(kind);
+    const size_t at = res->entries[0].offset + res->objectOffsets[0];
+    void* model = Place(std::vector<uint8_t>(pack.begin() + long(at), pack.begin() + long(at + 0x1000)));
+    nlObjPrepare(model, tavtest::kTexBase, res->textureList, nullptr, -1);
+    BeginFrame(kClear);
+    nlMatPush(nullptr);
+    nlMatTranslate(0, 0, -200);
+    nlObjPut(model);
+    nlMatPop(1);
+    EndFrame();
+    const uint32_t p = Pixel(0, 320, 112);
+    EXPECT_NE(p, kClear) << "kind " << kind << ": nothing drawn at the centre";
   }
 }
 

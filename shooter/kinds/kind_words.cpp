@@ -1,0 +1,3 @@
+#include "shooter/kinds/kind_words.h"
+
+int8_t BossDefeatStep = 0;

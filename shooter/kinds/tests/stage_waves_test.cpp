@@ -1,0 +1,61 @@
+// The small kinds under the round timeline of the first stages: every wave the schedule
+// releases comes in with its members, the members fire once the fire level allows it, the ones
+// shot die with their score, and the rest fly off the screen, their groups freed.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "shooter/core/stage/stage_globals.h"
+#include "shooter/kinds/tests/kind_fixture.h"
+
+namespace {
+
+using kindtest::KindTest;
+
+// The waves released, by kind, with the members each spawn made.
+std::map<int, int> g_released;
+int g_emptyWaves = 0;
+int CountingSpawn(EnemyGroup* g) {
+  const int result = FindSmallKind(g->kind)->spawn(g);
+  ++g_released[g->kind];
+  if (g->memberCount == 0) ++g_emptyWaves;
+  return result;
+}
+
+TEST_F(KindTest, FirstStagesWavesFlyFireAndDie) {
+  for (int kind = 1; kind <= 34; ++kind)
+    if (FindSmallKind(kind) != nullptr) KindSpawnTable[kind - 1] = CountingSpawn;
+  for (int stage : {0, 1}) {
+    g_released.clear();
+    g_emptyWaves = 0;
+    FireLevel = 0;
+    Ship.x = 0;
+    Ship.y = 240;
+    ResetRoundTimeline();
+    SpawnClock = 0;
+    int kills = 0, bullets = 0;
+    for (int f = 0; f < 60 * 40; ++f) {
+      RunRoundTimeline(stage);
+      // Every 100 frames a shot at the first member of the newest wave.
+      if (f % 100 == 99 && EnemyGroupTail != nullptr && EnemyGroupTail->firstMember != nullptr) {
+        const EnemyMember* m = EnemyGroupTail->firstMember;
+        ShotAt(0, m->x, m->y);
+      }
+      const int scoreBefore = Score;
+      MoveEnemyGroups();
+      kills += (Score - scoreBefore) / 100;
+      FreePlayerShots();
+      ThinkEnemyGroups();
+      bullets += Count(EnemyShots);
+      FreeEnemyShots();
+      ++SpawnClock;
+    }
+    EXPECT_EQ(g_released.size(), 3u) << "stage " << stage << ": its three kinds came";
+    EXPECT_EQ(g_emptyWaves, 0) << "stage " << stage;
+    EXPECT_GT(kills, 10) << "stage " << stage;
+    EXPECT_GT(bullets, 0) << "stage " << stage;
+    FreeAllEnemyGroups();
+  }
+}
+
+}  // namespace
