@@ -1,10 +1,13 @@
 #include "host/shooter/shooter_wiring.h"
 
 #include "platform/card/modules.h"
+#include "platform/core/console.h"
 #include "platform/core/kernel.h"
 #include "platform/sound/modules.h"
+#include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/cdfile.h"
+#include "shooter/core/base/globals.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/ship/bullets.h"
@@ -12,7 +15,10 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
+#include "shooter/core/stage/game_assets.h"
+#include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
+#include "shooter/core/stage/timeline.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/startup/startup.h"
@@ -23,8 +29,10 @@
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
+#include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/tav/nlsys.h"
 
 namespace {
 
@@ -40,6 +48,12 @@ int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
+// The balloon and shop-visit words of a new game or a retried round: threshold 2000.
+void ResetBalloonWords() {
+  BalloonVisits = 0;
+  BalloonThreshold = 2000;
+  SetBalloonThreshold();
+}
 
 // The card flow hands over a body without an argument; the loader thread runs it and ends.
 void (*g_cardBody)() = nullptr;
@@ -57,20 +71,50 @@ int StartCardLoaderThread(void (*body)()) {
 
 namespace {
 
-// The stage loop's slots: the balloon, the music and the settings are built; the stages, the shop, the equip
-// menu, the ranking, the ending and the stage's HUD draws are not yet.
+// The stage loop's slots: the common assets, the balloon, the game-over objects, the music and
+// the settings are built; the stages, the shop, the equip menu, the ranking and the ending are
+// not yet. The shop's load and the equip menu's build are steps of every game start, so until
+// the shop lands they are explicit stand-ins that load and build nothing.
+void NoShopYet() {}
+void NoEquipMenuYet() {}
+
+// STAND-INS until the stages and the weapon stock land: a stage loads nothing (no bases, so wave
+// play never ends), its frame hook only runs the round timeline in wave play, its draw clears
+// to a night sky, and the weapon stock has nothing to count. They let a stage started with
+// --stage be played through its waves; each goes when its provider is built.
+void StandInStageLoad() { platform::Printf("stage %d: no stage routines yet\n", StageIndex + 1); }
+void StandInStageHook() {
+  if (GameState == kWavePlay && StageIndex != kBossRushStage) RunRoundTimeline(StageIndex);
+}
+void StandInStageDraw() {
+  constexpr uint32_t kNightSky = 0x80402010u;
+  nlSceneClear(kNightSky, kNightSky, kNightSky);
+}
+void StandInNothing() {}
+void WireStageStandIns() {
+  StageLoopLinks.stageLoadBody = StandInStageLoad;
+  StageLoopLinks.stageFrameHook = StandInStageHook;
+  StageLoopLinks.stageDraw = StandInStageDraw;
+  StageLoopLinks.stageUnloadAll = StandInNothing;
+  StageLoopLinks.updateWeaponStock = StandInNothing;
+}
+
+// --stage: the title's place in the boot starts the game at the chosen stage instead.
+int g_startStage = 0;
+void StartChosenStage() { StartGameAtStage(g_startStage); }
 void WireStageLoop() {
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, loadGameAssets);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageLoadBody);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageFrameHook);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageDraw);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageUnloadAll);
+  StageLoopLinks.loadGameAssets = LoadGameAssets;
+  StageLoopLinks.loadShop = NoShopYet;
+  WireStageStandIns();
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageBaseKind);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, flyIn);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, shopEquipRequest);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, bank);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEquipMenu);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawEquipMenu);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
   StageLoopLinks.rankingPending = RankingIsPending;
@@ -80,10 +124,12 @@ void WireStageLoop() {
   StageLoopLinks.updateBalloon = UpdateBalloon;
   StageLoopLinks.drawBalloon = DrawBalloon;
   StageLoopLinks.balloonActive = IsBalloonShown;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, updateWeaponStock);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawHud);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawPause);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawContinue);
+  StageLoopLinks.resetBalloon = ResetBalloonWords;
+  StageLoopLinks.resetGameOverObjects = ResetGameOverObjects;
+  StageLoopLinks.moveGameOverObjects = MoveGameOverObjects;
+  StageLoopLinks.dropGameOverObjects = DropGameOverObjects;
+  StageLoopLinks.drawGameOverObjects = DrawGameOverObjects;
+  StageLoopLinks.setDefaultView = SetDefaultView;
   StageLoopLinks.musicSilent = MusicIsSilent;
   StageLoopLinks.livesSetting = LivesSetting;
   StageLoopLinks.levelSetting = LevelSetting;
@@ -103,10 +149,10 @@ void WireShooter() {
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
 
-  PLATFORM_LINK_NOT_BUILT(ShipLinks, pauseAllMotions);
+  ShipLinks.pauseAllMotions = PauseAllMotions;
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
-  PLATFORM_LINK_NOT_BUILT(ShipLinks, buildEquipMenu);
+  ShipLinks.buildEquipMenu = NoEquipMenuYet;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
   PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
@@ -127,6 +173,11 @@ void WireShooter() {
   CardScreenLinks = {DrawSprite, ClearCardScreen};
   BalloonLinks.basesAlive = CheckBasesAlive;
   WireStageLoop();
+}
+
+void WireStageStart(int stage) {
+  g_startStage = stage;
+  SceneLinks.titleLoop = StartChosenStage;
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {

@@ -2,6 +2,7 @@
 
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -14,6 +15,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterImages(tree);
   AddShooterSound(tree);
   AddShooterPacks(tree);
+  AddShooterCommonAssets(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

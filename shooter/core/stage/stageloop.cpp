@@ -3,19 +3,29 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/font.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/hud.h"
+#include "shooter/core/ship/particles.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/music.h"
+#include "shooter/core/sound/se.h"
+#include "shooter/core/stage/game_assets.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/core/world/loadscene.h"
+#include "shooter/core/world/motion.h"
+#include "shooter/data/stage_view.h"
+#include "shooter/tav/nlobjput.h"
+#include "shooter/tav/nlsys.h"
 
 StageLoopLinkTable StageLoopLinks;
 
@@ -33,6 +43,23 @@ constexpr int kGameOverMusic = 10;
 constexpr int kShipExplosionEffect = 5;
 constexpr int kRoundCap = 98;
 constexpr int kContinueSeconds = 10;
+constexpr int kInvincibleOnSe = 24;
+constexpr int kInvincibleOffSe = 13;
+constexpr int kPauseSe = 30;
+// The invincibility toggle while paused: L1, L2 and R1 held with R2 up, and TRIANGLE and SQUARE
+// pressed on the same frame.
+constexpr uint16_t kCheatHeld = kPadL1 | kPadL2 | kPadR1;
+constexpr uint16_t kCheatUp = kPadR2;
+constexpr uint16_t kCheatPressed = kPadTriangle | kPadSquare;
+// The ARCADE fly-in's fixed camera depths and heights.
+constexpr float kArcadeEyeZ = 1850.0f, kArcadeTargetZ = 150.0f;
+constexpr float kArcadeFirstY = 280.0f, kArcadeLaterY = 299.0f;
+constexpr float kArcadeStartX = 1200.0f, kArcadeShipY = 288.0f;
+constexpr int kLastPathPoint = 299;
+
+// The fly-in's path cursors (eye, target, ship) and the frames of a jump-in.
+int g_flyCursor[3];
+int g_flyFrames;
 
 bool StartPressed() { return (GamePads[0].pressed & kPadStart) != 0; }
 
@@ -77,6 +104,7 @@ void CountRound() {
 }
 
 void EnterGameOver() {
+  StageLoopLinks.resetGameOverObjects();
   RequestMusic(kGameOverMusic, 0);
   ContinueWindow = 0;
   StateTimer = 0;
@@ -89,6 +117,8 @@ void RestartShip() {
   FreePlayerShots();
   FreeEnemyShots();
   FreeAllEffects();
+  EffectClear(5);
+  EffectClear(3);
   CaptionAlpha = 1.0f;
   InitShip();
   InitStageCamera();
@@ -113,6 +143,7 @@ void GameStart() {
   Lives = StageLoopLinks.livesSetting();
   GameLevel = StageLoopLinks.levelSetting();
   Score = 0;
+  StageLoopLinks.resetBalloon();
   StageIndex = 0;
   GameState = PlayMode == kChallengePlay ? kChallengeHub : kStageStart;
   StageLoopLinks.setRankingPending(1);
@@ -121,6 +152,7 @@ void GameStart() {
 
 void StageStart() {
   DrawnState = kStageStart;
+  StageLoopLinks.setDefaultView();
   CaptionAlpha = 1.0f;
   CaptionClock = 0;
   BossPhase = 0;
@@ -136,6 +168,8 @@ void StageStart() {
   AddShotHeadStart();
   PickLoadingScene();
   BossEntryPhase = 0;
+  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
+  g_flyFrames = 0;
   GameState = kLoading;
   RunLoaderBody(RunStageLoad);
 }
@@ -155,12 +189,70 @@ void Loading() {
   QueueMusic(StageMusic(), 0);
   InitShip();
   InitStageCamera();
+  StageLoopLinks.setDefaultView();
   UpdateCamera();
+}
+
+void PlaceShip(const float at[3]) {
+  Ship.x = at[0];
+  Ship.y = at[1];
+  Ship.z = at[2];
+}
+
+// One point of each entry path; 1 when the ship's path has ended.
+int FollowEntryPaths(CameraRecord& cam, int ship_path) {
+  NextPathPoint(cam.eye, ship_path - 2, &g_flyCursor[0]);
+  NextPathPoint(cam.target, ship_path - 1, &g_flyCursor[1]);
+  float at[3];
+  if (NextPathPoint(at, ship_path, &g_flyCursor[2]) != 0) return 1;
+  PlaceShip(at);
+  return 0;
+}
+
+// ARCADE play: the first round of stage 0 flies the ship in under a level camera; every other
+// start jumps to the paths' ends and holds for a second.
+int ArcadeFlyIn(CameraRecord& cam, int ship_path) {
+  int done;
+  if (StageIndex == 0 && RoundCount == 0) {
+    float at[3];
+    done = NextPathPoint(at, ship_path, &g_flyCursor[2]);
+    if (done == 0) PlaceShip(at);
+    cam.eye[0] = cam.target[0] = Ship.x;
+    cam.eye[1] = cam.target[1] = kArcadeFirstY;
+  } else {
+    if (StageIndex == 0) {
+      const float at[3] = {kArcadeStartX, kArcadeShipY, 0.0f};
+      PlaceShip(at);
+      cam.eye[0] = cam.target[0] = kArcadeStartX;
+      cam.eye[1] = cam.target[1] = kArcadeLaterY;
+    } else {
+      int last = kLastPathPoint;
+      NextPathPoint(cam.eye, ship_path - 2, &last);
+      last = kLastPathPoint;
+      NextPathPoint(cam.target, ship_path - 1, &last);
+      last = kLastPathPoint;
+      float at[3];
+      if (NextPathPoint(at, ship_path, &last) == 0) PlaceShip(at);
+    }
+    done = ++g_flyFrames >= FrameRate ? 1 : 0;
+  }
+  cam.eye[2] = kArcadeEyeZ;
+  cam.target[2] = kArcadeTargetZ;
+  return done;
 }
 
 void FlyIn() {
   DrawnState = kFlyIn;
-  if (StageLoopLinks.flyIn() != 0) GameState = kWavePlay;
+  CameraRecord& cam = CameraRecords[CurrentCamera];
+  const int ship_path = 3 * StageIndex + 2;
+  const int done = PlayMode == kArcadePlay ? ArcadeFlyIn(cam, ship_path)
+                                           : FollowEntryPaths(cam, ship_path);
+  UpdateCamera();
+  if (done == 0) return;
+  GameState = kWavePlay;
+  if (StageIndex == kBossRushStage && StageLoopLinks.shopEquipRequest() == 1) PauseState = 2;
+  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
+  g_flyFrames = 0;
 }
 
 void WavePlay() {
@@ -254,6 +346,7 @@ void ShipExplosion() {
   BossArenaLock = 0;
   --Lives;
   ResetShipMotions();
+  FreeAllPopups();
   BossEntryPhase = 0;
   if (Lives <= 0) {
     if (PlayMode == kChallengePlay || StageLoopLinks.continueSetting() == 1) GameState = kContinue;
@@ -281,6 +374,8 @@ void Respawn() {
 void GameOver() {
   DrawnState = kGameOver;
   if (StateTimer < 601) {
+    if (StateTimer < 540) StageLoopLinks.moveGameOverObjects();
+    else StageLoopLinks.dropGameOverObjects();
     ++StateTimer;
     return;
   }
@@ -294,12 +389,58 @@ void GameOver() {
   FreePlayerShots();
   FreeAllEffects();
   FreeAllCoins();
+  FreeAllPopups();
   StageLoopLinks.stageUnloadAll();
+  UnloadShotModel();
+  FreeAllButKept();
+  DropTemporaryKeeps();
   GameState = kGameStart;
   BossRushActive = 0;
   SceneState = 7;
   PauseState = 0;
   LateBossFlag = 0;
+}
+
+// CHALLENGE play's "try again": the round restarts from its fly-in with fresh bases, the bank's
+// money and one life.
+void TryAgain() {
+  StageLoopLinks.resetBalloon();
+  FreeAllEnemyGroups();
+  if (StageIndex != kBossRushStage) {
+    const int kind = StageLoopLinks.stageBaseKind();
+    for (int i = 0; i < kBaseGroups; ++i) CreateEnemyGroup(kind);
+    ResetBasePositionsX(StageIndex);
+  }
+  FreePlayerShots();
+  FreeEnemyShots();
+  FreeAllCoins();
+  FreeAllPopups();
+  FreeAllEffects();
+  for (int row : {5, 8, 3}) EffectClear(row);
+  InitStageCamera();
+  Lives = 1;
+  StageLoopLinks.setDefaultView();
+  InitShip();
+  CaptionAlpha = 1.0f;
+  LoaderBusy = 0;
+  ResetRoundTimeline();
+  Score = 0;
+  Money = MoneyEarned = StageLoopLinks.bank();
+  GameState = kFlyIn;
+  StateTimer = PauseState = BossArenaLock = SpawnClock = StageClock = 0;
+  BaseHoldTimer = BaseHoldStart();
+  BaseCoinKind = StageStartCoinKind();
+  BossEntryPhase = 0;
+  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
+  g_flyFrames = 0;
+  if (StageIndex == kBossRushStage && Money != 0) {
+    GameState = kShop;
+    StageLoopLinks.openShop();
+  } else {
+    RequestMusic(StageMusic(), 0);
+  }
+  ContinueTimer = ContinueWindow = 0;
+  BossRushMusic = 0;
 }
 
 void Continue() {
@@ -308,7 +449,6 @@ void Continue() {
     EnterGameOver();
     return;
   }
-  StageLoopLinks.drawContinue();
   ++ContinueTimer;
   ContinueWindow = 1;
   const uint16_t pressed = GamePads[0].pressed;
@@ -317,10 +457,13 @@ void Continue() {
   if ((pressed & (kPadCross | kPadCircle)) == 0) return;
   if (ContinueChoice == 1) {
     EnterGameOver();
+  } else if (PlayMode == kChallengePlay) {
+    TryAgain();
   } else {
     Score = 0;
     Lives = StageLoopLinks.livesSetting();
     FreeNonBaseGroups();
+    EffectClear(8);
     RestartShip();
     ContinueTimer = StateTimer = ContinueWindow = 0;
   }
@@ -353,14 +496,58 @@ const StateHandler kStateHandlers[20] = {
 
 void TogglePause() {
   if (!PauseToggleState(GameState) || !StartPressed()) return;
-  if (PauseState == 0) PauseState = 1;
-  else if (PauseState == 1) PauseState = 0;
+  if (PauseState == 0) {
+    PauseState = 1;
+    PauseAllMotions();
+  } else if (PauseState == 1) {
+    PauseState = 0;
+    ResumeAllMotions();
+  }
+}
+
+void PausedButtons() {
+  if (PauseState != 1) return;
+  const PadRecord& pad = GamePads[0];
+  if ((pad.current & kCheatHeld) == kCheatHeld && (pad.current & kCheatUp) == 0 &&
+      (pad.pressed & kCheatPressed) == kCheatPressed) {
+    Ship.invincible = Ship.invincible == 0 ? 1 : 0;
+    PlaySe(Ship.invincible == 1 ? kInvincibleOnSe : kInvincibleOffSe, 1);
+  }
+  if (PauseSePending == 1) {
+    PlaySe(kPauseSe, 5);
+    PauseSePending = 0;
+  }
+}
+
+void ClearToStageColour() {
+  if (StageIndex < 0 || StageIndex >= kStages) return;
+  const uint64_t colour = StageViewTable[StageIndex].clearColour;
+  if (colour == ~uint64_t(0)) return;
+  const auto rgba = static_cast<uint32_t>(colour);
+  nlSceneClear(rgba, rgba, rgba);
+}
+
+void SetMotionsPaused(MotionPlayer* const* players, bool paused) {
+  for (int i = 0; i < kShipMotionPlayers && players[i] != nullptr; ++i) {
+    if (paused) players[i]->flags |= kMotionPaused;
+    else players[i]->flags &= ~uint32_t(kMotionPaused);
+  }
+}
+
+void SetAllMotionsPaused(bool paused) {
+  SetMotionsPaused(Ship.motions, paused);
+  for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next) {
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) SetMotionsPaused(m->motions, paused);
+  }
 }
 
 }  // namespace
 
 void RunGameState() {
+  ClearToStageColour();
   TogglePause();
+  PausedButtons();
+  ClearShotHitFlags();
   if (GameState >= 0 && GameState < 20) kStateHandlers[GameState]();
 }
 
@@ -368,7 +555,63 @@ void GameLoop() {
   RunGameState();
   if (DrawsStage(GameState) && DrawnState != kGameStart && DrawnState != kStageStart &&
       DrawnState != kLoading) {
+    nlSceneBegin(nlEnvGetDefault(), 0);
+    nlObjPutReset();
     DrawGame();
+    nlObjPutFlush();
+    nlSceneEnd();
+    nlSceneClearZ();
+  }
+  RemoveLaserShots();
+}
+
+void PauseAllMotions() { SetAllMotionsPaused(true); }
+void ResumeAllMotions() { SetAllMotionsPaused(false); }
+
+void AddFinalBonus() {
+  if (StageLoopLinks.continueSetting() == 1) return;
+  const int64_t score = int64_t(Score) + int64_t(Lives) * 1000000 + int64_t(Money) * 10;
+  Score = score >= kScoreCap ? kScoreCap : int32_t(score);
+  Money = 0;
+  Lives = 1;
+  StageLoopLinks.resetBalloon();
+}
+
+void StartGameAtStage(int stage) {
+  PlayMode = kNormalPlay;
+  SceneState = 3;
+  GameStart();
+  StageIndex = stage;
+  GameState = kStageStart;
+}
+
+void DrawContinueText() {
+  const auto text = [](const char* s, float x, float y, int row) {
+    TextStyle style{x, y, uint8_t(row), {}, 0.0f, 1.0f, 1.0f, 1.0f};
+    DrawText(s, &style);
+  };
+  if (PlayMode == kChallengePlay) text("TRY AGAIN ?", 232, 224, 1);
+  else text("CONTINUE ?", 240, 224, 1);
+  text("TIME", 296, 240, 3);
+  TextStyle number{264, 240, 0, {}, 0.0f, 1.0f, 1.0f, 1.0f};
+  DrawNumber((kContinueSeconds * FrameRate - ContinueTimer) / FrameRate, &number);
+  text("YES", 264, 272, ContinueChoice == 0 ? 4 : 6);
+  text("NO", 344, 272, ContinueChoice == 1 ? 4 : 6);
+}
+
+void DrawContinueWindow() {
+  // Each row: its y, its y stretch and its three glyphs (left, middle 11 times wide, right).
+  const struct {
+    float y, scaleY;
+    const char* glyphs;
+  } rows[3] = {{208, 1, "bce"}, {224, 4, "fgh"}, {288, 1, "ijk"}};
+  const float xs[3] = {216, 232, 408}, scaleX[3] = {1, 11, 1};
+  for (const auto& row : rows) {
+    for (int i = 0; i < 3; ++i) {
+      const char glyph[2] = {row.glyphs[i], 0};
+      TextStyle style{xs[i], row.y, 7, {}, 0.0f, 0.7f, scaleX[i], row.scaleY};
+      DrawText(glyph, &style);
+    }
   }
 }
 
@@ -387,6 +630,7 @@ void UpdateGame() {
   UpdateShots();
   UpdateCoins();
   ThinkEnemyGroups();
+  UpdatePopups();
   StageLoopLinks.updateBalloon();
   StageLoopLinks.updateWeaponStock();
   if (SpawnClock < kClockLimit) {
@@ -407,8 +651,18 @@ void DrawGame() {
     StageLoopLinks.drawBalloon();
   }
   if (GameState != kShipExplosion && GameState != kGameOver && GameState != kContinue) DrawShip();
-  StageLoopLinks.drawHud();
-  if (PauseState == 1) StageLoopLinks.drawPause();
+  if (GameState == kGameOver && StateTimer < 901) StageLoopLinks.drawGameOverObjects();
+  DrawHud();
+  DrawPopups();
+  DrawStageCaption();
+  DrawBaseRadar();
+  if (GameState != kGameOver && GameState != kContinue) UpdateEffects();
+  if (PauseState == 2) StageLoopLinks.drawEquipMenu();
+  else if (PauseState == 1) DrawPauseOrGameOver(1);
+  if (ContinueWindow == 1) {
+    DrawContinueWindow();
+    DrawContinueText();
+  }
 }
 
 void RunStageLoad(void*) {

@@ -153,7 +153,7 @@ TEST_F(StageLoopTest, StartTogglesPauseOnlyInPlayStates) {
   const struct {
     int32_t state;
     int32_t after;
-  } cases[] = {{kBossFight, 1}, {kBossDefeat, 1}, {kFlyIn, 0}, {kStageClear, 0}, {kShop, 0},
+  } cases[] = {{kBossFight, 1}, {kBossDefeat, 1}, {kContinue, 0}, {kStageClear, 0}, {kShop, 0},
                {kGameOver, 0}, {kChallengeHub, 0}, {kBossRush, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
