@@ -78,11 +78,18 @@ namespace {
 void NoShopYet() {}
 void NoEquipMenuYet() {}
 
-// STAND-INS until the stages and the weapon stock land: a stage loads nothing (no bases, so wave
-// play never ends), its frame hook only runs the round timeline in wave play, its draw clears
-// to a night sky, and the weapon stock has nothing to count. They let a stage started with
-// --stage be played through its waves; each goes when its provider is built.
-void StandInStageLoad() { platform::Printf("stage %d: no stage routines yet\n", StageIndex + 1); }
+// STAND-INS until the stages and the weapon stock land: a stage loads nothing but ten stand-in
+// bases (one unseen member with hit points each, so wave play lasts), its frame hook only runs
+// the round timeline in wave play, its draw clears to a night sky, and the weapon stock has
+// nothing to count. They let a stage started with --stage be played through its waves; each
+// goes when its provider is built.
+void StandInStageLoad() {
+  platform::Printf("stage %d: no stage routines yet\n", StageIndex + 1);
+  for (int i = 0; i < kBaseGroups; ++i) {
+    CreateEnemyGroup(kFirstBaseKind);
+    AddEnemyMember(EnemyGroupTail)->hitPoints = 1;
+  }
+}
 void StandInStageHook() {
   if (GameState == kWavePlay && StageIndex != kBossRushStage) RunRoundTimeline(StageIndex);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,10 @@
 #include "shooter/core/sound/music.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/ship/ship.h"
+#include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/shots.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/startup/startup.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/frontend/cardflow.h"
@@ -409,3 +414,141 @@ TEST_F(ShooterBoot, ACutShortPackIsNamedAndTheBootGoesOn) {
 }
 
 }  // namespace
+
+// ---- Stage play from the boot ------------------------------------------------------------------
+// A game started with --stage's wiring: the boot's logo leads into stage 1 (index 0), its loading
+// scene, the fly-in and wave play, with the stand-in stage routines of the wiring (kinds are not
+// built yet, so the waves' groups have no members).
+
+struct StageFrame {
+  int64_t field;
+  int32_t state;
+  int32_t pause;
+  int32_t spawnClock;
+  int32_t playerShots;
+};
+std::vector<StageFrame> g_stage;
+
+class StagePlay : public ShooterBoot {
+ protected:
+  void SetUp() override {
+    ShooterBoot::SetUp();
+    g_stage.clear();
+    BeforeStart() = [] { WireStageStart(0); };
+    hook_ = platform::AddFrameHook([](int64_t field) {
+      if (SceneState == kSceneGame)
+        g_stage.push_back({field, GameState, PauseState, SpawnClock, PlayerShots.count});
+    });
+  }
+  void TearDown() override {
+    platform::RemoveHook(hook_);
+    pad::SetScript(pad::Script{});
+    ShooterBoot::TearDown();
+  }
+  static void Pads(const char* script) {
+    std::string error;
+    pad::Script s;
+    ASSERT_TRUE(pad::Script::Parse(script, &s, &error)) << error;
+    pad::SetScript(s);
+  }
+  // The first field at which the stage loop was in `state`, -1 when never.
+  static int64_t FirstField(int32_t state) {
+    for (const StageFrame& f : g_stage)
+      if (f.state == state) return f.field;
+    return -1;
+  }
+  static const StageFrame* At(int64_t field) {
+    for (const StageFrame& f : g_stage)
+      if (f.field == field) return &f;
+    return nullptr;
+  }
+  int hook_ = -1;
+};
+
+// Pixels of the display inside a rectangle that differ from `ground`.
+int LitPixels(const gs::Image& image, int x0, int y0, int x1, int y1, uint32_t ground) {
+  int lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) lit += (image.Pixel(x, y) & 0xffffff) != ground ? 1 : 0;
+  return lit;
+}
+
+TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
+  platform::RunResult r = Boot(1500);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  const int64_t loading = FirstField(kLoading), fly = FirstField(kFlyIn), waves = FirstField(kWavePlay);
+  ASSERT_GE(loading, 0);
+  EXPECT_GT(fly, loading);
+  EXPECT_GT(waves, fly + 250) << "the ship follows its entry path first";
+  EXPECT_NE(r.log.find("stage 1: no stage routines yet\n"), std::string::npos);
+  // Stage 1's first rows: 1.0 s, 5.0 s, 5.5 s and 8.0 s of wave play.
+  size_t at = 0;
+  for (const char* line : {"wave 0.0: kind 4, 2 groups at frame 60\n",
+                           "wave 0.1: kind 3, 2 groups at frame 300\n",
+                           "wave 0.2: kind 3, 2 groups at frame 330\n",
+                           "wave 0.3: kind 5, 1 groups at frame 480\n"}) {
+    const size_t found = r.log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.log.substr(at);
+    at = found;
+  }
+  // The HUD's top line ("TOP", "GOLD", "WEAPON") and the round and lives line are drawn over the
+  // stage's sky; the middle of the screen is sky.
+  gs::Image image;
+  gs::ReadDisplay(image);
+  const uint32_t sky = image.Pixel(320, 300) & 0xffffff;
+  EXPECT_GT(LitPixels(image, 20, 10, 70, 26, sky), 40) << "TOP";
+  EXPECT_GT(LitPixels(image, 268, 10, 332, 26, sky), 40) << "GOLD";
+  EXPECT_GT(LitPixels(image, 460, 420, 580, 436, sky), 40) << "R.01";
+  EXPECT_EQ(LitPixels(image, 300, 250, 340, 330, sky), 0);
+}
+
+TEST_F(StagePlay, StartPausesAndResumesWavePlayAndTheShipFires) {
+  // Fire from field 1250, START at 1300 (pause) and 1360 (resume).
+  Pads("1250-1280 p0 SQUARE\n1300 p0 START\n1360 p0 START\n");
+  platform::RunResult r = Boot(1400);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_LT(FirstField(kWavePlay), 1250) << "wave play has begun before the script";
+  int shots = 0;
+  for (int64_t f = 1250; f < 1290; ++f)
+    if (const StageFrame* s = At(f)) shots = std::max(shots, s->playerShots);
+  EXPECT_GT(shots, 0) << "the main shot flies";
+  const StageFrame *before = At(1310), *late = At(1350), *after = At(1390);
+  ASSERT_TRUE(before && late && after);
+  EXPECT_EQ(before->pause, 1);
+  EXPECT_EQ(late->spawnClock, before->spawnClock) << "the clocks stand while paused";
+  EXPECT_EQ(after->pause, 0);
+  EXPECT_GT(after->spawnClock, late->spawnClock);
+}
+
+TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver) {
+  // Two lives: the ship is lost at 1250 (a respawn) and at 1700 (the last life: the continue
+  // screen takes YES with CROSS, two lives again), at 2300 (a respawn) and at 2700 (the continue
+  // screen takes NO with RIGHT and CROSS) into the game over, which ends in the ranking screen,
+  // not built yet.
+  const int loss = platform::AddFrameHook([](int64_t field) {
+    if (SceneState != kSceneGame || GameState != kWavePlay) return;
+    if (field == 1250) {
+      GameSave.settings.continueOn = 1;
+      GameSave.settings.lives = 2;
+      Lives = 2;
+    }
+    if (field == 1250 || field == 1700 || field == 2300 || field == 2700) {
+      // As the ship's loss does.
+      GameState = kShipLost;
+      StateTimer = 0;
+    }
+  });
+  Pads("2000 p0 CROSS\n3000 p0 RIGHT\n3020 p0 CROSS\n");
+  platform::RunResult r = Boot(3800);
+  platform::RemoveHook(loss);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_EQ(r.message, "StageLoopLinks.runRanking: not built yet");
+  std::vector<int32_t> states;
+  for (const StageFrame& f : g_stage)
+    if (f.field >= 1250 && (states.empty() || states.back() != f.state)) states.push_back(f.state);
+  const std::vector<int32_t> want = {kWavePlay, kShipLost, kShipExplosion, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kContinue, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kContinue, kGameOver};
+  EXPECT_EQ(states, want);
+}
