@@ -15,6 +15,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/game_assets.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
@@ -136,6 +137,7 @@ void WireStageLoop() {
   StageLoopLinks.moveGameOverObjects = MoveGameOverObjects;
   StageLoopLinks.dropGameOverObjects = DropGameOverObjects;
   StageLoopLinks.drawGameOverObjects = DrawGameOverObjects;
+  StageLoopLinks.playSe = PlaySe;
   StageLoopLinks.setDefaultView = SetDefaultView;
   StageLoopLinks.musicSilent = MusicIsSilent;
   StageLoopLinks.livesSetting = LivesSetting;

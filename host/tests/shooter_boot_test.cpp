@@ -428,16 +428,23 @@ struct StageFrame {
   int32_t playerShots;
 };
 std::vector<StageFrame> g_stage;
+// The display as it was shown at one field (-1: none), and at 120 fields into the fly-in.
+int64_t g_shotField = -1;
+gs::Image g_shot, g_flyInShot;
 
 class StagePlay : public ShooterBoot {
  protected:
   void SetUp() override {
     ShooterBoot::SetUp();
     g_stage.clear();
+    g_shotField = -1;
+    g_shot = g_flyInShot = gs::Image{};
     BeforeStart() = [] { WireStageStart(0); };
     hook_ = platform::AddFrameHook([](int64_t field) {
-      if (SceneState == kSceneGame)
-        g_stage.push_back({field, GameState, PauseState, SpawnClock, PlayerShots.count});
+      if (field == g_shotField) gs::ReadDisplay(g_shot);
+      if (SceneState != kSceneGame) return;
+      g_stage.push_back({field, GameState, PauseState, SpawnClock, PlayerShots.count});
+      if (GameState == kFlyIn && FirstField(kFlyIn) == field - 120) gs::ReadDisplay(g_flyInShot);
     });
   }
   void TearDown() override {
@@ -500,11 +507,16 @@ TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
   EXPECT_GT(LitPixels(image, 268, 10, 332, 26, sky), 40) << "GOLD";
   EXPECT_GT(LitPixels(image, 460, 420, 580, 436, sky), 40) << "R.01";
   EXPECT_EQ(LitPixels(image, 300, 250, 340, 330, sky), 0);
+  // During the fly-in the stage caption shows the stage name on its banner across the middle.
+  ASSERT_EQ(g_flyInShot.width, 640);
+  EXPECT_GT(LitPixels(g_flyInShot, 200, 240, 520, 290, sky), 1000) << "the stage caption";
+  EXPECT_NE(FlameObject, nullptr) << "the built-in models are prepared";
 }
 
 TEST_F(StagePlay, StartPausesAndResumesWavePlayAndTheShipFires) {
   // Fire from field 1250, START at 1300 (pause) and 1360 (resume).
   Pads("1250-1280 p0 SQUARE\n1300 p0 START\n1360 p0 START\n");
+  g_shotField = 1330;
   platform::RunResult r = Boot(1400);
   ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
   ASSERT_LT(FirstField(kWavePlay), 1250) << "wave play has begun before the script";
@@ -518,6 +530,11 @@ TEST_F(StagePlay, StartPausesAndResumesWavePlayAndTheShipFires) {
   EXPECT_EQ(late->spawnClock, before->spawnClock) << "the clocks stand while paused";
   EXPECT_EQ(after->pause, 0);
   EXPECT_GT(after->spawnClock, late->spawnClock);
+  // "PAUSE" at (280, 216) while paused.
+  ASSERT_EQ(g_shot.width, 640);
+  const uint32_t sky = g_shot.Pixel(320, 300) & 0xffffff;
+  EXPECT_GT(LitPixels(g_shot, 280, 216, 360, 232, sky), 100) << "PAUSE";
+  EXPECT_EQ(LitPixels(g_shot, 280, 240, 360, 256, sky), 0);
 }
 
 TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver) {

@@ -16,7 +16,6 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/music.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/game_assets.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
@@ -511,10 +510,10 @@ void PausedButtons() {
   if ((pad.current & kCheatHeld) == kCheatHeld && (pad.current & kCheatUp) == 0 &&
       (pad.pressed & kCheatPressed) == kCheatPressed) {
     Ship.invincible = Ship.invincible == 0 ? 1 : 0;
-    PlaySe(Ship.invincible == 1 ? kInvincibleOnSe : kInvincibleOffSe, 1);
+    StageLoopLinks.playSe(Ship.invincible == 1 ? kInvincibleOnSe : kInvincibleOffSe, 1);
   }
   if (PauseSePending == 1) {
-    PlaySe(kPauseSe, 5);
+    StageLoopLinks.playSe(kPauseSe, 5);
     PauseSePending = 0;
   }
 }

@@ -44,6 +44,7 @@ struct EnemyMember;
   X(moveGameOverObjects, void (*)())                                                           \
   X(dropGameOverObjects, void (*)())                                                           \
   X(drawGameOverObjects, void (*)())                                                           \
+  X(playSe, void (*)(int number, int second))  /* the stage loop's sound effects */         \
   X(setDefaultView, void (*)())   /* the start-up's default lights and view */                 \
   X(musicSilent, int (*)())       /* 1 when no music plays */                                 \
   X(livesSetting, int (*)())      /* the settings' lives */                                   \
