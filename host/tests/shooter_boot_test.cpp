@@ -30,6 +30,7 @@
 #include "shooter/core/base/pads.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/hud.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/stage/stage_globals.h"
@@ -568,4 +569,40 @@ TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver)
                                      kShipLost, kShipExplosion, kRespawn, kWavePlay,
                                      kShipLost, kShipExplosion, kContinue, kGameOver};
   EXPECT_EQ(states, want);
+}
+
+// The player shot kinds seen in the list at the fields' ends, and whether the laser's sound ran
+// (laser segments live within their frame only).
+uint32_t g_shotKinds = 0;
+int g_laserSounded = 0;
+
+TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
+  // Thirty fields a weapon from 1250: weapons 0-5 on SQUARE (the laser held), then bombs 6-12
+  // on CROSS.
+  g_shotKinds = 0;
+  g_laserSounded = 0;
+  std::string script;
+  for (int k = 0; k < 6; ++k) {
+    const int at = 1252 + 30 * k;
+    script += std::to_string(at) + (k == 1 ? "-" + std::to_string(at + 20) : "") + " p0 SQUARE\n";
+  }
+  for (int k = 6; k < 13; ++k) script += std::to_string(1252 + 30 * k) + " p0 CROSS\n";
+  Pads(script.c_str());
+  const int arm = platform::AddFrameHook([](int64_t field) {
+    if (SceneState != kSceneGame || field < 1250) return;
+    for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
+    g_laserSounded |= LaserSoundOn;
+    const int k = int(field - 1250) / 30;
+    if (k < 6) Ship.weapon1 = k;
+    else if (k < 13) Ship.weapon2 = k;
+  });
+  platform::RunResult r = Boot(1250 + 30 * 13 + 10);
+  platform::RemoveHook(arm);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_LT(FirstField(kWavePlay), 1250);
+  EXPECT_EQ(g_laserSounded, 1) << "LASER";
+  // 7 WAY and 14WAY make shots of kind 3, mS.BOMB one of kind 9.
+  for (int kind : {0, 2, 3, 4, 6, 7, 8, 9, 10, 11}) {
+    EXPECT_NE(g_shotKinds & (1u << kind), 0u) << WeaponNameTable[kind];
+  }
 }
