@@ -49,6 +49,18 @@ int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
+// The save record's words of CHALLENGE play and the lab.
+int ChallengeBank() { return static_cast<int>(GameSave.bank); }
+void SetChallengeBank(int money) { GameSave.bank = static_cast<uint32_t>(money); }
+int LabPurchases() { return static_cast<int>(GameSave.LabPurchaseMask); }
+void SavedGalleryMasks(uint32_t* low, uint32_t* high) {
+  *low = GameSave.galleryMaskLow;
+  *high = GameSave.galleryMaskHigh;
+}
+void MergeGalleryMasks(uint32_t low, uint32_t high) {
+  GameSave.galleryMaskLow |= low;
+  GameSave.galleryMaskHigh |= high;
+}
 // The balloon and shop-visit words of a new game or a retried round: threshold 2000.
 void ResetBalloonWords() {
   BalloonVisits = 0;
@@ -116,11 +128,16 @@ void WireStageLoop() {
   WireStageStandIns();
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, stageBaseKind);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, shopEquipRequest);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, bank);
+  StageLoopLinks.bank = ChallengeBank;
+  StageLoopLinks.setBank = SetChallengeBank;
+  StageLoopLinks.labPurchases = LabPurchases;
+  StageLoopLinks.savedGalleryMasks = SavedGalleryMasks;
+  StageLoopLinks.mergeGalleryMasks = MergeGalleryMasks;
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, resetStockAndMoney);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, freeShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEquipMenu);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawEquipMenu);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);

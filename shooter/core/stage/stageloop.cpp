@@ -23,6 +23,7 @@
 #include "shooter/core/world/loadscene.h"
 #include "shooter/core/world/motion.h"
 #include "shooter/data/stage_view.h"
+#include "shooter/tav/nllight.h"
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlsys.h"
 
@@ -42,6 +43,8 @@ constexpr int kGameOverMusic = 10;
 constexpr int kShipExplosionEffect = 5;
 constexpr int kRoundCap = 98;
 constexpr int kContinueSeconds = 10;
+constexpr int32_t kSceneGameWord = 3;  // SceneState of NORMAL and ARCADE play
+constexpr uint32_t kBlack = 0x80000000u;
 constexpr int kInvincibleOnSe = 24;
 constexpr int kInvincibleOffSe = 13;
 constexpr int kPauseSe = 30;
@@ -102,6 +105,12 @@ void CountRound() {
   if (RoundCount > kRoundCap) RoundCount = kRoundCap;
 }
 
+void ResetRunGalleryMasks() {
+  uint32_t low = 0, high = 0;
+  StageLoopLinks.savedGalleryMasks(&low, &high);
+  ResetItemMasks(low, high);
+}
+
 void EnterGameOver() {
   StageLoopLinks.resetGameOverObjects();
   RequestMusic(kGameOverMusic, 0);
@@ -142,6 +151,7 @@ void GameStart() {
   Lives = StageLoopLinks.livesSetting();
   GameLevel = StageLoopLinks.levelSetting();
   Score = 0;
+  ShopMusicFlag = 0;
   StageLoopLinks.resetBalloon();
   StageIndex = 0;
   GameState = PlayMode == kChallengePlay ? kChallengeHub : kStageStart;
@@ -166,6 +176,8 @@ void StageStart() {
   SetupFireLevels();
   AddShotHeadStart();
   PickLoadingScene();
+  if (PlayMode == kChallengePlay) ResetRunGalleryMasks();
+  ShopMusicFlag = 0;
   BossEntryPhase = 0;
   g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
   g_flyFrames = 0;
@@ -322,7 +334,9 @@ void StageClear() {
   FreeEnemyShots();
   FreePlayerShots();
   FreeAllEffects();
-  StageLoopLinks.endStage();
+  EffectClearAll();
+  nlFogReset();
+  EndStage();
   StageClearDone = 0;
 }
 
@@ -347,6 +361,7 @@ void ShipExplosion() {
   ResetShipMotions();
   FreeAllPopups();
   BossEntryPhase = 0;
+  ResetRunGalleryMasks();
   if (Lives <= 0) {
     if (PlayMode == kChallengePlay || StageLoopLinks.continueSetting() == 1) GameState = kContinue;
     else EnterGameOver();
@@ -564,6 +579,107 @@ void GameLoop() {
   RemoveLaserShots();
 }
 
+int NextNormalStage(int stage, int labPurchases) {
+  // After stages 6, 8, 9 and 10 the next extra round when its lab bit is set, else the rush.
+  const struct {
+    int after, bit, next;
+  } extras[] = {{6, 0x1, 8}, {8, 0x2, 9}, {9, 0x4, 10}, {10, 0x8, 11}};
+  if (stage >= 0 && stage <= 5) return stage + 1;
+  if (stage == 11) return kBossRushStage;
+  for (const auto& e : extras) {
+    if (stage == e.after) return (labPurchases & e.bit) != 0 ? e.next : kBossRushStage;
+  }
+  return -1;
+}
+
+namespace {
+
+void ClearScreenToBlack() {
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  nlSceneClear(kBlack, kBlack, kBlack);
+  nlSceneEnd();
+  FadeReset();
+}
+
+// After the boss rush in NORMAL play: the ending when all twelve rounds were played, else the
+// save scene.
+void EndNormalGame() {
+  BossRushActive = 0;
+  GameState = kGameStart;
+  StageLoopLinks.freeShop();
+  UnloadShotModel();
+  if (RoundCount == 11) {
+    GameState = kEnding;
+  } else {
+    SceneState = 7;
+    StageLoopLinks.resetStockAndMoney();
+  }
+  ClearScreenToBlack();
+  FreeAllButKept();
+  DropTemporaryKeeps();
+}
+
+// The end of a CHALLENGE round: the money goes to the bank, the run's gallery finds to the save,
+// and the game hands over to the save scene with everything reset.
+void EndChallengeRound() {
+  GameState = kGameStart;
+  StageLoopLinks.setBank(Money);
+  StageLoopLinks.mergeGalleryMasks(ItemRunMask[0], ItemRunMask[1]);
+  StopMusic();
+  StageLoopLinks.resetStockAndMoney();
+  SceneState = 7;
+  EquipBomb = 6;
+  EquipShot = EquipEngine = 0;
+  BossRushActive = LateBossFlag = StateTimer = 0;
+  ResetShipMotions();
+  StageLoopLinks.resetBalloon();
+  ContinueTimer = 0;
+  StageLoopLinks.setRankingPending(1);
+  StageLoopLinks.freeShop();
+  UnloadShotModel();
+  FreeStageMotions();
+  FreeAllButKept();
+  DropTemporaryKeeps();
+}
+
+}  // namespace
+
+void EndStage() {
+  FreeAllEnemyGroups();
+  FreeEnemyShots();
+  FreePlayerShots();
+  FreeAllEffects();
+  EffectClearAll();
+  FreeAllCoins();
+  FreeAllPopups();
+  StageLoopLinks.stageUnloadAll();
+  ShopMusicFlag = 0;
+  FreeAllButKept();
+  ResetShipMotions();
+  if (SceneState == kSceneGameWord && PlayMode == kArcadePlay) {
+    GameState = kStageStart;
+    if (StageIndex != kBossRushStage) {
+      ++StageIndex;
+      return;
+    }
+    StageIndex = 0;
+    LoopFlag = 1;
+    BossRushActive = 0;
+    FreeAllButKept();
+    ClearScreenToBlack();
+  } else if (SceneState == kSceneGameWord && PlayMode == kNormalPlay) {
+    const int next = NextNormalStage(StageIndex, StageLoopLinks.labPurchases());
+    if (next < 0) {
+      EndNormalGame();
+    } else {
+      StageIndex = next;
+      GameState = kStageStart;
+    }
+  } else {
+    EndChallengeRound();
+  }
+}
+
 void PauseAllMotions() { SetAllMotionsPaused(true); }
 void ResumeAllMotions() { SetAllMotionsPaused(false); }
 
@@ -578,7 +694,7 @@ void AddFinalBonus() {
 
 void StartGameAtStage(int stage) {
   PlayMode = kNormalPlay;
-  SceneState = 3;
+  SceneState = kSceneGameWord;
   GameStart();
   StageIndex = stage;
   GameState = kStageStart;

@@ -22,11 +22,16 @@ struct EnemyMember;
   X(stageUnloadAll, void (*)())   /* the stage table's unload-all routine */                   \
   X(stageBaseKind, int (*)())     /* the stage table's base kind of StageIndex */              \
   X(runStageClear, int (*)())     /* the stage-clear sequence; 1 when it is done */            \
-  X(endStage, void (*)())         /* frees the stage and chooses what follows */               \
   X(openShop, void (*)())                                                                      \
   X(runShop, void (*)())          /* the shop's per-frame run, which sets the next state */    \
   X(shopEquipRequest, int (*)())  /* 1 when the shop asked for the equip menu */              \
   X(bank, int (*)())              /* CHALLENGE play's money carried between rounds */         \
+  X(setBank, void (*)(int))                                                                    \
+  X(labPurchases, int (*)())      /* the lab purchase bits that open the extra rounds */      \
+  X(savedGalleryMasks, void (*)(uint32_t* low, uint32_t* high))                                \
+  X(mergeGalleryMasks, void (*)(uint32_t low, uint32_t high)) /* ORed into the saved ones */   \
+  X(resetStockAndMoney, void (*)())                                                            \
+  X(freeShop, void (*)())                                                                      \
   X(runEquipMenu, void (*)())                                                                  \
   X(drawEquipMenu, void (*)())                                                                 \
   X(runChallengeHub, void (*)())                                                               \
@@ -79,6 +84,12 @@ int32_t BaseHoldStart();
 // One frame of a firing member's fire cadence: the wait, the 49-frame wind-up, the bullet.
 void UpdateEnemyFire(EnemyGroup* group, EnemyMember* member);
 
+// Frees the stage and chooses what follows: the next stage, the boss rush, the ending or the
+// save scene (see the stage order of each play mode in the source).
+void EndStage();
+// The stage that follows `stage` in NORMAL play, given the lab purchase bits; -1 after the boss
+// rush (the game is over).
+int NextNormalStage(int stage, int labPurchases);
 // Sets / clears the paused bit of the ship's motion players (up to its first empty slot) and of
 // every member's of every enemy group.
 void PauseAllMotions();

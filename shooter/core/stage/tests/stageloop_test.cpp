@@ -287,3 +287,30 @@ TEST_F(StageLoopTest, PauseAndResumeSetAndClearThePausedBitOfEveryMotionPlayer) 
   for (MotionPlayer*& p : Ship.motions) p = nullptr;
   for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next) g->firstMember->motions[0] = nullptr;
 }
+
+TEST(StageOrder, NormalPlayTakesTheExtraRoundsTheLabOpened) {
+  const struct {
+    int stage, labs, next;
+  } cases[] = {
+      {0, 0, 1}, {5, 0, 6}, {6, 0, kBossRushStage}, {6, 0x1, 8}, {8, 0x1, kBossRushStage},
+      {8, 0x3, 9}, {9, 0x7, 10}, {9, 0x3, kBossRushStage}, {10, 0xf, 11}, {11, 0, kBossRushStage},
+      {kBossRushStage, 0xf, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextNormalStage(c.stage, c.labs), c.next) << "after " << c.stage << " labs " << c.labs;
+  }
+}
+
+TEST_F(StageLoopTest, ArcadePlayGoesThroughTheStagesToTheBossRush) {
+  PlayMode = kArcadePlay;
+  SceneState = 3;
+  for (int stage = 0; stage < kBossRushStage; ++stage) {
+    StageIndex = stage;
+    GameState = kStageClear;
+    CreateEnemyGroup(1);
+    EndStage();
+    EXPECT_EQ(StageIndex, stage + 1);
+    EXPECT_EQ(GameState, kStageStart);
+    EXPECT_EQ(EnemyGroupHead, nullptr) << "the stage's groups are freed";
+  }
+}
