@@ -49,6 +49,11 @@ int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
+// The top score of the play mode's ranking table (NORMAL's for any other mode).
+int32_t RankingTopScore(int32_t mode) {
+  const int table = mode >= 0 && mode < kRankingTables ? mode : 0;
+  return static_cast<int32_t>(GameSave.rankings[table][0].score);
+}
 // The save record's words of CHALLENGE play and the lab.
 int ChallengeBank() { return static_cast<int>(GameSave.bank); }
 void SetChallengeBank(int money) { GameSave.bank = static_cast<uint32_t>(money); }
@@ -142,6 +147,7 @@ void WireStageLoop() {
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawEquipMenu);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
+  StageLoopLinks.rankingTopScore = RankingTopScore;
   StageLoopLinks.rankingPending = RankingIsPending;
   StageLoopLinks.setRankingPending = SetRankingPending;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEnding);
@@ -150,6 +156,8 @@ void WireStageLoop() {
   StageLoopLinks.drawBalloon = DrawBalloon;
   StageLoopLinks.balloonActive = IsBalloonShown;
   StageLoopLinks.resetBalloon = ResetBalloonWords;
+  StageLoopLinks.removeBalloon = RemoveBalloon;
+  StageLoopLinks.setBalloonThreshold = SetBalloonThreshold;
   StageLoopLinks.resetGameOverObjects = ResetGameOverObjects;
   StageLoopLinks.moveGameOverObjects = MoveGameOverObjects;
   StageLoopLinks.dropGameOverObjects = DropGameOverObjects;

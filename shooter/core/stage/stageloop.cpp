@@ -151,6 +151,7 @@ void GameStart() {
   Lives = StageLoopLinks.livesSetting();
   GameLevel = StageLoopLinks.levelSetting();
   Score = 0;
+  HighScore = StageLoopLinks.rankingTopScore(PlayMode);
   ShopMusicFlag = 0;
   StageLoopLinks.resetBalloon();
   StageIndex = 0;
@@ -369,6 +370,8 @@ void ShipExplosion() {
     FreeNonBaseGroups();
     if (StageIndex != kBossRushStage) ResetBases(StageIndex);
     RestartShip();
+    if (StageLoopLinks.balloonActive() != 0) StageLoopLinks.removeBalloon();
+    else StageLoopLinks.setBalloonThreshold();
   }
   StateTimer = 0;
 }
@@ -440,6 +443,7 @@ void TryAgain() {
   ResetRoundTimeline();
   Score = 0;
   Money = MoneyEarned = StageLoopLinks.bank();
+  StageLoopLinks.removeBalloon();
   GameState = kFlyIn;
   StateTimer = PauseState = BossArenaLock = SpawnClock = StageClock = 0;
   BaseHoldTimer = BaseHoldStart();

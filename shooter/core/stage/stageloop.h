@@ -36,6 +36,7 @@ struct EnemyMember;
   X(drawEquipMenu, void (*)())                                                                 \
   X(runChallengeHub, void (*)())                                                               \
   X(runRanking, void (*)())                                                                    \
+  X(rankingTopScore, int32_t (*)(int32_t playMode)) /* the top row of the mode's ranking */ \
   X(rankingPending, int (*)())    /* 1 from game start until the ranking screen has run */     \
   X(setRankingPending, void (*)(int))                                                          \
   X(runEnding, void (*)())                                                                     \
@@ -44,6 +45,8 @@ struct EnemyMember;
   X(drawBalloon, void (*)())                                                                   \
   X(balloonActive, int (*)())                                                                  \
   X(resetBalloon, void (*)())     /* the balloon and shop-visit words, threshold 2000 */       \
+  X(removeBalloon, void (*)())                                                                 \
+  X(setBalloonThreshold, void (*)())                                                           \
   X(updateWeaponStock, void (*)())                                                             \
   X(resetGameOverObjects, void (*)())                                                          \
   X(moveGameOverObjects, void (*)())                                                           \
