@@ -98,8 +98,8 @@ void NoEquipMenuYet() {}
 
 // STAND-INS until the stages and the weapon stock land: a stage loads nothing but ten stand-in
 // bases (one unseen member with hit points each, so wave play lasts), its frame hook only runs
-// the round timeline in wave play, its draw clears to a night sky, and the weapon stock has
-// nothing to count. They let a stage started with --stage be played through its waves; each
+// the round timeline in wave play, its draw clears to a night sky, the boss rush's words are its
+// music word alone and never hold the game, and the weapon stock has nothing to count. They let a stage started with --stage be played through its waves; each
 // goes when its provider is built.
 void StandInStageLoad() {
   platform::Printf("stage %d: no stage routines yet\n", StageIndex + 1);
@@ -116,7 +116,12 @@ void StandInStageDraw() {
   nlSceneClear(kNightSky, kNightSky, kNightSky);
 }
 void StandInNothing() {}
+// The boss-rush stage's words: only its music word exists yet.
+void StandInResetBossRushWords() { BossRushMusic = 0; }
+int StandInBossRushHold() { return 0; }
 void WireStageStandIns() {
+  StageLoopLinks.resetBossRushWords = StandInResetBossRushWords;
+  StageLoopLinks.bossRushHold = StandInBossRushHold;
   StageLoopLinks.stageLoadBody = StandInStageLoad;
   StageLoopLinks.stageFrameHook = StandInStageHook;
   StageLoopLinks.stageDraw = StandInStageDraw;

@@ -171,6 +171,7 @@ void StageStart() {
   PauseState = 0;
   BossArenaLock = 0;
   SpawnClock = StageClock = 0;
+  StageLoopLinks.resetBossRushWords();
   BaseHoldTimer = BaseHoldStart();
   CountRound();
   BaseCoinKind = StageStartCoinKind();
@@ -357,6 +358,7 @@ void ShipExplosion() {
   DrawnState = kShipExplosion;
   CaptionAlpha = 0.0f;
   if (WaitShipBurst() == 0) return;
+  StageLoopLinks.resetBossRushWords();
   BossArenaLock = 0;
   --Lives;
   ResetShipMotions();
@@ -414,6 +416,8 @@ void GameOver() {
   GameState = kGameStart;
   BossRushActive = 0;
   SceneState = 7;
+  StageLoopLinks.resetBossRushWords();
+  BossRushMusic = 0;
   PauseState = 0;
   LateBossFlag = 0;
 }
@@ -458,6 +462,7 @@ void TryAgain() {
     RequestMusic(StageMusic(), 0);
   }
   ContinueTimer = ContinueWindow = 0;
+  StageLoopLinks.resetBossRushWords();
   BossRushMusic = 0;
 }
 
@@ -514,6 +519,7 @@ const StateHandler kStateHandlers[20] = {
 
 void TogglePause() {
   if (!PauseToggleState(GameState) || !StartPressed()) return;
+  if (StageIndex == kBossRushStage && StageLoopLinks.bossRushHold() > 0) return;
   if (PauseState == 0) {
     PauseState = 1;
     PauseAllMotions();
@@ -660,6 +666,7 @@ void EndStage() {
   ShopMusicFlag = 0;
   FreeAllButKept();
   ResetShipMotions();
+  StageLoopLinks.resetBossRushWords();
   if (SceneState == kSceneGameWord && PlayMode == kArcadePlay) {
     GameState = kStageStart;
     if (StageIndex != kBossRushStage) {

@@ -21,6 +21,8 @@ struct EnemyMember;
   X(stageDraw, void (*)())        /* the stage table's draw routine */                         \
   X(stageUnloadAll, void (*)())   /* the stage table's unload-all routine */                   \
   X(stageBaseKind, int (*)())     /* the stage table's base kind of StageIndex */              \
+  X(resetBossRushWords, void (*)()) /* the boss rush's progress, hold and music words := 0 */  \
+  X(bossRushHold, int (*)())      /* > 0 while the boss rush holds the game (START ignored) */ \
   X(runStageClear, int (*)())     /* the stage-clear sequence; 1 when it is done */            \
   X(openShop, void (*)())                                                                      \
   X(runShop, void (*)())          /* the shop's per-frame run, which sets the next state */    \
