@@ -63,6 +63,11 @@ constexpr int kLastPathPoint = 299;
 int g_flyCursor[3];
 int g_flyFrames;
 
+void ResetFlyIn() {
+  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
+  g_flyFrames = 0;
+}
+
 bool StartPressed() { return (GamePads[0].pressed & kPadStart) != 0; }
 
 bool PauseToggleState(int32_t s) {
@@ -85,12 +90,32 @@ int32_t StageStartCoinKind() {
   return StageIndex >= 0 && StageIndex < 12 ? BaseCoinKindStart[StageIndex] : 0;
 }
 
-// The stage's music: the boss-rush stage plays its own or the boss's, stage 0 its intro in the
-// first round, every other stage its own.
-int StageMusic() {
-  if (StageIndex == kBossRushStage) return BossRushMusic == 1 ? 0 : kBossMusic;
-  if (StageIndex == 0 && RoundCount == 0) return kIntroMusic;
-  return 0;
+// A music request: a scene id and its second argument (two rows given directly).
+struct MusicChoice {
+  int id, second;
+};
+// Stage 4 plays its own music with the country setting 0, else rows 46 and 47.
+constexpr MusicChoice kStage4Export{46, 47};
+
+// The stage's music at its start: the boss-rush stage plays its own or the boss's, stage 0 its
+// intro in the first round, every other stage its own.
+MusicChoice StageMusic() {
+  if (StageIndex == kBossRushStage) return {BossRushMusic == 1 ? 0 : kBossMusic, 0};
+  if (StageIndex == 4 && CountrySetting != 0) return kStage4Export;
+  if (StageIndex == 0 && RoundCount == 0) return {kIntroMusic, 0};
+  return {0, 0};
+}
+
+// The music after a ship loss (or a continue): the boss-rush stage's own when its music word is
+// set, else the boss's unless the shop opens first (a continue always takes the boss's).
+void RequestRestartMusic(bool continuing) {
+  if (StageIndex == kBossRushStage) {
+    if (!continuing && BossRushMusic == 1) RequestMusic(0, 0);
+    else if (continuing || Money == 0) RequestMusic(kBossMusic, 0);
+    return;
+  }
+  const MusicChoice m = StageIndex == 4 && CountrySetting != 0 ? kStage4Export : MusicChoice{0, 0};
+  RequestMusic(m.id, m.second);
 }
 
 void CountRound() {
@@ -121,7 +146,7 @@ void EnterGameOver() {
 
 // What a respawn and a continue share: the ship and camera back at the start, the stage's own
 // music, and the respawn state (the shop first in the boss-rush stage with money).
-void RestartShip() {
+void RestartShip(bool continuing) {
   FreePlayerShots();
   FreeEnemyShots();
   FreeAllEffects();
@@ -130,7 +155,7 @@ void RestartShip() {
   CaptionAlpha = 1.0f;
   InitShip();
   InitStageCamera();
-  RequestMusic(StageIndex == kBossRushStage ? kBossMusic : 0, 0);
+  RequestRestartMusic(continuing);
   if (StageIndex == kBossRushStage && Money != 0) {
     GameState = kShop;
     StageLoopLinks.openShop();
@@ -181,8 +206,7 @@ void StageStart() {
   if (PlayMode == kChallengePlay) ResetRunGalleryMasks();
   ShopMusicFlag = 0;
   BossEntryPhase = 0;
-  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
-  g_flyFrames = 0;
+  ResetFlyIn();
   GameState = kLoading;
   RunLoaderBody(RunStageLoad);
 }
@@ -199,7 +223,8 @@ void Loading() {
   } else {
     GameState = kFlyIn;
   }
-  QueueMusic(StageMusic(), 0);
+  const MusicChoice music = StageMusic();
+  QueueMusic(music.id, music.second);
   InitShip();
   InitStageCamera();
   StageLoopLinks.setDefaultView();
@@ -264,8 +289,7 @@ void FlyIn() {
   if (done == 0) return;
   GameState = kWavePlay;
   if (StageIndex == kBossRushStage && StageLoopLinks.shopEquipRequest() == 1) PauseState = 2;
-  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
-  g_flyFrames = 0;
+  ResetFlyIn();
 }
 
 void WavePlay() {
@@ -371,7 +395,7 @@ void ShipExplosion() {
   } else {
     FreeNonBaseGroups();
     if (StageIndex != kBossRushStage) ResetBases(StageIndex);
-    RestartShip();
+    RestartShip(false);
     if (StageLoopLinks.balloonActive() != 0) StageLoopLinks.removeBalloon();
     else StageLoopLinks.setBalloonThreshold();
   }
@@ -453,13 +477,13 @@ void TryAgain() {
   BaseHoldTimer = BaseHoldStart();
   BaseCoinKind = StageStartCoinKind();
   BossEntryPhase = 0;
-  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
-  g_flyFrames = 0;
+  ResetFlyIn();
   if (StageIndex == kBossRushStage && Money != 0) {
     GameState = kShop;
     StageLoopLinks.openShop();
   } else {
-    RequestMusic(StageMusic(), 0);
+    const MusicChoice music = StageMusic();
+    RequestMusic(music.id, music.second);
   }
   ContinueTimer = ContinueWindow = 0;
   StageLoopLinks.resetBossRushWords();
@@ -487,7 +511,7 @@ void Continue() {
     Lives = StageLoopLinks.livesSetting();
     FreeNonBaseGroups();
     EffectClear(8);
-    RestartShip();
+    RestartShip(true);
     ContinueTimer = StateTimer = ContinueWindow = 0;
   }
   ContinueChoice = 0;
