@@ -130,6 +130,15 @@ void CountRound() {
   if (RoundCount > kRoundCap) RoundCount = kRoundCap;
 }
 
+// The fade drawn and reset, and the screen cleared to black, as a game or a boss rush ends.
+void ClearScreenToBlack() {
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  FadeDraw();
+  nlSceneClear(kBlack, kBlack, kBlack);
+  nlSceneEnd();
+  FadeReset();
+}
+
 void ResetRunGalleryMasks() {
   uint32_t low = 0, high = 0;
   StageLoopLinks.savedGalleryMasks(&low, &high);
@@ -427,6 +436,7 @@ void GameOver() {
     return;
   }
   StopMusic();
+  ClearScreenToBlack();
   FreeAllEnemyGroups();
   FreeEnemyShots();
   FreePlayerShots();
@@ -434,7 +444,9 @@ void GameOver() {
   FreeAllCoins();
   FreeAllPopups();
   StageLoopLinks.stageUnloadAll();
+  StageLoopLinks.freeShop();
   UnloadShotModel();
+  FreeStageMotions();
   FreeAllButKept();
   DropTemporaryKeeps();
   GameState = kGameStart;
@@ -444,6 +456,7 @@ void GameOver() {
   BossRushMusic = 0;
   PauseState = 0;
   LateBossFlag = 0;
+  StageLoopLinks.resetStockAndMoney();
 }
 
 // CHALLENGE play's "try again": the round restarts from its fly-in with fresh bases, the bank's
@@ -627,13 +640,6 @@ int NextNormalStage(int stage, int labPurchases) {
 }
 
 namespace {
-
-void ClearScreenToBlack() {
-  nlSceneBegin(nlEnvGetDefault(), 0);
-  nlSceneClear(kBlack, kBlack, kBlack);
-  nlSceneEnd();
-  FadeReset();
-}
 
 // After the boss rush in NORMAL play: the ending when all twelve rounds were played, else the
 // save scene.
