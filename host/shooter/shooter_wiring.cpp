@@ -4,8 +4,10 @@
 #include "platform/core/console.h"
 #include "platform/core/kernel.h"
 #include "platform/sound/modules.h"
+#include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/cdfile.h"
+#include "shooter/core/base/globals.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/ship/bullets.h"
@@ -14,7 +16,10 @@
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
 #include "shooter/core/sound/se.h"
+#include "shooter/core/stage/game_assets.h"
+#include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
+#include "shooter/core/stage/timeline.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/startup/startup.h"
@@ -25,6 +30,7 @@
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
+#include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/kinds/kind_routines.h"
@@ -45,6 +51,29 @@ int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
+// The top score of the play mode's ranking table (NORMAL's for any other mode).
+int32_t RankingTopScore(int32_t mode) {
+  const int table = mode >= 0 && mode < kRankingTables ? mode : 0;
+  return static_cast<int32_t>(GameSave.rankings[table][0].score);
+}
+// The save record's words of CHALLENGE play and the lab.
+int ChallengeBank() { return static_cast<int>(GameSave.bank); }
+void SetChallengeBank(int money) { GameSave.bank = static_cast<uint32_t>(money); }
+int LabPurchases() { return static_cast<int>(GameSave.LabPurchaseMask); }
+void SavedGalleryMasks(uint32_t* low, uint32_t* high) {
+  *low = GameSave.galleryMaskLow;
+  *high = GameSave.galleryMaskHigh;
+}
+void MergeGalleryMasks(uint32_t low, uint32_t high) {
+  GameSave.galleryMaskLow |= low;
+  GameSave.galleryMaskHigh |= high;
+}
+// The balloon and shop-visit words of a new game or a retried round: threshold 2000.
+void ResetBalloonWords() {
+  BalloonVisits = 0;
+  BalloonThreshold = 2000;
+  SetBalloonThreshold();
+}
 
 // The card flow hands over a body without an argument; the loader thread runs it and ends.
 void (*g_cardBody)() = nullptr;
@@ -62,22 +91,61 @@ int StartCardLoaderThread(void (*body)()) {
 
 namespace {
 
-// The stage loop's slots: the stages, the balloon, the music and the settings are built; the
-// shop, the equip menu, the ranking, the ending and the stage's HUD draws are not yet.
+// The stage loop's slots: the common assets, the stages, the balloon, the game-over objects,
+// the music and the settings are built; the shop, the equip menu, the ranking and the ending are
+// not yet. The shop's load and the equip menu's build are steps of every game start, so until
+// the shop lands they are explicit stand-ins that load and build nothing.
+void NoShopYet() {}
+void NoEquipMenuYet() {}
+
+// STAND-INS until the bases, the boss rush and the weapon stock land: a base kind without a
+// spawn routine spawns one unseen member with hit points (so wave play lasts its schedule instead
+// of ending at once for bases that do not exist), the boss rush's words are its music word alone
+// and never hold the game, and the weapon stock has nothing to count. Each goes when its
+// provider is built.
+int StandInBaseSpawn(EnemyGroup* group) {
+  AddEnemyMember(group)->hitPoints = 1;
+  return 0;
+}
+void InstallStandInBases() {
+  for (int kind = kFirstBaseKind; kind <= kKindCount; ++kind)
+    if (KindSpawnTable[kind - 1] == nullptr) KindSpawnTable[kind - 1] = StandInBaseSpawn;
+}
+void StandInNothing() {}
+void StandInResetBossRushWords() { BossRushMusic = 0; }
+int StandInBossRushHold() { return 0; }
+int CurrentStageBaseKind() { return StageBaseKindTable[StageIndex]; }
+
+// --stage: the title's place in the boot starts the game at the chosen stage instead.
+int g_startStage = 0;
+void StartChosenStage() { StartGameAtStage(g_startStage); }
 void WireStageLoop() {
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, loadGameAssets);
+  StageLoopLinks.loadGameAssets = LoadGameAssets;
   StageLoopLinks.stageLoadBody = RunStageLoadThread;
   StageLoopLinks.stageFrameHook = RunStageFrameHook;
   StageLoopLinks.stageDraw = DrawCurrentStage;
   StageLoopLinks.stageUnloadAll = UnloadCurrentStageAll;
+  StageLoopLinks.stageBaseKind = CurrentStageBaseKind;
+  StageLoopLinks.resetBossRushWords = StandInResetBossRushWords;
+  StageLoopLinks.bossRushHold = StandInBossRushHold;
+  StageLoopLinks.updateWeaponStock = StandInNothing;
+  StageLoopLinks.loadShop = NoShopYet;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, flyIn);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, shopEquipRequest);
+  StageLoopLinks.bank = ChallengeBank;
+  StageLoopLinks.setBank = SetChallengeBank;
+  StageLoopLinks.labPurchases = LabPurchases;
+  StageLoopLinks.savedGalleryMasks = SavedGalleryMasks;
+  StageLoopLinks.mergeGalleryMasks = MergeGalleryMasks;
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, resetStockAndMoney);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, freeShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEquipMenu);
+  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawEquipMenu);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
+  StageLoopLinks.rankingTopScore = RankingTopScore;
   StageLoopLinks.rankingPending = RankingIsPending;
   StageLoopLinks.setRankingPending = SetRankingPending;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEnding);
@@ -85,10 +153,15 @@ void WireStageLoop() {
   StageLoopLinks.updateBalloon = UpdateBalloon;
   StageLoopLinks.drawBalloon = DrawBalloon;
   StageLoopLinks.balloonActive = IsBalloonShown;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, updateWeaponStock);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawHud);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawPause);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawContinue);
+  StageLoopLinks.resetBalloon = ResetBalloonWords;
+  StageLoopLinks.removeBalloon = RemoveBalloon;
+  StageLoopLinks.setBalloonThreshold = SetBalloonThreshold;
+  StageLoopLinks.resetGameOverObjects = ResetGameOverObjects;
+  StageLoopLinks.moveGameOverObjects = MoveGameOverObjects;
+  StageLoopLinks.dropGameOverObjects = DropGameOverObjects;
+  StageLoopLinks.drawGameOverObjects = DrawGameOverObjects;
+  StageLoopLinks.playSe = PlaySe;
+  StageLoopLinks.setDefaultView = SetDefaultView;
   StageLoopLinks.musicSilent = MusicIsSilent;
   StageLoopLinks.livesSetting = LivesSetting;
   StageLoopLinks.levelSetting = LevelSetting;
@@ -123,10 +196,10 @@ void WireShooter() {
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
 
-  PLATFORM_LINK_NOT_BUILT(ShipLinks, pauseAllMotions);
+  ShipLinks.pauseAllMotions = PauseAllMotions;
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
-  PLATFORM_LINK_NOT_BUILT(ShipLinks, buildEquipMenu);
+  ShipLinks.buildEquipMenu = NoEquipMenuYet;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
   PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
@@ -152,7 +225,13 @@ void WireShooter() {
   // The small enemies' slots of the kind routine tables (kinds not built yet stay empty: the
   // framework creates nothing for them and skips them in its passes).
   InstallSmallKindRoutines();
+  InstallStandInBases();
   SmallKindLinks.playSe = PlaySe;
+}
+
+void WireStageStart(int stage) {
+  g_startStage = stage;
+  SceneLinks.titleLoop = StartChosenStage;
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {

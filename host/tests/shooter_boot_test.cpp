@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,12 @@
 #include "shooter/core/sound/music.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/ship/ship.h"
+#include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/hud.h"
+#include "shooter/core/ship/shots.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/stage/stage_globals.h"
+#include "shooter/core/stage/stageloop.h"
 #include "shooter/core/startup/startup.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/frontend/cardflow.h"
@@ -493,3 +500,196 @@ TEST_F(ShooterBoot, RepeatedBootsLeaveTheHeapsThreadsAndMemoryLevel) {
 }
 
 }  // namespace
+
+// ---- Stage play from the boot ------------------------------------------------------------------
+// A game started with --stage's wiring: the boot's logo leads into stage 1 (index 0), its loading
+// scene, the fly-in and wave play, with the stand-in stage routines of the wiring (kinds are not
+// built yet, so the waves' groups have no members).
+
+struct StageFrame {
+  int64_t field;
+  int32_t state;
+  int32_t pause;
+  int32_t spawnClock;
+  int32_t playerShots;
+};
+std::vector<StageFrame> g_stage;
+// The display as it was shown at one field (-1: none), and at 120 fields into the fly-in.
+int64_t g_shotField = -1;
+gs::Image g_shot, g_flyInShot;
+
+class StagePlay : public ShooterBoot {
+ protected:
+  void SetUp() override {
+    ShooterBoot::SetUp();
+    g_stage.clear();
+    g_shotField = -1;
+    g_shot = g_flyInShot = gs::Image{};
+    // The pixel checks read text over the stage's plain fill colour: the scenery is left out.
+    BeforeStart() = [] {
+      WireStageStart(0);
+      StageLoopLinks.stageDraw = [] {};
+    };
+    hook_ = platform::AddFrameHook([](int64_t field) {
+      if (field == g_shotField) gs::ReadDisplay(g_shot);
+      if (SceneState != kSceneGame) return;
+      g_stage.push_back({field, GameState, PauseState, SpawnClock, PlayerShots.count});
+      if (GameState == kFlyIn && FirstField(kFlyIn) == field - 120) gs::ReadDisplay(g_flyInShot);
+    });
+  }
+  void TearDown() override {
+    platform::RemoveHook(hook_);
+    pad::SetScript(pad::Script{});
+    ShooterBoot::TearDown();
+  }
+  static void Pads(const char* script) {
+    std::string error;
+    pad::Script s;
+    ASSERT_TRUE(pad::Script::Parse(script, &s, &error)) << error;
+    pad::SetScript(s);
+  }
+  // The first field at which the stage loop was in `state`, -1 when never.
+  static int64_t FirstField(int32_t state) {
+    for (const StageFrame& f : g_stage)
+      if (f.state == state) return f.field;
+    return -1;
+  }
+  static const StageFrame* At(int64_t field) {
+    for (const StageFrame& f : g_stage)
+      if (f.field == field) return &f;
+    return nullptr;
+  }
+  int hook_ = -1;
+};
+
+// Pixels of the display inside a rectangle that differ from `ground`.
+int LitPixels(const gs::Image& image, int x0, int y0, int x1, int y1, uint32_t ground) {
+  int lit = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) lit += (image.Pixel(x, y) & 0xffffff) != ground ? 1 : 0;
+  return lit;
+}
+
+TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
+  platform::RunResult r = Boot(1500);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  const int64_t loading = FirstField(kLoading), fly = FirstField(kFlyIn), waves = FirstField(kWavePlay);
+  ASSERT_GE(loading, 0);
+  EXPECT_GT(fly, loading);
+  EXPECT_GT(waves, fly + 250) << "the ship follows its entry path first";
+  EXPECT_NE(r.log.find("kind 47: not built yet, not loaded\n"), std::string::npos);
+  // Stage 1's first rows: 1.0 s, 5.0 s, 5.5 s and 8.0 s of wave play.
+  size_t at = 0;
+  for (const char* line : {"wave 0.0: kind 4, 2 groups at frame 60\n",
+                           "wave 0.1: kind 3, 2 groups at frame 300\n",
+                           "wave 0.2: kind 3, 2 groups at frame 330\n",
+                           "wave 0.3: kind 5, 1 groups at frame 480\n"}) {
+    const size_t found = r.log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.log.substr(at);
+    at = found;
+  }
+  // The HUD's top line ("TOP", "GOLD", "WEAPON") and the round and lives line are drawn over the
+  // stage's sky; the sky is the stage's fill colour.
+  gs::Image image;
+  gs::ReadDisplay(image);
+  const uint32_t sky = image.Pixel(320, 300) & 0xffffff;
+  EXPECT_GT(LitPixels(image, 20, 10, 70, 26, sky), 40) << "TOP";
+  EXPECT_GT(LitPixels(image, 268, 10, 332, 26, sky), 40) << "GOLD";
+  EXPECT_GT(LitPixels(image, 460, 420, 580, 436, sky), 40) << "R.01";
+  // During the fly-in the stage caption shows the stage name on its banner across the middle.
+  ASSERT_EQ(g_flyInShot.width, 640);
+  EXPECT_GT(LitPixels(g_flyInShot, 200, 240, 520, 290, sky), 1000) << "the stage caption";
+  EXPECT_NE(FlameObject, nullptr) << "the built-in models are prepared";
+}
+
+TEST_F(StagePlay, StartPausesAndResumesWavePlayAndTheShipFires) {
+  // Fire from field 1250, START at 1300 (pause) and 1360 (resume).
+  Pads("1250-1280 p0 SQUARE\n1300 p0 START\n1360 p0 START\n");
+  g_shotField = 1330;
+  platform::RunResult r = Boot(1400);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_LT(FirstField(kWavePlay), 1250) << "wave play has begun before the script";
+  int shots = 0;
+  for (int64_t f = 1250; f < 1290; ++f)
+    if (const StageFrame* s = At(f)) shots = std::max(shots, s->playerShots);
+  EXPECT_GT(shots, 0) << "the main shot flies";
+  const StageFrame *before = At(1310), *late = At(1350), *after = At(1390);
+  ASSERT_TRUE(before && late && after);
+  EXPECT_EQ(before->pause, 1);
+  EXPECT_EQ(late->spawnClock, before->spawnClock) << "the clocks stand while paused";
+  EXPECT_EQ(after->pause, 0);
+  EXPECT_GT(after->spawnClock, late->spawnClock);
+  // "PAUSE" at (280, 216) while paused.
+  ASSERT_EQ(g_shot.width, 640);
+  const uint32_t sky = g_shot.Pixel(320, 300) & 0xffffff;
+  EXPECT_GT(LitPixels(g_shot, 280, 216, 360, 232, sky), 100) << "PAUSE";
+}
+
+TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver) {
+  // Two lives: the ship is lost at 1250 (a respawn) and at 1700 (the last life: the continue
+  // screen takes YES with CROSS, two lives again), at 2300 (a respawn) and at 2700 (the continue
+  // screen takes NO with RIGHT and CROSS) into the game over, which ends in the ranking screen,
+  // not built yet.
+  const int loss = platform::AddFrameHook([](int64_t field) {
+    if (SceneState != kSceneGame || GameState != kWavePlay) return;
+    if (field == 1250) {
+      GameSave.settings.continueOn = 1;
+      GameSave.settings.lives = 2;
+      Lives = 2;
+    }
+    if (field == 1250 || field == 1700 || field == 2300 || field == 2700) {
+      // As the ship's loss does.
+      GameState = kShipLost;
+      StateTimer = 0;
+    }
+  });
+  Pads("2000 p0 CROSS\n3000 p0 RIGHT\n3020 p0 CROSS\n");
+  platform::RunResult r = Boot(3800);
+  platform::RemoveHook(loss);
+  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+  EXPECT_EQ(r.message, "StageLoopLinks.runRanking: not built yet");
+  std::vector<int32_t> states;
+  for (const StageFrame& f : g_stage)
+    if (f.field >= 1250 && (states.empty() || states.back() != f.state)) states.push_back(f.state);
+  const std::vector<int32_t> want = {kWavePlay, kShipLost, kShipExplosion, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kContinue, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kRespawn, kWavePlay,
+                                     kShipLost, kShipExplosion, kContinue, kGameOver};
+  EXPECT_EQ(states, want);
+}
+
+// The player shot kinds seen in the list at the fields' ends, and whether the laser's sound ran
+// (laser segments live within their frame only).
+uint32_t g_shotKinds = 0;
+int g_laserSounded = 0;
+
+TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
+  // Thirty fields a weapon from 1250: weapons 0-5 on SQUARE (the laser held), then bombs 6-12
+  // on CROSS.
+  g_shotKinds = 0;
+  g_laserSounded = 0;
+  std::string script;
+  for (int k = 0; k < 6; ++k) {
+    const int at = 1252 + 30 * k;
+    script += std::to_string(at) + (k == 1 ? "-" + std::to_string(at + 20) : "") + " p0 SQUARE\n";
+  }
+  for (int k = 6; k < 13; ++k) script += std::to_string(1252 + 30 * k) + " p0 CROSS\n";
+  Pads(script.c_str());
+  const int arm = platform::AddFrameHook([](int64_t field) {
+    if (SceneState != kSceneGame || field < 1250) return;
+    for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
+    g_laserSounded |= LaserSoundOn;
+    const int k = int(field - 1250) / 30;
+    if (k < 6) Ship.weapon1 = k;
+    else if (k < 13) Ship.weapon2 = k;
+  });
+  platform::RunResult r = Boot(1250 + 30 * 13 + 10);
+  platform::RemoveHook(arm);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_LT(FirstField(kWavePlay), 1250);
+  EXPECT_EQ(g_laserSounded, 1) << "LASER";
+  // 7 WAY and 14WAY make shots of kind 3, mS.BOMB one of kind 9.
+  for (int kind : {0, 2, 3, 4, 6, 7, 8, 9, 10, 11}) {
+    EXPECT_NE(g_shotKinds & (1u << kind), 0u) << WeaponNameTable[kind];
+  }
+}

@@ -1,5 +1,8 @@
 #include "shooter/data/shot_tables.h"
 
+const PackEntry ShotPackEntries[kShotPackEntries] = {{0x40, 0x41a00}, {0x41a40, 0x3380}};
+const PackName ShotPackNames[kShotPackEntries + 1] = {{"POL_BUL"}, {"BULLET"}, {"BULLET_LS"}};
+
 // PLACEHOLDER: the models are taken to lie 0x1000 bytes apart from the start of the block, the
 // 16 further objects after the 32 shot models; the real offsets follow the disc's POL_BUL.
 const uint32_t ShotModelOffsets[32] = {
@@ -13,10 +16,10 @@ const uint32_t ShotExtraModelOffsets[16] = {
     0x28000, 0x29000, 0x2a000, 0x2b000, 0x2c000, 0x2d000, 0x2e000, 0x2f000,
 };
 
-// PLACEHOLDER: the shot pack's texture is taken to be one 128 x 64 16-bit image at the start of
-// the pack's GS memory.
+// PLACEHOLDER: the shot pack's texture is taken to be one 64 x 64 16-bit image at the start of
+// the pack's GS memory (with its 0x1000-byte header it fits the pack's 0x3380-byte entry).
 const TavTexEntry ShotTextureTable[2] = {
-    {2, 2, 0, 0, 7, 6, 0, 0, 0, 0, 0},
+    {1, 2, 0, 0, 6, 6, 0, 0, 0, 0, 0},
     {},
 };
 

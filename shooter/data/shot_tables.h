@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "shooter/core/base/pack.h"
 #include "shooter/tav/nltexture.h"
+
+// The shot pack "BULLET" (ETC00): the model block POL_BUL and the texture pack BULLET.
+constexpr int kShotPackEntries = 2;
+extern const PackEntry ShotPackEntries[kShotPackEntries];
+extern const PackName ShotPackNames[kShotPackEntries + 1];
 
 // Byte offsets of the 32 shot models (one per shot kind) and of the 16 further objects.
 extern const uint32_t ShotModelOffsets[32];

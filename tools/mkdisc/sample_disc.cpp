@@ -3,6 +3,7 @@
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -18,6 +19,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterPacks(tree);
   AddShooterStages(tree);
   AddKindPacks(tree);
+  AddShooterCommonAssets(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

@@ -74,9 +74,7 @@ constexpr float kRing = 4096.0f;
 constexpr float kSpeeds60[kShotSpeeds] = {25, 25, 25, 30, 30, 2, 2, 22, 2, 3, 4, 5,
                                           6, 4, -3.5f, -20.5f, 1, 1.5f, 2, 2.5f, 2, 4, 2};
 
-const PackEntry kShotPackEntries[2] = {{0x40, 0x41a00}, {0x41a40, 0x3380}};
-const PackName kShotPackNames[3] = {{"POL_BUL"}, {"BULLET"}, {"BULLET_LS"}};
-void* g_shotPackOutputs[2];
+void* g_shotPackOutputs[kShotPackEntries];
 
 ShotList& ListOf(int kind) { return kind < kFirstEnemyShot ? PlayerShots : EnemyShots; }
 
@@ -139,7 +137,7 @@ void ShiftAll(float dx) {
 
 void LoadShots() {
   LoadPack("cdrom0:\\TELVO\\ETC00\\BULLET.BIN;1",
-           PackDirectory{kShotPackEntries, kShotPackNames, g_shotPackOutputs, 2});
+           PackDirectory{ShotPackEntries, ShotPackNames, g_shotPackOutputs, kShotPackEntries});
   PackBlock models{}, texture{};
   FindPackEntry(&models, "cdrom0:\\TELVO\\ETC\\BIN\\POL_BUL.BIN;1");
   ShotModelBlock = models.block;

@@ -15,3 +15,4 @@ int32_t ContinueTimer = 0;
 int32_t ContinueChoice = 0;
 int32_t ContinueWindow = 0;
 int32_t StageClearDone = 0;
+int32_t PauseSePending = 0;

@@ -34,6 +34,8 @@ extern int32_t ContinueChoice;
 extern int32_t ContinueWindow;
 // The last result of the stage-clear sequence; 0 outside state 9.
 extern int32_t StageClearDone;
+// 1 when the shot or equip code asks for the pause sound; the paused stage loop plays it.
+extern int32_t PauseSePending;
 
 // The GameState values.
 enum : int32_t {

@@ -3,19 +3,29 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/draw/fade.h"
+#include "shooter/core/draw/font.h"
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/ship/effects.h"
+#include "shooter/core/ship/hud.h"
+#include "shooter/core/ship/particles.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/music.h"
+#include "shooter/core/stage/game_assets.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/core/world/loadscene.h"
+#include "shooter/core/world/motion.h"
+#include "shooter/data/stage_view.h"
+#include "shooter/tav/nllight.h"
+#include "shooter/tav/nlobjput.h"
+#include "shooter/tav/nlsys.h"
 
 StageLoopLinkTable StageLoopLinks;
 
@@ -33,6 +43,30 @@ constexpr int kGameOverMusic = 10;
 constexpr int kShipExplosionEffect = 5;
 constexpr int kRoundCap = 98;
 constexpr int kContinueSeconds = 10;
+constexpr int32_t kSceneGameWord = 3;  // SceneState of NORMAL and ARCADE play
+constexpr uint32_t kBlack = 0x80000000u;
+constexpr int kInvincibleOnSe = 24;
+constexpr int kInvincibleOffSe = 13;
+constexpr int kPauseSe = 30;
+// The invincibility toggle while paused: L1, L2 and R1 held with R2 up, and TRIANGLE and SQUARE
+// pressed on the same frame.
+constexpr uint16_t kCheatHeld = kPadL1 | kPadL2 | kPadR1;
+constexpr uint16_t kCheatUp = kPadR2;
+constexpr uint16_t kCheatPressed = kPadTriangle | kPadSquare;
+// The ARCADE fly-in's fixed camera depths and heights.
+constexpr float kArcadeEyeZ = 1850.0f, kArcadeTargetZ = 150.0f;
+constexpr float kArcadeFirstY = 280.0f, kArcadeLaterY = 299.0f;
+constexpr float kArcadeStartX = 1200.0f, kArcadeShipY = 288.0f;
+constexpr int kLastPathPoint = 299;
+
+// The fly-in's path cursors (eye, target, ship) and the frames of a jump-in.
+int g_flyCursor[3];
+int g_flyFrames;
+
+void ResetFlyIn() {
+  g_flyCursor[0] = g_flyCursor[1] = g_flyCursor[2] = 0;
+  g_flyFrames = 0;
+}
 
 bool StartPressed() { return (GamePads[0].pressed & kPadStart) != 0; }
 
@@ -56,12 +90,32 @@ int32_t StageStartCoinKind() {
   return StageIndex >= 0 && StageIndex < 12 ? BaseCoinKindStart[StageIndex] : 0;
 }
 
-// The stage's music: the boss-rush stage plays its own or the boss's, stage 0 its intro in the
-// first round, every other stage its own.
-int StageMusic() {
-  if (StageIndex == kBossRushStage) return BossRushMusic == 1 ? 0 : kBossMusic;
-  if (StageIndex == 0 && RoundCount == 0) return kIntroMusic;
-  return 0;
+// A music request: a scene id and its second argument (two rows given directly).
+struct MusicChoice {
+  int id, second;
+};
+// Stage 4 plays its own music with the country setting 0, else rows 46 and 47.
+constexpr MusicChoice kStage4Export{46, 47};
+
+// The stage's music at its start: the boss-rush stage plays its own or the boss's, stage 0 its
+// intro in the first round, every other stage its own.
+MusicChoice StageMusic() {
+  if (StageIndex == kBossRushStage) return {BossRushMusic == 1 ? 0 : kBossMusic, 0};
+  if (StageIndex == 4 && CountrySetting != 0) return kStage4Export;
+  if (StageIndex == 0 && RoundCount == 0) return {kIntroMusic, 0};
+  return {0, 0};
+}
+
+// The music after a ship loss (or a continue): the boss-rush stage's own when its music word is
+// set, else the boss's unless the shop opens first (a continue always takes the boss's).
+void RequestRestartMusic(bool continuing) {
+  if (StageIndex == kBossRushStage) {
+    if (!continuing && BossRushMusic == 1) RequestMusic(0, 0);
+    else if (continuing || Money == 0) RequestMusic(kBossMusic, 0);
+    return;
+  }
+  const MusicChoice m = StageIndex == 4 && CountrySetting != 0 ? kStage4Export : MusicChoice{0, 0};
+  RequestMusic(m.id, m.second);
 }
 
 void CountRound() {
@@ -76,7 +130,23 @@ void CountRound() {
   if (RoundCount > kRoundCap) RoundCount = kRoundCap;
 }
 
+// The fade drawn and reset, and the screen cleared to black, as a game or a boss rush ends.
+void ClearScreenToBlack() {
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  FadeDraw();
+  nlSceneClear(kBlack, kBlack, kBlack);
+  nlSceneEnd();
+  FadeReset();
+}
+
+void ResetRunGalleryMasks() {
+  uint32_t low = 0, high = 0;
+  StageLoopLinks.savedGalleryMasks(&low, &high);
+  ResetItemMasks(low, high);
+}
+
 void EnterGameOver() {
+  StageLoopLinks.resetGameOverObjects();
   RequestMusic(kGameOverMusic, 0);
   ContinueWindow = 0;
   StateTimer = 0;
@@ -85,14 +155,16 @@ void EnterGameOver() {
 
 // What a respawn and a continue share: the ship and camera back at the start, the stage's own
 // music, and the respawn state (the shop first in the boss-rush stage with money).
-void RestartShip() {
+void RestartShip(bool continuing) {
   FreePlayerShots();
   FreeEnemyShots();
   FreeAllEffects();
+  EffectClear(5);
+  EffectClear(3);
   CaptionAlpha = 1.0f;
   InitShip();
   InitStageCamera();
-  RequestMusic(StageIndex == kBossRushStage ? kBossMusic : 0, 0);
+  RequestRestartMusic(continuing);
   if (StageIndex == kBossRushStage && Money != 0) {
     GameState = kShop;
     StageLoopLinks.openShop();
@@ -113,6 +185,9 @@ void GameStart() {
   Lives = StageLoopLinks.livesSetting();
   GameLevel = StageLoopLinks.levelSetting();
   Score = 0;
+  HighScore = StageLoopLinks.rankingTopScore(PlayMode);
+  ShopMusicFlag = 0;
+  StageLoopLinks.resetBalloon();
   StageIndex = 0;
   GameState = PlayMode == kChallengePlay ? kChallengeHub : kStageStart;
   StageLoopLinks.setRankingPending(1);
@@ -121,6 +196,7 @@ void GameStart() {
 
 void StageStart() {
   DrawnState = kStageStart;
+  StageLoopLinks.setDefaultView();
   CaptionAlpha = 1.0f;
   CaptionClock = 0;
   BossPhase = 0;
@@ -129,13 +205,17 @@ void StageStart() {
   PauseState = 0;
   BossArenaLock = 0;
   SpawnClock = StageClock = 0;
+  StageLoopLinks.resetBossRushWords();
   BaseHoldTimer = BaseHoldStart();
   CountRound();
   BaseCoinKind = StageStartCoinKind();
   SetupFireLevels();
   AddShotHeadStart();
   PickLoadingScene();
+  if (PlayMode == kChallengePlay) ResetRunGalleryMasks();
+  ShopMusicFlag = 0;
   BossEntryPhase = 0;
+  ResetFlyIn();
   GameState = kLoading;
   RunLoaderBody(RunStageLoad);
 }
@@ -152,15 +232,73 @@ void Loading() {
   } else {
     GameState = kFlyIn;
   }
-  QueueMusic(StageMusic(), 0);
+  const MusicChoice music = StageMusic();
+  QueueMusic(music.id, music.second);
   InitShip();
   InitStageCamera();
+  StageLoopLinks.setDefaultView();
   UpdateCamera();
+}
+
+void PlaceShip(const float at[3]) {
+  Ship.x = at[0];
+  Ship.y = at[1];
+  Ship.z = at[2];
+}
+
+// One point of each entry path; 1 when the ship's path has ended.
+int FollowEntryPaths(CameraRecord& cam, int ship_path) {
+  NextPathPoint(cam.eye, ship_path - 2, &g_flyCursor[0]);
+  NextPathPoint(cam.target, ship_path - 1, &g_flyCursor[1]);
+  float at[3];
+  if (NextPathPoint(at, ship_path, &g_flyCursor[2]) != 0) return 1;
+  PlaceShip(at);
+  return 0;
+}
+
+// ARCADE play: the first round of stage 0 flies the ship in under a level camera; every other
+// start jumps to the paths' ends and holds for a second.
+int ArcadeFlyIn(CameraRecord& cam, int ship_path) {
+  int done;
+  if (StageIndex == 0 && RoundCount == 0) {
+    float at[3];
+    done = NextPathPoint(at, ship_path, &g_flyCursor[2]);
+    if (done == 0) PlaceShip(at);
+    cam.eye[0] = cam.target[0] = Ship.x;
+    cam.eye[1] = cam.target[1] = kArcadeFirstY;
+  } else {
+    if (StageIndex == 0) {
+      const float at[3] = {kArcadeStartX, kArcadeShipY, 0.0f};
+      PlaceShip(at);
+      cam.eye[0] = cam.target[0] = kArcadeStartX;
+      cam.eye[1] = cam.target[1] = kArcadeLaterY;
+    } else {
+      int last = kLastPathPoint;
+      NextPathPoint(cam.eye, ship_path - 2, &last);
+      last = kLastPathPoint;
+      NextPathPoint(cam.target, ship_path - 1, &last);
+      last = kLastPathPoint;
+      float at[3];
+      if (NextPathPoint(at, ship_path, &last) == 0) PlaceShip(at);
+    }
+    done = ++g_flyFrames >= FrameRate ? 1 : 0;
+  }
+  cam.eye[2] = kArcadeEyeZ;
+  cam.target[2] = kArcadeTargetZ;
+  return done;
 }
 
 void FlyIn() {
   DrawnState = kFlyIn;
-  if (StageLoopLinks.flyIn() != 0) GameState = kWavePlay;
+  CameraRecord& cam = CameraRecords[CurrentCamera];
+  const int ship_path = 3 * StageIndex + 2;
+  const int done = PlayMode == kArcadePlay ? ArcadeFlyIn(cam, ship_path)
+                                           : FollowEntryPaths(cam, ship_path);
+  UpdateCamera();
+  if (done == 0) return;
+  GameState = kWavePlay;
+  if (StageIndex == kBossRushStage && StageLoopLinks.shopEquipRequest() == 1) PauseState = 2;
+  ResetFlyIn();
 }
 
 void WavePlay() {
@@ -231,7 +369,9 @@ void StageClear() {
   FreeEnemyShots();
   FreePlayerShots();
   FreeAllEffects();
-  StageLoopLinks.endStage();
+  EffectClearAll();
+  nlFogReset();
+  EndStage();
   StageClearDone = 0;
 }
 
@@ -251,17 +391,22 @@ void ShipExplosion() {
   DrawnState = kShipExplosion;
   CaptionAlpha = 0.0f;
   if (WaitShipBurst() == 0) return;
+  StageLoopLinks.resetBossRushWords();
   BossArenaLock = 0;
   --Lives;
   ResetShipMotions();
+  FreeAllPopups();
   BossEntryPhase = 0;
+  ResetRunGalleryMasks();
   if (Lives <= 0) {
     if (PlayMode == kChallengePlay || StageLoopLinks.continueSetting() == 1) GameState = kContinue;
     else EnterGameOver();
   } else {
     FreeNonBaseGroups();
     if (StageIndex != kBossRushStage) ResetBases(StageIndex);
-    RestartShip();
+    RestartShip(false);
+    if (StageLoopLinks.balloonActive() != 0) StageLoopLinks.removeBalloon();
+    else StageLoopLinks.setBalloonThreshold();
   }
   StateTimer = 0;
 }
@@ -281,6 +426,8 @@ void Respawn() {
 void GameOver() {
   DrawnState = kGameOver;
   if (StateTimer < 601) {
+    if (StateTimer < 540) StageLoopLinks.moveGameOverObjects();
+    else StageLoopLinks.dropGameOverObjects();
     ++StateTimer;
     return;
   }
@@ -289,17 +436,71 @@ void GameOver() {
     return;
   }
   StopMusic();
+  ClearScreenToBlack();
   FreeAllEnemyGroups();
   FreeEnemyShots();
   FreePlayerShots();
   FreeAllEffects();
   FreeAllCoins();
+  FreeAllPopups();
   StageLoopLinks.stageUnloadAll();
+  StageLoopLinks.freeShop();
+  UnloadShotModel();
+  FreeStageMotions();
+  FreeAllButKept();
+  DropTemporaryKeeps();
   GameState = kGameStart;
   BossRushActive = 0;
   SceneState = 7;
+  StageLoopLinks.resetBossRushWords();
+  BossRushMusic = 0;
   PauseState = 0;
   LateBossFlag = 0;
+  StageLoopLinks.resetStockAndMoney();
+}
+
+// CHALLENGE play's "try again": the round restarts from its fly-in with fresh bases, the bank's
+// money and one life.
+void TryAgain() {
+  StageLoopLinks.resetBalloon();
+  FreeAllEnemyGroups();
+  if (StageIndex != kBossRushStage) {
+    const int kind = StageLoopLinks.stageBaseKind();
+    for (int i = 0; i < kBaseGroups; ++i) CreateEnemyGroup(kind);
+    ResetBasePositionsX(StageIndex);
+  }
+  FreePlayerShots();
+  FreeEnemyShots();
+  FreeAllCoins();
+  FreeAllPopups();
+  FreeAllEffects();
+  for (int row : {5, 8, 3}) EffectClear(row);
+  InitStageCamera();
+  Lives = 1;
+  StageLoopLinks.setDefaultView();
+  InitShip();
+  CaptionAlpha = 1.0f;
+  LoaderBusy = 0;
+  ResetRoundTimeline();
+  Score = 0;
+  Money = MoneyEarned = StageLoopLinks.bank();
+  StageLoopLinks.removeBalloon();
+  GameState = kFlyIn;
+  StateTimer = PauseState = BossArenaLock = SpawnClock = StageClock = 0;
+  BaseHoldTimer = BaseHoldStart();
+  BaseCoinKind = StageStartCoinKind();
+  BossEntryPhase = 0;
+  ResetFlyIn();
+  if (StageIndex == kBossRushStage && Money != 0) {
+    GameState = kShop;
+    StageLoopLinks.openShop();
+  } else {
+    const MusicChoice music = StageMusic();
+    RequestMusic(music.id, music.second);
+  }
+  ContinueTimer = ContinueWindow = 0;
+  StageLoopLinks.resetBossRushWords();
+  BossRushMusic = 0;
 }
 
 void Continue() {
@@ -308,7 +509,6 @@ void Continue() {
     EnterGameOver();
     return;
   }
-  StageLoopLinks.drawContinue();
   ++ContinueTimer;
   ContinueWindow = 1;
   const uint16_t pressed = GamePads[0].pressed;
@@ -317,11 +517,14 @@ void Continue() {
   if ((pressed & (kPadCross | kPadCircle)) == 0) return;
   if (ContinueChoice == 1) {
     EnterGameOver();
+  } else if (PlayMode == kChallengePlay) {
+    TryAgain();
   } else {
     Score = 0;
     Lives = StageLoopLinks.livesSetting();
     FreeNonBaseGroups();
-    RestartShip();
+    EffectClear(8);
+    RestartShip(true);
     ContinueTimer = StateTimer = ContinueWindow = 0;
   }
   ContinueChoice = 0;
@@ -353,22 +556,218 @@ const StateHandler kStateHandlers[20] = {
 
 void TogglePause() {
   if (!PauseToggleState(GameState) || !StartPressed()) return;
-  if (PauseState == 0) PauseState = 1;
-  else if (PauseState == 1) PauseState = 0;
+  if (StageIndex == kBossRushStage && StageLoopLinks.bossRushHold() > 0) return;
+  if (PauseState == 0) {
+    PauseState = 1;
+    PauseAllMotions();
+  } else if (PauseState == 1) {
+    PauseState = 0;
+    ResumeAllMotions();
+  }
+}
+
+void PausedButtons() {
+  if (PauseState != 1) return;
+  const PadRecord& pad = GamePads[0];
+  if ((pad.current & kCheatHeld) == kCheatHeld && (pad.current & kCheatUp) == 0 &&
+      (pad.pressed & kCheatPressed) == kCheatPressed) {
+    Ship.invincible = Ship.invincible == 0 ? 1 : 0;
+    StageLoopLinks.playSe(Ship.invincible == 1 ? kInvincibleOnSe : kInvincibleOffSe, 1);
+  }
+  if (PauseSePending == 1) {
+    StageLoopLinks.playSe(kPauseSe, 5);
+    PauseSePending = 0;
+  }
+}
+
+void ClearToStageColour() {
+  if (StageIndex < 0 || StageIndex >= kStages) return;
+  const uint64_t colour = StageViewTable[StageIndex].clearColour;
+  if (colour == ~uint64_t(0)) return;
+  const auto rgba = static_cast<uint32_t>(colour);
+  nlSceneClear(rgba, rgba, rgba);
+}
+
+void SetMotionsPaused(MotionPlayer* const* players, bool paused) {
+  for (int i = 0; i < kShipMotionPlayers && players[i] != nullptr; ++i) {
+    if (paused) players[i]->flags |= kMotionPaused;
+    else players[i]->flags &= ~uint32_t(kMotionPaused);
+  }
+}
+
+void SetAllMotionsPaused(bool paused) {
+  SetMotionsPaused(Ship.motions, paused);
+  for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next) {
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) SetMotionsPaused(m->motions, paused);
+  }
 }
 
 }  // namespace
 
 void RunGameState() {
   TogglePause();
+  PausedButtons();
+  ClearShotHitFlags();
   if (GameState >= 0 && GameState < 20) kStateHandlers[GameState]();
 }
 
 void GameLoop() {
+  ClearToStageColour();  // the frame starts with the stage's fill colour
   RunGameState();
   if (DrawsStage(GameState) && DrawnState != kGameStart && DrawnState != kStageStart &&
       DrawnState != kLoading) {
+    nlSceneBegin(nlEnvGetDefault(), 0);
+    nlObjPutReset();
     DrawGame();
+    nlObjPutFlush();
+    nlSceneEnd();
+    nlSceneClearZ();
+  }
+  RemoveLaserShots();
+}
+
+int NextNormalStage(int stage, int labPurchases) {
+  // After stages 6, 8, 9 and 10 the next extra round when its lab bit is set, else the rush.
+  const struct {
+    int after, bit, next;
+  } extras[] = {{6, 0x1, 8}, {8, 0x2, 9}, {9, 0x4, 10}, {10, 0x8, 11}};
+  if (stage >= 0 && stage <= 5) return stage + 1;
+  if (stage == 11) return kBossRushStage;
+  for (const auto& e : extras) {
+    if (stage == e.after) return (labPurchases & e.bit) != 0 ? e.next : kBossRushStage;
+  }
+  return -1;
+}
+
+namespace {
+
+// After the boss rush in NORMAL play: the ending when all twelve rounds were played, else the
+// save scene.
+void EndNormalGame() {
+  BossRushActive = 0;
+  GameState = kGameStart;
+  StageLoopLinks.freeShop();
+  UnloadShotModel();
+  if (RoundCount == 11) {
+    GameState = kEnding;
+  } else {
+    SceneState = 7;
+    StageLoopLinks.resetStockAndMoney();
+  }
+  ClearScreenToBlack();
+  FreeAllButKept();
+  DropTemporaryKeeps();
+}
+
+// The end of a CHALLENGE round: the money goes to the bank, the run's gallery finds to the save,
+// and the game hands over to the save scene with everything reset.
+void EndChallengeRound() {
+  GameState = kGameStart;
+  StageLoopLinks.setBank(Money);
+  StageLoopLinks.mergeGalleryMasks(ItemRunMask[0], ItemRunMask[1]);
+  StopMusic();
+  StageLoopLinks.resetStockAndMoney();
+  SceneState = 7;
+  EquipBomb = 6;
+  EquipShot = EquipEngine = 0;
+  BossRushActive = LateBossFlag = StateTimer = 0;
+  ResetShipMotions();
+  StageLoopLinks.resetBalloon();
+  ContinueTimer = 0;
+  StageLoopLinks.setRankingPending(1);
+  StageLoopLinks.freeShop();
+  UnloadShotModel();
+  FreeStageMotions();
+  FreeAllButKept();
+  DropTemporaryKeeps();
+}
+
+}  // namespace
+
+void EndStage() {
+  FreeAllEnemyGroups();
+  FreeEnemyShots();
+  FreePlayerShots();
+  FreeAllEffects();
+  EffectClearAll();
+  FreeAllCoins();
+  FreeAllPopups();
+  StageLoopLinks.stageUnloadAll();
+  ShopMusicFlag = 0;
+  FreeAllButKept();
+  ResetShipMotions();
+  StageLoopLinks.resetBossRushWords();
+  if (SceneState == kSceneGameWord && PlayMode == kArcadePlay) {
+    GameState = kStageStart;
+    if (StageIndex != kBossRushStage) {
+      ++StageIndex;
+      return;
+    }
+    StageIndex = 0;
+    LoopFlag = 1;
+    BossRushActive = 0;
+    FreeAllButKept();
+    ClearScreenToBlack();
+  } else if (SceneState == kSceneGameWord && PlayMode == kNormalPlay) {
+    const int next = NextNormalStage(StageIndex, StageLoopLinks.labPurchases());
+    if (next < 0) {
+      EndNormalGame();
+    } else {
+      StageIndex = next;
+      GameState = kStageStart;
+    }
+  } else {
+    EndChallengeRound();
+  }
+}
+
+void PauseAllMotions() { SetAllMotionsPaused(true); }
+void ResumeAllMotions() { SetAllMotionsPaused(false); }
+
+void AddFinalBonus() {
+  if (StageLoopLinks.continueSetting() == 1) return;
+  const int64_t score = int64_t(Score) + int64_t(Lives) * 1000000 + int64_t(Money) * 10;
+  Score = score >= kScoreCap ? kScoreCap : int32_t(score);
+  Money = 0;
+  Lives = 1;
+  StageLoopLinks.resetBalloon();
+}
+
+void StartGameAtStage(int stage) {
+  PlayMode = kNormalPlay;
+  SceneState = kSceneGameWord;
+  GameStart();
+  StageIndex = stage;
+  GameState = kStageStart;
+}
+
+void DrawContinueText() {
+  const auto text = [](const char* s, float x, float y, int row) {
+    TextStyle style{x, y, uint8_t(row), {}, 0.0f, 1.0f, 1.0f, 1.0f};
+    DrawText(s, &style);
+  };
+  if (PlayMode == kChallengePlay) text("TRY AGAIN ?", 232, 224, 1);
+  else text("CONTINUE ?", 240, 224, 1);
+  text("TIME", 296, 240, 3);
+  TextStyle number{264, 240, 0, {}, 0.0f, 1.0f, 1.0f, 1.0f};
+  DrawNumber((kContinueSeconds * FrameRate - ContinueTimer) / FrameRate, &number);
+  text("YES", 264, 272, ContinueChoice == 0 ? 4 : 6);
+  text("NO", 344, 272, ContinueChoice == 1 ? 4 : 6);
+}
+
+void DrawContinueWindow() {
+  // Each row: its y, its y stretch and its three glyphs (left, middle 11 times wide, right).
+  const struct {
+    float y, scaleY;
+    const char* glyphs;
+  } rows[3] = {{208, 1, "bce"}, {224, 4, "fgh"}, {288, 1, "ijk"}};
+  const float xs[3] = {216, 232, 408}, scaleX[3] = {1, 11, 1};
+  for (const auto& row : rows) {
+    for (int i = 0; i < 3; ++i) {
+      const char glyph[2] = {row.glyphs[i], 0};
+      TextStyle style{xs[i], row.y, 7, {}, 0.0f, 0.7f, scaleX[i], row.scaleY};
+      DrawText(glyph, &style);
+    }
   }
 }
 
@@ -387,6 +786,7 @@ void UpdateGame() {
   UpdateShots();
   UpdateCoins();
   ThinkEnemyGroups();
+  UpdatePopups();
   StageLoopLinks.updateBalloon();
   StageLoopLinks.updateWeaponStock();
   if (SpawnClock < kClockLimit) {
@@ -407,8 +807,18 @@ void DrawGame() {
     StageLoopLinks.drawBalloon();
   }
   if (GameState != kShipExplosion && GameState != kGameOver && GameState != kContinue) DrawShip();
-  StageLoopLinks.drawHud();
-  if (PauseState == 1) StageLoopLinks.drawPause();
+  if (GameState == kGameOver && StateTimer < 901) StageLoopLinks.drawGameOverObjects();
+  DrawHud();
+  DrawPopups();
+  DrawStageCaption();
+  DrawBaseRadar();
+  if (GameState != kGameOver && GameState != kContinue) UpdateEffects();
+  if (PauseState == 2) StageLoopLinks.drawEquipMenu();
+  else if (PauseState == 1) DrawPauseOrGameOver(1);
+  if (ContinueWindow == 1) {
+    DrawContinueWindow();
+    DrawContinueText();
+  }
 }
 
 void RunStageLoad(void*) {

@@ -15,18 +15,30 @@ struct EnemyMember;
 
 #define STAGE_LOOP_LINKS(X)                                                                      \
   X(loadGameAssets, void (*)())   /* the shot, shop and effect packs and the built-in models */ \
+  X(loadShop, void (*)())         /* the shop's pack, kept temporarily */                      \
   X(stageLoadBody, void (*)())    /* the stage table's loader-thread routine of StageIndex */  \
   X(stageFrameHook, void (*)())   /* the stage table's per-frame hook */                       \
   X(stageDraw, void (*)())        /* the stage table's draw routine */                         \
   X(stageUnloadAll, void (*)())   /* the stage table's unload-all routine */                   \
+  X(stageBaseKind, int (*)())     /* the stage table's base kind of StageIndex */              \
+  X(resetBossRushWords, void (*)()) /* the boss rush's progress, hold and music words := 0 */  \
+  X(bossRushHold, int (*)())      /* > 0 while the boss rush holds the game (START ignored) */ \
   X(runStageClear, int (*)())     /* the stage-clear sequence; 1 when it is done */            \
-  X(endStage, void (*)())         /* frees the stage and chooses what follows */               \
-  X(flyIn, int (*)())             /* one frame of the entry paths; 1 when the ship's ends */    \
   X(openShop, void (*)())                                                                      \
   X(runShop, void (*)())          /* the shop's per-frame run, which sets the next state */    \
+  X(shopEquipRequest, int (*)())  /* 1 when the shop asked for the equip menu */              \
+  X(bank, int (*)())              /* CHALLENGE play's money carried between rounds */         \
+  X(setBank, void (*)(int))                                                                    \
+  X(labPurchases, int (*)())      /* the lab purchase bits that open the extra rounds */      \
+  X(savedGalleryMasks, void (*)(uint32_t* low, uint32_t* high))                                \
+  X(mergeGalleryMasks, void (*)(uint32_t low, uint32_t high)) /* ORed into the saved ones */   \
+  X(resetStockAndMoney, void (*)())                                                            \
+  X(freeShop, void (*)())                                                                      \
   X(runEquipMenu, void (*)())                                                                  \
+  X(drawEquipMenu, void (*)())                                                                 \
   X(runChallengeHub, void (*)())                                                               \
   X(runRanking, void (*)())                                                                    \
+  X(rankingTopScore, int32_t (*)(int32_t playMode)) /* the top row of the mode's ranking */ \
   X(rankingPending, int (*)())    /* 1 from game start until the ranking screen has run */     \
   X(setRankingPending, void (*)(int))                                                          \
   X(runEnding, void (*)())                                                                     \
@@ -34,10 +46,16 @@ struct EnemyMember;
   X(updateBalloon, void (*)())                                                                 \
   X(drawBalloon, void (*)())                                                                   \
   X(balloonActive, int (*)())                                                                  \
+  X(resetBalloon, void (*)())     /* the balloon and shop-visit words, threshold 2000 */       \
+  X(removeBalloon, void (*)())                                                                 \
+  X(setBalloonThreshold, void (*)())                                                           \
   X(updateWeaponStock, void (*)())                                                             \
-  X(drawHud, void (*)())          /* the HUD, pop-ups, stage caption and second layer */       \
-  X(drawPause, void (*)())        /* the pause or game-over words */                           \
-  X(drawContinue, void (*)())     /* the continue screen's text and window */                  \
+  X(resetGameOverObjects, void (*)())                                                          \
+  X(moveGameOverObjects, void (*)())                                                           \
+  X(dropGameOverObjects, void (*)())                                                           \
+  X(drawGameOverObjects, void (*)())                                                           \
+  X(playSe, void (*)(int number, int second))  /* the stage loop's sound effects */         \
+  X(setDefaultView, void (*)())   /* the start-up's default lights and view */                 \
   X(musicSilent, int (*)())       /* 1 when no music plays */                                 \
   X(livesSetting, int (*)())      /* the settings' lives */                                   \
   X(levelSetting, int (*)())      /* the settings' game level */                              \
@@ -48,7 +66,7 @@ extern StageLoopLinkTable StageLoopLinks;
 // The coin kind a destroyed base drops at the start of each stage.
 extern const int32_t BaseCoinKindStart[12];
 
-// The scene handler of stage play: RunGameState, then DrawGame in the states that show the
+// The scene handler of stage play: the stage's fill colour, RunGameState, then DrawGame in the states that show the
 // stage (2-8, 11-14, 18) unless the handler that ran was 0, 1 or 17.
 void GameLoop();
 // One frame of the state machine without the draw: START's pause toggle in states 4-8 and 14,
@@ -70,3 +88,23 @@ int BossEntryBlocked();
 int32_t BaseHoldStart();
 // One frame of a firing member's fire cadence: the wait, the 49-frame wind-up, the bullet.
 void UpdateEnemyFire(EnemyGroup* group, EnemyMember* member);
+
+// Frees the stage and chooses what follows: the next stage, the boss rush, the ending or the
+// save scene (see the stage order of each play mode in the source).
+void EndStage();
+// The stage that follows `stage` in NORMAL play, given the lab purchase bits; -1 after the boss
+// rush (the game is over).
+int NextNormalStage(int stage, int labPurchases);
+// Sets / clears the paused bit of the ship's motion players (up to its first empty slot) and of
+// every member's of every enemy group.
+void PauseAllMotions();
+void ResumeAllMotions();
+// The end-of-game bonus with the CONTINUE setting off: lives x 1,000,000 + money x 10 added
+// (score capped at 99,999,990), money 0, one life, the balloon words reset.
+void AddFinalBonus();
+// A game started straight at `stage` (0-11): the game start's set-up, then that stage's start.
+void StartGameAtStage(int stage);
+// The continue screen's text: the question, the seconds left, YES and NO.
+void DrawContinueText();
+// The window behind the continue screen: a 3 x 3 frame of font glyphs.
+void DrawContinueWindow();

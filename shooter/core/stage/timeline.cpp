@@ -1,5 +1,6 @@
 #include "shooter/core/stage/timeline.h"
 
+#include "platform/core/console.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
@@ -25,6 +26,8 @@ bool FireDueRow(const SpawnSchedule& schedule) {
   const SpawnRow& row = schedule.rows[TimelineRow];
   if (row.time * static_cast<float>(FrameRate) > static_cast<float>(SpawnClock)) return false;
   const SpawnParamList& list = schedule.params[TimelineRow];
+  platform::Printf("wave %d.%d: kind %d, %d groups at frame %d\n", TimelinePhase, TimelineRow,
+                   row.kind, list.groups, SpawnClock);
   for (int g = 0; g < list.groups; ++g) {
     CurrentSpawnParams = list.params[g];
     CreateEnemyGroup(row.kind);

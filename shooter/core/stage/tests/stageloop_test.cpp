@@ -17,6 +17,8 @@
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/shots.h"
+#include "shooter/core/base/ship_record.h"
+#include "shooter/core/world/motion.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/tests/stage_fixture.h"
 #include "shooter/core/stage/stageloop.h"
@@ -153,7 +155,7 @@ TEST_F(StageLoopTest, StartTogglesPauseOnlyInPlayStates) {
   const struct {
     int32_t state;
     int32_t after;
-  } cases[] = {{kBossFight, 1}, {kBossDefeat, 1}, {kFlyIn, 0}, {kStageClear, 0}, {kShop, 0},
+  } cases[] = {{kBossFight, 1}, {kBossDefeat, 1}, {kContinue, 0}, {kStageClear, 0}, {kShop, 0},
                {kGameOver, 0}, {kChallengeHub, 0}, {kBossRush, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -202,3 +204,113 @@ TEST_F(StageLoopTest, ContinueNoLeadsToGameOverAndYesBackToPlay) {
 }
 
 }  // namespace
+
+int g_continueOn = 0;
+
+TEST_F(StageLoopTest, FinalBonusPaysLivesAndMoneyOnlyWithoutContinues) {
+  StageLoopLinks.continueSetting = [] { return g_continueOn; };
+  const struct {
+    int continueOn;
+    int32_t score, lives, money;
+    int32_t wantScore, wantLives, wantMoney;
+  } cases[] = {
+      {0, 1000, 3, 250, 3003500, 1, 0},
+      {0, 99000000, 2, 0, 99999990, 1, 0},       // capped
+      {0, 5, 90, 99999999, 99999990, 1, 0},       // no overflow on the way to the cap
+      {1, 1000, 3, 250, 1000, 3, 250},            // CONTINUE on: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.score);
+    g_continueOn = c.continueOn;
+    Score = c.score;
+    Lives = c.lives;
+    Money = c.money;
+    AddFinalBonus();
+    EXPECT_EQ(Score, c.wantScore);
+    EXPECT_EQ(Lives, c.wantLives);
+    EXPECT_EQ(Money, c.wantMoney);
+  }
+}
+
+TEST_F(StageLoopTest, PausedShoulderAndFaceButtonsToggleInvincibility) {
+  StageLoopLinks.playSe = Listen;
+  constexpr uint16_t kShoulders = kPadL1 | kPadL2 | kPadR1;
+  const struct {
+    int32_t pause;
+    uint16_t held, pressed;
+    int32_t after;
+  } cases[] = {
+      {1, kShoulders, kPadTriangle | kPadSquare, 1},
+      {1, kShoulders | kPadR2, kPadTriangle | kPadSquare, 0},  // the fourth shoulder is held
+      {1, kPadL1 | kPadL2, kPadTriangle | kPadSquare, 0},
+      {1, kShoulders, kPadTriangle, 0},
+      {0, kShoulders, kPadTriangle | kPadSquare, 0},           // only while paused
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << c.held << " pressed " << c.pressed);
+    GameState = kIdle;
+    PauseState = c.pause;
+    Ship.invincible = 0;
+    g_sounds.clear();
+    GamePads[0].current = c.held;
+    GamePads[0].pressed = c.pressed;
+    RunGameState();
+    EXPECT_EQ(Ship.invincible, c.after);
+    if (c.after == 1) {
+      RunGameState();
+      EXPECT_EQ(Ship.invincible, 0) << "the same buttons again switch it off";
+      EXPECT_EQ(g_sounds, (std::vector<int>{24, 13}));
+    } else {
+      EXPECT_TRUE(g_sounds.empty());
+    }
+  }
+}
+
+TEST_F(StageLoopTest, PauseAndResumeSetAndClearThePausedBitOfEveryMotionPlayer) {
+  MotionPlayer ship[3] = {}, members[2] = {};
+  Ship.motions[0] = &ship[0];
+  Ship.motions[1] = &ship[1];
+  Ship.motions[2] = nullptr;
+  Ship.motions[3] = &ship[2];  // after the first empty slot: left alone
+  CreateEnemyGroup(1);
+  CreateEnemyGroup(1);
+  EnemyGroupHead->firstMember->motions[0] = &members[0];
+  EnemyGroupTail->firstMember->motions[0] = &members[1];
+  members[1].flags = kMotionHold;
+  PauseAllMotions();
+  for (MotionPlayer* p : {&ship[0], &ship[1], &members[0], &members[1]})
+    EXPECT_NE(p->flags & kMotionPaused, 0u);
+  EXPECT_EQ(ship[2].flags, 0u);
+  ResumeAllMotions();
+  for (MotionPlayer* p : {&ship[0], &ship[1], &members[0]}) EXPECT_EQ(p->flags, 0u);
+  EXPECT_EQ(members[1].flags, uint32_t(kMotionHold)) << "only the paused bit changes";
+  for (MotionPlayer*& p : Ship.motions) p = nullptr;
+  for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next) g->firstMember->motions[0] = nullptr;
+}
+
+TEST(StageOrder, NormalPlayTakesTheExtraRoundsTheLabOpened) {
+  const struct {
+    int stage, labs, next;
+  } cases[] = {
+      {0, 0, 1}, {5, 0, 6}, {6, 0, kBossRushStage}, {6, 0x1, 8}, {8, 0x1, kBossRushStage},
+      {8, 0x3, 9}, {9, 0x7, 10}, {9, 0x3, kBossRushStage}, {10, 0xf, 11}, {11, 0, kBossRushStage},
+      {kBossRushStage, 0xf, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextNormalStage(c.stage, c.labs), c.next) << "after " << c.stage << " labs " << c.labs;
+  }
+}
+
+TEST_F(StageLoopTest, ArcadePlayGoesThroughTheStagesToTheBossRush) {
+  PlayMode = kArcadePlay;
+  SceneState = 3;
+  for (int stage = 0; stage < kBossRushStage; ++stage) {
+    StageIndex = stage;
+    GameState = kStageClear;
+    CreateEnemyGroup(1);
+    EndStage();
+    EXPECT_EQ(StageIndex, stage + 1);
+    EXPECT_EQ(GameState, kStageStart);
+    EXPECT_EQ(EnemyGroupHead, nullptr) << "the stage's groups are freed";
+  }
+}
