@@ -102,8 +102,7 @@ void WireSaveData() {
   SaveImageLinks.record_insert_lap = InsertLap;
   SaveImageLinks.record_get_stage_score = myCF_Record_GetStageScore;
   SaveImageLinks.record_set_stage_score = myCF_Record_SetStageScore;
-  // The stage script, which the saved position depends on, is not built yet.
-  PLATFORM_LINK_NOT_BUILT(SaveImageLinks, progress_get_script_pos_for_save);
+  SaveImageLinks.progress_get_script_pos_for_save = myCF_Progress_GetScriptPosForSave;
   SaveImageLinks.progress_set_script_pos = myCF_Progress_SetScriptPos;
   SaveImageLinks.progress_get_car_limit_shown = myCF_Progress_GetCarLimitShown;
   SaveImageLinks.progress_set_car_limit_shown = myCF_Progress_SetCarLimitShown;
@@ -181,8 +180,7 @@ void WireFrontEnd() {
   myCF_FrontEndLinks.set_player = myCF_SetPlayer;
   myCF_FrontEndLinks.set_car = myCF_SetCar;
   myCF_FrontEndLinks.set_colour = myCF_SetColour;
-  // The stage standings' round points are not built yet.
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, round_points);
+  myCF_FrontEndLinks.round_points = myCF_Record_GetRoundPoints;
   myCF_FrontEndLinks.sum_stage_rounds = myCF_Record_SumStageRounds;
   myCF_FrontEndLinks.wait_vblank = WaitVblank;
 
