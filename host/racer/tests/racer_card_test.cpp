@@ -409,4 +409,40 @@ TEST_F(RacerCardTest, TheWindowShowsThePictureAndItsChoicesAsPixels) {
   EXPECT_GT(green(left_chosen), 2 * red(left_chosen));
 }
 
+// The window's pacing: a change asked for "later" 30 frames after a message appeared is let
+// through 50 frames after that; the cursor square's pulse turns every 10 frames between alpha
+// 40 and 128.
+TEST_F(RacerCardTest, TheWindowPacesLaterChangesAndPulsesItsCursor) {
+  int frames_to_apply = -1;
+  std::vector<int> alphas;
+  const platform::RunResult r = Boot([&] {
+    myMemcard_Begin();
+    myMemcard_Start(kMcOpSave);
+    myMemcard.state = uint16_t(kMcStAsk1);
+    myMemcard.next_state = int16_t(kMcStAsk1);
+    myMemcard.transition = kMcTransAtOnce;
+    ASSERT_EQ(myMemcard_WindowStep(), 1);  // message 31 appears
+    ASSERT_EQ(myMemcard_WindowMessage(), 31);
+    myMemcard.transition = kMcTransNone;
+    for (int f = 0; f < 30; ++f) ASSERT_EQ(myMemcard_WindowStep(), 0);
+    myMemcard_RequestState(kMcStAsk2, 0);
+    for (int f = 1; f <= 100 && frames_to_apply < 0; ++f)
+      if (myMemcard_WindowStep() == 1) frames_to_apply = f;
+    const myMemcard_WindowRec* w = myMemcard_Window();
+    for (int f = 0; f < 21; ++f) {
+      myMemcard_WindowPulse();
+      alphas.push_back(int(128.0f * w->pulse + 40.0f * (1.0f - w->pulse)));
+    }
+    myMemcard_Close();
+    myMemcard_End();
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(frames_to_apply, 50);
+  ASSERT_EQ(alphas.size(), 21u);
+  EXPECT_EQ(alphas[0], 48);   // 0.1: 12.8 + 36
+  EXPECT_EQ(alphas[9], 128);  // the top, after ten frames
+  EXPECT_EQ(alphas[19], 40);  // the bottom, ten frames later
+  EXPECT_EQ(alphas[20], 48);  // rising again
+}
+
 }  // namespace
