@@ -19,10 +19,12 @@
 #include "racer/core/savedata.h"
 #include "racer/core/sysmain.h"
 #include "racer/data/card_pictures.h"
+#include "racer/frontend/myCF_CardScenes.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
 #include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_Scenes.h"
 #include "racer/frontend/myMemcard.h"
 #include "racer/frontend/myMemcard_Window.h"
 #include "racer/qdx/rhm/rhm_frame.h"
@@ -443,6 +445,37 @@ TEST_F(RacerCardTest, TheWindowPacesLaterChangesAndPulsesItsCursor) {
   EXPECT_EQ(alphas[9], 128);  // the top, after ten frames
   EXPECT_EQ(alphas[19], 40);  // the bottom, ten frames later
   EXPECT_EQ(alphas[20], 48);  // rising again
+}
+
+// The card test menu: buttons pressed together start the last of their operations; the menu
+// comes back when it is done, and leaving the scene keeps the window for the next start.
+TEST_F(RacerCardTest, TheCardTestMenuStartsTheLastPressedOperationAndComesBack) {
+  int32_t op = -1, shown_while_running = -1, shown_after = -1;
+  bool window_kept = false;
+  const platform::RunResult r = Boot([&] {
+    myCF_CardTest_Init();
+    InputState& in = Input.player[0].state;
+    in = InputState{};
+    in.source = kInputSourcePad;
+    in.pressed = kVbTriangle | kVbLeft;
+    myCF_CardTest_Update(0);
+    in = InputState{};
+    op = myMemcard.op;
+    shown_while_running = myCF_CardTest_MenuShown();
+    for (int f = 0; f < kFrameGuard && !myCF_CardTest_MenuShown(); ++f) {
+      myCF_CardTest_Update(0);
+      gs::SyncV(0);
+    }
+    shown_after = myCF_CardTest_MenuShown();
+    myCF_CardTest_Exit();
+    window_kept = myMemcard_Window() != nullptr;
+    myMemcard_Close();
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(op, kMcOpLoad);
+  EXPECT_EQ(shown_while_running, 0);
+  EXPECT_EQ(shown_after, 1);  // the load found no save and ended after its message
+  EXPECT_TRUE(window_kept);
 }
 
 }  // namespace
