@@ -165,7 +165,7 @@ const std::vector<Workload>& Workloads() {
       {"tav-scene", "the render library's test scene (library, VU1, VIF, DMA, GIF, GS)",
        0xd7807f0ec5f9a0f8ull, TavScene, 20},
       {"racer-logo", "the racer's boot logo, every frame of its run",
-       0x94c3181fac75abb9ull, RacerLogo, 0},
+       0xaf90d3461e9c98bfull, RacerLogo, 0},
   };
   return all;
 }

@@ -13,6 +13,7 @@
 #include "racer/core/sound_se.h"
 #include "racer/core/sysmain.h"
 #include "racer/core/wheel.h"
+#include "racer/frontend/myCF_CardScenes.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/MoviePlayer.h"
@@ -22,6 +23,7 @@
 #include "racer/frontend/myCF_Progress.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
+#include "racer/frontend/myMemcard.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
@@ -38,6 +40,8 @@
   X(myCF_FrontEndLinks)      \
   X(myCF_ModelLayerLinks)    \
   X(myCF_ManagerLinks)        \
+  X(myMemcardLinks)          \
+  X(myCF_CardSceneLinks)     \
   X(SysMainLinks)
 
 namespace {
@@ -98,8 +102,7 @@ void WireSaveData() {
   SaveImageLinks.record_insert_lap = InsertLap;
   SaveImageLinks.record_get_stage_score = myCF_Record_GetStageScore;
   SaveImageLinks.record_set_stage_score = myCF_Record_SetStageScore;
-  // The stage script, which the saved position depends on, is not built yet.
-  PLATFORM_LINK_NOT_BUILT(SaveImageLinks, progress_get_script_pos_for_save);
+  SaveImageLinks.progress_get_script_pos_for_save = myCF_Progress_GetScriptPosForSave;
   SaveImageLinks.progress_set_script_pos = myCF_Progress_SetScriptPos;
   SaveImageLinks.progress_get_car_limit_shown = myCF_Progress_GetCarLimitShown;
   SaveImageLinks.progress_set_car_limit_shown = myCF_Progress_SetCarLimitShown;
@@ -132,8 +135,7 @@ void ChangeScene(int32_t scene) { myCF_Manager_ChangeScene(myCF_SceneId(scene));
 
 void WireStartup() {
   SysMainLinks.init_front_end = myCF_InitFrontEnd;
-  // The card operation sequencer and its boot check are not built yet.
-  PLATFORM_LINK_NOT_BUILT(SysMainLinks, boot_card_check);
+  SysMainLinks.boot_card_check = myCF_BootCardCheck;
   SysMainLinks.change_scene = ChangeScene;
   SysMainLinks.logo_show = myCF_Logo_Show;
 }
@@ -178,8 +180,7 @@ void WireFrontEnd() {
   myCF_FrontEndLinks.set_player = myCF_SetPlayer;
   myCF_FrontEndLinks.set_car = myCF_SetCar;
   myCF_FrontEndLinks.set_colour = myCF_SetColour;
-  // The stage standings' round points are not built yet.
-  PLATFORM_LINK_NOT_BUILT(myCF_FrontEndLinks, round_points);
+  myCF_FrontEndLinks.round_points = myCF_Record_GetRoundPoints;
   myCF_FrontEndLinks.sum_stage_rounds = myCF_Record_SumStageRounds;
   myCF_FrontEndLinks.wait_vblank = WaitVblank;
 
@@ -201,6 +202,9 @@ void WireFrontEnd() {
   PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_release_all);
 
   myCF_ManagerLinks.load_se_set = LoadMenuSeSet;
+  myMemcardLinks.play_se = PlayEffect;
+  myCF_CardSceneLinks.load_se_set = LoadMenuSeSet;
+  myCF_CardSceneLinks.sound_service = Sound_Update;
   myCF_ManagerLinks.flush_sound = FlushBothQueues;
   myCF_ManagerLinks.stop_sound = StopAllSound;
   myCF_ManagerLinks.music_idle = MusicIdle;

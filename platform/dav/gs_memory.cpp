@@ -15,6 +15,7 @@ struct Manager {
   // Blocks handed out, by first word.
   std::map<uint32_t, std::unique_ptr<GsBlock>> blocks;
   uint32_t used = 0;
+  uint32_t reserved = 0;  // words below this hold the display's buffers
 };
 
 Manager& M() {
@@ -29,16 +30,20 @@ int StartGsMemory(uint32_t first, uint32_t words) {
   if (words == 0 || uint64_t(first) + words > kGsWords) return 1;
   m.blocks.clear();
   m.used = 0;
+  m.reserved = 0;
   m.first = first;
   m.end = first + words;
   m.started = true;
   return 0;
 }
 
+void SetGsReserved(uint32_t words) { M().reserved = words; }
+
 GsBlock* GsAlloc(uint32_t align, uint32_t words) {
   Manager& m = M();
   if (!m.started || words == 0 || align == 0 || (align & (align - 1)) != 0) return nullptr;
-  uint64_t at = (uint64_t(m.first) + align - 1) & ~uint64_t(align - 1);
+  const uint64_t low = m.first > m.reserved ? m.first : m.reserved;
+  uint64_t at = (low + align - 1) & ~uint64_t(align - 1);
   for (auto it = m.blocks.begin();; ++it) {
     const uint64_t gap_end = it == m.blocks.end() ? m.end : it->first;
     if (at + words <= gap_end) {

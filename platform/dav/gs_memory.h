@@ -23,6 +23,10 @@ constexpr uint32_t kGsBlockWords = 64;   // one 256-byte block
 // Starts (or restarts) the manager over words first .. first + words - 1. Every block handed out
 // before is forgotten. Returns 0; 1 when the range leaves GS memory or is empty.
 int StartGsMemory(uint32_t first, uint32_t words);
+// Words 0 .. words - 1 hold the display's frame buffers and depth buffer (the GS service says so
+// whenever it lays them out): no block is placed there from then on. Blocks handed out before
+// stay where they are.
+void SetGsReserved(uint32_t words);
 // A block of `words` words aligned to `align` words (a power of two). Null when the manager is
 // not started, the arguments are bad (zero size, alignment not a power of two) or no gap fits.
 GsBlock* GsAlloc(uint32_t align, uint32_t words);

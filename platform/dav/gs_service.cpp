@@ -1,5 +1,7 @@
 #include "platform/dav/gs_service.h"
 
+#include "platform/dav/gs_memory.h"
+
 #include <cstring>
 
 #include "platform/core/machine.h"
@@ -93,6 +95,10 @@ int GsSetFrameSize(int32_t width, int32_t height) {
   g.height = height;
   const int ztest = g.zpsm < 0 ? 0 : 2;
   gs::SetDefDBuff(&g.db, g.psm, width, height, ztest, g.zpsm < 0 ? 0 : g.zpsm, 0);
+  // The two frame buffers and the depth buffer lie at the start of GS memory, one after another:
+  // the memory manager keeps its blocks clear of them.
+  const uint32_t w = uint32_t(width), h = uint32_t(height);
+  SetGsReserved(2 * GsImageWords(w, h, g.psm) + (g.zpsm < 0 ? 0 : GsImageWords(w, h, g.zpsm)));
   g.sized = true;
   RebuildClears();
   return 0;

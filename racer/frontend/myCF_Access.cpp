@@ -1,5 +1,7 @@
 #include "racer/frontend/myCF_Access.h"
 
+#include <cstring>
+
 #include "platform/core/machine.h"
 #include "racer/core/settings.h"
 
@@ -29,6 +31,25 @@ void SetInt(int index, int32_t value) {
 // The current player's int of three: car, colour or transmission.
 int PlayerInt(int player0_index) {
   return current_player == 0 ? player0_index : player0_index + (kSetCar1 - kSetCar0);
+}
+
+ResultRecord PlayerResult() {
+  ResultRecord r{};
+  Results_Get(current_player, &r);
+  return r;
+}
+
+RaceViewCar PlayerView() {
+  RaceView v{};
+  RaceView_Get(&v);
+  return current_player >= 0 && current_player < kResultRecords ? v.cars[current_player]
+                                                                 : RaceViewCar{};
+}
+
+RaceView View() {
+  RaceView v{};
+  RaceView_Get(&v);
+  return v;
 }
 
 }  // namespace
@@ -69,3 +90,25 @@ int32_t myCF_CourseToPosition(int32_t course) {
 int32_t myCF_CourseClass(int32_t course) {
   return course >= 0 && course < kCourses ? kCourseClass[course] : -1;
 }
+
+float myCF_GetPlayerCarRadius() {
+  const int32_t car = myCF_GetCar();
+  return car >= 0 && car <= 4 ? 2.0f : 0.0f;
+}
+uint16_t myCF_GetPlayerCarByte() { return uint16_t(PlayerResult().car_byte); }
+uint32_t myCF_GetPlayerCarValue() { return PlayerResult().car_value; }
+uint32_t myCF_GetPlayerSpeed() { return PlayerResult().speed; }
+uint32_t myCF_GetPlayerLapTimer() { return PlayerResult().lap_time; }
+void myCF_GetPlayerLapList(LapList* out) {
+  if (out) *out = PlayerResult().lap_list;
+}
+void myCF_GetPlayerCarPos(float* out) {
+  if (out) std::memcpy(out, PlayerView().position, sizeof(RaceViewCar::position));
+}
+void myCF_GetPlayerCarDir(float* out) {
+  if (out) std::memcpy(out, PlayerView().vector, sizeof(RaceViewCar::vector));
+}
+int32_t myCF_GetPlayerViewInt() { return PlayerView().value; }
+float myCF_GetPlayerViewFloat() { return PlayerView().fvalue; }
+int32_t myCF_GetViewCarCount() { return View().car_count; }
+float myCF_GetViewCourseLength() { return View().course_length; }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct LapList;
+
 int32_t myCF_GetFirstPlayer();   // 0
 int32_t myCF_GetSecondPlayer();  // 1
 void myCF_SetPlayer(int32_t player);
@@ -35,3 +37,18 @@ void myCF_SetStartPos(int32_t time_and_weather);
 int32_t myCF_CourseToPosition(int32_t course);
 int32_t myCF_PositionToCourse(int32_t position);
 int32_t myCF_CourseClass(int32_t course);
+
+// The current player's result record (Results, by the player index) and race view entry.
+// 2.0 when the current player's car is 0..4, else 0.0: the contact radius of course objects.
+float myCF_GetPlayerCarRadius();
+uint16_t myCF_GetPlayerCarByte();
+uint32_t myCF_GetPlayerCarValue();
+uint32_t myCF_GetPlayerSpeed();
+uint32_t myCF_GetPlayerLapTimer();  // the current lap in ms
+void myCF_GetPlayerLapList(LapList* out);
+void myCF_GetPlayerCarPos(float* out);  // four floats
+void myCF_GetPlayerCarDir(float* out);  // four floats
+int32_t myCF_GetPlayerViewInt();
+float myCF_GetPlayerViewFloat();
+int32_t myCF_GetViewCarCount();
+float myCF_GetViewCourseLength();

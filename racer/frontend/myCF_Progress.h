@@ -4,6 +4,7 @@
 // stage races.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct myCF_ProgressState {
@@ -18,6 +19,24 @@ struct myCF_ProgressState {
 };
 extern myCF_ProgressState myCF_Progress;
 
+// The stage script: 120 constant steps. Kinds of a step.
+enum myCF_StageKind : uint8_t {
+  kStepSkip, kStepRoundStart, kStepRace, kStepCarSelect, kStepRoundEnd, kStepCarUnlock,
+  kStepNameInput, kStepEnding, kStepOpponentNames, kStepRememberCar, kStepContinue,
+  kStepAutoSave, kStepReset,
+};
+struct myCF_StageStep {
+  uint8_t kind;        // myCF_StageKind
+  uint8_t course;      // 255 for none
+  uint8_t unused[2];
+  int32_t round;       // 1-6 (0 in rows 0-2)
+  int32_t race;        // 1-6 in a race step and the continue and autosave steps after it, else 0
+  int32_t required;    // the round rank the player must reach (0 in round 6 and rows 0-2)
+};
+constexpr int32_t kStageSteps = 120;
+constexpr uint8_t kStepNoCourse = 255;
+extern const std::array<myCF_StageStep, kStageSteps> myCF_StageScript;
+
 // The standings rows cleared (names kept); position, handled and the remembered car, colour and
 // option := 0. The car limits stay.
 void myCF_Progress_Reset();
@@ -25,7 +44,14 @@ void myCF_Progress_MarkHandled();
 // Both car limits := the larger of the two.
 void myCF_Progress_SyncCarLimits();
 
-// The save image's plain stores and reads.
+// The required rank, round and race of the current step in stage mode (play mode 1), else 0.
+int32_t myCF_Progress_GetRequiredRank();
+int32_t myCF_Progress_GetRound();
+int32_t myCF_Progress_GetRace();
+
+// The save image's plain stores and reads. The saved position is the current one, or the next
+// when the current step is an autosave, so that a loaded save resumes after it.
+int32_t myCF_Progress_GetScriptPosForSave();
 void myCF_Progress_SetScriptPos(int32_t pos);
 void myCF_Progress_SetCarLimitShown(int32_t v);
 int32_t myCF_Progress_GetCarLimitShown();

@@ -1,8 +1,12 @@
 #include "racer/frontend/myCF_Records.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/machine.h"
+#include "racer/core/settings.h"
+#include "racer/frontend/myCF_Access.h"
+#include "racer/frontend/myCF_Progress.h"
 
 namespace {
 
@@ -204,4 +208,168 @@ void myCF_Record_GetStageScore(int32_t row, myCF_StageScore* dest) {
 void myCF_Record_SetStageScore(int32_t row, const myCF_StageScore* src) {
   myCF_StageScore* s = StageRow(row);
   if (src != nullptr && s != nullptr) *s = *src;
+}
+
+// ---- Stage standings ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kStageRaces = 6;
+constexpr int32_t kStageRounds = 7;
+constexpr uint16_t kRacePoints[kStageRows] = {10, 5, 4, 3, 2, 1, 0, 0};
+
+bool RaceIndex(int32_t i) { return i >= 0 && i < kStageRaces; }
+
+// The current round's index into the round arrays (0 outside stage mode or a bad position).
+int32_t RoundIndex() {
+  const int32_t r = myCF_Progress_GetRound();
+  return r >= 0 && r < kStageRounds ? r : 0;
+}
+
+template <class F>
+int32_t RowValue(int32_t row, F field) {
+  const myCF_StageScore* s = StageRow(row);
+  return s ? int32_t(field(*s)) : 0;
+}
+
+// Ranks of eight values: plain (1 + the rows strictly better, ties shared), then broken in row
+// order (each row's equals after it move down one).
+void Rank(const float* value, bool (*better)(float, float), uint8_t* shared, uint8_t* broken) {
+  int32_t rank[kStageRows];
+  for (int32_t k = 0; k < kStageRows; ++k) {
+    rank[k] = 1;
+    for (int32_t j = 0; j < kStageRows; ++j)
+      if (better(value[j], value[k])) ++rank[k];
+    shared[k] = uint8_t(rank[k]);
+  }
+  for (int32_t d = 0; d < kStageRows; ++d) {
+    const int32_t at = rank[d];
+    for (int32_t e = 0; e < kStageRows; ++e)
+      if (e != d && rank[e] == at) ++rank[e];
+  }
+  for (int32_t k = 0; k < kStageRows; ++k) broken[k] = uint8_t(rank[k]);
+}
+
+bool Faster(float a, float b) { return a < b; }
+bool MorePoints(float a, float b) { return a > b; }
+
+}  // namespace
+
+void myCF_Record_ClearStageRaces() {
+  for (myCF_StageScore& s : g_store.stage) {
+    for (int32_t i = 0; i < kStageRaces; ++i) {
+      s.raceTime[i] = s.bestLap[i] = 0;
+      s.points[i] = 0;
+      s.timeRank[i] = s.lapRank[i] = s.timeRankBroken[i] = s.lapRankBroken[i] = 0;
+    }
+  }
+}
+
+void myCF_Record_ClearStageRound(int32_t round) {
+  if (round < 0 || round >= kStageRounds) return;
+  for (myCF_StageScore& s : g_store.stage) {
+    s.roundPoints[round] = 0;
+    s.roundRank[round] = s.roundRankBroken[round] = 0;
+  }
+}
+
+int32_t myCF_Record_GetStageTime(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.raceTime[i]; }) : 0;
+}
+int32_t myCF_Record_GetStageLap(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.bestLap[i]; }) : 0;
+}
+int32_t myCF_Record_GetStagePoints(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.points[i]; }) : 0;
+}
+int32_t myCF_Record_GetTimeRank(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.timeRank[i]; }) : 0;
+}
+int32_t myCF_Record_GetLapRank(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.lapRank[i]; }) : 0;
+}
+int32_t myCF_Record_GetTimeRankBroken(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.timeRankBroken[i]; })
+                      : 0;
+}
+int32_t myCF_Record_GetLapRankBroken(int32_t i, int32_t row) {
+  return RaceIndex(i) ? RowValue(row, [&](const myCF_StageScore& s) { return s.lapRankBroken[i]; })
+                      : 0;
+}
+int32_t myCF_Record_GetRoundPoints(int32_t row) {
+  const int32_t r = RoundIndex();
+  return RowValue(row, [&](const myCF_StageScore& s) { return s.roundPoints[r]; });
+}
+int32_t myCF_Record_GetRoundRankShared(int32_t row) {
+  const int32_t r = RoundIndex();
+  return RowValue(row, [&](const myCF_StageScore& s) { return s.roundRank[r]; });
+}
+int32_t myCF_Record_GetRoundRank(int32_t row) {
+  const int32_t r = RoundIndex();
+  return RowValue(row, [&](const myCF_StageScore& s) { return s.roundRankBroken[r]; });
+}
+
+void myCF_Record_StoreStageRace(int32_t i) {
+  if (!RaceIndex(i)) return;
+  for (int32_t k = 0; k < kStageRows; ++k) {
+    myCF_SetPlayer(k);
+    LapList laps{};
+    myCF_GetPlayerLapList(&laps);
+    g_store.stage[k].raceTime[i] = int32_t(LapList_Sum(&laps, myCF_GetPlayerLapTimer()));
+    g_store.stage[k].bestLap[i] = int32_t(LapList_Best(&laps));
+  }
+}
+
+void myCF_Record_ComputeStandings(int32_t p) {
+  if (!RaceIndex(p)) return;
+  myCF_StageScore* rows = g_store.stage;
+  const int32_t r = RoundIndex();
+  // The time that stands for a missing one: past every real time of races 0..p.
+  float missing = 10000.0f;
+  for (int32_t k = 0; k < kStageRows; ++k) {
+    for (int32_t i = 0; i <= p; ++i) missing = std::max(missing, float(rows[k].raceTime[i]));
+    missing += 10.0f;
+  }
+  for (int32_t k = 0; k < kStageRows; ++k) {
+    for (int32_t i = 0; i < kStageRaces; ++i) {
+      rows[k].points[i] = 0;
+      rows[k].timeRank[i] = rows[k].lapRank[i] = 0;
+    }
+    rows[k].roundPoints[r] = 0;
+    rows[k].roundRank[r] = 0;
+  }
+  const auto value = [&](int32_t ms) { return ms == 0 ? missing : float(ms); };
+  for (int32_t i = 0; i <= p; ++i) {
+    float times[kStageRows], laps[kStageRows];
+    uint8_t shared[kStageRows], broken[kStageRows];
+    for (int32_t k = 0; k < kStageRows; ++k) {
+      times[k] = value(rows[k].raceTime[i]);
+      laps[k] = value(rows[k].bestLap[i]);
+    }
+    Rank(times, Faster, shared, broken);
+    for (int32_t k = 0; k < kStageRows; ++k) {
+      rows[k].timeRank[i] = shared[k];
+      rows[k].timeRankBroken[i] = broken[k];
+    }
+    Rank(laps, Faster, shared, broken);
+    for (int32_t k = 0; k < kStageRows; ++k) {
+      rows[k].lapRank[i] = shared[k];
+      rows[k].lapRankBroken[i] = broken[k];
+    }
+    for (int32_t k = 0; k < kStageRows; ++k) {
+      const int32_t place = rows[k].timeRank[i];
+      rows[k].points[i] = rows[k].raceTime[i] == 0 || place < 1 || place > kStageRows
+                              ? 0
+                              : kRacePoints[place - 1];
+      rows[k].roundPoints[r] = uint16_t(rows[k].roundPoints[r] + rows[k].points[i]);
+    }
+  }
+  float totals[kStageRows];
+  uint8_t shared[kStageRows], broken[kStageRows];
+  for (int32_t k = 0; k < kStageRows; ++k) totals[k] = float(rows[k].roundPoints[r]);
+  Rank(totals, MorePoints, shared, broken);
+  for (int32_t k = 0; k < kStageRows; ++k) {
+    rows[k].roundRank[r] = shared[k];
+    rows[k].roundRankBroken[r] = broken[k];
+  }
 }

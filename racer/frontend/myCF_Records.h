@@ -56,4 +56,27 @@ void myCF_Record_GetStageName(int8_t* dest, int32_t row);
 void myCF_Record_SetStageName(int32_t row, int8_t g0, int8_t g1, int8_t g2);
 int32_t myCF_Record_SumStageRounds(int32_t row);
 void myCF_Record_GetStageScore(int32_t row, myCF_StageScore* dest);
+// Every per-race array of all rows zeroed / that round's (0-6) points and ranks in all rows.
+void myCF_Record_ClearStageRaces();
+void myCF_Record_ClearStageRound(int32_t round);
+
+// Per race i (0-5, the race's course position) and row (0-7); 0 outside.
+int32_t myCF_Record_GetStageTime(int32_t i, int32_t row);
+int32_t myCF_Record_GetStageLap(int32_t i, int32_t row);
+int32_t myCF_Record_GetStagePoints(int32_t i, int32_t row);
+int32_t myCF_Record_GetTimeRank(int32_t i, int32_t row);
+int32_t myCF_Record_GetLapRank(int32_t i, int32_t row);
+int32_t myCF_Record_GetTimeRankBroken(int32_t i, int32_t row);
+int32_t myCF_Record_GetLapRankBroken(int32_t i, int32_t row);
+// For the current round (the stage script's): points, rank with ties shared, rank ties broken.
+int32_t myCF_Record_GetRoundPoints(int32_t row);
+int32_t myCF_Record_GetRoundRankShared(int32_t row);
+int32_t myCF_Record_GetRoundRank(int32_t row);
+
+// Race i's total time and best lap of every car k 0-7, from result record k.
+void myCF_Record_StoreStageRace(int32_t i);
+// Ranks races 0..p of the current round by time and by best lap (a missing time or lap ranks
+// after every real one, all missing ones tied), gives the points, totals the round and ranks it.
+// Ties are shared in the plain ranks; the broken ranks put the lower row first.
+void myCF_Record_ComputeStandings(int32_t p);
 void myCF_Record_SetStageScore(int32_t row, const myCF_StageScore* src);

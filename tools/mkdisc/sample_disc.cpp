@@ -1,6 +1,7 @@
 #include "tools/mkdisc/sample_disc.h"
 
 #include "tools/mkdisc/kind_packs.h"
+#include "tools/mkdisc/racer_card.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -25,6 +26,7 @@ void AddShooterFiles(DiscTree* tree) {
 void AddRacerFiles(DiscTree* tree) {
   AddRacerBootFiles(tree);
   AddRacerMovie(tree);
+  AddRacerCardPack(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

@@ -1,6 +1,8 @@
 #include "tools/savecard/savecard.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/card/store.h"
 #include "shared/card_icons/save_icons.h"
@@ -61,6 +63,30 @@ bool WriteSaveCard(const std::string& dir, const GameSaveRecord& record, std::st
       *error = "cannot write " + path + ": " + card::StatusName(s);
       return false;
     }
+  }
+  return true;
+}
+
+bool WriteFullCard(const std::string& dir, int free_clusters, std::string* error) {
+  std::unique_ptr<card::Card> c = card::Card::Open(dir);
+  if (!c) {
+    *error = "cannot open the card directory " + dir;
+    return false;
+  }
+  const std::string folder = "/BISLPS-99999FULL", file = folder + "/BISLPS-99999FULL";
+  card::Status st = c->MakeDirectory(folder);
+  if (st == card::Status::kOk) st = c->CreateFile(file);
+  const int fill = c->FreeClusters() - free_clusters;
+  if (st != card::Status::kOk || fill < 0) {
+    *error = fill < 0 ? "the card has fewer free clusters already" : std::string("cannot make ") + file +
+                                                                          ": " + card::StatusName(st);
+    return false;
+  }
+  const std::vector<uint8_t> bytes(size_t(fill) * card::kClusterBytes, 0);
+  st = c->Write(file, 0, bytes.data(), uint32_t(bytes.size()));
+  if (st != card::Status::kOk) {
+    *error = std::string("cannot write ") + file + ": " + card::StatusName(st);
+    return false;
   }
   return true;
 }

@@ -19,4 +19,13 @@ GameSaveRecord SampleRecord();
 // message when the card cannot be opened or a file cannot be written.
 bool WriteSaveCard(const std::string& dir, const GameSaveRecord& record, std::string* error);
 
+// Writes a full card into host directory `dir` (a new formatted card when it is missing or empty):
+// one file "/BISLPS-99999FULL/BISLPS-99999FULL" takes the room until `free_clusters` 1-KB
+// clusters are left. False with a message when the card cannot be opened, is too full already,
+// or the file cannot be written.
+bool WriteFullCard(const std::string& dir, int free_clusters, std::string* error);
+
+// The clusters a full card leaves: one fewer than a new racer save asks for (97).
+constexpr int kFullCardFreeClusters = 96;
+
 }  // namespace savecard

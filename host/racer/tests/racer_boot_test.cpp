@@ -2,13 +2,13 @@
 // order of the boot as the debug console shows it, the loop's modes, and the end of a run.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/racer/racer_wiring.h"
+#include "host/racer/tests/racer_disc.h"
 #include "iop/voicesrv/tests/server_fixture.h"
 #include "platform/core/console.h"
 #include "platform/core/timer.h"
@@ -18,43 +18,15 @@
 #include "racer/core/settings.h"
 #include "racer/core/sound.h"
 #include "racer/core/sysmain.h"
-#include "racer/data/boot_files.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
-#include "tools/sound/sound_files.h"
-#include "tools/tim2/tim2_writer.h"
 
 namespace {
 
-// A disc with the racer's boot files: the IOP image, the modules, the effect banks and the
-// pause picture.
-srvtest::Disc RacerDisc(const std::string& tag) {
-  srvtest::Disc disc(tag);
-  const std::vector<uint8_t> module = {0x7f, 'E', 'L', 'F'};
-  disc.Add("ZEPT/MODULES/IOPRP280.IMG", {'I', 'O', 'P', 'R', 'P'});
-  for (const char* name : RacerPlatformModuleNames) {
-    std::string upper = name;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    disc.Add("ZEPT/MODULES/" + upper, module);
-  }
-  for (const char* m : {"SDRDRV.IRX", "CDVDSTM.IRX"}) disc.Add(std::string("ZEPT/MODULES/") + m, module);
-  const int programs[3] = {3, 43, 16};
-  for (int b = 0; b < 3; ++b) {
-    std::vector<double> tones(size_t(programs[b]), 440.0);
-    soundfiles::SeBankFiles f = soundfiles::MakeSeBank(tones, 480);
-    disc.Add("ZEPT/SOUND/SE0" + std::to_string(b) + ".HD", f.header);
-    disc.Add("ZEPT/SOUND/SE0" + std::to_string(b) + ".BD", f.body);
-  }
-  tools::tim2::Picture pause;
-  pause.width = 16;
-  pause.height = 16;
-  pause.levels.push_back(std::vector<uint8_t>(16 * 16 * 4, 0x40));
-  disc.Add("ZEPT/DATA/PAUSE.TM2", tools::tim2::WritePicture(pause));
-  return disc;
-}
+using racertest::RacerDisc;
 
 // The front end's part of the boot, marked on the debug console.
 void MarkFrontEnd() {

@@ -37,7 +37,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
   EXPECT_EQ(names, (std::vector<std::string>{"SaveImageLinks", "SaveDataLinks", "SoundLinks",
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
-                                             "myCF_ManagerLinks", "SysMainLinks"}));
+                                             "myCF_ManagerLinks", "myMemcardLinks",
+                                             "myCF_CardSceneLinks", "SysMainLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
@@ -90,11 +91,6 @@ TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
 // Paths whose providers are not built yet halt naming the slot they reach.
 TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
-  uint8_t image[kSaveImageBytes];
-  EXPECT_EXIT(SaveData_Pack(image), testing::ExitedWithCode(platform::kHaltExitCode),
-              "SaveImageLinks\\.progress_get_script_pos_for_save: not built yet");
-  EXPECT_EXIT(SysMainLinks.boot_card_check(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "SysMainLinks\\.boot_card_check: not built yet");
   ModeCtrl_Reset();
   ModeCtrl_Request(kModeRace);
   EXPECT_EXIT(ModeCtrl_Run(), testing::ExitedWithCode(platform::kHaltExitCode),

@@ -1,6 +1,7 @@
 #include "racer/qdx/rhm/rhm_sys.h"
 
 #include "platform/core/console.h"
+#include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/dav/dma_service.h"
 #include "platform/dav/gs_memory.h"
@@ -13,6 +14,10 @@
 #include "racer/qdx/rhm/rhm_texmgr.h"
 
 namespace {
+
+// The DaV heap's buffer, taken once a run.
+void* heap = nullptr;
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { heap = nullptr; });
 
 constexpr const char* kHashLine =
     "############################################################################\n";
@@ -75,8 +80,7 @@ int32_t RhmLib_Init() {
 
 int32_t RhmSys_Init() {
   if (RhmScreen.initialised) return QDX_ERR_ALREADY_INIT;
-  // A start that failed after taking the heap buffer keeps it for the next try.
-  static void* heap = nullptr;
+  // A start that failed after taking the heap buffer keeps it for the next try (in this run).
   if (!heap) heap = ee::Memalign(64, kRhmHeapBytes);
   if (!heap || dav::StartHeap(heap, kRhmHeapBytes) != 0) return QDX_ERR_LOAD;
   if (dav::StartDma(kRhmChainBytes) != 0) return QDX_ERR_LOAD;

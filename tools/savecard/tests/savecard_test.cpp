@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/card/store.h"
@@ -75,6 +76,19 @@ TEST_F(SaveCardTest, ACardThatCannotBeMadeIsReported) {
   { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
   EXPECT_FALSE(savecard::WriteSaveCard((file / "card").string(), savecard::SampleRecord(), &error));
   EXPECT_NE(error.find("cannot"), std::string::npos) << error;
+}
+
+TEST_F(SaveCardTest, AFullCardLeavesTheGivenClustersAndRefusesTooFewLeft) {
+  std::string error;
+  ASSERT_TRUE(savecard::WriteFullCard(dir_.string(), savecard::kFullCardFreeClusters, &error)) << error;
+  {
+    std::unique_ptr<card::Card> c = card::Card::Open(dir_.string());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->FreeClusters(), savecard::kFullCardFreeClusters);
+  }
+  // Once full, the card cannot be filled to leave more room.
+  EXPECT_FALSE(savecard::WriteFullCard(dir_.string(), 500, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
