@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -19,6 +20,7 @@ void AddShooterFiles(DiscTree* tree) {
 void AddRacerFiles(DiscTree* tree) {
   AddRacerBootFiles(tree);
   AddRacerMovie(tree);
+  AddRacerCourses(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
