@@ -26,6 +26,7 @@
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/race_draw.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -38,7 +39,8 @@
   X(myCF_FrontEndLinks)      \
   X(myCF_ModelLayerLinks)    \
   X(myCF_ManagerLinks)        \
-  X(SysMainLinks)
+  X(SysMainLinks)             \
+  X(RaceDrawLinks)
 
 namespace {
 
@@ -217,6 +219,23 @@ void RegisterRacerModules() {
   voicesrv::RegisterModules();
 }
 
+// ---- Race drawing -----------------------------------------------------------------------------
+
+// The car models, pit, start signal and course objects the race draw calls are not built yet.
+void WireRaceDraw() {
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, draw_map_obj);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_environment);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_set_course_target);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails_split);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_split);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, signal_draw);
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
@@ -224,6 +243,7 @@ void WireRacer() {
   WireModes();
   WireFrontEnd();
   WireStartup();
+  WireRaceDraw();
 }
 
 void UnwireRacer() {
