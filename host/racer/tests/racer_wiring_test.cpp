@@ -37,7 +37,7 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
   EXPECT_EQ(names, (std::vector<std::string>{"SaveImageLinks", "SaveDataLinks", "SoundLinks",
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
-                                             "myCF_ManagerLinks", "SysMainLinks"}));
+                                             "myCF_ManagerLinks", "SysMainLinks", "RaceDrawLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
