@@ -674,8 +674,12 @@ void AddRacerCourses(DiscTree* tree) {
   for (int32_t c = 0; c < kCourseCount; ++c) {
     for (CourseFile& f : RacerCourseFiles(c)) tree->Add(f.path, std::move(f.data));
   }
+  for (CourseFile& f : RacerCourseSharedFiles()) tree->Add(f.path, std::move(f.data));
+}
+
+std::vector<CourseFile> RacerCourseSharedFiles() {
   const std::string dir = DiscPathOf(std::string(kCourseDir) + "X");
-  tree->Add(dir.substr(0, dir.size() - 1) + "RAIL.TM2", RailPicture());
+  return {{dir.substr(0, dir.size() - 1) + "RAIL.TM2", RailPicture()}};
 }
 
 }  // namespace mkdisc

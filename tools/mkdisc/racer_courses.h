@@ -34,6 +34,8 @@ constexpr int32_t kCourseRoad = 0, kCourseKerb = 1, kCourseGrass = 2;
 
 // The files of one course (0..5).
 std::vector<CourseFile> RacerCourseFiles(int32_t course);
+// The files every course shares (the translucent models' texture).
+std::vector<CourseFile> RacerCourseSharedFiles();
 void AddRacerCourses(DiscTree* tree);
 
 }  // namespace mkdisc

@@ -81,6 +81,7 @@ TEST_F(CourseTest, DamagedPacksAndBadArgumentsFail) {
   EXPECT_EQ(Course_Init(&record_, -1, 0, 0, 0), kCourseFailed);
   EXPECT_EQ(Course_Init(&record_, 6, 0, 0, 0), kCourseFailed);
   EXPECT_EQ(Course_Init(&record_, 0, 4, 0, 0), kCourseFailed);
+  PutCourse(3);
   for (const char* pack : {"CCBIN03.PAC", "CC03.PAC", "CCDIV03.PAC"}) {
     SCOPED_TRACE(pack);
     const std::string key = std::string("cdrom0:\\ZEPT\\DATA\\COURSE\\") + pack + ";1";
