@@ -95,7 +95,9 @@ void Grade(const CourseRecord* r, ModelInstance* m) {
   Model_TintVertexColor(m, offset, factor);
 }
 
+// A layer model: graded, its alpha set and lowered by the variant's alpha offset.
 void Layer(const CourseRecord* r, ModelInstance* m, float alpha) {
+  Grade(r, m);
   float offset[4];
   Course_GetAlphaOffset(r, offset);
   Model_SetAlpha(m, alpha);
@@ -127,6 +129,7 @@ int32_t LoadModels(CourseRecord* r) {
     if (r->twoScreens) continue;
     if (CourseHasTunnel(c, s)) {
       if (BuildEntry(&sec.tunnel, "TUN", s, PackTexture) != 0) return kCourseFailed;
+      Grade(r, sec.tunnel);
       Model_SetAlpha(sec.tunnel, 96);
     }
     if (CourseKgSections[c][s] >= 0) {
@@ -371,7 +374,7 @@ int32_t Course_CreateInstances(CourseRecord* record) {
 int32_t Course_CreateRenderTarget(CourseRecord* record) {
   if (record == nullptr) return kCourseFailed;
   record->targetCounter = 0;
-  if (RhmTex_Create(&record->renderTarget, kRhmPsmCt32, kCourseTargetSize, kCourseTargetSize,
+  if (RhmTex_Create(&record->renderTarget, kRhmPsmCt24, kCourseTargetSize, kCourseTargetSize,
                     nullptr, kRhmSurfTarget) != QDX_OK) {
     record->renderTarget = nullptr;
     return kCourseFailed;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "racer/qdx/rhm/rhm_anim.h"
 #include "racer/qdx/rhm/rhm_draw.h"
@@ -354,6 +357,25 @@ class CourseViewTest : public CourseTest {
     }
     return f;
   }
+  // With COURSE_FRAMES naming a directory, the frame is kept there as a PPM picture
+  // ("c<course>_spot<spot>.ppm"), for looking at the courses; nothing is written otherwise.
+  void SaveFrame(int32_t course, int32_t spot) {
+    const char* dir = std::getenv("COURSE_FRAMES");
+    if (dir == nullptr) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/c%d_spot%02d.ppm", int(course), int(spot));
+    FILE* out = std::fopen((std::string(dir) + name).c_str(), "wb");
+    if (out == nullptr) return;
+    std::fprintf(out, "P6 320 448 255\n");
+    for (uint32_t y = 0; y < 448; ++y) {
+      for (uint32_t x = 0; x < 320; ++x) {
+        const uint32_t p = Pixel(colour_, x, y);
+        const uint8_t rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
+        std::fwrite(rgb, 1, 3, out);
+      }
+    }
+    std::fclose(out);
+  }
   RhmTexture* colour_ = nullptr;
   RhmTexture* depth_ = nullptr;
 };
@@ -372,6 +394,7 @@ TEST_F(CourseViewTest, EverySectionDrawsFromItsReplayCameraSpots) {
       Course_DrawReplay(&record_, 2 * i, 1);
       EndAndRun();
       const Frame f = Read();
+      SaveFrame(c, i);
       EXPECT_GT(f.road, f.total / 40) << "spot " << i;     // road grey
       EXPECT_GT(f.skyTop, f.total / 30) << "spot " << i;   // daylight sky above
     }
