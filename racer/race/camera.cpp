@@ -346,3 +346,96 @@ bool Camera_ModelVisible(const ModelInstance* model) {
   }
   return false;
 }
+
+namespace {
+
+struct SwitchZones {
+  int32_t count;
+  int32_t forward[4][2];
+  int32_t reverse[4][2];
+};
+const SwitchZones kSwitchZones[6] = {
+    {3, {{4, 6}, {8, 10}, {18, 20}}, {{3, 5}, {7, 9}, {17, 19}}},
+    {3, {{2, 4}, {14, 16}, {24, 26}}, {{1, 3}, {13, 15}, {23, 25}}},
+    {3, {{2, 4}, {18, 20}, {26, 28}}, {{1, 3}, {17, 19}, {25, 27}}},
+    {3, {{4, 6}, {20, 22}, {26, 28}}, {{3, 5}, {19, 21}, {25, 27}}},
+    {4, {{6, 8}, {10, 12}, {12, 14}, {26, 28}}, {{5, 7}, {9, 11}, {11, 13}, {25, 27}}},
+    {4, {{12, 14}, {14, 16}, {36, 38}, {40, 42}}, {{11, 13}, {13, 15}, {35, 37}, {39, 41}}},
+};
+
+}  // namespace
+
+bool Car_ReplayInZone(const ReplayDirectorCar& car) {
+  const ReplayDirector& d = *car.director;
+  if (d.zoneRow < 0 || d.zoneRow >= 6) return false;
+  const SwitchZones& z = kSwitchZones[d.zoneRow];
+  if (car.courseDirection >= 0) {
+    for (int32_t k = 0; k < z.count; ++k) {
+      if (z.forward[k][0] <= d.spotStart && d.spotStart <= z.forward[k][1]) return car.controlState == 1;
+    }
+  } else {
+    for (int32_t k = z.count - 1; k >= 0; --k) {
+      if (z.reverse[k][0] <= d.spotEnd && d.spotEnd <= z.reverse[k][1]) return car.controlState == 1;
+    }
+  }
+  return false;
+}
+
+void Car_ReplayDirector(const ReplayDirectorCar& car) {
+  ReplayDirector& d = *car.director;
+  if (d.spotChanged && Car_ReplayInZone(car)) {
+    d.spotChanged = 0;
+    if (d.mode == 0) {
+      d.mode = 1;
+      *car.view = d.nextView;
+      d.nextView = uint8_t((d.nextView + 1) & 3);
+      Camera_SetKind(car.camera, 2);
+      Camera_SetView(car.camera, *car.view);
+    } else {
+      d.mode = 0;
+      *car.view = 1;
+      Camera_SetKind(car.camera, 1);
+    }
+  }
+  if (d.mode != 0) return;
+  Vec4 p1, p2;
+  if (Path_GetPoint(car.cameraLine, &p1, d.spotStart) == nullptr) return;
+  if (Path_GetPoint(car.cameraLine, &p2, d.spotEnd) == nullptr) return;
+  Vec4 span, eye;
+  Vu0_Sub(span, p2, p1);
+  Vu0_Scale(span, span, d.glide);
+  Vu0_Add(eye, p1, span);
+  Camera_LookAt(car.camera, eye, car.position, Vec4{0, 1, 0, 0});
+}
+
+void Car_SetReplayCamSpot(const ReplayDirectorCar& car, int32_t first, int32_t second) {
+  ReplayDirector& d = *car.director;
+  const bool spot = first != -1 && second != -1;
+  const bool forward = car.courseDirection >= 0;
+  if (d.gliding) {
+    d.glide += kReplayGlideStep;
+    if (d.glide > 1) d.glide = 1;
+  } else if (spot) {
+    Vec4 q;
+    if (Path_GetPoint(car.cameraLine, &q, forward ? first : second) != nullptr) {
+      const float dx = q.x - car.position.x, dz = q.z - car.position.z;
+      if (dx * dx + dz * dz <= kReplayGlideNear) d.gliding = 1;
+    }
+  }
+  if (!spot) return;
+  bool changed = false;
+  if (forward && d.spotStart != first && d.spotEnd != second) {
+    d.spotStart = first;
+    d.spotEnd = second;
+    changed = true;
+  } else if (!forward && d.spotStart != second && d.spotEnd != first) {
+    d.spotStart = second;
+    d.spotEnd = first;
+    changed = true;
+  }
+  if (changed) {
+    d.gliding = 0;
+    d.glide = 0;
+    d.spotChanged = 1;
+  }
+}

@@ -15,6 +15,7 @@
 
 #include "racer/qdx/math/math.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/pathline.h"
 
 constexpr int32_t kCameraCount = 2;
 constexpr int32_t kCameraViews = 4;
@@ -106,3 +107,42 @@ void Camera_UpdateViewVolume(int32_t camera);
 int32_t Camera_TestBox(int32_t camera, int32_t part, const ModelInstance* model);
 // Whether any part of the model passes the current camera's test.
 bool Camera_ModelVisible(const ModelInstance* model);
+
+// ---- Replay director ----------------------------------------------------------------------------
+// During a replay the director alternates between trackside camera spots (mode 0: the camera
+// holds at a point gliding along the spot's two camera-path points and looks at the car) and the
+// car's own views (mode 1), switching whenever a new spot starts inside one of the course's
+// switch zones while the car races.
+
+struct ReplayDirector {
+  uint8_t nextView;     // 0..3
+  uint8_t gliding;
+  uint8_t spotChanged;
+  int32_t zoneRow;      // the course
+  int32_t mode;         // 0 trackside, 1 car view
+  int32_t spotStart, spotEnd;  // camera-path point indices
+  float glide;          // 0..1
+};
+
+// What the director reads and sets of its car.
+struct ReplayDirectorCar {
+  ReplayDirector* director;
+  int32_t camera;
+  float courseDirection;   // negative: the car faces against the course
+  int32_t controlState;    // 1 racing
+  Vec4 position;
+  int32_t* view;           // the car's view
+  const PathLine* cameraLine;
+};
+
+// The glide step a frame, and the squared level distance to the spot's point within which
+// the glide starts.
+constexpr float kReplayGlideStep = 0.0055f;
+constexpr float kReplayGlideNear = 8100.0f;
+
+// Whether the spot start (spot end against the course) lies in a switch zone of the course
+// while the car races.
+bool Car_ReplayInZone(const ReplayDirectorCar& car);
+void Car_ReplayDirector(const ReplayDirectorCar& car);
+// The camera spot the course found for the car this frame (first and second point, -1 none).
+void Car_SetReplayCamSpot(const ReplayDirectorCar& car, int32_t first, int32_t second);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "racer/qdx/qdx.h"
 #include "racer/qdx/rhm/rhm_view.h"
@@ -181,6 +183,74 @@ TEST_F(CameraTest, BoxTestAgainstTheViewVolume) {
     EXPECT_EQ(Camera_ModelVisible(m), k.want != 0) << k.what;
     Model_Free(m);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A camera line of points 10 apart along x, 8 above the ground.
+PathLine* SpotLine() {
+  std::vector<uint8_t> image(4 + 32 * 30);
+  const uint32_t n = 30;
+  std::memcpy(image.data(), &n, 4);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float p[4] = {10.0f * float(i), -8, 0, 1};
+    std::memcpy(image.data() + 4 + 32 * i, p, sizeof p);
+  }
+  PathLine* line = nullptr;
+  EXPECT_EQ(Path_FromData(&line, image.data(), uint32_t(image.size())), 0u);
+  return line;
+}
+
+TEST_F(CameraTest, ReplayDirectorGlidesAlongSpotsAndSwitchesInZones) {
+  PathLine* line = SpotLine();
+  ReplayDirector d{};
+  d.zoneRow = 0;
+  int32_t view = 1;
+  ReplayDirectorCar car{&d, 0, 1.0f, 1, Vec4{200, 0, 5, 1}, &view, line};
+  // A new spot far from the car: taken, not yet gliding.
+  Car_SetReplayCamSpot(car, 12, 13);
+  EXPECT_EQ(d.spotStart, 12);
+  EXPECT_EQ(d.spotEnd, 13);
+  EXPECT_EQ(d.spotChanged, 1);
+  EXPECT_EQ(d.gliding, 0);
+  // Spot 12 lies in none of course 0's zones: the mode stays and the change waits.
+  Car_ReplayDirector(car);
+  EXPECT_EQ(d.mode, 0);
+  EXPECT_EQ(d.spotChanged, 1);
+  ExpectNear(*Camera_GetPosition(0, nullptr), Vec4{120, -8, 0, 1}, 1e-4f);  // at the spot's start
+  // The car comes within 90 of the spot's first point: the glide begins, then moves the eye.
+  car.position = Vec4{150, 0, 0, 1};
+  Car_SetReplayCamSpot(car, 12, 13);
+  EXPECT_EQ(d.gliding, 1);
+  for (int i = 0; i < 100; ++i) Car_SetReplayCamSpot(car, 12, 13);
+  EXPECT_NEAR(d.glide, 0.55f, 1e-4f);
+  Car_ReplayDirector(car);
+  ExpectNear(*Camera_GetPosition(0, nullptr), Vec4{125.5f, -8, 0, 1}, 1e-3f);
+  // A spot starting in the zone (4, 6) while racing: the car's own view takes over.
+  Car_SetReplayCamSpot(car, 5, 6);
+  EXPECT_EQ(d.glide, 0);
+  Car_ReplayDirector(car);
+  EXPECT_EQ(d.mode, 1);
+  EXPECT_EQ(view, 0);
+  EXPECT_EQ(d.nextView, 1);
+  EXPECT_EQ(Cameras.cameras[0].motion, kCameraFollow);
+  // The next spot in a zone goes back to trackside, holding the camera.
+  Car_SetReplayCamSpot(car, 8, 9);
+  Car_ReplayDirector(car);
+  EXPECT_EQ(d.mode, 0);
+  EXPECT_EQ(view, 1);
+  EXPECT_EQ(Cameras.cameras[0].motion, kCameraHold);
+  // Against the course the spot runs backwards and the reverse zones are tested on its end.
+  car.courseDirection = -1;
+  Car_SetReplayCamSpot(car, 17, 18);
+  EXPECT_EQ(d.spotStart, 18);
+  EXPECT_EQ(d.spotEnd, 17);  // in the reverse zone (17, 19)
+  EXPECT_TRUE(Car_ReplayInZone(car));
+  car.controlState = 2;  // not racing: no zone counts
+  EXPECT_FALSE(Car_ReplayInZone(car));
+  Path_Free(line);
 }
 
 }  // namespace
