@@ -28,6 +28,7 @@
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/race_draw.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -42,7 +43,8 @@
   X(myCF_ManagerLinks)        \
   X(myMemcardLinks)          \
   X(myCF_CardSceneLinks)     \
-  X(SysMainLinks)
+  X(SysMainLinks)            \
+  X(RaceDrawLinks)
 
 namespace {
 
@@ -221,6 +223,23 @@ void RegisterRacerModules() {
   voicesrv::RegisterModules();
 }
 
+// ---- Race drawing -----------------------------------------------------------------------------
+
+// The car models, pit, start signal and course objects the race draw calls are not built yet.
+void WireRaceDraw() {
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, draw_map_obj);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_environment);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_set_course_target);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails_split);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_split);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
+  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, signal_draw);
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
@@ -228,6 +247,7 @@ void WireRacer() {
   WireModes();
   WireFrontEnd();
   WireStartup();
+  WireRaceDraw();
 }
 
 void UnwireRacer() {

@@ -11,7 +11,6 @@
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/music/music_writer.h"
 #include "tools/sound/sound_files.h"
-#include "tools/tim2/tim2_writer.h"
 
 namespace mkdisc {
 
@@ -26,30 +25,13 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// A 32-bit picture filled by `texel` (x, y) -> RGBA.
-template <class F>
-std::vector<uint8_t> Picture(uint16_t width, uint16_t height, F texel) {
-  tools::tim2::Picture p;
-  p.imageType = 3;
-  p.width = width;
-  p.height = height;
-  std::vector<uint8_t> level(tools::tim2::LevelBytes(3, width, height, 0));
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t rgba = texel(x, y);
-      for (int b = 0; b < 4; ++b) level[(y * width + x) * 4 + uint32_t(b)] = uint8_t(rgba >> (8 * b));
-    }
-  p.levels.push_back(level);
-  return tools::tim2::WritePicture(p);
-}
-
 bool Inside(const RhmTexRect& r, uint32_t x, uint32_t y) {
   return int(x) >= r.u && int(x) < r.u + r.width && int(y) >= r.v && int(y) < r.v + r.height;
 }
 
 // The pause menu: light item plates and a yellow cursor on a dark grey sheet.
 std::vector<uint8_t> PausePicture() {
-  return Picture(256, 128, [](uint32_t x, uint32_t y) -> uint32_t {
+  return RacerPicture(256, 128, [](uint32_t x, uint32_t y) -> uint32_t {
     if (Inside(kPauseCursorTexels, x, y)) return 0x80008080u;
     for (const RhmTexRect& r : kPauseItemTexels)
       if (Inside(r, x, y)) return 0x80707070u;
@@ -59,7 +41,7 @@ std::vector<uint8_t> PausePicture() {
 
 // The boot logo: a white band with a yellow line under it on dark blue.
 std::vector<uint8_t> LogoPicture() {
-  return Picture(512, 256, [](uint32_t, uint32_t y) -> uint32_t {
+  return RacerPicture(512, 256, [](uint32_t, uint32_t y) -> uint32_t {
     if (y >= 96 && y < 144) return 0x80808080u;
     if (y >= 152 && y < 156) return 0x80008080u;
     return 0x80401008u;

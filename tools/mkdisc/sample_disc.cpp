@@ -2,6 +2,7 @@
 
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
+#include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -27,6 +28,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerBootFiles(tree);
   AddRacerMovie(tree);
   AddRacerCardPack(tree);
+  AddRacerCourses(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

@@ -38,7 +38,7 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
                                              "myCF_ManagerLinks", "myMemcardLinks",
-                                             "myCF_CardSceneLinks", "SysMainLinks"}));
+                                             "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {

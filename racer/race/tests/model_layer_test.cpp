@@ -17,6 +17,7 @@
 #include "racer/qdx/rhm/rhm_view.h"
 #include "racer/qdx/rhm/rhm_vu1.h"
 #include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
+#include "racer/race/tests/model_fixture.h"
 #include "racer/qdx/tests/fake_disc.h"
 #include "racer/race/model_data.h"
 #include "racer/race/model_layer.h"
@@ -65,24 +66,8 @@ mw::Model TwoNodes() {
   return m;
 }
 
-class ModelLayerTest : public rhmtest::RhmGfxTest {
+class ModelLayerTest : public racetest::ModelTest {
  protected:
-  void SetUp() override {
-    RhmGfxTest::SetUp();
-    platform::SetConsoleEcho(false);
-    disc_ = &qdxtest::InstallFakeDisc();
-    QdxCore_Init();
-    ModelCache_Reset();
-    CurrentPack = nullptr;
-    RhmState.depthStart = int32_t(0xFFFE75CCu);
-    RhmState.depthEnd = 0x1D4294;
-    RhmProj_Derive();
-  }
-  void TearDown() override {
-    CurPack_Close();
-    qdxtest::RemoveFakeDisc();
-    RhmGfxTest::TearDown();
-  }
   // Puts a pack on the disc as "cdrom0:\DATA\<name>" and returns its path.
   std::string PutPack(const std::string& name, const std::vector<qdx::PacEntry>& entries) {
     disc_->files["cdrom0:\\DATA\\" + name + ";1"] = qdx::MakePacFile(entries);
@@ -93,15 +78,6 @@ class ModelLayerTest : public rhmtest::RhmGfxTest {
     uint32_t size = 0;
     const uint8_t* data = CurPack_Find(path, &size);
     return ModelCache_Load(out, data, size, path, texture);
-  }
-  void EndAndRun() {
-    ASSERT_EQ(RhmFrame_End(), 0);
-    ASSERT_EQ(dav::SendClosed(), 0);
-    dav::SwapBuffers();
-    dav::WaitDma();
-    sceGsSyncPath(0, 0);
-    dav::ReleaseSent();
-    ASSERT_EQ(dav::OpenFrame(), 0);
   }
   // A 64 x 64 target cleared black, viewed so that world (x, y, 0) lands on pixel
   // (32 + x, 32 + y), drawn with the unlit program.
@@ -124,9 +100,6 @@ class ModelLayerTest : public rhmtest::RhmGfxTest {
     return t;
   }
   uint32_t Rgb(const RhmTexture* t, uint32_t x, uint32_t y) { return Pixel(t, x, y) & 0xffffff; }
-  static int InUse() { return ee::Mallinfo().uordblks; }
-
-  qdxtest::FakeDisc* disc_ = nullptr;
 };
 
 uint32_t Colour(uint8_t r, uint8_t g, uint8_t b) { return rhmtest::Rgba(r, g, b, 0) & 0xffffff; }
