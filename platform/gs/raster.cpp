@@ -173,8 +173,8 @@ inline uint32_t Expand16(const RasterState& s, uint32_t c) {
   return r | g << 8 | b << 16 | al << 24;
 }
 
-// Texel formats with a pipeline of their own.
-constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexKinds = 4;
+// Texel formats with a pipeline of their own (flat: the texels of a flat texture).
+constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexFlat = 4, kTexKinds = 5;
 
 // The colour of the texel at unit address `a`.
 template <int T>
@@ -257,17 +257,24 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
   int32_t us = u16 >> level, vs = v16 >> level;
   if (!linear) {
     int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
-    t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
+    if constexpr (T == kTexFlat) t = s.flat[y * s.flat_width + x];
+    else t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
   } else {
     int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
     int x0 = uu >> 4, y0 = vv >> 4;
     uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
     int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
     int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
-    const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
-    uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
-    uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
-    t = Bilerp(c00, c10, c01, c11, fu, fv);
+    if constexpr (T == kTexFlat) {
+      const uint32_t* top = s.flat + ya * s.flat_width;
+      const uint32_t* bottom = s.flat + yb * s.flat_width;
+      t = Bilerp(top[xa], top[xb], bottom[xa], bottom[xb], fu, fv);
+    } else {
+      const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+      uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+      uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
+      t = Bilerp(c00, c10, c01, c11, fu, fv);
+    }
   }
   int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
   int ta = int(t >> 24);
@@ -741,6 +748,7 @@ int ChoosePipeline(const RasterState& s) {
   else z = kDepthAny;
   int t;
   if (!s.tme) t = kTexNone;
+  else if (s.flat) t = kTexFlat;
   else if (s.lod_per_pixel || !s.tex_table) t = kTexAny;
   else if (s.tpsm == kPSMT8) t = kTex8;
   else if (s.tpsm == kPSMCT32 || s.tpsm == kPSMZ32) t = kTex32;
@@ -895,7 +903,21 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
       s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
     }
   }
+  s.flat = nullptr;
+  s.flat_width = 0;
   s.pipeline = ChoosePipeline(s);
+}
+
+void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, int width,
+                     uint32_t* out) {
+  const TexelRow row = TexelRowAt(*s.tex_table, s.level[level], y);
+  for (int x = 0; x < width; ++x) out[x] = TexelAt<kTexAny>(s, m, row.Addr(x));
+}
+
+void TakeFlatTexture(RasterState* s, const uint32_t* texels, int width) {
+  s->flat = texels;
+  s->flat_width = width;
+  s->pipeline = ChoosePipeline(*s);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,
