@@ -320,6 +320,69 @@ GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& ro
   }
 }
 
+// The frame's new pixel for colour (r, g, b, a) at (x, y) over the frame's pixel `dst`: blended,
+// dithered, clamped, packed and masked.
+template <int F>
+GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, int b, int a,
+                              uint32_t dst, bool rgb_only) {
+  const bool frame16 = F == kBufAny && s.frame16;
+  const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
+  if (s.abe && !(s.pabe && a < 0x80)) {
+    int dr, dg, db, da;
+    if (frame16) {
+      dr = int((dst & 0x1f) << 3);
+      dg = int(((dst >> 5) & 0x1f) << 3);
+      db = int(((dst >> 10) & 0x1f) << 3);
+      da = (dst & 0x8000) ? 0x80 : 0;
+    } else {
+      dr = int(dst & 0xff);
+      dg = int((dst >> 8) & 0xff);
+      db = int((dst >> 16) & 0xff);
+      da = frame24 ? 0x80 : int(dst >> 24);
+    }
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
+      // The common mix, (Cs - Cd) x C + Cd.
+      r = (((r - dr) * cc) >> 7) + dr;
+      g = (((g - dg) * cc) >> 7) + dg;
+      b = (((b - db) * cc) >> 7) + db;
+    } else {
+      auto blend = [&](int cs, int cd) {
+        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
+        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
+        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
+        return (((va - vb) * cc) >> 7) + vd;
+      };
+      r = blend(r, dr);
+      g = blend(g, dg);
+      b = blend(b, db);
+    }
+  }
+  if (s.dither) {
+    int d = s.dimx[y & 3][x & 3];
+    r += d; g += d; b += d;
+  }
+  if (s.colclamp) {
+    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
+  } else {
+    r &= 0xff; g &= 0xff; b &= 0xff;
+  }
+  int oa = (a & 0xff) | int(s.fba << 7);
+  uint32_t out, mask;
+  if (frame16) {
+    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
+          uint32_t((oa >> 7) & 1) << 15;
+    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
+           ((s.fbmsk >> 16) & 0x8000);
+    if (rgb_only) mask |= 0x8000;
+  } else {
+    out = Pack(r, g, b, oa);
+    mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+  }
+  return (out & ~mask) | (dst & mask);
+}
+
 // The tests and the writes of a pixel of colour (r, g, b, a) at depth z; `depth_passed` when
 // the depth test has been made already.
 template <int F, int Z>
@@ -327,7 +390,6 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
                   int g, int b, int a, bool depth_passed) {
   constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
   const bool frame16 = F == kBufAny && s.frame16;
-  const bool frame24 = f24k || (F == kBufAny && s.frame24);
   bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
   if (s.ate) {
     bool pass;
@@ -381,62 +443,30 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
     if (s.ztst == 0 || (s.ztst == 3 && zz == 0)) return;
   }
   if (!fwrite) return;
+  WriteKnown<f32, f24k>(m, s.fpsm, fa, FrameValue<F>(s, row.y, x, r, g, b, a, dst, rgb_only));
+}
 
-  if (s.abe && !(s.pabe && a < 0x80)) {
-    int dr, dg, db, da;
-    if (frame16) {
-      dr = int((dst & 0x1f) << 3);
-      dg = int(((dst >> 5) & 0x1f) << 3);
-      db = int(((dst >> 10) & 0x1f) << 3);
-      da = (dst & 0x8000) ? 0x80 : 0;
-    } else {
-      dr = int(dst & 0xff);
-      dg = int((dst >> 8) & 0xff);
-      db = int((dst >> 16) & 0xff);
-      da = frame24 ? 0x80 : int(dst >> 24);
-    }
-    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
-    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
-      // The common mix, (Cs - Cd) x C + Cd.
-      r = (((r - dr) * cc) >> 7) + dr;
-      g = (((g - dg) * cc) >> 7) + dg;
-      b = (((b - db) * cc) >> 7) + db;
-    } else {
-      auto blend = [&](int cs, int cd) {
-        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
-        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
-        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
-        return (((va - vb) * cc) >> 7) + vd;
-      };
-      r = blend(r, dr);
-      g = blend(g, dg);
-      b = blend(b, db);
-    }
+GS_INLINE void Fog(const RasterState& s, int f, int& r, int& g, int& b) {
+  if (s.fge) {
+    int ff = std::clamp(f, 0, 255);
+    r = (ff * r + (255 - ff) * s.fog_r) / 255;
+    g = (ff * g + (255 - ff) * s.fog_g) / 255;
+    b = (ff * b + (255 - ff) * s.fog_b) / 255;
   }
-  if (s.dither) {
-    int d = s.dimx[row.y & 3][x & 3];
-    r += d; g += d; b += d;
+}
+
+// Pixels x0..x1 of a row all given depth `zz` (unless the depth is masked) and then the frame
+// value `frame`, as Write gives them when nothing is tested and nothing read.
+template <int F, int Z>
+void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, uint32_t frame,
+             uint32_t zz) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  const bool zwrite = (Z == kDepth32 || Z == kDepth24) && !s.zmsk;
+  for (int x = x0; x <= x1; ++x) {
+    if (zwrite)
+      WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[x & 2047], zz);
+    WriteKnown<f32, f24k>(m, s.fpsm, row.frame + row.frame_col[x & 2047], frame);
   }
-  if (s.colclamp) {
-    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
-  } else {
-    r &= 0xff; g &= 0xff; b &= 0xff;
-  }
-  int oa = (a & 0xff) | int(s.fba << 7);
-  uint32_t out, mask;
-  if (frame16) {
-    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
-          uint32_t((oa >> 7) & 1) << 15;
-    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
-           ((s.fbmsk >> 16) & 0x8000);
-    if (rgb_only) mask |= 0x8000;
-  } else {
-    out = Pack(r, g, b, oa);
-    mask = s.fbmsk;
-    if (rgb_only || frame24) mask |= 0xff000000u;
-  }
-  out = (out & ~mask) | (dst & mask);
-  WriteKnown<f32, f24k>(m, s.fpsm, fa, out);
 }
 
 template <int F, int Z, int T>
@@ -452,12 +482,7 @@ GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, co
     }
   }
   if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
-  if (s.fge) {
-    int ff = std::clamp(f.f, 0, 255);
-    r = (ff * r + (255 - ff) * s.fog_r) / 255;
-    g = (ff * g + (255 - ff) * s.fog_g) / 255;
-    b = (ff * b + (255 - ff) * s.fog_b) / 255;
-  }
+  Fog(s, f.f, r, g, b);
   Write<F, Z>(s, m, row, x, f.z, r, g, b, a, depth_passed);
 }
 // The pipeline for any state.
@@ -683,12 +708,27 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   Fragment f = FromVertex(b);
   const int64_t du = int64_t(r.u) - l.u;
   const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
+  // An untextured sprite whose pixels depend on nothing at their place writes one frame value
+  // and one depth everywhere.
+  const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate &&
+                    (!s.zte || s.ztst == 1);
+  uint32_t frame = 0, zz = 0;
+  if (fill) {
+    int fr = f.r, fg = f.g, fb = f.b;
+    Fog(s, f.f, fr, fg, fb);
+    frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
+    zz = std::min(f.z, s.zmax);
+  }
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
     const Row row = RowAt(s, y);
     int64_t ny = int64_t{y} * 16 - t.y;
     if (!s.tme) {
-      for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      if (fill) {
+        FillRow<F, Z>(s, m, row, x0, x1, frame, zz);
+      } else {
+        for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      }
       continue;
     }
     if (s.fst) {
