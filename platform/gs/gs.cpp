@@ -311,7 +311,6 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
-  Join();
   state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
@@ -319,6 +318,14 @@ void Gs::LoadClut(uint64_t tex0) {
   else return;
   bool c32 = cpsm == kPSMCT32 || cpsm == kPSMCT24;
   uint32_t cpsm_full = cpsm == 0xa ? kPSMCT16S : (c32 ? kPSMCT32 : kPSMCT16);
+  // Queued drawing reads the palettes its states took, not the CLUT buffer: it is drawn first
+  // only when it draws into the entries' blocks.
+  const BlockRange source =
+      csm == 0 ? BlockRange{cbp, BufferBlocks(cpsm_full, 1, 15, 15)}
+               : BlockRange{cbp, BufferBlocks(cpsm_full, Bits(regs_.texclut, 0, 6),
+                                              Bits(regs_.texclut, 6, 6) * 16 + uint32_t(entries) - 1,
+                                              Bits(regs_.texclut, 12, 10))};
+  if (bands_->Writes(source)) Join();
   for (int i = 0; i < entries; ++i) {
     uint32_t x, y, bw = 1, bp = cbp;
     if (csm == 0) {

@@ -229,9 +229,16 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     u16 = frag.u;
     v16 = frag.v;
   } else {
+    // S and T side by side, each through the same operations as alone; the conversion gives
+    // INT32_MIN beyond the 32-bit range and for NaN, as FloorToInt32 does.
     double qq = frag.q == 0 ? 1e-30 : frag.q;
-    u16 = FloorToInt32(frag.s / qq * double(1 << s.tw) * 16.0);
-    v16 = FloorToInt32(frag.t / qq * double(1 << s.th) * 16.0);
+    const __m128d st = _mm_set_pd(frag.t, frag.s);
+    const __m128d size = _mm_set_pd(double(1 << s.th), double(1 << s.tw));
+    const __m128d scaled =
+        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(st, _mm_set1_pd(qq)), size), _mm_set1_pd(16.0));
+    const __m128i uv = _mm_cvttpd_epi32(_mm_floor_pd(scaled));
+    u16 = _mm_cvtsi128_si32(uv);
+    v16 = _mm_extract_epi32(uv, 1);
   }
   bool linear = s.fixed_linear;
   int level = s.fixed_level;
@@ -609,6 +616,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   }
   const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
   const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
+  const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
 
@@ -648,8 +656,13 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
             nu += uint64_t(au.dx); nv += uint64_t(av.dx);
           }
           if (stq) {
-            f.s = (d0 * s0 + d1 * s1 + d2 * s2) * inv;
-            f.t = (d0 * t0 + d1 * t1 + d2 * t2) * inv;
+            // S and T side by side, each through the same operations as alone.
+            const __m128d st = _mm_mul_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(d0), st0), _mm_mul_pd(_mm_set1_pd(d1), st1)),
+                           _mm_mul_pd(_mm_set1_pd(d2), st2)),
+                _mm_set1_pd(inv));
+            _mm_storel_pd(&f.s, st);
+            _mm_storeh_pd(&f.t, st);
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
           } else if (need_q) {
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;

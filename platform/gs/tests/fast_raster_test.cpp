@@ -200,7 +200,7 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
 TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   constexpr uint32_t kTex = 0x1000, kClut = 0x1100, kOther = 0x1200;
   constexpr uint32_t kOld = 0x80112233, kNew = 0x80445566;
-  enum Way { kPoke, kUpload, kDrawnInto, kCopied, kPalette };
+  enum Way { kPoke, kUpload, kDrawnInto, kCopied, kPalette, kPaletteDrawnInto };
   struct Row {
     const char* what;
     Way way;
@@ -213,6 +213,7 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
       {"a local-to-local copy", kCopied, kPSMCT32},
       {"a palette loaded", kPalette, kPSMT8},
       {"its indices written", kPoke, kPSMT8},
+      {"its palette drawn into and loaded", kPaletteDrawnInto, kPSMT8},
   };
   for (int threads : {1, 8}) {
     for (const Row& row : rows) {
@@ -257,10 +258,15 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
           break;
         case kUpload: fill(kTex, kPSMCT32, kNew); break;
         case kDrawnInto:
+        case kPaletteDrawnInto:
+          if (row.way == kPaletteDrawnInto) g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));
           g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
           g->WriteRegister(kRGBAQ, MakeRgbaq(0x66, 0x55, 0x44, 0x80));
           g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
-          g->WriteRegister(kXYZ2, MakeXyz(16 * 16, 16 * 16, 0));
+          g->WriteRegister(kXYZ2, MakeXyz(row.way == kPaletteDrawnInto ? 16 : 16 * 16,
+                                          row.way == kPaletteDrawnInto ? 16 : 16 * 16, 0));
+          if (row.way == kPaletteDrawnInto)
+            g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
           break;
         case kCopied:
           g->WriteRegister(kBITBLTBUF, MakeBitbltbuf(kOther, 1, kPSMCT32, kTex, 1, kPSMCT32));
