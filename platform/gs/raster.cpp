@@ -133,6 +133,21 @@ Row RowAt(const RasterState& s, int y) {
   return r;
 }
 
+// Asks for the cache lines of pixels x0..x1 of row y in the frame and depth buffers (a
+// column of 8 pixels shares a line), so that they arrive while the row before is drawn.
+void PrefetchRow(const RasterState& s, const uint8_t* m, int y, int x0, int x1) {
+  if (y > 2047) return;
+  const Row row = RowAt(s, y);
+  const int frame_shift = Is16(s.fpsm) ? 1 : 2, z_shift = Is16(s.zpsm) ? 1 : 2;
+  auto line = [m](uint32_t unit_addr, int shift) {
+    _mm_prefetch(reinterpret_cast<const char*>(m + ((unit_addr << shift) & kByteMask)), _MM_HINT_T0);
+  };
+  for (int x = x0 & ~7; x <= x1; x += 8) {
+    line(row.frame + row.frame_col[x & 2047], frame_shift);
+    if (row.z_col) line(row.z + row.z_col[x & 2047], z_shift);
+  }
+}
+
 bool RowMasked(const RasterState& s, int y) {
   return (s.scanmsk == 2 && !(y & 1)) || (s.scanmsk == 3 && (y & 1));
 }
@@ -633,6 +648,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
+      if (y < y1) PrefetchRow(s, m, y + 1, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (exact) {
@@ -735,6 +751,7 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
     const Row row = RowAt(s, y);
+    if (y < y1) PrefetchRow(s, m, y + 1, x0, x1);
     int64_t ny = int64_t{y} * 16 - t.y;
     if (!s.tme) {
       if (fill) {
