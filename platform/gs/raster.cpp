@@ -477,16 +477,21 @@ GS_INLINE void Fog(const RasterState& s, int f, int& r, int& g, int& b) {
   }
 }
 
-// Pixels x0..x1 of a row all given depth `zz` (unless the depth is masked) and then the frame
-// value `frame`, as Write gives them when nothing is tested and nothing read.
+// Pixels x0..x1 of a row at depth z that pass the depth test given that depth (unless it is
+// masked) and then the frame value `frame`, as Write gives them when only the depth is tested
+// and the frame is not read.
 template <int F, int Z>
 void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, uint32_t frame,
-             uint32_t zz) {
+             uint32_t z) {
   constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
-  const bool zwrite = (Z == kDepth32 || Z == kDepth24) && !s.zmsk;
+  constexpr bool depth = Z == kDepth32 || Z == kDepth24;
+  const bool ztest = depth && s.zte && s.ztst != 1, zwrite = depth && !s.zmsk;
+  const uint32_t zz = std::min(z, s.zmax);
   for (int x = x0; x <= x1; ++x) {
-    if (zwrite)
-      WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[x & 2047], zz);
+    if constexpr (depth) {
+      if (ztest && !DepthPasses<Z>(s, m, row, x, z)) continue;
+      if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[x & 2047], zz);
+    }
     WriteKnown<f32, f24k>(m, s.fpsm, row.frame + row.frame_col[x & 2047], frame);
   }
 }
@@ -737,16 +742,14 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   Fragment f = FromVertex(b);
   const int64_t du = int64_t(r.u) - l.u;
   const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
-  // An untextured sprite whose pixels depend on nothing at their place writes one frame value
-  // and one depth everywhere.
-  const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate &&
-                    (!s.zte || s.ztst == 1);
-  uint32_t frame = 0, zz = 0;
+  // An untextured sprite whose pixels depend on nothing at their place but the depth test
+  // writes one frame value and one depth wherever it passes.
+  const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate;
+  uint32_t frame = 0;
   if (fill) {
     int fr = f.r, fg = f.g, fb = f.b;
     Fog(s, f.f, fr, fg, fb);
     frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
-    zz = std::min(f.z, s.zmax);
   }
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
@@ -755,7 +758,7 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
     int64_t ny = int64_t{y} * 16 - t.y;
     if (!s.tme) {
       if (fill) {
-        FillRow<F, Z>(s, m, row, x0, x1, frame, zz);
+        FillRow<F, Z>(s, m, row, x0, x1, frame, f.z);
       } else {
         for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
       }
