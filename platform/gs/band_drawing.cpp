@@ -57,13 +57,10 @@ int TextureBlocks(const RasterState& s, BlockRange* out) {
   int first = s.lod_per_pixel ? 0 : s.fixed_level;
   int last = s.lod_per_pixel ? int(s.mxl) : s.fixed_level;
   int n = 0;
-  auto top = [](const TexelWrap& w) {
-    int v = w.and_mask == -1 ? 1023 : (w.and_mask | w.or_mask);
-    return uint32_t(std::clamp(std::min(std::max(v, w.lo), w.hi), 0, 1023));
-  };
   for (int l = first; l <= last; ++l) {
     const TextureLevel& L = s.level[l];
-    out[n++] = {L.tbp, BufferBlocks(s.tpsm, L.tbw, top(L.wrap_u), top(L.wrap_v))};
+    out[n++] = {L.tbp, BufferBlocks(s.tpsm, L.tbw, uint32_t(TexelExtent(L.wrap_u)),
+                                         uint32_t(TexelExtent(L.wrap_v)))};
   }
   return n;
 }
@@ -123,6 +120,12 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
   batch_.push_back(p);
   if (batch_.size() >= 8192) Flush();
   return true;
+}
+
+bool BandDrawer::Writes(const BlockRange& blocks) const {
+  for (const Written& w : written_)
+    if (BlocksOverlap(blocks, w.blocks)) return true;
+  return false;
 }
 
 void BandDrawer::DrawBand(int band) {

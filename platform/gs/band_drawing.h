@@ -37,6 +37,8 @@ class BandDrawer {
   // Draws everything queued; on return the memory holds it.
   void Flush();
   bool Empty() const { return batch_.empty(); }
+  // Whether a queued primitive draws into `blocks`.
+  bool Writes(const BlockRange& blocks) const;
 
  private:
   struct Primitive {

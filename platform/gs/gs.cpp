@@ -9,10 +9,14 @@
 #include "platform/core/kernel.h"
 #include "platform/gs/band_drawing.h"
 #include "platform/gs/raster.h"
+#include "platform/gs/texture_cache.h"
 
 namespace gs {
 
-Gs::Gs() : state_(std::make_shared<RasterState>()), bands_(std::make_unique<BandDrawer>(mem_)) {
+Gs::Gs()
+    : state_(std::make_shared<RasterState>()),
+      bands_(std::make_unique<BandDrawer>(mem_)),
+      textures_(std::make_unique<TextureCache>()) {
   PowerOn();
 }
 
@@ -22,6 +26,8 @@ Gs::~Gs() = default;
 void Gs::PowerOn() {
   Join();
   mem_.Clear();
+  ++mem_writes_;
+  textures_->Clear();
   priv_ = PrivRegs{};
   vblanks_ = 0;
   SoftReset();
@@ -251,6 +257,7 @@ void Gs::DecodeState(uint64_t attrs) {
   // The batch keeps the states it draws with; a new one is made when the old one is queued.
   if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
   DecodeRasterState(regs_, attrs, clut_, state_.get());
+  ++decodes_;
   state_attrs_ = attrs;
   state_dirty_ = false;
 }
@@ -263,10 +270,29 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
     return;
   }
   if (state_dirty_ || attrs != state_attrs_) DecodeState(attrs);
+  if (texture_decode_ != decodes_ || texture_writes_ != mem_writes_) TakeTexture();
   int threads = DrawThreads();
   if (threads > 1 && bands_->Add(state_, type, v, threads)) return;
   Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
+}
+
+void Gs::TakeTexture() {
+  // (The state is not queued yet: a state is queued after it took its texture, and anything
+  // that writes memory but drawing draws the queue first.)
+  const FlatTexture* t = nullptr;
+  const BlockRange source = TextureCache::SourceOf(*state_);
+  if (source.count != 0) {
+    if (bands_->Writes(source)) Join();  // the texture as the queued drawing leaves it
+    t = textures_->Get(*state_, mem_.bytes(), bands_->Empty());
+    if (!t) {
+      Join();  // queued drawing may read the arrays that making this one changes
+      t = textures_->Get(*state_, mem_.bytes(), true);
+    }
+  }
+  TakeFlatTexture(state_.get(), t ? t->texels.data() : nullptr, t ? t->width : 0);
+  texture_decode_ = decodes_;
+  texture_writes_ = mem_writes_;
 }
 
 // ---- CLUT loading -------------------------------------------------------------------------
@@ -285,7 +311,6 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
-  Join();
   state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
@@ -293,6 +318,14 @@ void Gs::LoadClut(uint64_t tex0) {
   else return;
   bool c32 = cpsm == kPSMCT32 || cpsm == kPSMCT24;
   uint32_t cpsm_full = cpsm == 0xa ? kPSMCT16S : (c32 ? kPSMCT32 : kPSMCT16);
+  // Queued drawing reads the palettes its states took, not the CLUT buffer: it is drawn first
+  // only when it draws into the entries' blocks.
+  const BlockRange source =
+      csm == 0 ? BlockRange{cbp, BufferBlocks(cpsm_full, 1, 15, 15)}
+               : BlockRange{cbp, BufferBlocks(cpsm_full, Bits(regs_.texclut, 0, 6),
+                                              Bits(regs_.texclut, 6, 6) * 16 + uint32_t(entries) - 1,
+                                              Bits(regs_.texclut, 12, 10))};
+  if (bands_->Writes(source)) Join();
   for (int i = 0; i < entries; ++i) {
     uint32_t x, y, bw = 1, bp = cbp;
     if (csm == 0) {
@@ -351,6 +384,7 @@ void Gs::StartTransfer() {
 void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
   Join();
+  ++mem_writes_;
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
@@ -431,6 +465,7 @@ void Gs::TransferLocalToLocal() {
   uint32_t dir = Bits(regs_.trxpos, 59, 2);
   uint32_t w = Bits(regs_.trxreg, 0, 12), h = Bits(regs_.trxreg, 32, 12);
   if (!IsKnownPsm(spsm) || !IsKnownPsm(dpsm)) return;
+  ++mem_writes_;
   // DIR: bit 0 runs the rows from the bottom, bit 1 the columns from the right, so that
   // overlapping areas copy as the hardware copies them.
   for (uint32_t j = 0; j < h; ++j) {

@@ -59,6 +59,7 @@ struct Vertex {
 
 struct RasterState;
 class BandDrawer;
+class TextureCache;
 
 class Gs : public Receiver, public platform::Device {
  public:
@@ -92,6 +93,7 @@ class Gs : public Receiver, public platform::Device {
   // Local memory, with every primitive drawn so far in it.
   LocalMemory& memory() {
     Join();
+    ++mem_writes_;  // whoever holds it may write
     return mem_;
   }
   const LocalMemory& memory() const {
@@ -123,6 +125,7 @@ class Gs : public Receiver, public platform::Device {
   // Waits until the drawing threads have drawn everything queued.
   void Join() const;
   void DecodeState(uint64_t attrs);
+  void TakeTexture();
   void Kick(Vertex v, bool draw);
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
@@ -146,6 +149,11 @@ class Gs : public Receiver, public platform::Device {
   uint64_t state_attrs_ = 0;
   bool state_dirty_ = true;
   std::unique_ptr<BandDrawer> bands_;
+  // Flat textures, and when the state last took one: at which decode, after how many writes
+  // into memory other than drawing (a state takes its texture again after either changed).
+  std::unique_ptr<TextureCache> textures_;
+  uint64_t decodes_ = 0, mem_writes_ = 0;
+  uint64_t texture_decode_ = ~uint64_t{0}, texture_writes_ = 0;
 
   // Pending host<->local transfer.
   struct Transfer {

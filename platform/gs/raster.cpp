@@ -133,6 +133,21 @@ Row RowAt(const RasterState& s, int y) {
   return r;
 }
 
+// Asks for the cache lines of pixels x0..x1 of row y in the frame and depth buffers (a
+// column of 8 pixels shares a line), so that they arrive while the row before is drawn.
+void PrefetchRow(const RasterState& s, const uint8_t* m, int y, int x0, int x1) {
+  if (y > 2047) return;
+  const Row row = RowAt(s, y);
+  const int frame_shift = Is16(s.fpsm) ? 1 : 2, z_shift = Is16(s.zpsm) ? 1 : 2;
+  auto line = [m](uint32_t unit_addr, int shift) {
+    _mm_prefetch(reinterpret_cast<const char*>(m + ((unit_addr << shift) & kByteMask)), _MM_HINT_T0);
+  };
+  for (int x = x0 & ~7; x <= x1; x += 8) {
+    line(row.frame + row.frame_col[x & 2047], frame_shift);
+    if (row.z_col) line(row.z + row.z_col[x & 2047], z_shift);
+  }
+}
+
 bool RowMasked(const RasterState& s, int y) {
   return (s.scanmsk == 2 && !(y & 1)) || (s.scanmsk == 3 && (y & 1));
 }
@@ -173,8 +188,8 @@ inline uint32_t Expand16(const RasterState& s, uint32_t c) {
   return r | g << 8 | b << 16 | al << 24;
 }
 
-// Texel formats with a pipeline of their own.
-constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexKinds = 4;
+// Texel formats with a pipeline of their own (flat: the texels of a flat texture).
+constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexFlat = 4, kTexKinds = 5;
 
 // The colour of the texel at unit address `a`.
 template <int T>
@@ -229,9 +244,16 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     u16 = frag.u;
     v16 = frag.v;
   } else {
+    // S and T side by side, each through the same operations as alone; the conversion gives
+    // INT32_MIN beyond the 32-bit range and for NaN, as FloorToInt32 does.
     double qq = frag.q == 0 ? 1e-30 : frag.q;
-    u16 = FloorToInt32(frag.s / qq * double(1 << s.tw) * 16.0);
-    v16 = FloorToInt32(frag.t / qq * double(1 << s.th) * 16.0);
+    const __m128d st = _mm_set_pd(frag.t, frag.s);
+    const __m128d size = _mm_set_pd(double(1 << s.th), double(1 << s.tw));
+    const __m128d scaled =
+        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(st, _mm_set1_pd(qq)), size), _mm_set1_pd(16.0));
+    const __m128i uv = _mm_cvttpd_epi32(_mm_floor_pd(scaled));
+    u16 = _mm_cvtsi128_si32(uv);
+    v16 = _mm_extract_epi32(uv, 1);
   }
   bool linear = s.fixed_linear;
   int level = s.fixed_level;
@@ -257,17 +279,24 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
   int32_t us = u16 >> level, vs = v16 >> level;
   if (!linear) {
     int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
-    t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
+    if constexpr (T == kTexFlat) t = s.flat[y * s.flat_width + x];
+    else t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
   } else {
     int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
     int x0 = uu >> 4, y0 = vv >> 4;
     uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
     int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
     int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
-    const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
-    uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
-    uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
-    t = Bilerp(c00, c10, c01, c11, fu, fv);
+    if constexpr (T == kTexFlat) {
+      const uint32_t* top = s.flat + ya * s.flat_width;
+      const uint32_t* bottom = s.flat + yb * s.flat_width;
+      t = Bilerp(top[xa], top[xb], bottom[xa], bottom[xb], fu, fv);
+    } else {
+      const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+      uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+      uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
+      t = Bilerp(c00, c10, c01, c11, fu, fv);
+    }
   }
   int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
   int ta = int(t >> 24);
@@ -313,6 +342,69 @@ GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& ro
   }
 }
 
+// The frame's new pixel for colour (r, g, b, a) at (x, y) over the frame's pixel `dst`: blended,
+// dithered, clamped, packed and masked.
+template <int F>
+GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, int b, int a,
+                              uint32_t dst, bool rgb_only) {
+  const bool frame16 = F == kBufAny && s.frame16;
+  const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
+  if (s.abe && !(s.pabe && a < 0x80)) {
+    int dr, dg, db, da;
+    if (frame16) {
+      dr = int((dst & 0x1f) << 3);
+      dg = int(((dst >> 5) & 0x1f) << 3);
+      db = int(((dst >> 10) & 0x1f) << 3);
+      da = (dst & 0x8000) ? 0x80 : 0;
+    } else {
+      dr = int(dst & 0xff);
+      dg = int((dst >> 8) & 0xff);
+      db = int((dst >> 16) & 0xff);
+      da = frame24 ? 0x80 : int(dst >> 24);
+    }
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
+      // The common mix, (Cs - Cd) x C + Cd.
+      r = (((r - dr) * cc) >> 7) + dr;
+      g = (((g - dg) * cc) >> 7) + dg;
+      b = (((b - db) * cc) >> 7) + db;
+    } else {
+      auto blend = [&](int cs, int cd) {
+        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
+        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
+        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
+        return (((va - vb) * cc) >> 7) + vd;
+      };
+      r = blend(r, dr);
+      g = blend(g, dg);
+      b = blend(b, db);
+    }
+  }
+  if (s.dither) {
+    int d = s.dimx[y & 3][x & 3];
+    r += d; g += d; b += d;
+  }
+  if (s.colclamp) {
+    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
+  } else {
+    r &= 0xff; g &= 0xff; b &= 0xff;
+  }
+  int oa = (a & 0xff) | int(s.fba << 7);
+  uint32_t out, mask;
+  if (frame16) {
+    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
+          uint32_t((oa >> 7) & 1) << 15;
+    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
+           ((s.fbmsk >> 16) & 0x8000);
+    if (rgb_only) mask |= 0x8000;
+  } else {
+    out = Pack(r, g, b, oa);
+    mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+  }
+  return (out & ~mask) | (dst & mask);
+}
+
 // The tests and the writes of a pixel of colour (r, g, b, a) at depth z; `depth_passed` when
 // the depth test has been made already.
 template <int F, int Z>
@@ -320,7 +412,6 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
                   int g, int b, int a, bool depth_passed) {
   constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
   const bool frame16 = F == kBufAny && s.frame16;
-  const bool frame24 = f24k || (F == kBufAny && s.frame24);
   bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
   if (s.ate) {
     bool pass;
@@ -374,62 +465,35 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
     if (s.ztst == 0 || (s.ztst == 3 && zz == 0)) return;
   }
   if (!fwrite) return;
+  WriteKnown<f32, f24k>(m, s.fpsm, fa, FrameValue<F>(s, row.y, x, r, g, b, a, dst, rgb_only));
+}
 
-  if (s.abe && !(s.pabe && a < 0x80)) {
-    int dr, dg, db, da;
-    if (frame16) {
-      dr = int((dst & 0x1f) << 3);
-      dg = int(((dst >> 5) & 0x1f) << 3);
-      db = int(((dst >> 10) & 0x1f) << 3);
-      da = (dst & 0x8000) ? 0x80 : 0;
-    } else {
-      dr = int(dst & 0xff);
-      dg = int((dst >> 8) & 0xff);
-      db = int((dst >> 16) & 0xff);
-      da = frame24 ? 0x80 : int(dst >> 24);
+GS_INLINE void Fog(const RasterState& s, int f, int& r, int& g, int& b) {
+  if (s.fge) {
+    int ff = std::clamp(f, 0, 255);
+    r = (ff * r + (255 - ff) * s.fog_r) / 255;
+    g = (ff * g + (255 - ff) * s.fog_g) / 255;
+    b = (ff * b + (255 - ff) * s.fog_b) / 255;
+  }
+}
+
+// Pixels x0..x1 of a row at depth z that pass the depth test given that depth (unless it is
+// masked) and then the frame value `frame`, as Write gives them when only the depth is tested
+// and the frame is not read.
+template <int F, int Z>
+void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, uint32_t frame,
+             uint32_t z) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  constexpr bool depth = Z == kDepth32 || Z == kDepth24;
+  const bool ztest = depth && s.zte && s.ztst != 1, zwrite = depth && !s.zmsk;
+  const uint32_t zz = std::min(z, s.zmax);
+  for (int x = x0; x <= x1; ++x) {
+    if constexpr (depth) {
+      if (ztest && !DepthPasses<Z>(s, m, row, x, z)) continue;
+      if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[x & 2047], zz);
     }
-    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
-    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
-      // The common mix, (Cs - Cd) x C + Cd.
-      r = (((r - dr) * cc) >> 7) + dr;
-      g = (((g - dg) * cc) >> 7) + dg;
-      b = (((b - db) * cc) >> 7) + db;
-    } else {
-      auto blend = [&](int cs, int cd) {
-        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
-        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
-        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
-        return (((va - vb) * cc) >> 7) + vd;
-      };
-      r = blend(r, dr);
-      g = blend(g, dg);
-      b = blend(b, db);
-    }
+    WriteKnown<f32, f24k>(m, s.fpsm, row.frame + row.frame_col[x & 2047], frame);
   }
-  if (s.dither) {
-    int d = s.dimx[row.y & 3][x & 3];
-    r += d; g += d; b += d;
-  }
-  if (s.colclamp) {
-    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
-  } else {
-    r &= 0xff; g &= 0xff; b &= 0xff;
-  }
-  int oa = (a & 0xff) | int(s.fba << 7);
-  uint32_t out, mask;
-  if (frame16) {
-    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
-          uint32_t((oa >> 7) & 1) << 15;
-    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
-           ((s.fbmsk >> 16) & 0x8000);
-    if (rgb_only) mask |= 0x8000;
-  } else {
-    out = Pack(r, g, b, oa);
-    mask = s.fbmsk;
-    if (rgb_only || frame24) mask |= 0xff000000u;
-  }
-  out = (out & ~mask) | (dst & mask);
-  WriteKnown<f32, f24k>(m, s.fpsm, fa, out);
 }
 
 template <int F, int Z, int T>
@@ -445,12 +509,7 @@ GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, co
     }
   }
   if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
-  if (s.fge) {
-    int ff = std::clamp(f.f, 0, 255);
-    r = (ff * r + (255 - ff) * s.fog_r) / 255;
-    g = (ff * g + (255 - ff) * s.fog_g) / 255;
-    b = (ff * b + (255 - ff) * s.fog_b) / 255;
-  }
+  Fog(s, f.f, r, g, b);
   Write<F, Z>(s, m, row, x, f.z, r, g, b, a, depth_passed);
 }
 // The pipeline for any state.
@@ -577,6 +636,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   }
   const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
   const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
+  const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
 
@@ -593,6 +653,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
+      if (y < y1) PrefetchRow(s, m, y + 1, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (exact) {
@@ -616,8 +677,13 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
             nu += uint64_t(au.dx); nv += uint64_t(av.dx);
           }
           if (stq) {
-            f.s = (d0 * s0 + d1 * s1 + d2 * s2) * inv;
-            f.t = (d0 * t0 + d1 * t1 + d2 * t2) * inv;
+            // S and T side by side, each through the same operations as alone.
+            const __m128d st = _mm_mul_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(d0), st0), _mm_mul_pd(_mm_set1_pd(d1), st1)),
+                           _mm_mul_pd(_mm_set1_pd(d2), st2)),
+                _mm_set1_pd(inv));
+            _mm_storel_pd(&f.s, st);
+            _mm_storeh_pd(&f.t, st);
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
           } else if (need_q) {
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
@@ -676,12 +742,26 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   Fragment f = FromVertex(b);
   const int64_t du = int64_t(r.u) - l.u;
   const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
+  // An untextured sprite whose pixels depend on nothing at their place but the depth test
+  // writes one frame value and one depth wherever it passes.
+  const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate;
+  uint32_t frame = 0;
+  if (fill) {
+    int fr = f.r, fg = f.g, fb = f.b;
+    Fog(s, f.f, fr, fg, fb);
+    frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
+  }
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
     const Row row = RowAt(s, y);
+    if (y < y1) PrefetchRow(s, m, y + 1, x0, x1);
     int64_t ny = int64_t{y} * 16 - t.y;
     if (!s.tme) {
-      for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      if (fill) {
+        FillRow<F, Z>(s, m, row, x0, x1, frame, f.z);
+      } else {
+        for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      }
       continue;
     }
     if (s.fst) {
@@ -741,6 +821,7 @@ int ChoosePipeline(const RasterState& s) {
   else z = kDepthAny;
   int t;
   if (!s.tme) t = kTexNone;
+  else if (s.flat) t = kTexFlat;
   else if (s.lod_per_pixel || !s.tex_table) t = kTexAny;
   else if (s.tpsm == kPSMT8) t = kTex8;
   else if (s.tpsm == kPSMCT32 || s.tpsm == kPSMZ32) t = kTex32;
@@ -895,7 +976,21 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
       s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
     }
   }
+  s.flat = nullptr;
+  s.flat_width = 0;
   s.pipeline = ChoosePipeline(s);
+}
+
+void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, int width,
+                     uint32_t* out) {
+  const TexelRow row = TexelRowAt(*s.tex_table, s.level[level], y);
+  for (int x = 0; x < width; ++x) out[x] = TexelAt<kTexAny>(s, m, row.Addr(x));
+}
+
+void TakeFlatTexture(RasterState* s, const uint32_t* texels, int width) {
+  s->flat = texels;
+  s->flat_width = width;
+  s->pipeline = ChoosePipeline(*s);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,

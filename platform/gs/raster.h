@@ -6,6 +6,7 @@
 // tables. Internal to the GS.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gs/address_tables.h"
@@ -68,14 +69,30 @@ struct RasterState {
   const AddressTable* tex_table = nullptr;
   TextureLevel level[7];
   uint32_t palette[256] = {};  // indexed formats: the colour of every index, as the CLUT gives it
+  // A flat texture taken (texture_cache.h): texel (x, y) of the fixed level at
+  // flat[y * flat_width + x]; nullptr when the texture is read from memory.
+  const uint32_t* flat = nullptr;
+  int flat_width = 0;
   // The pixel pipeline specialised for this state (an index into the rasterizer's table).
   int pipeline = 0;
 };
+
+// The highest texel coordinate a wrap gives (0..1023).
+inline int TexelExtent(const TexelWrap& w) {
+  int v = w.and_mask == -1 ? 1023 : (w.and_mask | w.or_mask);
+  return std::clamp(std::min(std::max(v, w.lo), w.hi), 0, 1023);
+}
 
 // Decodes the registers for a primitive with attributes `prim_attributes` (PRIM or PRMODE bits
 // 3-10) and the CLUT buffer as it is now.
 void DecodeRasterState(const GeneralRegs& regs, uint64_t prim_attributes, const uint16_t* clut,
                        RasterState* out);
+
+// The colours of texels (0, y) .. (width - 1, y) of a level, as the texture unit reads them.
+void TexelRowColours(const RasterState& state, const uint8_t* mem, int level, int y, int width,
+                     uint32_t* out);
+// Makes the state read its texels from a flat array (nullptr: from memory again).
+void TakeFlatTexture(RasterState* state, const uint32_t* texels, int width);
 
 // Draws one primitive of PRIM type `type` from its vertices, only into rows band_y0..band_y1
 // (all of them: 0..2047).

@@ -194,6 +194,101 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
   }
 }
 
+// A texture read again after its bytes or its palette changed between two primitives drawn with
+// the same registers, in each way they can change, on one drawing thread and on eight: the
+// second primitive shows the new texels.
+TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
+  constexpr uint32_t kTex = 0x1000, kClut = 0x1100, kOther = 0x1200;
+  constexpr uint32_t kOld = 0x80112233, kNew = 0x80445566;
+  enum Way { kPoke, kUpload, kDrawnInto, kCopied, kPalette, kPaletteDrawnInto };
+  struct Row {
+    const char* what;
+    Way way;
+    uint32_t psm;
+  };
+  const Row rows[] = {
+      {"bytes written into memory", kPoke, kPSMCT32},
+      {"a host-to-local transfer", kUpload, kPSMCT32},
+      {"a sprite drawn into it", kDrawnInto, kPSMCT32},
+      {"a local-to-local copy", kCopied, kPSMCT32},
+      {"a palette loaded", kPalette, kPSMT8},
+      {"its indices written", kPoke, kPSMT8},
+      {"its palette drawn into and loaded", kPaletteDrawnInto, kPSMT8},
+  };
+  for (int threads : {1, 8}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      SetDrawThreads(threads);
+      auto g = std::make_unique<Gs>();
+      auto fill = [&](uint32_t bp, uint32_t psm, uint32_t value) {
+        g->WriteRegister(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, bp, 1, psm));
+        g->WriteRegister(kTRXPOS, MakeTrxpos(0, 0, 0, 0));
+        g->WriteRegister(kTRXREG, MakeTrxreg(16, 16));
+        g->WriteRegister(kTRXDIR, 0);
+        const uint64_t word = psm == kPSMT8 ? 0x0101010101010101ull * (value & 0xff)
+                                            : uint64_t{value} << 32 | value;
+        for (int i = 0; i < (psm == kPSMT8 ? 32 : 128); ++i) g->WriteImage(&word, 1);
+      };
+      // Palette entry 0 in the old colour, 1 in the new; the texels all index 0.
+      fill(kClut, kPSMCT32, kOld);
+      g->memory().WritePixel(kPSMCT32, kClut, 1, 1, 0, kNew);
+      fill(kTex, row.psm, row.psm == kPSMT8 ? 0 : kOld);
+      fill(kOther, kPSMCT32, kNew);
+      g->WriteRegister(kFRAME_1, MakeFrame(0, 1, kPSMCT32));
+      g->WriteRegister(kFRAME_2, MakeFrame(kTex / 32, 1, kPSMCT32));
+      g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+      g->WriteRegister(kTEST_2, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+      g->WriteRegister(kSCISSOR_1, MakeScissor(0, 63, 0, 63));
+      g->WriteRegister(kSCISSOR_2, MakeScissor(0, 15, 0, 15));
+      g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
+      // A decal sprite over 16 x 16 pixels at `x`.
+      auto draw = [&](int x) {
+        g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+        g->WriteRegister(kUV, MakeUv(0, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(uint32_t(x * 16), 0, 0));
+        g->WriteRegister(kUV, MakeUv(16 * 16, 16 * 16));
+        g->WriteRegister(kXYZ2, MakeXyz(uint32_t(x + 16) * 16, 16 * 16, 0));
+      };
+      draw(0);
+      switch (row.way) {
+        case kPoke:
+          for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+              g->memory().WritePixel(row.psm, kTex, 1, x, y, row.psm == kPSMT8 ? 1 : kNew);
+          break;
+        case kUpload: fill(kTex, kPSMCT32, kNew); break;
+        case kDrawnInto:
+        case kPaletteDrawnInto:
+          if (row.way == kPaletteDrawnInto) g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));
+          g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
+          g->WriteRegister(kRGBAQ, MakeRgbaq(0x66, 0x55, 0x44, 0x80));
+          g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
+          g->WriteRegister(kXYZ2, MakeXyz(row.way == kPaletteDrawnInto ? 16 : 16 * 16,
+                                          row.way == kPaletteDrawnInto ? 16 : 16 * 16, 0));
+          if (row.way == kPaletteDrawnInto)
+            g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
+          break;
+        case kCopied:
+          g->WriteRegister(kBITBLTBUF, MakeBitbltbuf(kOther, 1, kPSMCT32, kTex, 1, kPSMCT32));
+          g->WriteRegister(kTRXPOS, MakeTrxpos(0, 0, 0, 0));
+          g->WriteRegister(kTRXREG, MakeTrxreg(16, 16));
+          g->WriteRegister(kTRXDIR, 2);
+          break;
+        case kPalette:
+          g->memory().WritePixel(kPSMCT32, kClut, 1, 0, 0, kNew);
+          g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
+          break;
+      }
+      g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+      draw(32);
+      const LocalMemory& mem = g->memory();
+      EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 1, 5, 7), kOld);
+      EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 1, 32 + 5, 7), kNew);
+    }
+  }
+  SetDrawThreads(1);
+}
+
 // The same writes on one drawing thread and on eight: random primitives (some drawn into the
 // textures that later ones read), with transfers both ways, copies and CLUT loads between them.
 std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
