@@ -12,6 +12,7 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
+#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/startup/core_links.h"
 #include "shooter/core/startup/frameloop.h"
@@ -23,9 +24,12 @@
 #include "shooter/frontend/cardscreen.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
+#include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/stages/boss_rush.h"
 #include "shooter/stages/stage_blocks.h"
+#include "shooter/stages/stage_clear.h"
 
 namespace {
 
@@ -41,6 +45,7 @@ int ContinueSetting() { return GameSave.settings.continueOn; }
 int RankingIsPending() { return RankingPending; }
 void SetRankingPending(int v) { RankingPending = static_cast<int16_t>(v); }
 int IsBalloonShown() { return Balloon.hitShape != 0; }
+int LabPurchases() { return int(GameSave.LabPurchaseMask); }
 
 // The card flow hands over a body without an argument; the loader thread runs it and ends.
 void (*g_cardBody)() = nullptr;
@@ -66,7 +71,7 @@ void WireStageLoop() {
   StageLoopLinks.stageFrameHook = RunStageFrameHook;
   StageLoopLinks.stageDraw = DrawCurrentStage;
   StageLoopLinks.stageUnloadAll = UnloadCurrentStageAll;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
+  StageLoopLinks.runStageClear = RunStageClear;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, endStage);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, flyIn);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
@@ -95,6 +100,27 @@ void WireStageLoop() {
 void WireStages() {
   PLATFORM_LINK_NOT_BUILT(StageKindLinks, loadKind);
   PLATFORM_LINK_NOT_BUILT(StageKindLinks, unloadKind);
+}
+
+// The stage-clear sequence's slots: the path objects are built; the stage loop's motion
+// resume, the built-in models of the game assets and the boss kinds' models are not yet.
+void WireStageClear() {
+  StageClearLinks.playSe = PlaySe;
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, resumeAllMotions);
+  StageClearLinks.resetClearObjects = ResetClearObjects;
+  StageClearLinks.moveClearObjects = MoveClearObjects;
+  StageClearLinks.drawClearObjects = DrawClearObjects;
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
+}
+
+// The boss rush's slots: the boss kinds are not built yet.
+void WireBossRush() {
+  BossRushLinks.playSe = PlaySe;
+  BossRushLinks.labPurchases = LabPurchases;
+  PLATFORM_LINK_NOT_BUILT(BossRushLinks, reloadBossTextures);
+  PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
 }
 
 }  // namespace
@@ -135,6 +161,8 @@ void WireShooter() {
   BalloonLinks.basesAlive = CheckBasesAlive;
   WireStageLoop();
   WireStages();
+  WireStageClear();
+  WireBossRush();
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
@@ -148,6 +176,8 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
       {"StageKindLinks", LinkSlots(StageKindLinks)},
+      {"StageClearLinks", LinkSlots(StageClearLinks)},
+      {"BossRushLinks", LinkSlots(BossRushLinks)},
   };
 }
 
