@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +20,8 @@
 #include "shooter/stages/stage_models.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/tests/scene_fixture.h"
-#include "tools/mkdisc/shooter_stages.h"
+#include "shooter/stages/tests/clear_test_links.h"
+#include "shooter/stages/tests/stage_pack_models.h"
 
 namespace {
 
@@ -32,15 +32,7 @@ class ClearSceneDraw : public tavtest::Scene {
   void SetUp() override {
     Scene::SetUp();
     std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    StageClearLinks = {};
-    platform::FillIfEmpty(StageClearLinks.playSe);
-    platform::FillIfEmpty(StageClearLinks.resumeAllMotions);
-    platform::FillIfEmpty(StageClearLinks.resetClearObjects);
-    platform::FillIfEmpty(StageClearLinks.moveClearObjects);
-    platform::FillIfEmpty(StageClearLinks.drawClearObjects);
-    platform::FillIfEmpty(StageClearLinks.shadowModel);
-    platform::FillIfEmpty(StageClearLinks.timerDigitModel);
-    platform::FillIfEmpty(StageClearLinks.bossModel);
+    cleartest::QuietClearLinks();
     FrameRate = 60;
     Ship.engine = 0;
     GamePads[0] = {};
@@ -58,14 +50,7 @@ class ClearSceneDraw : public tavtest::Scene {
   // The stage's model entry in memory, bound and prepared; the scene started in its play.
   void Start(int s) {
     Unload();
-    static std::map<int, std::vector<uint8_t>> packs;
-    if (!packs.count(s)) packs[s] = mkdisc::StagePackFile(s);
-    const PackEntry& models = StageFiles[s].entries[0];
-    block_ = MyMalloc(models.size);
-    std::memcpy(block_, packs[s].data() + models.offset, models.size);
-    BindStageModels(s, {block_, models.size});
-    StageTexStart = tavtest::kTexBase;
-    PrepareStageModels(s);
+    block_ = stagetest::LoadStageModels(s);
     StageModelBlock[s] = block_;
     stage_ = s;
     StageIndex = s;

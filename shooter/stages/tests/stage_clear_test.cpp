@@ -17,6 +17,7 @@
 #include "shooter/stages/clear_coins.h"
 #include "shooter/stages/clear_scenes.h"
 #include "shooter/stages/stage_clear.h"
+#include "shooter/stages/tests/clear_test_links.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/tests/scene_fixture.h"
 
@@ -31,13 +32,7 @@ class StageClear : public tavtest::Scene {
  protected:
   void SetUp() override {
     Scene::SetUp();
-    StageClearLinks = {};
-    platform::FillIfEmpty(StageClearLinks.resumeAllMotions);
-    platform::FillIfEmpty(StageClearLinks.resetClearObjects);
-    platform::FillIfEmpty(StageClearLinks.drawClearObjects);
-    platform::FillIfEmpty(StageClearLinks.shadowModel);
-    platform::FillIfEmpty(StageClearLinks.timerDigitModel);
-    platform::FillIfEmpty(StageClearLinks.bossModel);
+    cleartest::QuietClearLinks();
     StageClearLinks.playSe = LogSound;
     StageClearLinks.moveClearObjects = MoveObjectsFiveFrames;
     g_sounds.clear();
