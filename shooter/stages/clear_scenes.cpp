@@ -33,22 +33,22 @@ const float ClearProbePoints[10][3] = {
     {-4, 4, -15}, {7, 7, -5},  {7, -7, -5}, {-7, -7, -5}, {-7, 7, -5},
 };
 
-#define ROW(sky, fog, fn, ff, kinds, base, p1, fill, wn, wf, k, parts, rule, fvz, fmode) \
-  {sky, fog, fn, ff, kinds, base, p1, fill, wn, wf, k, parts, rule, fvz, fmode}
+#define ROW(sky, fog, fn, ff, kinds, base, p1, fill, wn, wf, k, parts, rule, fvz, fmode, rings, ringCoins) \
+  {sky, fog, fn, ff, kinds, base, p1, fill, wn, wf, k, parts, rule, fvz, fmode, rings, ringCoins}
 #define RGB(r, g, b) {r, g, b}
 const ClearSceneRow ClearSceneRows[12] = {
-    ROW(RGB(248, 248, 184), RGB(0, 200, 64), 4976, 7168, 8, 0, 1, 1, -30, 30, 490, 22, kCoinDrift, 1.6f, 1),
-    ROW(RGB(174, 232, 135), RGB(227, 227, 188), 1024, 7168, 18, 0, 1, 1, -30, 30, 490, 22, kCoinStandard, 0.6f, 0),
-    ROW(RGB(0, 170, 240), RGB(227, 227, 188), 1024, 7168, 8, 0, 1, 1, -100, 100, 487, 25, kCoinCapture, 0.6f, 0),
-    ROW(RGB(0, 247, 215), RGB(0, 184, 248), 1024, 7168, 10, 0, 1, 0, -120, 60, 491, 21, kCoinStandard, 0.6f, 0),
-    ROW(RGB(0, 0, 200), RGB(0, 0, 199), 1024, 7168, 12, 0, 1, 1, -30, 30, 492, 20, kCoinStandard, 0.6f, 0),
-    ROW(RGB(248, 184, 216), RGB(248, 184, 216), 1024, 7168, 5, 4, 0, 1, -45, 30, 490, 22, kCoinStandard, 4.6f, 0),
-    ROW(RGB(196, 248, 180), RGB(207, 221, 228), 4976, 7168, 6, 0, 1, 1, -100, 100, 482, 30, kCoinCapture, 0.6f, 0),
-    ROW(RGB(0, 0, 0), RGB(0, 0, 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kCoinStandard, 0, 0),
-    ROW(RGB(255, 172, 96), RGB(255, 255, 86), 1024, 7168, 12, 0, 1, 1, -30, 30, 487, 19, kCoinCapture, 0.6f, 0),
-    ROW(RGB(72, 56, 61), RGB(72, 56, 61), 1024, 7168, 9, 0, 1, 1, -30, 30, 495, 29, kCoinCapture, 0.6f, 0),
-    ROW(RGB(195, 211, 255), RGB(195, 211, 255), 1024, 7476, 10, 0, 1, 1, -30, 30, 498, 23, kCoinRemove, 0.6f, 0),
-    ROW(RGB(255, 172, 96), RGB(69, 127, 248), 1024, 7168, 10, 0, 1, 1, -30, 30, 488, 24, kCoinCapture, 0.6f, 0),
+    ROW(RGB(248, 248, 184), RGB(0, 200, 64), 4976, 7168, 8, 0, 1, 1, -30, 30, 490, 22, kCoinDrift, 1.6f, 1, 0, 0),
+    ROW(RGB(174, 232, 135), RGB(227, 227, 188), 1024, 7168, 18, 0, 1, 1, -30, 30, 490, 22, kCoinStandard, 0.6f, 0, 8, 1),
+    ROW(RGB(0, 170, 240), RGB(227, 227, 188), 1024, 7168, 8, 0, 1, 1, -100, 100, 487, 25, kCoinCapture, 0.6f, 0, 0, 0),
+    ROW(RGB(0, 247, 215), RGB(0, 184, 248), 1024, 7168, 10, 0, 1, 0, -120, 60, 491, 21, kCoinStandard, 0.6f, 0, 0, 0),
+    ROW(RGB(0, 0, 200), RGB(0, 0, 199), 1024, 7168, 12, 0, 1, 1, -30, 30, 492, 20, kCoinStandard, 0.6f, 0, 0, 0),
+    ROW(RGB(248, 184, 216), RGB(248, 184, 216), 1024, 7168, 5, 4, 0, 1, -45, 30, 490, 22, kCoinStandard, 4.6f, 0, 0, 0),
+    ROW(RGB(196, 248, 180), RGB(207, 221, 228), 4976, 7168, 6, 0, 1, 1, -100, 100, 482, 30, kCoinCapture, 0.6f, 0, 0, 0),
+    ROW(RGB(0, 0, 0), RGB(0, 0, 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kCoinStandard, 0, 0, 0, 0),
+    ROW(RGB(255, 172, 96), RGB(255, 255, 86), 1024, 7168, 12, 0, 1, 1, -30, 30, 487, 19, kCoinCapture, 0.6f, 0, 0, 0),
+    ROW(RGB(72, 56, 61), RGB(72, 56, 61), 1024, 7168, 9, 0, 1, 1, -30, 30, 495, 29, kCoinCapture, 0.6f, 0, 0, 0),
+    ROW(RGB(195, 211, 255), RGB(195, 211, 255), 1024, 7476, 10, 0, 1, 1, -30, 30, 498, 23, kCoinRemove, 0.6f, 0, 0, 0),
+    ROW(RGB(255, 172, 96), RGB(69, 127, 248), 1024, 7168, 10, 0, 1, 1, -30, 30, 488, 24, kCoinCapture, 0.6f, 0, 15, 0),
 };
 #undef ROW
 #undef RGB
@@ -142,12 +142,50 @@ void TestObstacles(const float* q) {
 
 // ---- Wreck -----------------------------------------------------------------------------------
 void BreakWreck() {
-  for (int i = 0; i < Row().parts; ++i) {
+  const ClearSceneRow& row = Row();
+  for (int i = 0; i < row.parts; ++i) {
     float c[3], r;
     ModelSphere(BossRow(i), c, &r);
     ClearWreckPart& p = ClearWreck[i];
     p.offset[0] = p.offset[1] = p.offset[2] = 0;
     for (int k = 0; k < 3; ++k) p.velocity[k] = 2 * c[k] / 60;
+  }
+  // The ring pieces on a circle of radius 80 at depth 15, thrown outwards.
+  const int turn = int(150 * nlSysGetFrame());
+  for (int k = 0; k < row.ringPieces; ++k) {
+    ClearWreckPart& p = ClearWreck[row.parts + k];
+    const int a = k * 0x2000 + turn;
+    p.offset[0] = 80 * nlCos(a);
+    p.offset[1] = 80 * nlSin(a);
+    p.offset[2] = 15;
+    p.velocity[0] = 2 * p.offset[0] / 60;
+    p.velocity[1] = p.velocity[2] = 2 * p.offset[1] / 60;
+  }
+}
+
+// Ring piece k starts to fall: stage index 1 by its height, the others in order.
+bool RingFalls(int k, const ClearWreckPart& p, int32_t f) {
+  const int32_t F = FrameRate;
+  if (Row().ringCoins) return f > 30 * F - 512 + 11 + int32_t(22 * (p.offset[1] / 200));
+  return f > 30 * F - 488 - (24 + k);
+}
+
+void FallRings(int32_t f) {
+  const ClearSceneRow& row = Row();
+  const float r = 10;
+  for (int k = 0; k < row.ringPieces; ++k) {
+    ClearWreckPart& p = ClearWreck[row.parts + k];
+    if (!RingFalls(k, p, f) || ClearBossAnchor[1] + p.offset[1] <= -100) continue;
+    for (int i = 0; i < 3; ++i) p.offset[i] += p.velocity[i];
+    p.velocity[1] -= 0.4f;
+    if (ClearBossAnchor[1] + p.offset[1] >= 2 * r) continue;
+    if (row.ringCoins) {
+      int32_t spin, speed;
+      RandomSpinPair(&spin, &speed);
+      SpawnSceneCoin(spin, speed, 0, ClearBossAnchor[0] + p.offset[0], 2 * r, ClearBossAnchor[2] + p.offset[2],
+                     0.6f * p.velocity[0], 0.6f * p.velocity[1], 5 + 0.6f * p.velocity[2]);
+    }
+    p.offset[1] = -200 - ClearBossAnchor[1];
   }
 }
 
@@ -393,6 +431,7 @@ void UpdateScene() {
     }
     if (f == fallAt) StageClearLinks.playSe(9, 15);
     if (f >= fallAt) FallWreck(f);
+    if (f > breakAt) FallRings(f);
   }
   StepClearCoins(row.rule);
   MoveObstacles();

@@ -53,6 +53,8 @@ struct ClearSceneRow {
   ClearCoinRule rule;
   float fallCoinVz;       // fall coins' z speed: 5 + this x vz
   int8_t fallCoinMode;
+  int8_t ringPieces;      // ring pieces placed at the break (after the wreck parts)
+  int8_t ringCoins;       // 1: a ring piece pays a coin when it lands
 };
 extern const ClearSceneRow ClearSceneRows[12];
 
@@ -72,7 +74,7 @@ struct ClearWreckPart {
   float offset[3];
   float velocity[3];
 };
-constexpr int kClearWreckParts = 40;
+constexpr int kClearWreckParts = 48;
 extern ClearWreckPart ClearWreck[kClearWreckParts];
 extern float ClearBossAnchor[3];
 // The boss's turn (nod, facing or tilt) angle and the scene's attack words.

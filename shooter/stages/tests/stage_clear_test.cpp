@@ -297,3 +297,28 @@ TEST_F(ClearCoins, AnObstacleStunsTheShipOnceUntilAnotherOneIsHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stage index 1's play at 60 frames a second throws exactly the coins of its kind sequence:
+// five attacks of six streamed and twelve loose coins, 22 wreck parts and 8 ring pieces; at 50
+// frames a second it attacks fewer times.
+TEST_F(ClearCoins, TheSceneOfStage2ThrowsItsWholeSequenceAtSixtyFramesASecond) {
+  for (int rate : {60, 50}) {
+    SCOPED_TRACE("frame rate " + std::to_string(rate));
+    FrameRate = rate;
+    StageIndex = 1;
+    InFrame([] { StartStageClear(1); });
+    FreeClearCoins();
+    ClearPhase = kClearPlay;
+    ClearCoinCount = 0;
+    for (int32_t f = 0; f <= 30 * rate; ++f) {
+      ClearFrame = f;
+      InFrame(UpdateStageClear02);
+    }
+    const int expected = rate == 60 ? ClearCoinKindLength[1] : 4 * 18 + 22 + 8;
+    EXPECT_EQ(ClearCoinCount, expected);
+  }
+}
+
+}  // namespace
