@@ -141,9 +141,11 @@ void TestObstacles(const float* q) {
 }
 
 // ---- Wreck -----------------------------------------------------------------------------------
+// The wreck's start: offset 0 and 2 c / 60 outwards at the break; in stage index 6's scene the
+// parts keep their grid offsets and take their speeds on the frame of the fall.
 void BreakWreck() {
   const ClearSceneRow& row = Row();
-  for (int i = 0; i < row.parts; ++i) {
+  for (int i = 0; i < row.parts && ClearStage != 6; ++i) {
     float c[3], r;
     ModelSphere(BossRow(i), c, &r);
     ClearWreckPart& p = ClearWreck[i];
@@ -160,6 +162,14 @@ void BreakWreck() {
     p.offset[2] = 15;
     p.velocity[0] = 2 * p.offset[0] / 60;
     p.velocity[1] = p.velocity[2] = 2 * p.offset[1] / 60;
+  }
+}
+
+void ThrowGridParts() {
+  for (int i = 0; i < Row().parts; ++i) {
+    float c[3], r;
+    ModelSphere(BossRow(i), c, &r);
+    for (int k = 0; k < 3; ++k) ClearWreck[i].velocity[k] = 2 * c[k] / 60;
   }
 }
 
@@ -373,6 +383,91 @@ void AttackStream(int32_t f) {
   if (f % 6 == 0) StreamCoin(ClearLaunch.point, 0);
 }
 
+// ---- Stage index 6: thirty parts in a grid that spread, gather at a target and hold -----------
+constexpr float kGridX[6] = {-275, -167, -54, 54, 167, 275};
+constexpr float kGridY[5] = {220, 100, 0, -100, -220};
+struct Boss007Words {
+  int32_t spreadTimer, holdTimer, gather, volley;
+  float velocity[2];
+};
+Boss007Words g_boss007;
+int32_t g_boss007Side = -1;  // -150 first after start-up; carries over between runs
+
+void Volley007() {
+  if (g_boss007.volley != 1) return;
+  g_boss007.volley = 2;
+  for (int i = 6; i < 30; ++i) {
+    const ClearWreckPart& part = ClearWreck[i];
+    const float p[3] = {2 * (ClearBossAnchor[0] + part.offset[0]), 2 * (5 + ClearBossAnchor[1] + part.offset[1]),
+                        ClearBossAnchor[2]};
+    AimedLaunch(p, -0.5f);
+    int32_t spin, speed;
+    RandomSpinPair(&spin, &speed);
+    SpawnSceneCoin(spin, speed, 0, p[0], p[1], p[2], ClearLaunch.velocity[0], ClearLaunch.velocity[1],
+                   ClearLaunch.velocity[2]);
+  }
+}
+
+}  // namespace
+
+void MoveBoss007Clear() {
+  Boss007Words& w = g_boss007;
+  switch (ClearBossState) {
+    case 0:
+      if (w.volley == 0 && w.spreadTimer < 20) w.volley = 1;
+      for (int i = 0; i < 30; ++i)
+        for (int k = 0; k < 2; ++k) ClearWreck[i].offset[k] += ClearWreck[i].velocity[k];
+      ClearBossAngle += 0x888;
+      if (--w.spreadTimer < 0) {
+        w.spreadTimer = 30;
+        ClearBossState = 1;
+      }
+      break;
+    case 1: {
+      g_boss007Side = -g_boss007Side;
+      const float tx = g_boss007Side < 0 ? -150.0f : 150.0f, ty = float(15 + ee::Rand() % 400);
+      const float D = float(w.gather);
+      w.velocity[0] = (tx - ClearBossAnchor[0]) / D;
+      w.velocity[1] = (ty - ClearBossAnchor[1]) / D;
+      for (int i = 0; i < 30; ++i) {
+        ClearWreck[i].velocity[0] = -kGridX[i % 6] / D;
+        ClearWreck[i].velocity[1] = -kGridY[i / 6] / D;
+      }
+      ClearBossState = 2;
+      break;
+    }
+    case 2:
+      ClearBossAngle += 0x888;
+      ClearBossAnchor[0] += w.velocity[0];
+      ClearBossAnchor[1] += w.velocity[1];
+      for (int i = 0; i < 30; ++i)
+        for (int k = 0; k < 2; ++k) ClearWreck[i].offset[k] += ClearWreck[i].velocity[k];
+      if (--w.gather < 0) {
+        w.gather = 100;
+        for (int i = 0; i < 30; ++i) ClearWreck[i].offset[0] = ClearWreck[i].offset[1] = 0;
+        ClearBossState = 3;
+      }
+      break;
+    default:
+      if (--w.holdTimer < 0) {
+        ClearBossAngle = 0;
+        w.holdTimer = 30;
+        for (int i = 0; i < 30; ++i) {
+          ClearWreck[i].velocity[0] = kGridX[i % 6] / 30;
+          ClearWreck[i].velocity[1] = kGridY[i / 6] / 30;
+        }
+        if (ClearFrame < ClearBreakFrame()) {
+          StageClearLinks.playSe(0x1c, 10);
+          ClearBossState = 0;
+        }
+      }
+      w.volley = 0;
+      break;
+  }
+}
+
+namespace {
+
 using Attack = void (*)(int32_t);
 const Attack kAttacks[12] = {Attack01, Attack02, Attack03, Attack04, Attack05, AttackStream,
                              AttackStream, nullptr, Attack09, AttackStream, Attack11, AttackStream};
@@ -396,7 +491,8 @@ void InitScene() {
   ClearBossAnchor[1] = 500;
   ClearBossAnchor[2] = 0;
   ClearBossAngle = ClearStage == 2 ? 0x6000 : 0;
-  ClearBossState = 0;
+  ClearBossState = ClearStage == 6 ? 3 : 0;
+  g_boss007 = {30, 30, 120, 0, {0, 0}};
   if (row.skyFillAtSetup) FillSky();
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
@@ -416,7 +512,10 @@ void UpdateScene() {
     if (f < 120) ClearBossAnchor[1] = 300 + 2.0f * float(120 - f);
     if (row.phase1Obstacles && f % 60 == 0) SpawnObstacle();
   } else if (ClearPhase == kClearPlay) {
-    if (f < breakAt) {
+    if (ClearStage == 6) {
+      if (f < fallAt) MoveBoss007Clear();
+      Volley007();
+    } else if (f < breakAt) {
       ClearBossAnchor[0] = 200 * nlSin(100 * f);
       ClearBossAnchor[1] = 300 + 50 * nlSin(400 * f);
       ClearBossAnchor[2] = -1500;
@@ -430,6 +529,7 @@ void UpdateScene() {
       if (f % 20 == 0) StageClearLinks.playSe(0x0a, 0);
     }
     if (f == fallAt) StageClearLinks.playSe(9, 15);
+    if (f == fallAt && ClearStage == 6) ThrowGridParts();
     if (f >= fallAt) FallWreck(f);
     if (f > breakAt) FallRings(f);
   }

@@ -103,5 +103,8 @@ void* ClearSceneModel(int stage, int at);
 int32_t ClearBreakFrame();
 int32_t ClearFallFrame();
 
+// One step of stage index 6's boss: spread (0), aim (1), gather (2), hold (3), in ClearBossState.
+void MoveBoss007Clear();
+
 // The aimed launch from P towards the ship's depth into ClearLaunch.velocity.
 void AimedLaunch(const float* p, float extraW);

@@ -322,3 +322,25 @@ TEST_F(ClearCoins, TheSceneOfStage2ThrowsItsWholeSequenceAtSixtyFramesASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stage index 7's boss spreads, gathers at a target and holds; each spread ends in a volley of
+// 24 coins from the lower four rows of its grid.
+TEST_F(ClearCoins, TheGridBossOfStage7FiresItsVolleysOnItsOwnRhythm) {
+  StageIndex = 6;
+  InFrame([] { StartStageClear(6); });
+  FreeClearCoins();
+  ClearPhase = kClearPlay;
+  ClearCoinCount = 0;
+  std::vector<int32_t> volleys;
+  for (int32_t f = 0; f < 30 * 60 - 720; ++f) {
+    ClearFrame = f;
+    const int32_t before = ClearCoinCount;
+    InFrame(UpdateStageClear07);
+    if (ClearCoinCount - before == 24) volleys.push_back(f);
+  }
+  EXPECT_EQ(volleys, (std::vector<int32_t>{42, 226, 390, 554, 718, 882, 1046}));
+}
+
+}  // namespace
