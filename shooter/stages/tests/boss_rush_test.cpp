@@ -9,12 +9,15 @@
 
 #include "platform/core/links.h"
 #include "shooter/core/actors/actors.h"
+#include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/weapons.h"
 #include "shooter/stages/boss_rush.h"
+#include "shooter/stages/scenery.h"
+#include "shooter/tav/tests/scene_fixture.h"
 
 namespace {
 
@@ -115,6 +118,61 @@ TEST_F(BossRush, TheFinalBossComesOnlyOnceTheShipRestsAtItsSpot) {
   EXPECT_EQ(g_created, std::vector<int>{kFinalBossKind});
   EXPECT_EQ(RushFinalPhase, 2);
   EXPECT_EQ(RushSceneryMode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class RushScenery : public tavtest::Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
+    BossRushLinks = {};
+    platform::FillIfEmpty(BossRushLinks.finalBossFade);
+    BossRushLinks.finalBossFade = [] { return 1.0f; };
+    BuildScenery08();
+    RushSceneryMode = 1;
+    RushAlphaA = 1.0f;
+    RushAlphaB = 0.0f;
+    PauseState = 0;
+  }
+  void TearDown() override {
+    FreeStageScenery();
+    PauseState = 0;
+    Scene::TearDown();
+  }
+  void Draw() {
+    BeginFrame();
+    DrawStage08();
+    EndFrame();
+  }
+};
+
+TEST_F(RushScenery, TheArenaFadesInOverTwoHundredFramesAndAPauseHoldsBothAlphas) {
+  for (int i = 0; i < 100; ++i) Draw();
+  EXPECT_NEAR(RushAlphaB, 0.5f, 1e-3);
+  PauseState = 1;
+  Draw();
+  EXPECT_NEAR(RushAlphaA, 0.5f, 1e-3);
+  EXPECT_NEAR(RushAlphaB, 0.5f, 1e-3);
+  PauseState = 0;
+  for (int i = 0; i < 110 && RushSceneryMode == 1; ++i) Draw();
+  EXPECT_EQ(RushSceneryMode, 2);
+  EXPECT_EQ(RushAlphaB, 1.0f);
+  EXPECT_NEAR(RushAlphaA, 0.0f, 1e-3);
+}
+
+TEST_F(RushScenery, TheArenaRowsWrapAroundTheShipsBlock) {
+  // Arena row records start at x 512 i; with the ship in block 7 the records of blocks 0-4 lie
+  // 3 or more behind and move a ring ahead; set A records follow their fixed rule.
+  Ship.x = 7 * 512 + 10;
+  WrapScenery08();
+  const float expected[8] = {4096, 4608, 5120, 5632, 6144, 512 * 5, 512 * 6, 512 * 7};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(StageScenery[2][i].x, expected[i]) << "record " << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(StageScenery[6][i].x, 7 - i >= 3 ? 4096.0f : 0.0f) << "record " << i;
+  Ship.x = 0;
 }
 
 }  // namespace
