@@ -58,6 +58,14 @@ namespace {
 constexpr float kFreeZ = 600.0f;
 constexpr float kSpawnZ = -7168.0f;
 
+// Flash slots: the explosion particle of each and its offset from the boss's screen point.
+struct FlashSlot {
+  EffectParticle* particle;
+  float ox, oy;
+};
+FlashSlot g_flashes[5];
+
+
 const ClearSceneRow& Row() { return ClearSceneRows[ClearStage]; }
 
 uint32_t Rgba(const uint8_t* c) {
@@ -487,6 +495,7 @@ void InitScene() {
     o.z = kFreeZ;
   }
   std::memset(ClearWreck, 0, sizeof ClearWreck);
+  for (FlashSlot& slot : g_flashes) slot = FlashSlot{};
   ClearBossAnchor[0] = 0;
   ClearBossAnchor[1] = 500;
   ClearBossAnchor[2] = 0;
@@ -567,15 +576,61 @@ void DrawGround() {
   }
 }
 
+// A hit obstacle's spark follows the hit point until it dies, which clears the hit.
+void DrawSpark(ClearObstacle& o) {
+  if (!o.hit) return;
+  const float point[3] = {o.x + o.normal[0], o.y + o.normal[1], o.z + o.normal[2]};
+  nlViewSetScreenMatrix();
+  float screen[2];
+  nlViewProject(point, screen);
+  auto* spark = static_cast<EffectParticle*>(o.spark);
+  if (spark == nullptr) {
+    o.spark = EffectSpawn(0, 0, screen[0], 2 * screen[1], point[2], (300 - point[2]) / 400, 1.0f, 0);
+  } else if (spark->frame == 0) {
+    o.hit = 0;
+    o.spark = nullptr;
+  } else {
+    spark->p0 = screen[0];
+    spark->p1 = 2 * screen[1];
+  }
+}
+
 void DrawObstacles() {
-  for (const ClearObstacle& o : ClearObstacles) {
+  for (ClearObstacle& o : ClearObstacles) {
     if (o.z <= -8192 || o.z >= 300) continue;
     PutAt(ClearSceneModel(ClearStage, o.kind), o.x, o.y, o.z, o.alpha);
+    DrawSpark(o);
   }
+}
+
+// The boss's screen point; flashes from the break to the fall, one large explosion at the fall.
+void DrawBossEffects(int32_t f) {
+  nlViewSetScreenMatrix();
+  float screen[2];
+  nlViewProject(ClearBossAnchor, screen);
+  for (FlashSlot& slot : g_flashes) {
+    if (slot.particle != nullptr && slot.particle->frame == 0) slot.particle = nullptr;
+    if (slot.particle == nullptr) continue;
+    slot.particle->p0 = screen[0] + slot.ox;
+    slot.particle->p1 = 2 * screen[1] + slot.oy;
+  }
+  if (ClearPhase != kClearPlay) return;
+  if (f >= ClearBreakFrame() && f < ClearFallFrame() && f % 20 == 0) {
+    FlashSlot& slot = g_flashes[(f / 20) % 4];
+    if (slot.particle == nullptr) {
+      slot.ox = float(nlRand() % 51 - 25);
+      slot.oy = float(nlRand() % 51 - 25);
+      slot.particle = EffectSpawn(0, 2 * nlRand(), screen[0] + slot.ox, 2 * screen[1] + slot.oy,
+                                  ClearBossAnchor[2] - 20, 0.5f, 1.0f, 0);
+    }
+  }
+  if (f == ClearFallFrame())
+    EffectSpawn(2, 0, screen[0], 2 * screen[1], ClearBossAnchor[2] - 30, 1.0f, 1.0f, 0);
 }
 
 void DrawBoss() {
   if (ClearPhase != kClearPathObjects && ClearPhase != kClearPlay) return;
+  DrawBossEffects(ClearFrame);
   const ClearSceneRow& row = Row();
   const int32_t f = ClearFrame;
   const bool broken = ClearPhase == kClearPlay && f >= ClearBreakFrame();
