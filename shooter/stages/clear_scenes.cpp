@@ -377,6 +377,66 @@ void Attack11(int32_t f) {
                    cy + 40 * nlSin(k * 0x2000), ClearBossAnchor[2], 0, cy > 224 ? -6 : -3, 15);
 }
 
+// Stage index 11: one second of sway, a rise, a dive to the ground that scatters 24 coins ahead,
+// the return and the settle back to the sway height.
+int32_t g_slamTimer;
+constexpr float kSwayHeight = 300.0f;
+
+void Slam() {
+  StageClearLinks.playSe(0x22, 9);
+  for (int k = 0; k < 24; ++k) {
+    const float x = float(nlRand() % 350);
+    const float sign = nlRand() % 2 ? -1.0f : 1.0f;
+    SpawnSceneCoin(0, ClearLaunch.spinSpeed, 0, sign * x, 0.1f, -float(nlRand() % 4000), 0,
+                   float(6 + nlRand() % 6), 12);
+  }
+}
+
+void Attack12(int32_t f) {
+  const int32_t F = FrameRate;
+  float& y = ClearBossAnchor[1];
+  switch (ClearBossState) {
+    case 0:  // sway
+      if (++g_slamTimer >= F) ClearBossState = 1;
+      break;
+    case 1:  // rise
+      if (ClearBossAngle <= 0x4000) {
+        ClearBossAngle += 0x200;
+        y += 10;
+      } else {
+        ClearBossState = 2;
+      }
+      break;
+    case 2:  // dive
+      y -= 12;
+      if (ClearBossAngle < 0x8001) ClearBossAngle += 0x200;
+      if (y <= 45) {
+        Slam();
+        ClearBossState = 3;
+      }
+      break;
+    case 3:  // return
+      ++g_slamTimer;
+      for (int32_t t : {90, 100, 110, 120})
+        if (g_slamTimer == t) StageClearLinks.playSe(0x23, 10);
+      ClearBossAngle -= 0x200;
+      y += 7;
+      if (ClearBossAngle < 0x200) {
+        ClearBossAngle = 0;
+        ClearBossState = 4;
+      }
+      break;
+    default:  // settle
+      y = y - 3 < kSwayHeight ? kSwayHeight : y - 3;
+      if (y == kSwayHeight) {
+        g_slamTimer = 0;
+        ClearBossState = 0;
+      }
+      break;
+  }
+  (void)f;
+}
+
 // The other scenes throw an aimed stream like stage index 1's, without its nod.
 void AttackStream(int32_t f) {
   const int32_t m = f % 240;
@@ -478,7 +538,7 @@ namespace {
 
 using Attack = void (*)(int32_t);
 const Attack kAttacks[12] = {Attack01, Attack02, Attack03, Attack04, Attack05, AttackStream,
-                             AttackStream, nullptr, Attack09, AttackStream, Attack11, AttackStream};
+                             AttackStream, nullptr, Attack09, AttackStream, Attack11, Attack12};
 
 // ---- The common frame ------------------------------------------------------------------------
 void InitScene() {
@@ -502,6 +562,7 @@ void InitScene() {
   ClearBossAngle = ClearStage == 2 ? 0x6000 : 0;
   ClearBossState = ClearStage == 6 ? 3 : 0;
   g_boss007 = {30, 30, 120, 0, {0, 0}};
+  g_slamTimer = 0;
   if (row.skyFillAtSetup) FillSky();
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
@@ -524,6 +585,11 @@ void UpdateScene() {
     if (ClearStage == 6) {
       if (f < fallAt) MoveBoss007Clear();
       Volley007();
+    } else if (ClearStage == 11) {
+      ClearBossAnchor[0] = 200 * nlSin(100 * f);
+      ClearBossAnchor[2] = -1500;
+      if (f < breakAt) Attack12(f);
+      if (f > breakAt) ClearBossAngle = ClearBossAngle > 0x80 ? ClearBossAngle - 0x80 : 0;
     } else if (f < breakAt) {
       ClearBossAnchor[0] = 200 * nlSin(100 * f);
       ClearBossAnchor[1] = 300 + 50 * nlSin(400 * f);
@@ -638,7 +704,10 @@ void DrawBoss() {
   nlMatPush(nullptr);
   nlMatTranslate(ClearBossAnchor[0], ClearBossAnchor[1], ClearBossAnchor[2]);
   nlMatScale(2, 2, 2);
-  nlMatRotY(ClearBossAngle);
+  if (ClearStage == 4 || ClearStage == 11)
+    nlMatRotX(ClearBossAngle);  // these bosses tilt
+  else
+    nlMatRotY(ClearBossAngle);
   for (int i = 0; i < row.parts; ++i) {
     void* model = BossRow(broken ? row.parts + i : i);
     if (model == nullptr) continue;

@@ -300,26 +300,44 @@ TEST_F(ClearCoins, AnObstacleStunsTheShipOnceUntilAnotherOneIsHit) {
 
 namespace {
 
-// Stage index 1's play at 60 frames a second throws exactly the coins of its kind sequence:
-// five attacks of six streamed and twelve loose coins, 22 wreck parts and 8 ring pieces; at 50
-// frames a second it attacks fewer times.
-TEST_F(ClearCoins, TheSceneOfStage2ThrowsItsWholeSequenceAtSixtyFramesASecond) {
-  for (int rate : {60, 50}) {
-    SCOPED_TRACE("frame rate " + std::to_string(rate));
-    FrameRate = rate;
-    StageIndex = 1;
-    InFrame([] { StartStageClear(1); });
-    FreeClearCoins();
-    ClearPhase = kClearPlay;
-    ClearCoinCount = 0;
-    for (int32_t f = 0; f <= 30 * rate; ++f) {
-      ClearFrame = f;
-      InFrame(UpdateStageClear02);
-    }
-    const int expected = rate == 60 ? ClearCoinKindLength[1] : 4 * 18 + 22 + 8;
-    EXPECT_EQ(ClearCoinCount, expected);
+// A scene's play at 60 frames a second throws exactly the coins of its kind sequence (stage
+// index 1: five attacks of six streamed and twelve loose coins, 22 wreck parts, 8 ring pieces;
+// stage index 11: four slams of 24 and 24 wreck parts; ...), or for stage index 6 the six more
+// that its seven volleys give; at 50 frames a second fewer.
+struct SceneCoinCase {
+  int stage;
+  void (*update)();
+  int rate, coins;
+};
+class SceneCoins : public ClearCoins, public ::testing::WithParamInterface<SceneCoinCase> {};
+
+TEST_P(SceneCoins, ThePlayThrowsTheScenesCoins) {
+  const SceneCoinCase& c = GetParam();
+  FrameRate = c.rate;
+  StageIndex = c.stage;
+  InFrame([&] { StartStageClear(c.stage); });
+  FreeClearCoins();
+  ClearPhase = kClearPlay;
+  ClearCoinCount = 0;
+  for (int32_t f = 0; f <= 30 * c.rate; ++f) {
+    ClearFrame = f;
+    InFrame(c.update);
+  }
+  EXPECT_EQ(ClearCoinCount, c.coins);
+  if (c.rate == 60 && c.stage != 6) {
+    EXPECT_EQ(c.coins, ClearCoinKindLength[c.stage]) << "the scene's sequence is its coins";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneCoins,
+    ::testing::Values(SceneCoinCase{0, UpdateStageClear01, 60, 82}, SceneCoinCase{1, UpdateStageClear02, 60, 120},
+                      SceneCoinCase{1, UpdateStageClear02, 50, 4 * 18 + 22 + 8},
+                      SceneCoinCase{2, UpdateStageClear03, 60, 97}, SceneCoinCase{3, UpdateStageClear04, 60, 81},
+                      SceneCoinCase{4, UpdateStageClear05, 60, 170},
+                      SceneCoinCase{6, UpdateStageClear07, 60, 7 * 24 + 30},
+                      SceneCoinCase{8, UpdateStageClear09, 60, 64}, SceneCoinCase{10, UpdateStageClear11, 60, 311},
+                      SceneCoinCase{11, UpdateStageClear12, 60, 120}));
 
 }  // namespace
 
