@@ -437,6 +437,52 @@ void Attack12(int32_t f) {
   (void)f;
 }
 
+// Stage index 9: eight arms whose timers count 0 to 120 together; at 35 the odd arms and at 95
+// the even ones each throw a coin that splits into two 30 frames later.
+struct SplitEntry {
+  int32_t coin;   // -1: free
+  int32_t frame;  // when it was registered
+};
+constexpr int kSplitEntries = 210;
+SplitEntry g_splits[kSplitEntries];
+
+void RegisterSplit(int coin, int32_t f) {
+  for (SplitEntry& e : g_splits) {
+    if (e.coin >= 0) continue;
+    e = {coin, f};
+    return;
+  }
+}
+
+void Attack10(int32_t f) {
+  const int32_t t = f % 121;
+  if (t != 35 && t != 95) return;
+  if (t == 35) StageClearLinks.playSe(0x20, 10);
+  for (int arm = t == 35 ? 1 : 0; arm < 8; arm += 2) {
+    const int a = -arm * 0x2000 + 0x3000;
+    const float c = nlCos(a), sn = nlSin(a);
+    const int coin = SpawnSceneCoin(ClearLaunch.spin, ClearLaunch.spinSpeed, 1, ClearBossAnchor[0] + 176 * c,
+                                    ClearBossAnchor[1] + 176 * sn, ClearBossAnchor[2], 4 * c, 4 * sn, 0);
+    RegisterSplit(coin, f);
+  }
+}
+
+void SplitCoins10(int32_t f) {
+  for (SplitEntry& e : g_splits) {
+    if (e.coin < 0 || f - e.frame < 30) continue;
+    ClearCoin& old = ClearCoinPool[e.coin];
+    const float x = old.x, y = old.y, z = old.z;
+    old.y = kClearCoinFree;
+    for (int k = 0; k < 2; ++k) {
+      const float sign = nlRand() % 2 ? -1.0f : 1.0f;
+      int32_t spin, speed;
+      RandomSpinPair(&spin, &speed);
+      SpawnSceneCoin(spin, speed, 0, x, y, z, sign * float(nlRand() % 3), float(nlRand() % 3), 4);
+    }
+    e.coin = -1;
+  }
+}
+
 // The other scenes throw an aimed stream like stage index 1's, without its nod.
 void AttackStream(int32_t f) {
   const int32_t m = f % 240;
@@ -538,7 +584,7 @@ namespace {
 
 using Attack = void (*)(int32_t);
 const Attack kAttacks[12] = {Attack01, Attack02, Attack03, Attack04, Attack05, AttackStream,
-                             AttackStream, nullptr, Attack09, AttackStream, Attack11, Attack12};
+                             AttackStream, nullptr, Attack09, Attack10, Attack11, Attack12};
 
 // ---- The common frame ------------------------------------------------------------------------
 void InitScene() {
@@ -563,6 +609,8 @@ void InitScene() {
   ClearBossState = ClearStage == 6 ? 3 : 0;
   g_boss007 = {30, 30, 120, 0, {0, 0}};
   g_slamTimer = 0;
+  for (SplitEntry& e : g_splits) e = {-1, 0};
+  for (SplitEntry& e : g_splits) e = {-1, 0};
   if (row.skyFillAtSetup) FillSky();
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
@@ -603,6 +651,7 @@ void UpdateScene() {
       ClearBossAnchor[0] = std::fabs(x) <= 1.5f ? 0 : x - (x > 0 ? 1.5f : -1.5f);
       if (f % 20 == 0) StageClearLinks.playSe(0x0a, 0);
     }
+    if (ClearStage == 9) SplitCoins10(f);
     if (f == fallAt) StageClearLinks.playSe(9, 15);
     if (f == fallAt && ClearStage == 6) ThrowGridParts();
     if (f >= fallAt) FallWreck(f);

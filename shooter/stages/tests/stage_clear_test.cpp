@@ -302,8 +302,8 @@ namespace {
 
 // A scene's play at 60 frames a second throws exactly the coins of its kind sequence (stage
 // index 1: five attacks of six streamed and twelve loose coins, 22 wreck parts, 8 ring pieces;
-// stage index 11: four slams of 24 and 24 wreck parts; ...), or for stage index 6 the six more
-// that its seven volleys give; at 50 frames a second fewer.
+// stage index 11: four slams of 24 and 24 wreck parts; ...), or for stage indices 6 and 9 the
+// 6 and 12 more that their volleys and splits give; at 50 frames a second fewer.
 struct SceneCoinCase {
   int stage;
   void (*update)();
@@ -324,7 +324,7 @@ TEST_P(SceneCoins, ThePlayThrowsTheScenesCoins) {
     InFrame(c.update);
   }
   EXPECT_EQ(ClearCoinCount, c.coins);
-  if (c.rate == 60 && c.stage != 6) {
+  if (c.rate == 60 && c.stage != 6 && c.stage != 9) {
     EXPECT_EQ(c.coins, ClearCoinKindLength[c.stage]) << "the scene's sequence is its coins";
   }
 }
@@ -336,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCoinCase{2, UpdateStageClear03, 60, 97}, SceneCoinCase{3, UpdateStageClear04, 60, 81},
                       SceneCoinCase{4, UpdateStageClear05, 60, 170},
                       SceneCoinCase{6, UpdateStageClear07, 60, 7 * 24 + 30},
-                      SceneCoinCase{8, UpdateStageClear09, 60, 64}, SceneCoinCase{10, UpdateStageClear11, 60, 311},
+                      SceneCoinCase{8, UpdateStageClear09, 60, 64}, SceneCoinCase{9, UpdateStageClear10, 60, 245},
+                      SceneCoinCase{10, UpdateStageClear11, 60, 311},
                       SceneCoinCase{11, UpdateStageClear12, 60, 120}));
 
 }  // namespace
