@@ -483,6 +483,70 @@ void SplitCoins10(int32_t f) {
   }
 }
 
+// Stage index 5: the boss stays at the centre with 36 beads in six rings of six orbiting it;
+// bead 35 - k drops at frame 30 (k + 1) and pays three coins where it lands; during the rest
+// loose coins pour out of the boss.
+struct Bead {
+  float x, y, z;       // world place once dropped
+  float vx, vy, vz;
+  int32_t dropped;     // 0 orbiting, 1 falling, 2 landed (hidden)
+};
+constexpr int kBeads = 36;
+constexpr float kBeadRadius = 10.0f;
+Bead g_beads[kBeads];
+int32_t g_beadAngle;
+
+void DropBead(Bead& b, int index) {
+  const int a = (index % 6) * 0x2aaa + g_beadAngle;
+  const float r = 52.0f * float(index / 6 + 1);
+  b.x = ClearBossAnchor[0] + 2 * r * nlCos(a);
+  b.y = ClearBossAnchor[1] + 2 * r * nlSin(a);
+  b.z = ClearBossAnchor[2];
+  b.vx = b.vy = b.vz = 0;
+  b.dropped = 1;
+}
+
+void FallBead(Bead& b) {
+  b.y += b.vy;
+  b.vy -= 0.4f;
+  if (b.y > -100) {
+    b.x += b.vx;
+    b.y -= 5;
+    b.z += b.vz;
+    b.vy -= 0.4f;
+  }
+  if (b.y - kBeadRadius > 0) return;
+  StageClearLinks.playSe(1, 10);
+  for (int k = 0; k < 3; ++k) {
+    int32_t spin, speed;
+    RandomSpinPair(&spin, &speed);
+    SpawnSceneCoin(spin, speed, 0, b.x, kBeadRadius, b.z, 0.6f * b.vx - float(nlRand() & 2), 0.6f * b.vy,
+                   5 + 4.6f * b.vz);
+  }
+  b.dropped = 2;
+}
+
+void Attack06(int32_t f) {
+  ClearBossAnchor[0] = 0;
+  ClearBossAnchor[1] = 300;
+  g_beadAngle += 0x200;
+  if (f % 30 == 0 && f > 0) {
+    const int k = f / 30 - 1;
+    if (k < kBeads && g_beads[kBeads - 1 - k].dropped == 0) DropBead(g_beads[kBeads - 1 - k], kBeads - 1 - k);
+  }
+}
+
+void StepBeads() {
+  for (Bead& b : g_beads)
+    if (b.dropped == 1) FallBead(b);
+}
+
+void PourRest06(int32_t f) {
+  if (f % 3 != 0) return;
+  const float p[3] = {ClearBossAnchor[0], ClearBossAnchor[1] - 6, ClearBossAnchor[2]};
+  LooseCoin(p, 3.5f);
+}
+
 // The other scenes throw an aimed stream like stage index 1's, without its nod.
 void AttackStream(int32_t f) {
   const int32_t m = f % 240;
@@ -583,7 +647,7 @@ void MoveBoss007Clear() {
 namespace {
 
 using Attack = void (*)(int32_t);
-const Attack kAttacks[12] = {Attack01, Attack02, Attack03, Attack04, Attack05, AttackStream,
+const Attack kAttacks[12] = {Attack01, Attack02, Attack03, Attack04, Attack05, Attack06,
                              AttackStream, nullptr, Attack09, Attack10, Attack11, Attack12};
 
 // ---- The common frame ------------------------------------------------------------------------
@@ -610,7 +674,11 @@ void InitScene() {
   g_boss007 = {30, 30, 120, 0, {0, 0}};
   g_slamTimer = 0;
   for (SplitEntry& e : g_splits) e = {-1, 0};
+  for (Bead& b : g_beads) b = Bead{};
+  g_beadAngle = 0;
   for (SplitEntry& e : g_splits) e = {-1, 0};
+  for (Bead& b : g_beads) b = Bead{};
+  g_beadAngle = 0;
   if (row.skyFillAtSetup) FillSky();
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
@@ -652,6 +720,8 @@ void UpdateScene() {
       if (f % 20 == 0) StageClearLinks.playSe(0x0a, 0);
     }
     if (ClearStage == 9) SplitCoins10(f);
+    if (ClearStage == 5) StepBeads();
+    if (ClearStage == 5 && f > breakAt && f < fallAt) PourRest06(f);
     if (f == fallAt) StageClearLinks.playSe(9, 15);
     if (f == fallAt && ClearStage == 6) ThrowGridParts();
     if (f >= fallAt) FallWreck(f);

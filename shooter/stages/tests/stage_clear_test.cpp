@@ -324,7 +324,7 @@ TEST_P(SceneCoins, ThePlayThrowsTheScenesCoins) {
     InFrame(c.update);
   }
   EXPECT_EQ(ClearCoinCount, c.coins);
-  if (c.rate == 60 && c.stage != 6 && c.stage != 9) {
+  if (c.rate == 60 && c.stage != 5 && c.stage != 6 && c.stage != 9) {
     EXPECT_EQ(c.coins, ClearCoinKindLength[c.stage]) << "the scene's sequence is its coins";
   }
 }
@@ -335,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCoinCase{1, UpdateStageClear02, 50, 4 * 18 + 22 + 8},
                       SceneCoinCase{2, UpdateStageClear03, 60, 97}, SceneCoinCase{3, UpdateStageClear04, 60, 81},
                       SceneCoinCase{4, UpdateStageClear05, 60, 170},
+                      SceneCoinCase{5, UpdateStageClear06, 60, 35 * 3 + 69 + 22},
                       SceneCoinCase{6, UpdateStageClear07, 60, 7 * 24 + 30},
                       SceneCoinCase{8, UpdateStageClear09, 60, 64}, SceneCoinCase{9, UpdateStageClear10, 60, 245},
                       SceneCoinCase{10, UpdateStageClear11, 60, 311},
