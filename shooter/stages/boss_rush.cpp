@@ -242,6 +242,10 @@ void StageLoadThread08() {
 void LoadStageFile08() {
   LoadStagePack(kStage);
   BuildScenery08();
+  ResetRushWords();
+}
+
+void ResetRushWords() {
   BossRushActive = 1;
   RushBossIndex = 0;
   RushBossActive = 1;

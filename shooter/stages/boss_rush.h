@@ -35,6 +35,10 @@ extern float RushScrollSpeed;     // the approach's scroll speed
 // (RushFinalPhase, 0 during the rush, 1 in the approach, 2 after the final boss is created, is
 // a word of the weapons, which read it.)
 
+// The rush words as a load leaves them: the stage flag 1, the first boss next, the reload state
+// (RushBossActive 1, no boss alive), no approach, set A opaque and set B clear, scroll speed 2.
+void ResetRushWords();
+
 // The boss that follows rush boss `index`: BOSS001-006 the next; BOSS007 BOSS009 when lab item 0
 // is bought outside ARCADE play; BOSS009-011 the next when lab item 1-3 is bought; else (and
 // after BOSS012) the final approach.

@@ -41,18 +41,13 @@ class BossRush : public ::testing::Test {
     for (KindRoutine& r : KindSpawnTable) r = Created;
     g_created.clear();
     LoaderBusy = 0;
-    // The words as the stage load leaves them.
-    RushBossIndex = 0;
-    RushBossActive = 1;
-    RushBossAlive = 0;
-    RushFinalPhase = 0;
-    RushApproachStep = 0;
-    RushSceneryMode = 0;
+    ResetRushWords();
   }
   void TearDown() override {
     FreeAllEnemyGroups();
     for (KindRoutine& r : KindSpawnTable) r = nullptr;
     RushFinalPhase = 0;
+    BossRushActive = 0;
     PlayMode = 0;
   }
 };
