@@ -35,7 +35,9 @@
 #include "shooter/frontend/saverecord.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
+#include "shooter/stages/boss_rush.h"
 #include "shooter/stages/stage_blocks.h"
+#include "shooter/stages/stage_clear.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ void WireStageLoop() {
   StageLoopLinks.bossRushHold = StandInBossRushHold;
   StageLoopLinks.updateWeaponStock = StandInNothing;
   StageLoopLinks.loadShop = NoShopYet;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runStageClear);
+  StageLoopLinks.runStageClear = RunStageClear;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, shopEquipRequest);
@@ -183,6 +185,26 @@ void UnloadStageKind(int kind) {
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
+// The stage-clear sequence's slots: the path objects are built; the built-in models of the game assets and the boss kinds' models are not yet.
+void WireStageClear() {
+  StageClearLinks.playSe = PlaySe;
+  StageClearLinks.resumeAllMotions = ResumeAllMotions;
+  StageClearLinks.resetClearObjects = ResetClearObjects;
+  StageClearLinks.moveClearObjects = MoveClearObjects;
+  StageClearLinks.drawClearObjects = DrawClearObjects;
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
+  PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
+}
+
+// The boss rush's slots: the boss kinds are not built yet.
+void WireBossRush() {
+  BossRushLinks.playSe = PlaySe;
+  BossRushLinks.labPurchases = LabPurchases;
+  PLATFORM_LINK_NOT_BUILT(BossRushLinks, reloadBossTextures);
+  PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
+}
+
 }  // namespace
 
 void WireShooter() {
@@ -227,6 +249,8 @@ void WireShooter() {
   InstallSmallKindRoutines();
   InstallStandInBases();
   SmallKindLinks.playSe = PlaySe;
+  WireStageClear();
+  WireBossRush();
 }
 
 void WireStageStart(int stage) {
@@ -246,6 +270,8 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
       {"StageKindLinks", LinkSlots(StageKindLinks)},
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
+      {"StageClearLinks", LinkSlots(StageClearLinks)},
+      {"BossRushLinks", LinkSlots(BossRushLinks)},
   };
 }
 

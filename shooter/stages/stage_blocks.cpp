@@ -7,6 +7,7 @@
 #include "shooter/core/base/loader.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/timeline.h"
+#include "shooter/stages/boss_rush.h"
 #include "shooter/stages/scenery.h"
 #include "shooter/stages/stage_layers.h"
 #include "shooter/stages/stage_models.h"
@@ -82,13 +83,7 @@ STAGE_BLOCK(10, 9)
 STAGE_BLOCK(11, 10)
 STAGE_BLOCK(12, 11)
 
-// The boss-rush stage's block is not built yet: each routine halts naming itself.
-void StageLoadThread08() { platform::HaltNotBuilt("StageLoadThread08"); }
-void LoadStageFile08() { platform::HaltNotBuilt("LoadStageFile08"); }
-void DrawStage08() { platform::HaltNotBuilt("DrawStage08"); }
-void StageFrameHook08() { platform::HaltNotBuilt("StageFrameHook08"); }
-void UnloadStage08() { platform::HaltNotBuilt("UnloadStage08"); }
-void UnloadStageAll08() { platform::HaltNotBuilt("UnloadStageAll08"); }
+// The boss-rush stage's block is in boss_rush.cpp.
 
 #define STAGE_TABLE(name)                                                                  \
   {name##01, name##02, name##03, name##04, name##05, name##06, name##07, name##08, name##09, \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "shooter/data/clear_scene_data.h"
 #include "shooter/data/stage_files.h"
 #include "tools/image/image_writer.h"
 #include "tools/mkdisc/pack_layout.h"
@@ -91,15 +92,36 @@ std::vector<uint8_t> Prop(const StageLook& look, int piece, int frame) {
   return m.Bytes();
 }
 
-std::vector<uint8_t> ClearPiece(const StageLook& look, int piece) {
+// Entry `at` of the stage's clear-scene models: an obstacle box standing on y 0 (the size of its
+// collision mesh), a ground tile (a slab 1024 deep from z 0 back, with a stripe across its far
+// end), the backdrop (a wall of hills far behind), or a spare small box.
+std::vector<uint8_t> ClearPiece(int stage, const StageLook& look, int at) {
+  const ClearSceneLayout& layout = ClearSceneLayouts[stage];
   Mesh m;
-  m.Box({0, 0, 0}, {16 + float(piece % 3) * 6, 16, 16}, piece % 2 ? look.prop : look.near);
+  if (at < layout.obstacleModels) {
+    const ClearBox box = ClearObstacleBox(at);
+    m.Box({0, box.half[1], 0}, {box.half[0], box.half[1], box.half[2]},
+          at % 2 ? look.prop : Tint(look.near, at % 4));
+  } else if (at >= layout.groundAt && at < layout.groundAt + kClearGroundTiles) {
+    // Quads 400 wide (200 in the nearest row), rows 256 deep alternating in shade.
+    const float w = kClearTileHalfWidth, depth = kClearTileDepth / 4;
+    for (int row = 0; row < 4; ++row) {
+      const Rgb c = row % 2 ? Tint(look.ground, 1) : look.ground;
+      const float z0 = -depth * float(row), z1 = z0 - depth, step = row == 0 ? 200 : 400;
+      for (float x = -w; x < w; x += step)
+        m.Quad({x, 0, z0}, {x + step, 0, z0}, {x + step, 0, z1}, {x, 0, z1}, c);
+    }
+  } else if (at == layout.backdropAt) {
+    m.Box({0, 600, -200}, {6000, 600, 50}, look.far);
+  } else {
+    m.Box({0, 0, 0}, {16, 16, 16}, look.prop);
+  }
   return m.Bytes();
 }
 
 // The models of one table, one per distinct model, in the table's order.
 std::vector<std::vector<uint8_t>> TableModels(int stage, const StageModelTable& table,
-                                              int groundRank, int backdropRank) {
+                                              int groundRank, int backdropRank, int clearAt) {
   const StageLook& look = kLooks[stage];
   const int models = StageTableModels(table);
   const int perFrame = models / table.frames;
@@ -123,7 +145,7 @@ std::vector<std::vector<uint8_t>> TableModels(int stage, const StageModelTable& 
         out.push_back(Prop(look, piece, frame));
         break;
       case kClearScene:
-        out.push_back(ClearPiece(look, piece));
+        out.push_back(ClearPiece(stage, look, clearAt + k));
         break;
     }
   }
@@ -133,10 +155,11 @@ std::vector<std::vector<uint8_t>> TableModels(int stage, const StageModelTable& 
 std::vector<uint8_t> StageModelBlock(int stage) {
   const StageFile& file = StageFiles[stage];
   std::vector<Piece> pieces;
-  int grounds = 0, backdrops = 0;
+  int grounds = 0, backdrops = 0, clears = 0;
   for (int t = 0; t < file.tableCount; ++t) {
     const StageModelTable& table = file.tables[size_t(t)];
-    std::vector<std::vector<uint8_t>> models = TableModels(stage, table, grounds, backdrops);
+    std::vector<std::vector<uint8_t>> models = TableModels(stage, table, grounds, backdrops, clears);
+    if (table.use == kClearScene) clears += table.count;
     grounds += table.use == kGroundRing16 || table.use == kGroundRing8;
     backdrops += table.use == kBackdrop;
     // Entry i's model is the (i / period) * run + (i % period) % run -th of the table's own; the

@@ -21,7 +21,7 @@
 #include "shooter/stages/stage_layers.h"
 #include "shooter/stages/stage_models.h"
 #include "shooter/tav/tests/scene_fixture.h"
-#include "tools/mkdisc/shooter_stages.h"
+#include "shooter/stages/tests/stage_pack_models.h"
 
 namespace {
 
@@ -51,14 +51,7 @@ class StageDraw : public tavtest::Scene {
   void Load(int s) {
     FreeStageScenery();
     MyFree(block_);
-    static std::map<int, std::vector<uint8_t>> packs;
-    if (!packs.count(s)) packs[s] = mkdisc::StagePackFile(s);
-    const PackEntry& models = StageFiles[s].entries[0];
-    block_ = MyMalloc(models.size);
-    std::memcpy(block_, packs[s].data() + models.offset, models.size);
-    BindStageModels(s, {block_, models.size});
-    StageTexStart = tavtest::kTexBase;
-    PrepareStageModels(s);
+    block_ = stagetest::LoadStageModels(s);
     StageIndex = s;
     kBuilders[s]();
   }
