@@ -25,6 +25,7 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/frontend/title.h"
 #include "shooter/stages/stage_blocks.h"
 
 namespace {
@@ -105,7 +106,7 @@ void WireShooter() {
   StartupLinks = {InitSaveDefaults, SetupFrameRate, LoadBalloon};
   SceneLinks.loadFlow = LoadFlow;
   SceneLinks.runLogoScreen = RunLogoScreen;
-  PLATFORM_LINK_NOT_BUILT(SceneLinks, titleLoop);
+  SceneLinks.titleLoop = TitleLoop;
   SceneLinks.gameLoop = GameLoop;
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;
