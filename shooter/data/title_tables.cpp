@@ -74,6 +74,29 @@ const TavTexEntry OptionCaptionTable[kOptionCaptionTiles + 1] = {
 #undef T
 };
 
+#define H(t) {t, 1}, {t, 2}
+#define W(t) {t, 0}
+const OptionCaption OptionCaptions[2][6] = {
+    {
+        {{H(45), H(46), {47, 1}}, 5},
+        {{H(48), H(49), {50, 1}}, 5},
+        {{H(51), H(52), {53, 1}}, 5},
+        {{W(54), W(55), W(56), W(57), W(58), W(59), H(60)}, 8},
+        {{H(61), H(62), H(63)}, 6},
+        {{H(64), H(65), H(66)}, 6},
+    },
+    {
+        {{W(67), W(68), W(69), W(70), W(71), W(72), W(73), W(74)}, 8},
+        {{W(75), W(68), W(77), W(78), W(79), W(80)}, 6},
+        {{W(82), W(83), W(84), W(86), W(87)}, 5},
+        {{{90, 1}, {91, 1}, {92, 1}, {93, 1}, {94, 1}, {95, 1}, {96, 1}}, 7},
+        {{H(64), H(65), H(66)}, 6},
+        {{}, 0},
+    },
+};
+#undef H
+#undef W
+
 const char kBadgePath[] = "cdrom0:\\TELVO\\ETC\\BIN\\BADGE.BIN;1";
 // The 256 x 32 tile spans four pages side by side.
 const TavTexEntry BadgeImageTable[3] = {
@@ -101,8 +124,8 @@ const LogoTrackRow LogoPartPosition[kLogoParts] = {
 };
 
 LogoTrack LogoTrackOf(int part, int track) {
-  // Each track swings its part away from the rest rotation and back: a letter turns once about
-  // y, a piece wobbles about x and z. Built once, on first use.
+  // Each track swings its part away from the rest rotation and back: a letter nods about x, a
+  // piece wobbles about x and z. Built once, on first use.
   static const std::vector<std::vector<LogoTrackRow>> tracks = [] {
     std::vector<std::vector<LogoTrackRow>> out;
     for (int t = 0; t <= kLogoParts; ++t) {
@@ -114,8 +137,7 @@ LogoTrack LogoTrackOf(int part, int track) {
         const double s = double(k) / double(n - 1);
         const double bump = std::sin(3.14159265358979 * s);
         if (owner < kLogoLetters) {
-          rows[size_t(k)].y = float(360.0 * s * s * (3 - 2 * s));  // ease in and out
-          if (rows[size_t(k)].y >= 360.0f) rows[size_t(k)].y = 0;
+          rows[size_t(k)].x = float(20.0 * std::sin(6.28318530717959 * s));
         } else {
           rows[size_t(k)].x = rest.x + float(20.0 * bump * std::sin(12.566 * s));
           rows[size_t(k)].z = rest.z + float(30.0 * bump);

@@ -35,6 +35,17 @@ extern const char kOptionCaptionPath[];
 constexpr int kOptionCaptionTiles = 53;
 constexpr int kOptionCaptionFirstId = 45;
 extern const TavTexEntry OptionCaptionTable[kOptionCaptionTiles + 1];
+// The options' one-line captions, per page and item (page 1: six items, page 2: five and an
+// empty row): strips of pieces drawn left to right, 64 units apart, each a tile id and which
+// part of it (0 the whole tile, 1 its top half, 2 its bottom half).
+struct OptionCaptionPiece {
+  int8_t tile, part;
+};
+struct OptionCaption {
+  OptionCaptionPiece pieces[10];
+  int count;
+};
+extern const OptionCaption OptionCaptions[2][6];
 // "ETC\BIN\BADGE.BIN": a 256 x 32 tile (id 110) and a 32 x 32 tile (id 111); then an end row.
 extern const char kBadgePath[];
 extern const TavTexEntry BadgeImageTable[3];

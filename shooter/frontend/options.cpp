@@ -11,6 +11,7 @@
 #include "shooter/core/sound/music.h"
 #include "shooter/core/sound/se.h"
 #include "shooter/core/startup/frameloop.h"
+#include "shooter/data/title_tables.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
 
@@ -51,33 +52,6 @@ constexpr int kPage1Items = 6;
 constexpr int kPage1Exit = 5;
 enum Page2Item { kContinue = 0, kAutoRapid = 1, kInflation = 2, kSoundTest = 3, kPage2Exit = 4 };
 
-// Caption pieces: a tile id and which part of it (0 whole, 1 top half, 2 bottom half).
-struct CaptionPiece {
-  int8_t tile, part;
-};
-struct Caption {
-  CaptionPiece pieces[10];
-  int count;
-};
-#define H(t) {t, 1}, {t, 2}
-#define W(t) {t, 0}
-const Caption kPage1Captions[kPage1Items] = {
-    {{H(45), H(46), {47, 1}}, 5},
-    {{H(48), H(49), {50, 1}}, 5},
-    {{H(51), H(52), {53, 1}}, 5},
-    {{W(54), W(55), W(56), W(57), W(58), W(59), H(60)}, 8},
-    {{H(61), H(62), H(63)}, 6},
-    {{H(64), H(65), H(66)}, 6},
-};
-const Caption kPage2Captions[kPage2Items] = {
-    {{W(67), W(68), W(69), W(70), W(71), W(72), W(73), W(74)}, 8},
-    {{W(75), W(68), W(77), W(78), W(79), W(80)}, 6},
-    {{W(82), W(83), W(84), W(86), W(87)}, 5},
-    {{{90, 1}, {91, 1}, {92, 1}, {93, 1}, {94, 1}, {95, 1}, {96, 1}}, 7},
-    {{H(64), H(65), H(66)}, 6},
-};
-#undef H
-#undef W
 
 uint16_t Pressed() { return GamePads[0].pressed; }
 
@@ -448,12 +422,11 @@ int StepSoundTest(int index, int direction) {
 }
 
 void DrawOptionCaption(int page, int item) {
-  const Caption* table = page == 0 ? kPage1Captions : kPage2Captions;
   const int items = page == 0 ? kPage1Items : kPage2Items;
-  if (item < 0 || item >= items) return;
-  const Caption& c = table[item];
+  if (page < 0 || page > 1 || item < 0 || item >= items) return;
+  const OptionCaption& c = OptionCaptions[page][item];
   for (int i = 0; i < c.count; ++i) {
-    const CaptionPiece& piece = c.pieces[i];
+    const OptionCaptionPiece& piece = c.pieces[i];
     SpriteRecord s{};
     s.x = 32.0f + 64.0f * float(i);
     s.y = 352.0f;

@@ -7,6 +7,7 @@
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/shooter_stages.h"
+#include "tools/mkdisc/shooter_title.h"
 
 namespace mkdisc {
 
@@ -16,6 +17,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterSound(tree);
   AddShooterPacks(tree);
   AddShooterStages(tree);
+  AddShooterTitle(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {
