@@ -196,12 +196,16 @@ int TitleBackdropCount(uint32_t labMask) {
   return (labMask & 4u) != 0 ? 6 : 5;
 }
 
+int NextTitleBackdropSlot(int slot, uint32_t labMask) {
+  return slot + 1 >= TitleBackdropCount(labMask) ? 0 : slot + 1;
+}
+
 void PickTitleBackdrop() {
   if (TitleBackdropPicked == 0) {
     TitleBackdropSlot = 0;
     TitleBackdropPicked = 1;
-  } else if (++TitleBackdropSlot >= TitleBackdropCount(GameSave.LabPurchaseMask)) {
-    TitleBackdropSlot = 0;
+  } else {
+    TitleBackdropSlot = NextTitleBackdropSlot(TitleBackdropSlot, GameSave.LabPurchaseMask);
   }
   TitleBackdropStage = TitleBackdropTable[TitleBackdropSlot];
   StageLoadFileTable[TitleBackdropStage]();

@@ -47,6 +47,8 @@ void LeaveTitle();
 void FreeTitleModel();
 // How many backdrop entries the lab word allows (4, 5 or 6).
 int TitleBackdropCount(uint32_t labMask);
+// The slot after `slot` (wrapping to 0 at the count the lab word allows).
+int NextTitleBackdropSlot(int slot, uint32_t labMask);
 // The next backdrop (the first call gives slot 0), then its stage file.
 void PickTitleBackdrop();
 // The five entries and the cursor; UP, DOWN and the choice.
