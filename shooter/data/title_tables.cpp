@@ -137,7 +137,7 @@ LogoTrack LogoTrackOf(int part, int track) {
         const double s = double(k) / double(n - 1);
         const double bump = std::sin(3.14159265358979 * s);
         if (owner < kLogoLetters) {
-          rows[size_t(k)].x = float(20.0 * std::sin(6.28318530717959 * s));
+          rows[size_t(k)].x = float(8.0 * std::sin(6.28318530717959 * s));
         } else {
           rows[size_t(k)].x = rest.x + float(20.0 * bump * std::sin(12.566 * s));
           rows[size_t(k)].z = rest.z + float(30.0 * bump);

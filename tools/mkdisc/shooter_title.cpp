@@ -34,7 +34,7 @@ Vec3 LetterCentre(int i) {
 std::vector<uint8_t> Base(int b) {
   Mesh m;
   if (b == 0)
-    m.Box({0, 0, -8}, {170, 26, 3}, kPanel);  // behind the letters as the camera sees them
+    m.Box({0, 0, -20}, {170, 26, 3}, kPanel);  // behind the letters as the camera sees them
   else
     m.Box({0, -34, 0}, {160, 3, 3}, kLine);
   return m.Bytes();
