@@ -33,6 +33,7 @@
 #include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/frontend/title.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -213,7 +214,7 @@ void WireShooter() {
   StartupLinks = {InitSaveDefaults, SetupFrameRate, LoadBalloon};
   SceneLinks.loadFlow = LoadFlow;
   SceneLinks.runLogoScreen = RunLogoScreen;
-  PLATFORM_LINK_NOT_BUILT(SceneLinks, titleLoop);
+  SceneLinks.titleLoop = TitleLoop;
   SceneLinks.gameLoop = GameLoop;
   PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
   SceneLinks.saveFlow = SaveFlow;

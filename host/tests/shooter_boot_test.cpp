@@ -46,6 +46,12 @@
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/frontend/options.h"
+#include "shooter/frontend/title.h"
+#include "shooter/frontend/titlelogo.h"
+#include "shooter/core/actors/stage_words.h"
+#include "shooter/core/sound/bgm.h"
+#include "platform/spu/spu.h"
 #include "shooter/tav/nldma.h"
 #include "shooter/tav/nlsys.h"
 #include "tools/mkdisc/sample_disc.h"
@@ -150,7 +156,7 @@ TEST_F(ShooterBoot, AnEmptySlotOrAProviderNotBuiltHaltsNamingIt) {
   } cases[] = {
       {[] { ShipLinks.playSe = nullptr; }, "wiring: ShipLinks.playSe is empty"},
       {[] { HitShapeLinks.trailCorner = nullptr; }, "wiring: HitShapeLinks.trailCorner is empty"},
-      {[] { SceneLinks.titleLoop(); }, "SceneLinks.titleLoop: not built yet"},
+      {[] { SceneLinks.runGallery(); }, "SceneLinks.runGallery: not built yet"},
       {[] { CoinLinks.unlockGalleryEntry(3); }, "CoinLinks.unlockGalleryEntry: not built yet"},
   };
   for (const Case& c : cases) {
@@ -497,6 +503,298 @@ TEST_F(ShooterBoot, RepeatedBootsLeaveTheHeapsThreadsAndMemoryLevel) {
     EXPECT_LT(s.residentKb - samples[1].residentKb, 16 * 1024) << "resident memory grows";
 #endif
   }
+}
+
+// ---- The title -------------------------------------------------------------------------------
+// The title runs through its own handler wrapped by the test: each frame is recorded after it
+// ran, and the steps of a test press pad 0's buttons (through the pad script, two fields later)
+// once their condition holds, one step at a time.
+
+struct TitleSeen {
+  int state, menu, logo, counter, cursor, backdrop, idle, scene;
+  float x, y, z, yaw;
+};
+struct TitleStep {
+  bool (*when)(const TitleSeen&);
+  const char* buttons;
+};
+std::vector<TitleSeen> g_title;
+std::vector<TitleStep> g_steps;
+size_t g_nextStep;
+int g_stepWait;
+int32_t g_frameRate;
+uint32_t g_labMask;
+
+void PressSoon(const char* buttons) {
+  const int64_t f = platform::FieldCount();
+  pad::Script script;
+  std::string error;
+  const std::string line =
+      std::to_string(f + 1) + "-" + std::to_string(f + 2) + " p0 " + buttons + "\n";
+  ASSERT_TRUE(pad::Script::Parse(line, &script, &error)) << error;
+  pad::SetScript(script);
+}
+
+void ScriptedTitle() {
+  if (g_title.empty()) GameSave.LabPurchaseMask = g_labMask;
+  TitleLoop();
+  g_title.push_back({TitleState, TitleMenuState, LogoAnimState, TitleLogo.counter, TitleMenuCursor,
+                     TitleBackdropStage, TitleIdleCounter, SceneState, TitleLogo.x, TitleLogo.y,
+                     TitleLogo.z, TitleLogo.yaw});
+  if (g_stepWait > 0) {
+    --g_stepWait;
+    return;
+  }
+  if (g_nextStep < g_steps.size() && g_steps[g_nextStep].when(g_title.back())) {
+    PressSoon(g_steps[g_nextStep].buttons);
+    ++g_nextStep;
+    g_stepWait = 6;
+  }
+}
+
+// The title with the steps; durations in seconds count `frameRate` frames a second.
+void ScriptTitle(std::vector<TitleStep> steps, int32_t frameRate, uint32_t labMask = 0) {
+  g_title.clear();
+  g_steps = std::move(steps);
+  g_nextStep = 0;
+  g_stepWait = 0;
+  g_frameRate = frameRate;
+  g_labMask = labMask;
+  BeforeStart() = [] {
+    SceneLinks.titleLoop = ScriptedTitle;
+    StartupLinks.setupFrameRate = [] {
+      SetupFrameRate();
+      FrameRate = g_frameRate;
+    };
+  };
+}
+
+// Straight to the title after the start-up, past the card and the developer logo.
+void SkipToTitle() {
+  const auto before = BeforeStart();
+  BeforeStart() = [before] {
+    before();
+    SceneLinks.loadFlow = [] {
+      RestoreDefaultView();
+      StageIndex = 0;
+      SceneState = kSceneTitle;
+    };
+  };
+}
+
+// The first recorded frame at or after `from` that satisfies `pred`, or -1.
+template <typename Pred>
+int FirstFrame(Pred pred, int from = 0) {
+  for (size_t i = size_t(from); i < g_title.size(); ++i)
+    if (pred(g_title[i])) return int(i);
+  return -1;
+}
+
+bool Flying(const TitleSeen& t) { return t.state == 1 && t.menu == kTitleFlyIn && t.counter == 30; }
+bool OnPrompt(const TitleSeen& t) { return t.state == 1 && t.menu == kTitlePrompt; }
+bool InMenu(const TitleSeen& t) { return t.state == 1 && t.menu == kTitleMenu; }
+
+TEST_F(ShooterBoot, LeftAloneTheTitleFliesInPromptsShowsBothRankingPagesAndReloads) {
+  ScriptTitle({}, 6);
+  SkipToTitle();
+  platform::RunResult r = Boot(1400);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_FALSE(g_title.empty());
+  EXPECT_EQ(g_title[0].state, 2) << "the first frame starts the loader and waits for it";
+  const int setUp = FirstFrame([](const TitleSeen& t) { return t.state == 1; });
+  ASSERT_GE(setUp, 1);
+  EXPECT_EQ(g_title[size_t(setUp)].backdrop, 0) << "the first visit shows stage 0";
+  // The logo settles on the animated frame whose counter is 620 (the 621st after the set-up
+  // frame) and the prompt shows from then on.
+  const int prompt = FirstFrame(OnPrompt);
+  ASSERT_GT(prompt, setUp);
+  EXPECT_EQ(prompt - setUp, 621);
+  const TitleSeen& settled = g_title[size_t(prompt)];
+  EXPECT_EQ(settled.logo, 4);
+  EXPECT_FLOAT_EQ(settled.x, 0.0f);
+  EXPECT_FLOAT_EQ(settled.y, 33.0f);
+  EXPECT_FLOAT_EQ(settled.yaw, 0.0f);
+  // 20 seconds on the prompt, then 10 on each ranking page, then the title loads again with the
+  // next backdrop.
+  const int normalPage = FirstFrame([](const TitleSeen& t) { return t.state == 3; });
+  EXPECT_EQ(normalPage - prompt, 20 * 6);
+  const int arcadePage = FirstFrame([](const TitleSeen& t) { return t.state == 4; });
+  EXPECT_EQ(arcadePage - normalPage, 10 * 6);
+  const int left = FirstFrame([](const TitleSeen& t) { return t.state == 0; });
+  EXPECT_EQ(left - arcadePage, 10 * 6);
+  const int again = FirstFrame([](const TitleSeen& t) { return t.state == 1; }, left);
+  ASSERT_GT(again, left);
+  EXPECT_EQ(g_title[size_t(again)].backdrop, 2);
+  EXPECT_EQ(g_title[size_t(again)].counter, 0) << "the logo flies in again";
+}
+
+TEST(TitleBackdrop, TheCycleFollowsTheLabBits) {
+  struct Case {
+    uint32_t lab;
+    std::vector<int> stages;
+  } cases[] = {
+      {0x0, {0, 2, 4, 6, 0, 2}},
+      {0x4, {0, 2, 4, 6, 0, 2}},
+      {0x1, {0, 2, 4, 6, 9, 0}},
+      {0x5, {0, 2, 4, 6, 9, 11, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> seen;
+    for (int slot = 0; seen.size() < c.stages.size(); slot = NextTitleBackdropSlot(slot, c.lab))
+      seen.push_back(TitleBackdropTable[slot]);
+    EXPECT_EQ(seen, c.stages) << c.lab;
+  }
+}
+
+TEST(SoundTest, TheCursorStepsPastTheNullEntriesAndWraps) {
+  struct Case {
+    int from, direction, to;
+  } cases[] = {
+      {34, 1, 36}, {54, 1, 57}, {62, 1, 0}, {0, 1, 1}, {25, 1, 26},
+      {36, -1, 34}, {57, -1, 54}, {0, -1, 62}, {26, -1, 25},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StepSoundTest(c.from, c.direction), c.to) << c.from;
+  EXPECT_STREQ(SoundTestTitles[35], "NULL");
+  EXPECT_STREQ(SoundTestTitles[26 + 19], "LASER BEAM");
+}
+
+TEST_F(ShooterBoot, CrossSkipsTheFlyInAndTheMenuStartsNormalPlayOnStage1) {
+  ScriptTitle(
+      {
+          {Flying, "SELECT"},  // nothing during the fly-in
+          {[](const TitleSeen& t) { return t.state == 1 && t.counter == 60; }, "CROSS"},
+          {OnPrompt, "START"},
+          {InMenu, "SELECT"},  // nothing in the menu
+          {InMenu, "DOWN"},
+          {InMenu, "DOWN"},
+          {InMenu, "UP"},
+          {InMenu, "UP"},
+          {InMenu, "UP"},
+          {InMenu, "DOWN"},
+          {InMenu, "CROSS"},
+      },
+      60);
+  SkipToTitle();
+  platform::RunResult r = Boot(1200);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(SceneState, kSceneGame);
+  EXPECT_EQ(PlayMode, 0);
+  EXPECT_EQ(StageIndex, 0);
+  EXPECT_EQ(TitleState, 0) << "the title was left";
+  EXPECT_EQ(TitleModelBlock, nullptr);
+  // The skip: the frame after the press puts the logo in place and shows the prompt.
+  const int skipped = FirstFrame([](const TitleSeen& t) { return t.counter == 621; });
+  ASSERT_GT(skipped, 0);
+  EXPECT_EQ(g_title[size_t(skipped)].menu, kTitlePrompt);
+  EXPECT_FLOAT_EQ(g_title[size_t(skipped)].y, 33.0f);
+  EXPECT_FLOAT_EQ(g_title[size_t(skipped)].z, 0.0f);
+  ASSERT_GE(skipped, 2);
+  EXPECT_EQ(g_title[size_t(skipped) - 1].counter, 620) << "the press frame jumps to the settle frame";
+  EXPECT_LT(g_title[size_t(skipped) - 2].counter, 100);
+  // The cursor wraps both ways and the menu has no way back to the prompt.
+  std::vector<int> cursor;
+  for (const TitleSeen& t : g_title)
+    if (t.menu == kTitleMenu && (cursor.empty() || cursor.back() != t.cursor)) cursor.push_back(t.cursor);
+  EXPECT_EQ(cursor, (std::vector<int>{0, 1, 2, 1, 0, 4, 0}));
+}
+
+TEST_F(ShooterBoot, SelectOnThePromptEndsTheRunWithTheLauncherAtStatus5) {
+  ScriptTitle({{Flying, "CROSS"}, {OnPrompt, "SELECT"}}, 60);
+  SkipToTitle();
+  platform::RunResult r = Boot(-1, {"1", "2", "3", "4", "5", "6", "xx"});
+  ASSERT_EQ(r.end, platform::RunEnd::kExec) << r.message;
+  EXPECT_EQ(r.exec_path, "cdrom0:\\SCE_DD\\SCE_DD.ELF;1");
+  EXPECT_EQ(r.exec_args.back(), "5");
+  EXPECT_EQ(QuitFlag, 1);
+  EXPECT_EQ(g_title.back().menu, kTitlePrompt);
+}
+
+TEST_F(ShooterBoot, StartOnARankingPageReplaysTheFlyInWithoutReloading) {
+  ScriptTitle({{Flying, "CROSS"},
+               {[](const TitleSeen& t) { return t.state == 3 && t.idle == 20; }, "START"}},
+              6);
+  SkipToTitle();
+  platform::RunResult r = Boot(900);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  const int page = FirstFrame([](const TitleSeen& t) { return t.state == 3; });
+  ASSERT_GT(page, 0);
+  const int back = FirstFrame([](const TitleSeen& t) { return t.state == 1; }, page);
+  ASSERT_GT(back, page);
+  EXPECT_EQ(g_title[size_t(back)].menu, kTitleFlyIn);
+  EXPECT_EQ(g_title[size_t(back)].counter, 0);
+  EXPECT_EQ(g_title[size_t(back)].backdrop, 0);
+  EXPECT_EQ(FirstFrame([](const TitleSeen& t) { return t.state == 0 || t.state == 4; }, page), -1)
+      << "nothing is reloaded";
+}
+
+// The sound test's music reaches the SPU mix: the mix's energy while a track is active.
+double g_musicEnergy;
+
+TEST_F(ShooterBoot, TheOptionsChangeEverySettingPlayASoundTestTrackAndSaveToTheCard) {
+  ScriptTitle(
+      {
+          {Flying, "CROSS"},
+          {OnPrompt, "START"},
+          {InMenu, "UP"},
+          {InMenu, "CROSS"},  // OPTIONS
+          {[](const TitleSeen& t) { return t.menu == kTitleOptions; }, "RIGHT"},  // lives + 1
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // NORMAL -> HARD
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // button layout 1
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // USA
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // MONAURAL
+          {[](const TitleSeen&) { return true; }, "R1"},     // page 2, CONTINUE
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // continue on
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // auto rapid on
+          {[](const TitleSeen&) { return true; }, "DOWN"},
+          {[](const TitleSeen&) { return true; }, "RIGHT"},  // inflation on
+          {[](const TitleSeen&) { return true; }, "DOWN"},   // SOUND TEST
+          {[](const TitleSeen&) { return true; }, "CROSS"},  // entry 0: music
+          {[](const TitleSeen&) { return Bgm.active != 0; }, "DOWN"},  // EXIT
+          {[](const TitleSeen&) { return true; }, "CROSS"},
+      },
+      60, 0xf0);
+  SkipToTitle();
+  std::string error;
+  ASSERT_TRUE(savecard::WriteSaveCard(card_.string(), savecard::SampleRecord(), &error)) << error;
+  g_musicEnergy = 0;
+  const auto before = BeforeStart();
+  BeforeStart() = [before] {
+    before();
+    spu::SetOutputSink([](const int16_t* samples, size_t frames) {
+      if (Bgm.active == 0) return;
+      for (size_t i = 0; i < 2 * frames; ++i) g_musicEnergy += std::abs(int(samples[i]));
+    });
+  };
+  platform::RunResult r = Boot(1500);
+  spu::SetOutputSink(nullptr);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(g_nextStep, g_steps.size()) << "every step was taken";
+  EXPECT_GT(g_musicEnergy, 1e6) << "the track plays in the mix";
+  // The save flow stored the edited settings and returned to the title.
+  EXPECT_EQ(SceneState, kSceneTitle);
+  auto c = card::Card::Open(card_.string());
+  ASSERT_TRUE(c);
+  GameSaveRecord saved{};
+  uint32_t got = 0;
+  ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
+  GameSaveRecord defaults{};
+  std::swap(defaults, GameSave);
+  InitSaveDefaults();
+  std::swap(defaults, GameSave);
+  EXPECT_EQ(saved.settings.lives, defaults.settings.lives + 1);
+  EXPECT_EQ(saved.settings.level, 0u);
+  EXPECT_EQ(saved.settings.buttonLayout, 1);
+  EXPECT_EQ(saved.settings.country, 1);
+  EXPECT_EQ(saved.settings.soundOutput, 1);
+  EXPECT_EQ(saved.settings.continueOn, 1);
+  EXPECT_EQ(saved.settings.autoRapid, 1);
+  EXPECT_EQ(saved.settings.inflation, 1);
+  EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
 }
 
 }  // namespace

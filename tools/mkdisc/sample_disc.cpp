@@ -11,6 +11,7 @@
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/shooter_stages.h"
+#include "tools/mkdisc/shooter_title.h"
 
 namespace mkdisc {
 
@@ -22,6 +23,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterStages(tree);
   AddKindPacks(tree);
   AddShooterCommonAssets(tree);
+  AddShooterTitle(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

@@ -12,7 +12,7 @@ int32_t RoundCount;
 int32_t PauseState;
 int32_t BaseCoinKind;
 int32_t CaptionClock;
-int32_t TitlePhase;
+int32_t TitleMenuState;
 int32_t FinalBossFlag;
 int32_t HubLastRound;
 
@@ -20,7 +20,7 @@ namespace {
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   Score = Money = MoneyEarned = Lives = HighScore = RoundCount = 0;
-  PauseState = BaseCoinKind = CaptionClock = TitlePhase = FinalBossFlag = 0;
+  PauseState = BaseCoinKind = CaptionClock = TitleMenuState = FinalBossFlag = 0;
   HubLastRound = 0;
 });
 

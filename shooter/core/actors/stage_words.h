@@ -26,8 +26,8 @@ extern int32_t PauseState;
 extern int32_t BaseCoinKind;
 // Frames counted by the stage loop since the stage began (the stage caption reads it).
 extern int32_t CaptionClock;
-// The title screen's phase 0-4 (the HUD leaves out its lower line on the title below 2).
-extern int32_t TitlePhase;
+// The title's inner state 0-4 (the HUD leaves out its lower line on the title below 2).
+extern int32_t TitleMenuState;
 // 1 while the boss rush fights its final boss.
 extern int32_t FinalBossFlag;
 // The challenge hub's last round chosen (-1: none yet, set by the start-up).

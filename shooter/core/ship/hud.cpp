@@ -169,7 +169,7 @@ void DrawAnnouncement() {
 void DrawHud() {
   DrawHudText();
   DrawWeaponGauge();
-  if (GameState != kHubState && !(OnTitle() && TitlePhase < 2)) DrawRoundAndLives();
+  if (GameState != kHubState && !(OnTitle() && TitleMenuState < 2)) DrawRoundAndLives();
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < kPanelColumns; ++c) {
       SpriteRecord s{};

@@ -646,7 +646,7 @@ TEST_F(Panel, TilesAndTheTitlesLowerLine) {
   Lives = 3;
   for (int title : {0, 1}) {
     SceneState = title ? 2 : 3;
-    TitlePhase = 1;
+    TitleMenuState = 1;
     BeginFrame(kBackground);
     DrawHud();
     EndFrame();
