@@ -7,14 +7,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+#include "shooter/data/texture_rows.h"
 
-constexpr TavTexEntry Row(int bw, int format, int lw, int lh, uint32_t image, uint32_t block,
-                          uint32_t id) {
-  return {int16_t(bw), int16_t(format), 0, 0, int16_t(lw), int16_t(lh), image, block, id, 0, 0};
-}
-constexpr TavTexEntry kEnd = {-1, -1, -1, -1, -1, -1, 0xffffffffu, 0xffffffffu, 0xffffffffu,
-                              0xffffffffu, 0xffffffffu};
+namespace {
 
 // Slots of the model block: the bases and letters 0xa000 bytes each, every piece frame 0x800.
 constexpr uint32_t kBigSlot = 0xa000, kFrameSlot = 0x800;
@@ -45,8 +40,8 @@ const PackName TitlePackNames[3] = {{"POL_ROGO"}, {"TITLE"}, {""}};
 // 16-bit textures one after another in the pack and in GS memory (a 32 x 32 image is 0x800
 // bytes, 8 blocks; a 16 x 16 image 0x200 bytes, 2 blocks).
 const TavTexEntry TitleTextureTable[5] = {
-    Row(1, 2, 5, 5, 0x000, 0, 0), Row(1, 2, 4, 4, 0x800, 8, 1),
-    Row(1, 2, 5, 5, 0xa00, 10, 2), Row(1, 2, 4, 4, 0x1200, 18, 3), {},
+    TexRow(1, 2, 5, 5, 0x000, 0, 0), TexRow(1, 2, 4, 4, 0x800, 8, 1),
+    TexRow(1, 2, 5, 5, 0xa00, 10, 2), TexRow(1, 2, 4, 4, 0x1200, 18, 3), {},
 };
 
 const uint32_t LogoObjectOffsets[kLogoObjects] = {
@@ -67,9 +62,9 @@ int LogoPieceObject(int piece) {
 const char kOptionCaptionPath[] = "cdrom0:\\TELVO\\ETC\\BIN2\\OP_CAP.BIN;1";
 // A 16-bit image of 64 x 64 fills one page (0x2000 bytes, 0x20 blocks).
 const TavTexEntry OptionCaptionTable[kOptionCaptionTiles + 1] = {
-#define T(i) Row(1, 2, 6, 6, (i) * 0x2000u, (i) * 0x20u, kOptionCaptionFirstId + (i))
+#define T(i) TexRow(1, 2, 6, 6, (i) * 0x2000u, (i) * 0x20u, kOptionCaptionFirstId + (i))
 #define T8(i) T(i), T(i + 1), T(i + 2), T(i + 3), T(i + 4), T(i + 5), T(i + 6), T(i + 7)
-    T8(0), T8(8), T8(16), T8(24), T8(32), T8(40), T(48), T(49), T(50), T(51), T(52), kEnd,
+    T8(0), T8(8), T8(16), T8(24), T8(32), T8(40), T(48), T(49), T(50), T(51), T(52), kTexRowsEnd,
 #undef T8
 #undef T
 };
@@ -100,9 +95,9 @@ const OptionCaption OptionCaptions[2][6] = {
 const char kBadgePath[] = "cdrom0:\\TELVO\\ETC\\BIN\\BADGE.BIN;1";
 // The 256 x 32 tile spans four pages side by side.
 const TavTexEntry BadgeImageTable[3] = {
-    Row(4, 2, 8, 5, 0x0000, 0x000, 110),
-    Row(1, 2, 5, 5, 0x4000, 0x080, 111),
-    kEnd,
+    TexRow(4, 2, 8, 5, 0x0000, 0x000, 110),
+    TexRow(1, 2, 5, 5, 0x4000, 0x080, 111),
+    kTexRowsEnd,
 };
 
 const LogoTrackRow LogoRestRotation[kLogoParts] = {
