@@ -97,9 +97,7 @@ namespace {
 // The stage loop's slots: the common assets, the stages, the balloon, the game-over objects,
 // the music and the settings are built; the shop, the equip menu, the ranking and the ending are
 // not yet. The shop's load and the equip menu's build are steps of every game start, so until
-// the shop lands they are explicit stand-ins that load and build nothing.
-void NoShopYet() {}
-void NoEquipMenuYet() {}
+// the shop lands they are explicit stand-ins (StandInNothing) that load and build nothing.
 
 // STAND-INS until the bases, the boss rush and the weapon stock land: a base kind without a
 // spawn routine spawns one unseen member with hit points (so wave play lasts its schedule instead
@@ -132,7 +130,7 @@ void WireStageLoop() {
   StageLoopLinks.resetBossRushWords = StandInResetBossRushWords;
   StageLoopLinks.bossRushHold = StandInBossRushHold;
   StageLoopLinks.updateWeaponStock = StandInNothing;
-  StageLoopLinks.loadShop = NoShopYet;
+  StageLoopLinks.loadShop = StandInNothing;
   StageLoopLinks.runStageClear = RunStageClear;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
@@ -222,7 +220,7 @@ void WireShooter() {
   ShipLinks.pauseAllMotions = PauseAllMotions;
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
-  ShipLinks.buildEquipMenu = NoEquipMenuYet;
+  ShipLinks.buildEquipMenu = StandInNothing;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
   PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
