@@ -11,6 +11,7 @@
 #include "tools/model/model_writer.h"
 #include "tools/motion/hierarchy_writer.h"
 #include "tools/motion/motion_writer.h"
+#include "tools/movie/movie_writer.h"
 #include "tools/pat/pat_writer.h"
 #include "tools/qcp/qcp_writer.h"
 #include "tools/qdx/pac_writer.h"
@@ -168,6 +169,22 @@ Seeds DiscPath() {
   return {Text("cdrom0:\\telvo/etc\\FONTS.BIN;1"), Text("\\MODULES\\SIO2MAN.IRX"), Text("a/./b.")};
 }
 
+Seeds Pss() {
+  Bytes video(3000);
+  for (size_t i = 0; i < video.size(); ++i) video[i] = uint8_t(i * 7);
+  Bytes stream = tools::movie::MuxProgramStream(video, tools::movie::MakePcm(4096), 2);
+  Bytes packets = tools::movie::PackHeader(0, 2);
+  for (const Bytes& part : {tools::movie::SystemHeader(),
+                            tools::movie::PesPacket(0xe0, Bytes(40, 1), 9000, 6000),
+                            tools::movie::PesPacket(0xbd, Bytes{0xa0, 0, 0, 0, 1, 2, 3, 4}),
+                            tools::movie::PesPacket(0xbe, Bytes(20, 0xff))})
+    packets.insert(packets.end(), part.begin(), part.end());
+  // The first byte of an input chooses the feed size.
+  stream.insert(stream.begin(), 3);
+  packets.insert(packets.begin(), 0);
+  return {stream, packets};
+}
+
 Seeds Zeroes(size_t bytes) { return {Bytes(bytes, 0)}; }
 
 struct Corpus {
@@ -194,6 +211,7 @@ const Corpus kCorpora[] = {
     {"fuzz_sound_bank", Bank},
     {"fuzz_key_map", KeyMap},
     {"fuzz_vb_stream", VbStream},
+    {"fuzz_pss", Pss},
 };
 
 }  // namespace
