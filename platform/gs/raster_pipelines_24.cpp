@@ -1,0 +1,8 @@
+// The pixel pipelines of 24-bit frame buffers.
+#include "platform/gs/raster_pixels.h"
+
+namespace gs::pipeline {
+
+constexpr FramePipelines kPipelines24 = MakeFramePipelines<kBuf24>();
+
+}  // namespace gs::pipeline

@@ -1,0 +1,8 @@
+// The pixel pipelines of frame buffers of every other format.
+#include "platform/gs/raster_pixels.h"
+
+namespace gs::pipeline {
+
+constexpr FramePipelines kPipelinesAny = MakeFramePipelines<kBufAny>();
+
+}  // namespace gs::pipeline

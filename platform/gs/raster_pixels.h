@@ -1,0 +1,784 @@
+// The pixel pipelines of the rasterizer: the memory access of each buffer kind, the texture
+// unit, the per-pixel tests, blend and writes, and the triangle and sprite walks, as templates
+// specialised by frame kind, depth kind and texel kind. Internal to the rasterizer: raster.cpp
+// chooses a pipeline per draw state, and the three raster_pipelines_*.cpp files instantiate the
+// pipelines of one frame kind each (so that they compile side by side).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <smmintrin.h>
+
+#include "platform/gs/raster.h"
+#include "platform/gs/raster_math.h"
+
+namespace gs::pipeline {
+
+// floor(n / d) for d > 0 while n steps by a fixed amount, kept as quotient and remainder.
+struct FloorStep {
+  int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+  void Init(int64_t n, int64_t step, int64_t den) {
+    d = den;
+    q = FloorDiv(n, d);
+    r = n - q * d;
+    dq = FloorDiv(step, d);
+    dr = step - dq * d;
+  }
+  void Step() {
+    q += dq;
+    r += dr;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+};
+
+// Exact division by a fixed divisor 1 <= d < 2^31 of numerators below 2^63, as a multiply by
+// ceil(2^(63 + l) / d) and a shift (l = ceil(log2 d)).
+struct Divider {
+  uint64_t m = 0;
+  int shift = 0;
+  explicit Divider(uint64_t d) {
+    int l = d <= 1 ? 0 : 64 - __builtin_clzll(d - 1);
+    unsigned __int128 p = static_cast<unsigned __int128>(1) << (63 + l);
+    m = static_cast<uint64_t>((p + d - 1) / d);
+    shift = 63 + l;
+  }
+  uint64_t operator()(uint64_t n) const {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(n) * m) >> shift);
+  }
+};
+constexpr int64_t kDividerLimit = int64_t{1} << 31;
+
+// ---- Memory in each unit, with the memory's own wrap --------------------------------------
+
+constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
+inline uint32_t Load32(const uint8_t* m, uint32_t a) {
+  uint32_t v;
+  std::memcpy(&v, m + ((a * 4) & kByteMask), 4);
+  return v;
+}
+inline void Store32(uint8_t* m, uint32_t a, uint32_t v) { std::memcpy(m + ((a * 4) & kByteMask), &v, 4); }
+inline uint32_t Load16(const uint8_t* m, uint32_t a) {
+  uint16_t v;
+  std::memcpy(&v, m + ((a * 2) & kByteMask), 2);
+  return v;
+}
+inline void Store16(uint8_t* m, uint32_t a, uint32_t v) {
+  uint16_t h = static_cast<uint16_t>(v);
+  std::memcpy(m + ((a * 2) & kByteMask), &h, 2);
+}
+
+// Buffer formats with a pipeline of their own (frame: 32, 24, any; depth: none touched, 32, 24,
+// any).
+constexpr int kBuf32 = 0, kBuf24 = 1, kBufAny = 2, kBufKinds = 3;
+constexpr int kDepthOff = 0, kDepth32 = 1, kDepth24 = 2, kDepthAny = 3, kDepthKinds = 4;
+
+// A pixel of a frame or depth buffer as ReadPixel gives it, by unit address.
+inline uint32_t ReadBuffer(const uint8_t* m, uint32_t psm, uint32_t a) {
+  if (Is16(psm)) return Load16(m, a);
+  uint32_t w = Load32(m, a);
+  return Is24(psm) ? w & 0xffffff : w;
+}
+// And as WritePixel stores it (24-bit formats keep the top byte).
+inline void WriteBuffer(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
+  if (Is16(psm)) {
+    Store16(m, a, v);
+  } else if (Is24(psm)) {
+    Store32(m, a, (Load32(m, a) & 0xff000000u) | (v & 0xffffff));
+  } else {
+    Store32(m, a, v);
+  }
+}
+// The same for a buffer of a known kind (kBuf32 or kDepth32, kBuf24 or kDepth24, any).
+template <bool k32, bool k24>
+inline uint32_t ReadKnown(const uint8_t* m, uint32_t psm, uint32_t a) {
+  if constexpr (k32) return Load32(m, a);
+  else if constexpr (k24) return Load32(m, a) & 0xffffff;
+  else return ReadBuffer(m, psm, a);
+}
+template <bool k32, bool k24>
+inline void WriteKnown(uint8_t* m, uint32_t psm, uint32_t a, uint32_t v) {
+  if constexpr (k32) Store32(m, a, v);
+  else if constexpr (k24) Store32(m, a, (Load32(m, a) & 0xff000000u) | (v & 0xffffff));
+  else WriteBuffer(m, psm, a, v);
+}
+
+
+inline Fragment FromVertex(const Vertex& v) {
+  return Fragment{v.r, v.g, v.b, v.a, v.z, v.f, int32_t(v.u), int32_t(v.v), v.s, v.t, v.q};
+}
+
+// The drawing area of a primitive: the scissor within the band.
+struct Clip {
+  int x0, x1, y0, y1;
+};
+
+// A row's address parts in the frame and depth buffers.
+struct Row {
+  int y;
+  uint32_t frame, z;
+  const uint32_t* frame_col;
+  const uint32_t* z_col;
+};
+
+inline Row RowAt(const RasterState& s, int y) {
+  Row r{y, 0, 0, nullptr, nullptr};
+  r.frame = s.frame_table->RowBase(s.fbp, s.fbw, uint32_t(y));
+  r.frame_col = s.frame_table->Column(uint32_t(y));
+  if (s.z_table) {
+    r.z = s.z_table->RowBase(s.zbp, s.fbw, uint32_t(y));
+    r.z_col = s.z_table->Column(uint32_t(y));
+  }
+  return r;
+}
+
+// Asks for the cache lines of pixels x0..x1 of row y in the frame and depth buffers (a
+// column of 8 pixels shares a line), so that they arrive while the row before is drawn.
+inline void PrefetchRow(const RasterState& s, const uint8_t* m, int y, int x0, int x1) {
+  if (y > 2047) return;
+  const Row row = RowAt(s, y);
+  const int frame_shift = Is16(s.fpsm) ? 1 : 2, z_shift = Is16(s.zpsm) ? 1 : 2;
+  auto line = [m](uint32_t unit_addr, int shift) {
+    _mm_prefetch(reinterpret_cast<const char*>(m + ((unit_addr << shift) & kByteMask)), _MM_HINT_T0);
+  };
+  for (int x = x0 & ~7; x <= x1; x += 8) {
+    line(row.frame + row.frame_col[x & 2047], frame_shift);
+    if (row.z_col) line(row.z + row.z_col[x & 2047], z_shift);
+  }
+}
+
+inline bool RowMasked(const RasterState& s, int y) {
+  return (s.scanmsk == 2 && !(y & 1)) || (s.scanmsk == 3 && (y & 1));
+}
+
+// ---- Texture unit -------------------------------------------------------------------------
+
+inline int WrapTexel(const TexelWrap& w, int c) {
+  int v = (c & w.and_mask) | w.or_mask;
+  return std::min(std::max(v, w.lo), w.hi);
+}
+
+inline TexelWrap MakeWrap(uint32_t mode, int size, int lo, int hi) {
+  constexpr int kMin = -0x7fffffff - 1, kMax = 0x7fffffff;
+  switch (mode) {
+    case 0: return {size - 1, 0, kMin, kMax};  // repeat
+    case 1: return {-1, 0, 0, size - 1};       // clamp
+    case 2: return {-1, 0, lo, hi};            // region clamp
+    default: return {lo, hi, kMin, kMax};      // region repeat
+  }
+}
+
+// A texel row of a level (0 <= y < 1024): its address part and its column table.
+struct TexelRow {
+  uint32_t base;
+  const uint32_t* column;
+  uint32_t Addr(int x) const { return base + column[uint32_t(x)]; }
+};
+inline TexelRow TexelRowAt(const AddressTable& t, const TextureLevel& L, int y) {
+  uint32_t uy = uint32_t(y);
+  return {L.base + (uy >> t.page_h_shift) * L.page_row +
+              t.row_part[uy & ((1u << t.page_h_shift) - 1)],
+          t.column[uy & t.column_rows_mask]};
+}
+
+inline uint32_t Expand16(const RasterState& s, uint32_t c) {
+  uint32_t r = (c & 0x1f) << 3, g = ((c >> 5) & 0x1f) << 3, b = ((c >> 10) & 0x1f) << 3;
+  uint32_t al = (c & 0x8000) ? s.ta1 : ((s.aem && (c & 0x7fff) == 0) ? 0 : s.ta0);
+  return r | g << 8 | b << 16 | al << 24;
+}
+
+// Texel formats with a pipeline of their own (flat: the texels of a flat texture).
+constexpr int kTexNone = 0, kTex8 = 1, kTex32 = 2, kTexAny = 3, kTexFlat = 4, kTexKinds = 5;
+
+// The colour of the texel at unit address `a`.
+template <int T>
+inline uint32_t TexelAt(const RasterState& s, const uint8_t* m, uint32_t a) {
+  if constexpr (T == kTex8) {
+    return s.palette[m[a & kByteMask]];
+  } else if constexpr (T == kTex32) {
+    return Load32(m, a);
+  } else {
+    switch (s.tpsm) {
+      case kPSMCT32: case kPSMZ32: return Load32(m, a);
+      case kPSMCT24: case kPSMZ24: {
+        uint32_t rgb = Load32(m, a) & 0xffffff;
+        return rgb | ((s.aem && rgb == 0) ? 0 : s.ta0) << 24;
+      }
+      case kPSMCT16: case kPSMCT16S: case kPSMZ16: case kPSMZ16S: return Expand16(s, Load16(m, a));
+      case kPSMT8: return s.palette[m[a & kByteMask]];
+      case kPSMT4: {
+        uint8_t b = m[(a >> 1) & kByteMask];
+        return s.palette[(a & 1) ? b >> 4 : b & 0xf];
+      }
+      case kPSMT8H: return s.palette[Load32(m, a) >> 24];
+      case kPSMT4HL: return s.palette[(Load32(m, a) >> 24) & 0xf];
+      case kPSMT4HH: return s.palette[Load32(m, a) >> 28];
+      default: return 0;
+    }
+  }
+}
+
+// The four channels of four texels at once, in 16-bit lanes: the top pair weighted by the
+// column fraction in lanes 0-3, the bottom pair in lanes 4-7, then the rows by the row fraction
+// (no lane passes 16 x 255 x 16, so every lane holds its exact value).
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fu,
+                       uint32_t fv) {
+  const __m128i left = _mm_cvtepu8_epi16(_mm_set_epi32(0, 0, int(c01), int(c00)));
+  const __m128i right = _mm_cvtepu8_epi16(_mm_set_epi32(0, 0, int(c11), int(c10)));
+  const short wu = short(16 - fu), u = short(fu), wv = short(16 - fv), v = short(fv);
+  const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(wu)),
+                                     _mm_mullo_epi16(right, _mm_set1_epi16(u)));
+  const __m128i weighted = _mm_mullo_epi16(rows, _mm_set_epi16(v, v, v, v, wv, wv, wv, wv));
+  const __m128i sum = _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), sum)));
+}
+
+#define GS_INLINE [[gnu::always_inline]] inline
+
+template <int T>
+GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& frag, int& r, int& g,
+                    int& b, int& a) {
+  int32_t u16, v16;
+  if (s.fst) {
+    u16 = frag.u;
+    v16 = frag.v;
+  } else {
+    // S and T side by side, each through the same operations as alone; the conversion gives
+    // INT32_MIN beyond the 32-bit range and for NaN, as FloorToInt32 does.
+    double qq = frag.q == 0 ? 1e-30 : frag.q;
+    const __m128d st = _mm_set_pd(frag.t, frag.s);
+    const __m128d size = _mm_set_pd(double(1 << s.th), double(1 << s.tw));
+    const __m128d scaled =
+        _mm_mul_pd(_mm_mul_pd(_mm_div_pd(st, _mm_set1_pd(qq)), size), _mm_set1_pd(16.0));
+    const __m128i uv = _mm_cvttpd_epi32(_mm_floor_pd(scaled));
+    u16 = _mm_cvtsi128_si32(uv);
+    v16 = _mm_extract_epi32(uv, 1);
+  }
+  bool linear = s.fixed_linear;
+  int level = s.fixed_level;
+  if (T == kTexAny && s.lod_per_pixel) {
+    double lod;
+    if (s.lcm) {
+      lod = s.lod_k;
+    } else {
+      double aq = std::fabs(frag.q);
+      lod = (aq > 0 ? -std::log2(aq) : 127.0) * double(1 << s.lod_l) + s.lod_k;
+    }
+    level = 0;
+    if (lod <= 0) {
+      linear = s.mmag != 0;
+    } else {
+      linear = s.mmin == 1 || s.mmin == 4 || s.mmin == 5;
+      if (s.mmin >= 2) level = std::min(int(std::lround(lod)), int(s.mxl));
+    }
+  }
+  const AddressTable& at = *s.tex_table;
+  const TextureLevel& L = s.level[level];
+  uint32_t t;
+  int32_t us = u16 >> level, vs = v16 >> level;
+  if (!linear) {
+    int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
+    if constexpr (T == kTexFlat) t = s.flat[y * s.flat_width + x];
+    else t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
+  } else {
+    int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
+    int x0 = uu >> 4, y0 = vv >> 4;
+    uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
+    int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
+    int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
+    if constexpr (T == kTexFlat) {
+      const uint32_t* top = s.flat + ya * s.flat_width;
+      const uint32_t* bottom = s.flat + yb * s.flat_width;
+      t = Bilerp(top[xa], top[xb], bottom[xa], bottom[xb], fu, fv);
+    } else {
+      const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+      uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+      uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
+      t = Bilerp(c00, c10, c01, c11, fu, fv);
+    }
+  }
+  int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);
+  int ta = int(t >> 24);
+  switch (s.tfx) {
+    case 0:  // modulate
+      r = std::min((tr * r) >> 7, 255);
+      g = std::min((tg * g) >> 7, 255);
+      b = std::min((tb * b) >> 7, 255);
+      if (s.tcc) a = std::min((ta * a) >> 7, 255);
+      break;
+    case 1:  // decal
+      r = tr; g = tg; b = tb;
+      if (s.tcc) a = ta;
+      break;
+    case 2:  // highlight
+      r = std::min(((tr * r) >> 7) + a, 255);
+      g = std::min(((tg * g) >> 7) + a, 255);
+      b = std::min(((tb * b) >> 7) + a, 255);
+      if (s.tcc) a = std::min(ta + a, 255);
+      break;
+    default:  // highlight2
+      r = std::min(((tr * r) >> 7) + a, 255);
+      g = std::min(((tg * g) >> 7) + a, 255);
+      b = std::min(((tb * b) >> 7) + a, 255);
+      if (s.tcc) a = ta;
+      break;
+  }
+}
+
+// ---- Pixel pipeline -----------------------------------------------------------------------
+
+// Whether the depth buffer's pixel at x lets a pixel at depth z through (a buffer of a known kind).
+template <int Z>
+GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& row, int x,
+                           uint32_t z) {
+  uint32_t zz = std::min(z, s.zmax);
+  uint32_t za = row.z + row.z_col[x & 2047];
+  switch (s.ztst) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return zz >= ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za);
+    default: return zz > ReadKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za);
+  }
+}
+
+// The frame's new pixel for colour (r, g, b, a) at (x, y) over the frame's pixel `dst`: blended,
+// dithered, clamped, packed and masked.
+template <int F>
+GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, int b, int a,
+                              uint32_t dst, bool rgb_only) {
+  const bool frame16 = F == kBufAny && s.frame16;
+  const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
+  if (s.abe && !(s.pabe && a < 0x80)) {
+    int dr, dg, db, da;
+    if (frame16) {
+      dr = int((dst & 0x1f) << 3);
+      dg = int(((dst >> 5) & 0x1f) << 3);
+      db = int(((dst >> 10) & 0x1f) << 3);
+      da = (dst & 0x8000) ? 0x80 : 0;
+    } else {
+      dr = int(dst & 0xff);
+      dg = int((dst >> 8) & 0xff);
+      db = int((dst >> 16) & 0xff);
+      da = frame24 ? 0x80 : int(dst >> 24);
+    }
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    if (s.ba == 0 && s.bb == 1 && s.bd == 1) {
+      // The common mix, (Cs - Cd) x C + Cd.
+      r = (((r - dr) * cc) >> 7) + dr;
+      g = (((g - dg) * cc) >> 7) + dg;
+      b = (((b - db) * cc) >> 7) + db;
+    } else {
+      auto blend = [&](int cs, int cd) {
+        int va = s.ba == 0 ? cs : (s.ba == 1 ? cd : 0);
+        int vb = s.bb == 0 ? cs : (s.bb == 1 ? cd : 0);
+        int vd = s.bd == 0 ? cs : (s.bd == 1 ? cd : 0);
+        return (((va - vb) * cc) >> 7) + vd;
+      };
+      r = blend(r, dr);
+      g = blend(g, dg);
+      b = blend(b, db);
+    }
+  }
+  if (s.dither) {
+    int d = s.dimx[y & 3][x & 3];
+    r += d; g += d; b += d;
+  }
+  if (s.colclamp) {
+    r = Clamp255(r); g = Clamp255(g); b = Clamp255(b);
+  } else {
+    r &= 0xff; g &= 0xff; b &= 0xff;
+  }
+  int oa = (a & 0xff) | int(s.fba << 7);
+  uint32_t out, mask;
+  if (frame16) {
+    out = uint32_t(r >> 3) | uint32_t(g >> 3) << 5 | uint32_t(b >> 3) << 10 |
+          uint32_t((oa >> 7) & 1) << 15;
+    mask = ((s.fbmsk >> 3) & 0x1f) | ((s.fbmsk >> 6) & 0x3e0) | ((s.fbmsk >> 9) & 0x7c00) |
+           ((s.fbmsk >> 16) & 0x8000);
+    if (rgb_only) mask |= 0x8000;
+  } else {
+    out = Pack(r, g, b, oa);
+    mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+  }
+  return (out & ~mask) | (dst & mask);
+}
+
+// The tests and the writes of a pixel of colour (r, g, b, a) at depth z; `depth_passed` when
+// the depth test has been made already.
+template <int F, int Z>
+GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, uint32_t z, int r,
+                  int g, int b, int a, bool depth_passed) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  const bool frame16 = F == kBufAny && s.frame16;
+  bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
+  if (s.ate) {
+    bool pass;
+    uint32_t ua = uint32_t(a);
+    switch (s.atst) {
+      case 0: pass = false; break;
+      case 1: pass = true; break;
+      case 2: pass = ua < s.aref; break;
+      case 3: pass = ua <= s.aref; break;
+      case 4: pass = ua == s.aref; break;
+      case 5: pass = ua >= s.aref; break;
+      case 6: pass = ua > s.aref; break;
+      default: pass = ua != s.aref; break;
+    }
+    if (!pass) {
+      switch (s.afail) {
+        case 0: return;                                   // KEEP
+        case 1: zwrite = false; break;                    // FB_ONLY
+        case 2: fwrite = false; break;                    // ZB_ONLY
+        default: zwrite = false; rgb_only = true; break;  // RGB_ONLY
+      }
+    }
+  }
+  // (The loads and stores wrap the addresses at the memory's size.)
+  uint32_t fa = row.frame + row.frame_col[x & 2047];
+  uint32_t dst = 0;
+  if (s.read_dest) dst = ReadKnown<f32, f24k>(m, s.fpsm, fa);
+  if (s.date) {
+    uint32_t bit = (f32 || (F == kBufAny && Is32(s.fpsm))) ? dst >> 31
+                   : (frame16 ? (dst >> 15) & 1 : s.datm);
+    if (bit != s.datm) return;
+  }
+  uint32_t zz = std::min(z, s.zmax);
+  if constexpr (Z == kDepth32 || Z == kDepth24) {
+    uint32_t za = row.z + row.z_col[x & 2047];
+    if (s.zte && !depth_passed && !DepthPasses<Z>(s, m, row, x, z)) return;
+    if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, za, zz);
+  } else if (Z == kDepthAny && s.z_table) {
+    uint32_t za = row.z + row.z_col[x & 2047];
+    if (s.zte) {
+      switch (s.ztst) {
+        case 0: return;
+        case 1: break;
+        case 2: if (zz < ReadBuffer(m, s.zpsm, za)) return; break;
+        default: if (zz <= ReadBuffer(m, s.zpsm, za)) return; break;
+      }
+    }
+    if (zwrite) WriteBuffer(m, s.zpsm, za, zz);
+  } else if (Z == kDepthAny && s.zte) {
+    // A depth format the memory does not know reads 0 and keeps nothing.
+    if (s.ztst == 0 || (s.ztst == 3 && zz == 0)) return;
+  }
+  if (!fwrite) return;
+  WriteKnown<f32, f24k>(m, s.fpsm, fa, FrameValue<F>(s, row.y, x, r, g, b, a, dst, rgb_only));
+}
+
+GS_INLINE void Fog(const RasterState& s, int f, int& r, int& g, int& b) {
+  if (s.fge) {
+    int ff = std::clamp(f, 0, 255);
+    r = (ff * r + (255 - ff) * s.fog_r) / 255;
+    g = (ff * g + (255 - ff) * s.fog_g) / 255;
+    b = (ff * b + (255 - ff) * s.fog_b) / 255;
+  }
+}
+
+// Pixels x0..x1 of a row at depth z that pass the depth test given that depth (unless it is
+// masked) and then the frame value `frame`, as Write gives them when only the depth is tested
+// and the frame is not read.
+template <int F, int Z>
+void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, uint32_t frame,
+             uint32_t z) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  constexpr bool depth = Z == kDepth32 || Z == kDepth24;
+  const bool ztest = depth && s.zte && s.ztst != 1, zwrite = depth && !s.zmsk;
+  const uint32_t zz = std::min(z, s.zmax);
+  for (int x = x0; x <= x1; ++x) {
+    if constexpr (depth) {
+      if (ztest && !DepthPasses<Z>(s, m, row, x, z)) continue;
+      if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[x & 2047], zz);
+    }
+    WriteKnown<f32, f24k>(m, s.fpsm, row.frame + row.frame_col[x & 2047], frame);
+  }
+}
+
+template <int F, int Z, int T>
+GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Fragment& f) {
+  int r = f.r, g = f.g, b = f.b, a = f.a;
+  // With no alpha test the depth test does not hang on the colour, and a pixel that it rejects
+  // needs no texels.
+  bool depth_passed = false;
+  if constexpr (T != kTexNone && (Z == kDepth32 || Z == kDepth24)) {
+    if (!s.ate && s.zte && s.ztst != 1) {
+      if (!DepthPasses<Z>(s, m, row, x, f.z)) return;
+      depth_passed = true;
+    }
+  }
+  if (T != kTexNone && (T != kTexAny || s.tme)) Texture<T>(s, m, f, r, g, b, a);
+  Fog(s, f.f, r, g, b);
+  Write<F, Z>(s, m, row, x, f.z, r, g, b, a, depth_passed);
+}
+// The pipeline for any state.
+constexpr auto ShadeAny = Shade<kBufAny, kDepthAny, kTexAny>;
+
+// ---- Primitives ---------------------------------------------------------------------------
+
+// An attribute of a triangle as floor(N / area), N the weighted sum of the vertex values that
+// steps by a fixed amount per pixel.
+struct Attr {
+  int64_t c0 = 0, c1 = 0, c2 = 0;
+  int64_t dx = 0;  // N's change per pixel
+  void Set(int64_t a0, int64_t a1, int64_t a2, const int64_t* ex) {
+    c0 = a0; c1 = a1; c2 = a2;
+    dx = ex[0] * c0 + ex[1] * c1 + ex[2] * c2;
+  }
+  uint64_t At(const int64_t* e) const {
+    __int128 n = static_cast<__int128>(e[0]) * c0 + static_cast<__int128>(e[1]) * c1 +
+                 static_cast<__int128>(e[2]) * c2;
+    return static_cast<uint64_t>(n);
+  }
+};
+
+template <int F, int Z, int T>
+void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
+                  const Vertex& b, const Vertex& cc) {
+  const Vertex* v[3] = {&a, &b, &cc};
+  const Vertex& flat = cc;  // flat shading takes the colour of the vertex that kicked
+  int64_t area = int64_t(b.x - a.x) * (cc.y - a.y) - int64_t(b.y - a.y) * (cc.x - a.x);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+  int64_t minx = std::min({a.x, b.x, cc.x}), maxx = std::max({a.x, b.x, cc.x});
+  int64_t miny = std::min({a.y, b.y, cc.y}), maxy = std::max({a.y, b.y, cc.y});
+  int x0 = std::max(Ceil16(minx), c.x0), x1 = std::min(Floor16(maxx), c.x1);
+  int y0 = std::max(Ceil16(miny), c.y0), y1 = std::min(Floor16(maxy), c.y1);
+  if (x0 > x1 || y0 > y1) return;
+  // A copy the drawing's stores cannot touch, so its fields stay in registers.
+  const RasterState s = state;
+
+  // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
+  // Pixels on an edge belong to the triangle only when it is a top or a left edge.
+  int64_t ex[3], ey[3], e_row[3], bias[3];
+  for (int k = 0; k < 3; ++k) {
+    const Vertex& p = *v[(k + 1) % 3];
+    const Vertex& q = *v[(k + 2) % 3];
+    int64_t dx = q.x - p.x, dy = q.y - p.y;
+    ex[k] = -dy * 16;  // change per pixel to the right
+    ey[k] = dx * 16;   // change per row down
+    e_row[k] = dx * (int64_t{y0} * 16 - p.y) - dy * (int64_t{x0} * 16 - p.x);
+    bias[k] = ((dy == 0 && dx > 0) || dy < 0) ? 0 : 1;
+  }
+  const Vertex& v0 = *v[0];
+  const Vertex& v1 = *v[1];
+  const Vertex& v2 = *v[2];
+  // Each edge bounds the span on one side: from the row's value, the first (or last) pixel
+  // where it reaches its bias, stepped exactly from row to row.
+  FloorStep bound[3];
+  for (int k = 0; k < 3; ++k)
+    if (ex[k] != 0) bound[k].Init(e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
+
+  const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
+  const Divider div(exact ? uint64_t(area) : 1);
+  Attr ar, ag, ab, aa, az, af, au, av;
+  if (s.iip) {
+    ar.Set(v0.r, v1.r, v2.r, ex);
+    ag.Set(v0.g, v1.g, v2.g, ex);
+    ab.Set(v0.b, v1.b, v2.b, ex);
+    aa.Set(v0.a, v1.a, v2.a, ex);
+  }
+  az.Set(v0.z, v1.z, v2.z, ex);
+  af.Set(v0.f, v1.f, v2.f, ex);
+  const bool uv = s.tme && s.fst;
+  const bool stq = s.tme && !s.fst;
+  const bool need_q = stq || (uv && s.lod_per_pixel);
+  if (uv) {
+    au.Set(v0.u, v1.u, v2.u, ex);
+    av.Set(v0.v, v1.v, v2.v, ex);
+  }
+  const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
+  const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
+  const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
+  const double darea = double(area), inv = 1.0 / darea;
+  const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
+
+  Fragment f{};
+  if (!s.iip) {
+    f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
+  }
+  for (int y = y0; y <= y1; ++y) {
+    int64_t lo = 0, hi = x1 - x0;
+    for (int k = 0; k < 3; ++k) {
+      if (ex[k] > 0) lo = std::max(lo, -bound[k].q);
+      else if (ex[k] < 0) hi = std::min(hi, bound[k].q);
+      else if (e_row[k] < bias[k]) hi = -1;
+    }
+    if (lo <= hi && !RowMasked(s, y)) {
+      const Row row = RowAt(s, y);
+      if (y < y1) PrefetchRow(s, m, y + 1, x0 + int(lo), x0 + int(hi));
+      int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
+      const int xs = x0 + int(lo), xe = x0 + int(hi);
+      if (exact) {
+        uint64_t nr = 0, ng = 0, nb = 0, na = 0, nu = 0, nv = 0;
+        if (s.iip) { nr = ar.At(e); ng = ag.At(e); nb = ab.At(e); na = aa.At(e); }
+        uint64_t nz = az.At(e), nf = af.At(e);
+        if (uv) { nu = au.At(e); nv = av.At(e); }
+        double d0 = double(e[0]), d1 = double(e[1]), d2 = double(e[2]);
+        for (int x = xs; x <= xe; ++x) {
+          if (s.iip) {
+            f.r = int(div(nr)); f.g = int(div(ng)); f.b = int(div(nb)); f.a = int(div(na));
+            nr += uint64_t(ar.dx); ng += uint64_t(ag.dx); nb += uint64_t(ab.dx);
+            na += uint64_t(aa.dx);
+          }
+          f.z = static_cast<uint32_t>(div(nz));
+          nz += uint64_t(az.dx);
+          if (s.fge) f.f = int(div(nf));
+          nf += uint64_t(af.dx);
+          if (uv) {
+            f.u = int32_t(div(nu)); f.v = int32_t(div(nv));
+            nu += uint64_t(au.dx); nv += uint64_t(av.dx);
+          }
+          if (stq) {
+            // S and T side by side, each through the same operations as alone.
+            const __m128d st = _mm_mul_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(d0), st0), _mm_mul_pd(_mm_set1_pd(d1), st1)),
+                           _mm_mul_pd(_mm_set1_pd(d2), st2)),
+                _mm_set1_pd(inv));
+            _mm_storel_pd(&f.s, st);
+            _mm_storeh_pd(&f.t, st);
+            f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
+          } else if (need_q) {
+            f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
+          }
+          d0 += dex0; d1 += dex1; d2 += dex2;
+          Shade<F, Z, T>(s, m, row, x, f);
+        }
+      } else {
+        // Triangles too large for the divider: every attribute divided as it is.
+        for (int x = xs; x <= xe; ++x, e[0] += ex[0], e[1] += ex[1], e[2] += ex[2]) {
+          auto interp = [&](const Attr& at) {
+            return static_cast<int64_t>((static_cast<__int128>(e[0]) * at.c0 +
+                                         static_cast<__int128>(e[1]) * at.c1 +
+                                         static_cast<__int128>(e[2]) * at.c2) / area);
+          };
+          if (s.iip) {
+            f.r = int(interp(ar)); f.g = int(interp(ag)); f.b = int(interp(ab));
+            f.a = int(interp(aa));
+          }
+          f.z = static_cast<uint32_t>(interp(az));
+          f.f = int(interp(af));
+          if (uv) {
+            f.u = int32_t(interp(au));
+            f.v = int32_t(interp(av));
+            f.q = (e[0] * q0 + e[1] * q1 + e[2] * q2) / darea;
+          } else if (stq) {
+            f.s = (e[0] * s0 + e[1] * s1 + e[2] * s2) * inv;
+            f.t = (e[0] * t0 + e[1] * t1 + e[2] * t2) * inv;
+            f.q = (e[0] * q0 + e[1] * q1 + e[2] * q2) * inv;
+          }
+          ShadeAny(s, m, row, x, f);
+        }
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      e_row[k] += ey[k];
+      if (ex[k] != 0) bound[k].Step();
+    }
+  }
+}
+
+template <int F, int Z, int T>
+void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
+                const Vertex& b) {
+  // A sprite covers the pixels whose centres lie in [left, right) x [top, bottom); colour,
+  // depth and fog are the second vertex's, texture coordinates run from edge to edge.
+  const Vertex& l = a.x <= b.x ? a : b;
+  const Vertex& r = a.x <= b.x ? b : a;
+  const Vertex& t = a.y <= b.y ? a : b;
+  const Vertex& bo = a.y <= b.y ? b : a;
+  int x0 = std::max(Ceil16(l.x), c.x0), x1 = std::min(Ceil16(r.x) - 1, c.x1);
+  int y0 = std::max(Ceil16(t.y), c.y0), y1 = std::min(Ceil16(bo.y) - 1, c.y1);
+  if (x0 > x1 || y0 > y1) return;
+  const RasterState s = state;  // as in DrawTriangle
+  int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
+  Fragment f = FromVertex(b);
+  const int64_t du = int64_t(r.u) - l.u;
+  const double ds = r.s - l.s;  // in float, as the edge-to-edge step always was
+  // An untextured sprite whose pixels depend on nothing at their place but the depth test
+  // writes one frame value and one depth wherever it passes.
+  const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate;
+  uint32_t frame = 0;
+  if (fill) {
+    int fr = f.r, fg = f.g, fb = f.b;
+    Fog(s, f.f, fr, fg, fb);
+    frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
+  }
+  for (int y = y0; y <= y1; ++y) {
+    if (RowMasked(s, y)) continue;
+    const Row row = RowAt(s, y);
+    if (y < y1) PrefetchRow(s, m, y + 1, x0, x1);
+    int64_t ny = int64_t{y} * 16 - t.y;
+    if (!s.tme) {
+      if (fill) {
+        FillRow<F, Z>(s, m, row, x0, x1, frame, f.z);
+      } else {
+        for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
+      }
+      continue;
+    }
+    if (s.fst) {
+      f.v = int32_t(t.v + FloorDiv((int64_t(bo.v) - t.v) * ny, h));
+      FloorStep u;
+      u.Init(du * (int64_t{x0} * 16 - l.x), du * 16, w);
+      for (int x = x0; x <= x1; ++x, u.Step()) {
+        f.u = int32_t(l.u + u.q);
+        Shade<F, Z, T>(s, m, row, x, f);
+      }
+    } else {
+      double fy = double(ny) / double(h);
+      f.t = t.t + (bo.t - t.t) * fy;
+      f.q = b.q;
+      for (int x = x0; x <= x1; ++x) {
+        int64_t nx = int64_t{x} * 16 - l.x;
+        double fx = double(nx) / double(w);
+        f.s = l.s + ds * fx;
+        Shade<F, Z, T>(s, m, row, x, f);
+      }
+    }
+  }
+}
+
+// ---- The table of pipelines ----------------------------------------------------------------
+
+using TriangleFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                            const Vertex&, const Vertex&);
+using SpriteFn = void (*)(const RasterState&, const Clip&, uint8_t*, const Vertex&,
+                          const Vertex&);
+struct Pipeline {
+  TriangleFn triangle;
+  SpriteFn sprite;
+};
+// The pipelines of one frame kind, by depth kind and texel kind.
+constexpr int kFramePipelines = kDepthKinds * kTexKinds;
+using FramePipelines = std::array<Pipeline, kFramePipelines>;
+constexpr int PipelineIndex(int f, int z, int t) { return (f * kDepthKinds + z) * kTexKinds + t; }
+
+template <int F, int I>
+constexpr Pipeline PipelineAt() {
+  constexpr int z = I / kTexKinds, t = I % kTexKinds;
+  return {DrawTriangle<F, z, t>, DrawSprite<F, z, t>};
+}
+template <int F, int... I>
+constexpr FramePipelines MakeFramePipelines(std::integer_sequence<int, I...>) {
+  return FramePipelines{PipelineAt<F, I>()...};
+}
+template <int F>
+constexpr FramePipelines MakeFramePipelines() {
+  return MakeFramePipelines<F>(std::make_integer_sequence<int, kFramePipelines>());
+}
+
+extern const FramePipelines kPipelines32;   // raster_pipelines_32.cpp
+extern const FramePipelines kPipelines24;   // raster_pipelines_24.cpp
+extern const FramePipelines kPipelinesAny;  // raster_pipelines_any.cpp
+
+}  // namespace gs::pipeline
