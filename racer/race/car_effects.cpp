@@ -3,25 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "racer/data/car_files.h"
 #include "racer/qdx/rhm/rhm_state.h"
 #include "racer/qdx/rhm/rhm_view.h"
 #include "racer/qdx/rhm/rhm_vu1.h"
 #include "racer/race/model_material.h"
 
 const CarEffectKind CarEffectKinds[kCarEffectKinds] = {
-    {"fi", kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
-    {"sm", kCarEffectStaged, 0.96f, 1, kCarEffectOpaque20},
-    {"rubssp", kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
-    {"rubssp", kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
-    {"ku", kCarEffectOneShot, 0.48f, 1, kCarEffectOpaque80},
-    {"sd", kCarEffectOneShot, 0.48f, 1, kCarEffectOpaque80},
-    {"sp", kCarEffectStaged, 0.48f, 0, kCarEffectAdditive},
-    {"spe", kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
-    {"sm", kCarEffectStaged, 0.72f, 1, kCarEffectOpaque20},
+    {kCarEffectNames[0], kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
+    {kCarEffectNames[1], kCarEffectStaged, 0.96f, 1, kCarEffectOpaque20},
+    {kCarEffectNames[2], kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
+    {kCarEffectNames[3], kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
+    {kCarEffectNames[4], kCarEffectOneShot, 0.48f, 1, kCarEffectOpaque80},
+    {kCarEffectNames[5], kCarEffectOneShot, 0.48f, 1, kCarEffectOpaque80},
+    {kCarEffectNames[6], kCarEffectStaged, 0.48f, 0, kCarEffectAdditive},
+    {kCarEffectNames[7], kCarEffectOneShot, 0.48f, 0, kCarEffectAdditive},
+    {kCarEffectNames[8], kCarEffectStaged, 0.72f, 1, kCarEffectOpaque20},
 };
-
-const char* const kCarEffectDirectory = "cdrom0:\\ZEPT\\DATA\\EFFECT";
-const char* const kCarEffectPack = "EFFECT.PAC";
 
 namespace {
 
@@ -44,11 +42,9 @@ int32_t LoadModel(ModelInstance** out, const char* name) {
 int32_t LoadKinds(CarEffectRecord* record, const float* colourOffset) {
   for (int32_t k = 0; k < kCarEffectKinds; ++k) {
     const CarEffectKind& kind = CarEffectKinds[k];
-    const int32_t sides = k == kCarEffectExhaust ? 2 : 1;
-    for (int32_t s = 0; s < sides; ++s) {
+    for (int32_t s = 0; s < kCarEffectSides; ++s) {
       char name[kModelCacheName];
-      const int32_t number = k == kCarEffectSmokeLate ? 1 : s;
-      std::snprintf(name, sizeof name, "%s%02d.BIN", kind.name, number);
+      if (CarEffectFileName(name, sizeof name, k, s) == nullptr) continue;
       CarEffect& e = record->entries[k][s];
       if (LoadModel(&e.model, name) != 0) return kCarEffectFailed;
       if (kind.colourFlag != 0 && colourOffset != nullptr) Model_SubVertexColor(e.model, colourOffset);
@@ -186,13 +182,7 @@ void Draw(CarEffectRecord* record, const Mat4& m, const Vec4& left, const Vec4& 
     const Vec4& o = *offsets[side];
     RhmMatrix lw;
     std::memcpy(&lw, &m, sizeof lw);
-    Vec4 t = m.row[3];
-    for (int32_t i = 0; i < 3; ++i) {
-      const float c = i == 0 ? o.x : i == 1 ? o.y : o.z;
-      t.x -= c * m.row[i].x;
-      t.y -= c * m.row[i].y;
-      t.z -= c * m.row[i].z;
-    }
+    Vec4 t = CarEffect_PlaceOffset(m, o);
     const float drift = kind == kCarEffectSmoke       ? record->driftSmoke
                         : kind == kCarEffectSmokeLate ? record->driftSmoke2
                                                       : 0.0f;
@@ -201,7 +191,7 @@ void Draw(CarEffectRecord* record, const Mat4& m, const Vec4& left, const Vec4& 
       t.y += record->drift.y * drift;
       t.z += record->drift.z * drift;
     }
-    lw.row[3] = RhmVec4{t.x, t.y, t.z, m.row[3].w};
+    lw.row[3] = RhmVec4{t.x, t.y, t.z, t.w};
     RhmView_SetLocalWorld(&lw);
     RhmView_Update();
     const float f = e.frame;
@@ -218,7 +208,7 @@ void CarEffect_Clear(CarEffectRecord* record) {
 int32_t CarEffect_Load(CarEffectRecord* record, const float* colourOffset) {
   if (record == nullptr) return kCarEffectFailed;
   char path[96];
-  std::snprintf(path, sizeof path, "%s\\%s", kCarEffectDirectory, kCarEffectPack);
+  std::snprintf(path, sizeof path, "%s\\%s", kCarEffectDir, kCarEffectPackName);
   if (CurPack_Open(path) != 0) return kCarEffectFailed;
   const int32_t status = LoadKinds(record, colourOffset);
   CurPack_Close();
@@ -334,6 +324,14 @@ void CarEffect_Free(CarEffectRecord* record) {
       e.instance = e.model = nullptr;
     }
   }
+}
+
+Vec4 CarEffect_PlaceOffset(const Mat4& m, const Vec4& o) {
+  Vec4 t = m.row[3];
+  t.x -= o.x * m.row[0].x + o.y * m.row[1].x + o.z * m.row[2].x;
+  t.y -= o.x * m.row[0].y + o.y * m.row[1].y + o.z * m.row[2].y;
+  t.z -= o.x * m.row[0].z + o.y * m.row[1].z + o.z * m.row[2].z;
+  return t;
 }
 
 uint32_t CarEffect_HasKind(const CarEffectRecord* record, int32_t kind) {

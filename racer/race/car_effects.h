@@ -70,13 +70,9 @@ struct CarEffectRecord {
   float driftSmoke2;  // displacement factor of kind 8
 };
 
-// The effect pack.
-extern const char* const kCarEffectDirectory;  // "cdrom0:\ZEPT\DATA\EFFECT"
-extern const char* const kCarEffectPack;       // "EFFECT.PAC"
-
 // Every field zero.
 void CarEffect_Clear(CarEffectRecord* record);
-// Loads every kind from the effect pack (opened as the current pack and closed again). Kinds
+// Loads every kind from the effect pack (kCarEffectDir\kCarEffectPackName, racer/data, opened as the current pack and closed again). Kinds
 // with the colour flag have `colourOffset` (four floats) taken off their vertex colours. 0 or
 // kCarEffectFailed; models loaded before a failure stay in the record for CarEffect_Free.
 int32_t CarEffect_Load(CarEffectRecord* record, const float* colourOffset);
@@ -104,6 +100,10 @@ void CarEffect_DrawB(CarEffectRecord* record, const Mat4& matrix, const Vec4& le
                      const Vec4& right, int32_t kind);
 // mask := 0; every model and instance freed.
 void CarEffect_Free(CarEffectRecord* record);
+
+// The matrix's position minus `offset` turned by its rotation rows (x right + y down + z
+// heading): where a point of the per-model tables lies (w of the position kept).
+Vec4 CarEffect_PlaceOffset(const Mat4& matrix, const Vec4& offset);
 
 // mask AND (1 << kind).
 uint32_t CarEffect_HasKind(const CarEffectRecord* record, int32_t kind);
