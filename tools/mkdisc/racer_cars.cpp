@@ -1,5 +1,6 @@
 #include "tools/mkdisc/racer_cars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -38,11 +39,13 @@ const mw::V4 kWhite = {kNeutral, kNeutral, kNeutral, kNeutral};
 // Triangles with face normals; y is down, so "up" faces have normal (0, -1, 0).
 class Solid {
  public:
-  void Quad(P a, P b, P c, P d, mw::V4 uv, mw::V4 colour = kWhite) {
+  // The face normal is turned to the side of `outward` (by default up, (0, -1, 0)).
+  void Quad(P a, P b, P c, P d, mw::V4 uv, mw::V4 colour = kWhite, P outward = {0, -1, 0}) {
     const P u = b - a, v = c - a;
     P n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (l > 0) n = {n.x / l, n.y / l, n.z / l};
+    float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (n.x * outward.x + n.y * outward.y + n.z * outward.z < 0) l = -l;
+    if (l != 0) n = {n.x / l, n.y / l, n.z / l};
     for (const P& p : {a, b, c, a, c, d}) {
       mw::Vertex vx;
       vx.position = {p.x, p.y, p.z, 1};
@@ -56,12 +59,12 @@ class Solid {
   void Box(P lo, P hi, mw::V4 uv, mw::V4 colour = kWhite) {
     const P c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                     {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-    Quad(c[0], c[1], c[2], c[3], uv, colour);  // -z (nose side)
-    Quad(c[5], c[4], c[7], c[6], uv, colour);  // +z
-    Quad(c[4], c[0], c[3], c[7], uv, colour);  // -x
-    Quad(c[1], c[5], c[6], c[2], uv, colour);  // +x
-    Quad(c[4], c[5], c[1], c[0], uv, colour);  // -y (top)
-    Quad(c[3], c[2], c[6], c[7], uv, colour);  // +y (bottom)
+    Quad(c[0], c[1], c[2], c[3], uv, colour, {0, 0, -1});
+    Quad(c[5], c[4], c[7], c[6], uv, colour, {0, 0, 1});
+    Quad(c[4], c[0], c[3], c[7], uv, colour, {-1, 0, 0});
+    Quad(c[1], c[5], c[6], c[2], uv, colour, {1, 0, 0});
+    Quad(c[4], c[5], c[1], c[0], uv, colour, {0, -1, 0});
+    Quad(c[3], c[2], c[6], c[7], uv, colour, {0, 1, 0});
   }
   // A wheel around the x axis: tyre, both side faces, and a light bar across each face so that
   // its turning shows.
@@ -72,14 +75,14 @@ class Solid {
       const P p0{0, radius * std::sin(a0), radius * std::cos(a0)};
       const P p1{0, radius * std::sin(a1), radius * std::cos(a1)};
       const P l{-half, 0, 0}, r{half, 0, 0};
-      Quad(p0 + l, p1 + l, p1 + r, p0 + r, kTrim, tyre);
-      Quad(l, p1 + l, p0 + l, l, kTrim, tyre);
-      Quad(r, p0 + r, p1 + r, r, kTrim, tyre);
+      Quad(p0 + l, p1 + l, p1 + r, p0 + r, kTrim, tyre, p0 + p1);
+      Quad(l, p1 + l, p0 + l, l, kTrim, tyre, {-1, 0, 0});
+      Quad(r, p0 + r, p1 + r, r, kTrim, tyre, {1, 0, 0});
     }
     const float w = radius * 0.25f, o = half + 0.01f;
     for (float x : {-o, o}) {
       Quad({x, -radius * 0.9f, -w}, {x, -radius * 0.9f, w}, {x, radius * 0.9f, w}, {x, radius * 0.9f, -w},
-           kTrim, bar);
+           kTrim, bar, {x, 0, 0});
     }
   }
   std::vector<mw::Vertex> vertices;
@@ -92,26 +95,33 @@ struct CarShape {
   float halfWidth, nose, tail, height;  // nose < 0 < tail (the nose points along -z)
   float cabinFront, cabinBack, cabinHalf;
   float wheelRadius;
-  float hubSide, hubFront, hubRear, hubHeight;
+  float frontSide, rearSide, hubFront, hubRear, hubHeight;  // wheel hubs in the car's frame
 };
 const CarShape kShapes[kCarFileModels] = {
-    {1.0f, -2.38f, 1.82f, 1.04f, -0.6f, 0.6f, 0.45f, 0.317f, 0.89f, -1.4f, 1.47f, 0.30f},
-    {1.03f, -1.98f, 1.90f, 1.14f, -0.9f, 1.9f, 1.0f, 0.285f, 0.83f, -0.95f, 1.5f, 0.33f},
-    {0.95f, -2.56f, 1.88f, 0.98f, -0.2f, 0.9f, 0.7f, 0.278f, 0.77f, -1.59f, 0.97f, 0.33f},
-    {0.93f, -2.34f, 1.80f, 1.03f, -0.9f, 0.9f, 0.85f, 0.244f, 0.78f, -1.47f, 0.85f, 0.29f},
-    {0.76f, -1.59f, 1.80f, 1.08f, -0.3f, 0.8f, 0.5f, 0.175f, 0.63f, -1.21f, 1.30f, 0.27f},
+    {1.0f, -2.38f, 1.82f, 1.04f, -0.6f, 0.6f, 0.45f, 0.317f, 0.89f, 0.682f, -1.4f, 1.47f, 0.30f},
+    {1.03f, -1.98f, 1.90f, 1.14f, -0.9f, 1.9f, 1.0f, 0.285f, 0.8112f, 0.8526f, -0.954f, 1.504f, 0.35f},
+    {0.95f, -2.56f, 1.88f, 0.98f, -0.2f, 0.9f, 0.7f, 0.278f, 0.7701f, 0.7701f, -1.592f, 0.967f, 0.33f},
+    {0.93f, -2.34f, 1.80f, 1.03f, -0.9f, 0.9f, 0.85f, 0.244f, 0.7797f, 0.7797f, -1.466f, 0.851f, 0.29f},
+    {0.76f, -1.59f, 1.80f, 1.08f, -0.3f, 0.8f, 0.5f, 0.175f, 0.64f, 0.6197f, -1.209f, 1.304f, 0.27f},
 };
 constexpr float kChassisBottom = -0.12f, kChassisTop = -0.55f;
 
+// The body stays inside the wheels' outer faces, so that the wheels show beside it.
+float ChassisHalf(const CarShape& c) {
+  return std::min(c.halfWidth, std::min(c.frontSide, c.rearSide) - 0.04f);
+}
+float CabinHalf(const CarShape& c) { return std::min(c.cabinHalf, ChassisHalf(c) - 0.12f); }
+
 void Chassis(Solid& s, const CarShape& c, float narrow) {
-  const float w = c.halfWidth * narrow;
+  const float w = ChassisHalf(c) * narrow;
   s.Box({-w, kChassisTop, c.nose}, {w, kChassisBottom, c.tail}, kPaint);
   s.Box({-0.15f, kChassisTop - 0.01f, c.nose}, {0.15f, kChassisTop, c.tail}, kStripe);  // stripe
 }
 
 void Cabin(Solid& s, const CarShape& c) {
-  s.Box({-c.cabinHalf, -c.height, c.cabinFront}, {c.cabinHalf, kChassisTop, c.cabinBack}, kGlass);
-  s.Box({-c.cabinHalf, -c.height - 0.02f, c.cabinFront}, {c.cabinHalf, -c.height, c.cabinBack}, kPaint);
+  const float w = CabinHalf(c);
+  s.Box({-w, -c.height, c.cabinFront}, {w, kChassisTop, c.cabinBack}, kGlass);
+  s.Box({-w, -c.height - 0.02f, c.cabinFront}, {w, -c.height, c.cabinBack}, kPaint);
 }
 
 // What tells the five apart.
@@ -120,14 +130,14 @@ void Feature(Solid& s, int32_t model, const CarShape& c) {
     case 0:  // rear wing on two struts
       s.Box({-0.05f - 0.5f, -c.height, c.tail - 0.4f}, {-0.45f, kChassisTop, c.tail - 0.3f}, kTrim);
       s.Box({0.45f, -c.height, c.tail - 0.4f}, {0.55f, kChassisTop, c.tail - 0.3f}, kTrim);
-      s.Box({-c.halfWidth, -c.height - 0.06f, c.tail - 0.55f}, {c.halfWidth, -c.height, c.tail - 0.1f}, kStripe);
+      s.Box({-ChassisHalf(c), -c.height - 0.06f, c.tail - 0.55f}, {ChassisHalf(c), -c.height, c.tail - 0.1f}, kStripe);
       break;
     case 1:  // tall roof over the whole back
-      s.Box({-c.halfWidth, -c.height - 0.04f, c.cabinFront}, {c.halfWidth, -c.height, c.tail}, kStripe);
+      s.Box({-ChassisHalf(c), -c.height - 0.04f, c.cabinFront}, {ChassisHalf(c), -c.height, c.tail}, kStripe);
       break;
     case 2:  // wedge nose
-      s.Quad({-c.halfWidth, kChassisTop - 0.3f, c.cabinFront}, {c.halfWidth, kChassisTop - 0.3f, c.cabinFront},
-             {c.halfWidth, kChassisTop + 0.2f, c.nose}, {-c.halfWidth, kChassisTop + 0.2f, c.nose}, kStripe);
+      s.Quad({-ChassisHalf(c), kChassisTop - 0.3f, c.cabinFront}, {ChassisHalf(c), kChassisTop - 0.3f, c.cabinFront},
+             {ChassisHalf(c), kChassisTop + 0.2f, c.nose}, {-ChassisHalf(c), kChassisTop + 0.2f, c.nose}, kStripe);
       break;
     case 3:  // roof scoop
       s.Box({-0.2f, -c.height - 0.25f, -0.3f}, {0.2f, -c.height, 0.5f}, kStripe);
@@ -153,10 +163,10 @@ Bytes Body(int32_t model) {
 Bytes Cockpit(int32_t model) {
   const CarShape& c = kShapes[model];
   Solid s;
-  s.Box({-c.cabinHalf, -0.75f, c.cabinFront - 0.2f}, {c.cabinHalf, -0.45f, c.cabinFront + 0.15f}, kTrim);
-  s.Box({-c.halfWidth, kChassisTop, c.nose}, {c.halfWidth, kChassisBottom, c.cabinFront}, kPaint);
-  s.Box({-c.cabinHalf, -c.height, c.cabinFront - 0.1f}, {-c.cabinHalf + 0.06f, kChassisTop, c.cabinFront}, kPaint);
-  s.Box({c.cabinHalf - 0.06f, -c.height, c.cabinFront - 0.1f}, {c.cabinHalf, kChassisTop, c.cabinFront}, kPaint);
+  s.Box({-CabinHalf(c), -0.75f, c.cabinFront - 0.2f}, {CabinHalf(c), -0.45f, c.cabinFront + 0.15f}, kTrim);
+  s.Box({-ChassisHalf(c), kChassisTop, c.nose}, {ChassisHalf(c), kChassisBottom, c.cabinFront}, kPaint);
+  s.Box({-CabinHalf(c), -c.height, c.cabinFront - 0.1f}, {-CabinHalf(c) + 0.06f, kChassisTop, c.cabinFront}, kPaint);
+  s.Box({CabinHalf(c) - 0.06f, -c.height, c.cabinFront - 0.1f}, {CabinHalf(c), kChassisTop, c.cabinFront}, kPaint);
   return Write(s);
 }
 
@@ -166,7 +176,7 @@ Bytes TopQuad(int32_t model, bool cockpit) {
   Solid s;
   const float y = cockpit ? kChassisTop - 0.02f : -c.height - 0.03f;
   const float z0 = cockpit ? c.nose : c.cabinFront, z1 = cockpit ? c.cabinFront : c.cabinBack;
-  const float w = cockpit ? c.halfWidth : c.cabinHalf;
+  const float w = cockpit ? ChassisHalf(c) : CabinHalf(c);
   s.Quad({-w, y, z0}, {w, y, z0}, {w, y, z1}, {-w, y, z1}, {0.5f, 0.5f, 1, 0});
   return Write(s);
 }
@@ -246,15 +256,16 @@ Bytes FarModel(int32_t model, int32_t level) {
   const CarShape& c = kShapes[model];
   Solid s;
   if (level == 2) {
-    s.Box({-c.halfWidth, -c.height, c.nose}, {c.halfWidth, kChassisBottom, c.tail}, kPaint);
+    s.Box({-ChassisHalf(c), -c.height, c.nose}, {ChassisHalf(c), kChassisBottom, c.tail}, kPaint);
     return Write(s);
   }
-  s.Box({-c.halfWidth, kChassisTop, c.nose}, {c.halfWidth, kChassisBottom, c.tail}, kPaint);
+  s.Box({-ChassisHalf(c), kChassisTop, c.nose}, {ChassisHalf(c), kChassisBottom, c.tail}, kPaint);
   Cabin(s, c);
   if (level == 0) {
     const float r = c.wheelRadius;
-    for (float x : {-c.hubSide, c.hubSide}) {
-      for (float z : {c.hubFront, c.hubRear}) {
+    for (float sign : {-1.0f, 1.0f}) {
+      for (int end = 0; end < 2; ++end) {
+        const float x = sign * (end == 0 ? c.frontSide : c.rearSide), z = end == 0 ? c.hubFront : c.hubRear;
         s.Box({x - 0.12f, -c.hubHeight - r, z - r}, {x + 0.12f, -c.hubHeight + r, z + r}, kTrim);
       }
     }
