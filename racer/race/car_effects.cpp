@@ -93,47 +93,38 @@ void AnimateSpeed(CarEffect& e, float n, float s) {
   }
 }
 
-void AnimateSmokeLate(CarEffectRecord* r, CarEffect& e, float n, float s, float t) {
-  if (e.stage == 1) {
-    if (e.delay != 0) {
-      --e.delay;
-      r->driftSmoke2 = 0.0f;
-      return;
-    }
-    Smooth(r->driftSmoke2, t);
+// The smoke kinds: in stage `up` the frame runs up to the last part, in the stage after it back
+// down to 0, with the drift factor smoothed towards t; true when the effect has stopped.
+bool SmokeStep(float& drift, CarEffect& e, float n, float s, float t, uint8_t up) {
+  if (e.stage != up && e.stage != up + 1) return false;
+  Smooth(drift, t);
+  if (e.stage == up) {
     e.frame += s;
     if (e.frame > n) {
       e.frame = n - kTopMargin;
-      e.stage = 2;
+      e.stage = uint8_t(up + 1);
     }
-  } else if (e.stage == 2) {
-    Smooth(r->driftSmoke2, t);
-    e.frame -= s;
-    if (e.frame <= 0.0f) {
-      r->driftSmoke2 = 0.0f;
-      Stop(e);
-    }
+    return false;
   }
+  e.frame -= s;
+  if (e.frame > 0.0f) return false;
+  drift = 0.0f;
+  Stop(e);
+  return true;
+}
+
+void AnimateSmokeLate(CarEffectRecord* r, CarEffect& e, float n, float s, float t) {
+  if (e.stage == 1 && e.delay != 0) {
+    --e.delay;
+    r->driftSmoke2 = 0.0f;
+    return;
+  }
+  SmokeStep(r->driftSmoke2, e, n, s, t, 1);
 }
 
 // Stage 1 is held until the car code moves the smoke on to stage 2.
 void AnimateSmoke(CarEffectRecord* r, CarEffect& e, float n, float s, float t) {
-  if (e.stage == 2) {
-    Smooth(r->driftSmoke, t);
-    e.frame += s;
-    if (e.frame > n) {
-      e.frame = n - kTopMargin;
-      e.stage = 3;
-    }
-  } else if (e.stage == 3) {
-    Smooth(r->driftSmoke, t);
-    e.frame -= s;
-    if (e.frame <= 0.0f) {
-      r->drift = Vec4{0, 0, 0, 0};
-      r->driftSmoke = 0.0f;
-      Stop(e);
-    }
-  }
+  if (SmokeStep(r->driftSmoke, e, n, s, t, 2)) r->drift = Vec4{0, 0, 0, 0};
 }
 
 void AnimateStaged(CarEffect& e, float n, float s) {
