@@ -8,8 +8,11 @@
 #include "racer/race/car_model.h"
 #include "racer/race/car_trail.h"
 #include "racer/race/tests/car_fixture.h"
+#include "tools/model/model_writer.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 const float kOffset[4] = {0, 0, 0, 0};
 const float kFactor[4] = {1, 1, 1, 1};
@@ -394,6 +397,106 @@ TEST_F(CarModelTest, SkidMarksGrowBreakFadeAndDraw) {
   EXPECT_EQ(side.count, 0);
   EXPECT_EQ(side.points[0].y, kTrailFreeY);
   Trail_Free();
+}
+
+// The zone view: the course around a player car in a zone rendered into its own target on two
+// frames of three, and shown on the body by the zone overlay.
+TEST_F(CarModelTest, ZoneViewRendersTwoFramesInThreeAndShowsOnTheBody) {
+  LoadOneScreen(0, 0);
+  CarRecord car = Car(0);
+  car.zoneCode = 1;
+  CarModelEntry& e = set_.entries[0];
+  e.car = &car;
+  e.viewShown = 1;
+  std::vector<tools::model::Vertex> quad(6);
+  const float corners[6][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, -4}, {4, 4}, {-4, 4}};
+  for (int i = 0; i < 6; ++i) {
+    quad[i].position = {corners[i][0], 0, corners[i][1], 1};
+    quad[i].colour = {20, 20, 120, 128};
+  }
+  const Bytes data = tools::model::Write(tools::model::Triangles(quad));
+  ModelInstance* section = nullptr;
+  ASSERT_EQ(Model_Build(&section, data.data(), uint32_t(data.size()), nullptr, 0), 0);
+  std::vector<int32_t> counters;
+  for (int frame = 0; frame < 4; ++frame) {
+    Scene();
+    CarModel_RenderZoneView(&set_, 0, colour_, depth_, section);
+    EXPECT_EQ(RhmState.colourTarget, colour_);  // drawing goes back to the race's targets
+    EXPECT_EQ(RhmState.depthTarget, depth_);
+    EndAndRun();
+    counters.push_back(e.zoneCounter);
+    if (frame == 1) {
+      const uint32_t centre = Pixel(e.zoneTarget, 64, 64) & 0xffffff;
+      EXPECT_EQ(centre, rhmtest::Rgba(20, 20, 120, 0)) << std::hex << centre;
+    }
+  }
+  EXPECT_EQ(counters, (std::vector<int32_t>{1, 2, 0, 1}));
+  // On the roof the overlay shows the zone view (blue) over the red paint.
+  Scene();
+  CarModel_Draw(&set_, 1, -1, -1);
+  EndAndRun();
+  const uint32_t roof = At(-0.3f, -1.08f, 0.3f);
+  EXPECT_GT(Blue(roof), Red(roof)) << Map();
+  // Out of the zone the counter stays at 0 and the body shows its paint.
+  car.zoneCode = 0;
+  CarModel_RenderZoneView(&set_, 0, colour_, depth_, section);
+  EXPECT_EQ(e.zoneCounter, 0);
+  Scene();
+  CarModel_Draw(&set_, 1, -1, -1);
+  EndAndRun();
+  const uint32_t paint = At(-0.3f, -1.08f, 0.3f);
+  EXPECT_GT(Red(paint), Blue(paint) + 40) << Map();
+  Model_Free(section);
+}
+
+// The hands follow a shift-key change through their key range and stop at its end.
+TEST_F(CarModelTest, HandsPlayTheShiftAndStop) {
+  LoadOneScreen(0, 0);
+  CarRecord car = Car(0);
+  car.view = 0;
+  CarModelEntry& e = set_.entries[0];
+  e.car = &car;
+  e.viewShown = 0;
+  car.previousShiftKey = 0;
+  car.shiftKey = 1;
+  std::vector<int32_t> states;
+  for (int i = 0; i < 6; ++i) {
+    CarModel_UpdateEffects(&set_, 0, &car);
+    car.previousShiftKey = car.shiftKey;
+    states.push_back(e.handState);
+  }
+  EXPECT_EQ(states.front(), 0);
+  EXPECT_EQ(states.back(), 2);
+  EXPECT_EQ(e.handTime, 0);
+  // Nothing runs without a change.
+  CarModel_UpdateEffects(&set_, 0, &car);
+  EXPECT_EQ(e.handState, 2);
+}
+
+// In the split screen the other player's car is a far model, chosen by distance.
+TEST_F(CarModelTest, SplitScreenShowsTheOtherPlayersCarAsAFarModel) {
+  ASSERT_EQ(CarModel_Alloc(&set_, 2, 1), 0);
+  CarModel_SetEntry(&set_, 3, 1, 0, kCarPlayer, 0);
+  CarModel_SetEntry(&set_, 3, 0, 1, kCarPlayer, 1);
+  ASSERT_EQ(CarModel_LoadAll(&set_, kOffset, kFactor, kShadowOffset), 0);
+  for (int32_t i = 0; i < 2; ++i) ASSERT_EQ(CarModel_CreateInstances(&set_, i), 0);
+  CarRecord own = Car(3, 0, 40), other = Car(3, 0, 0);  // the own car out of the picture
+  own.player = 0;
+  other.player = 1;
+  set_.entries[0].car = &own;
+  set_.entries[1].car = &other;
+  set_.entries[0].viewShown = set_.entries[1].viewShown = 1;
+  Scene();  // the camera 10 above the other car: squared distance 100, far model 1
+  CarModel_DrawSplit(&set_, 0);
+  EndAndRun();
+  const uint32_t roof = At(-0.2f, -1.05f, 0.0f);
+  EXPECT_GT(Red(roof), Blue(roof) + 40) << Map();  // livery 0 on far model 1
+  const Vec4 hub = other.wheelHubs[0];
+  EXPECT_EQ(At(-hub.x + 0.04f, -hub.y - other.wheelRadius, -hub.z), ClearRgb()) << Map();  // no wheels
+  Scene();
+  CarModel_DrawSplit(&set_, 1);  // its own viewport: the full car with its wheels
+  EndAndRun();
+  EXPECT_NE(At(-hub.x + 0.04f, -hub.y - other.wheelRadius, -hub.z), ClearRgb()) << Map();
 }
 
 }  // namespace
