@@ -128,6 +128,8 @@ int32_t CarModel_Free(CarModelSet* set);
 // ---- Per frame --------------------------------------------------------------------------------
 
 // Effects, needle, view shown, steering, skid marks, brake lights and hands of car `index`.
+// The tyre smoke (kind 1) is held on its first frame while the car stays in the smoke band
+// of its gear and let go to grow and fade once it leaves it.
 void CarModel_UpdateEffects(CarModelSet* set, int32_t index, CarRecord* car);
 // The same, then the outside set is shown.
 void CarModel_UpdateEffectsExterior(CarModelSet* set, int32_t index, CarRecord* car);

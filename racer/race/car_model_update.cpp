@@ -29,6 +29,7 @@ constexpr int32_t kGroundGrass = 2, kGroundSand = 3;
 constexpr int32_t kRaceFinished = 2;
 constexpr int32_t kHandStopped = 2;
 constexpr int32_t kHandStep = 3;
+constexpr uint8_t kSmokeHeld = 1, kSmokeReleased = 2;
 
 // Hand-animation key ranges by (previous shift key, shift key).
 void HandRange(int32_t k0, int32_t k, int32_t* first, int32_t* last) {
@@ -70,6 +71,11 @@ void TriggerPlayerEffects(CarEffectRecord* fx, const CarRecord* car) {
     CarEffect_Trigger(fx, kCarEffectSmoke, 1);
     CarEffect_Trigger(fx, kCarEffectSmokeLate, 0);
     CarEffect_Trigger(fx, kCarEffectSmokeLate, 1);
+  } else {
+    // Out of the band the held smoke is let go: it grows to its last frame and fades.
+    for (CarEffect& e : fx->entries[kCarEffectSmoke]) {
+      if (e.state != 0 && e.stage == kSmokeHeld) e.stage = kSmokeReleased;
+    }
   }
 }
 

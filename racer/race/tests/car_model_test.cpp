@@ -299,6 +299,22 @@ TEST_F(CarModelTest, UpdateMovesNeedleBrakeLightsAndTriggersEffects) {
     EXPECT_EQ(CarEffect_IsRunning(&set_.entries[0].effects, kCarEffectExhaust) != 0, sh.flames)
         << "gear mode " << sh.gearMode << " speed " << sh.speed;
   }
+  // Tyre smoke at the top of first gear: held while the car stays there, let go after.
+  CarModel_ResetEffects(&set_);
+  car.gear = car.previousGear = 1;
+  car.handling.gearTop[1] = 0.5f;
+  car.speed = 0.47f;
+  for (int i = 0; i < 20; ++i) CarModel_UpdateEffects(&set_, 0, &car);
+  const CarEffect& smoke = set_.entries[0].effects.entries[kCarEffectSmoke][0];
+  EXPECT_EQ(smoke.stage, 1);
+  EXPECT_EQ(smoke.frame, 0.0f);
+  car.speed = 0.6f;
+  int updates = 0;
+  while (smoke.state != 0 && updates < 100) {
+    CarModel_UpdateEffects(&set_, 0, &car);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 18);
   // The speed streaks: kind 6 for the player, kind 7 for a computer car.
   CarModel_ResetEffects(&set_);
   car.gear = car.previousGear = 1;
