@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "racer/race/car_effects.h"
-#include "racer/race/tests/car_fixture.h"
+#include "racer/race/tests/car_model_fixture.h"
 #include "tools/model/model_writer.h"
 #include "tools/qdx/pac_writer.h"
 
@@ -14,16 +14,16 @@ namespace {
 
 const float kNoOffset[4] = {0, 0, 0, 0};
 
-class CarEffectsTest : public cartest::CarTest {
+class CarEffectsTest : public carmodeltest::CarDrawTest {
  protected:
   void SetUp() override {
-    CarTest::SetUp();
+    CarDrawTest::SetUp();
     CarEffect_Clear(&fx_);
   }
   void TearDown() override {
     CarEffect_Free(&fx_);
     ModelCache_Reset();
-    CarTest::TearDown();
+    CarDrawTest::TearDown();
   }
   void Load() { ASSERT_EQ(CarEffect_LoadChecked(&fx_, kNoOffset), 0); }
   const CarEffect& E(int32_t kind, int32_t side = 0) const { return fx_.entries[kind][side]; }
@@ -160,8 +160,8 @@ TEST_F(CarEffectsTest, DrawnPartFollowsTheFrameAtTheOffsetOnTheCar) {
   EndAndRun();
   const uint32_t flame = At(1, 0, 0.2f);
   EXPECT_GT(flame & 0xff, 0x40u) << Map();  // additive flame on the green ground
-  EXPECT_EQ(At(-1, 0, 0.2f), cartest::CarTest::ClearRgb());  // side 1 was not triggered
-  EXPECT_EQ(At(1, 0, -0.6f), cartest::CarTest::ClearRgb());
+  EXPECT_EQ(At(-1, 0, 0.2f), carmodeltest::CarDrawTest::ClearRgb());  // side 1 was not triggered
+  EXPECT_EQ(At(1, 0, -0.6f), carmodeltest::CarDrawTest::ClearRgb());
   // Frame 4 is the longest block: it reaches further back.
   fx_.entries[0][0].frame = 4.5f;
   Scene();
@@ -175,7 +175,7 @@ TEST_F(CarEffectsTest, DrawnPartFollowsTheFrameAtTheOffsetOnTheCar) {
   fx_.entries[0][0].frame = 0.0f;
   CarEffect_DrawA(&fx_, car.matrix, left, right, kCarEffectExhaust);
   EndAndRun();
-  EXPECT_EQ(At(1, 0, 0.2f), cartest::CarTest::ClearRgb());
+  EXPECT_EQ(At(1, 0, 0.2f), carmodeltest::CarDrawTest::ClearRgb());
 }
 
 TEST_F(CarEffectsTest, LateSmokeIsInvisibleWhileItWaits) {
@@ -187,7 +187,7 @@ TEST_F(CarEffectsTest, LateSmokeIsInvisibleWhileItWaits) {
     Scene();
     CarEffect_DrawB(&fx_, car.matrix, none, none, kCarEffectSmokeLate);
     EndAndRun();
-    const bool drawn = At(0, -0.2f, 0.3f) != cartest::CarTest::ClearRgb();
+    const bool drawn = At(0, -0.2f, 0.3f) != carmodeltest::CarDrawTest::ClearRgb();
     EXPECT_EQ(drawn, update == 5) << "update " << update;
     CarEffect_Animate(&fx_, 0.0f);
   }

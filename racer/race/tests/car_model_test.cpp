@@ -7,7 +7,7 @@
 
 #include "racer/race/car_model.h"
 #include "racer/race/car_trail.h"
-#include "racer/race/tests/car_fixture.h"
+#include "racer/race/tests/car_model_fixture.h"
 #include "tools/model/model_writer.h"
 
 namespace {
@@ -18,17 +18,17 @@ const float kOffset[4] = {0, 0, 0, 0};
 const float kFactor[4] = {1, 1, 1, 1};
 const float kShadowOffset[4] = {0, 0, 0, 0};
 
-class CarModelTest : public cartest::CarTest {
+class CarModelTest : public carmodeltest::CarDrawTest {
  protected:
   void SetUp() override {
-    CarTest::SetUp();
+    CarDrawTest::SetUp();
     CarModelLinks = CarModelLinkTable{};
     CarModelLinks.race_status = [](const CarRecord*) { return 0; };
   }
   void TearDown() override {
     CarModel_Free(&set_);
     CarModelLinks = CarModelLinkTable{};
-    CarTest::TearDown();
+    CarDrawTest::TearDown();
   }
   // A one-screen set: a player car and computer cars, loaded.
   void LoadOneScreen(int32_t playerModel, int32_t livery, std::vector<int32_t> computers = {}) {

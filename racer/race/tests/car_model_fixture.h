@@ -17,7 +17,7 @@
 #include "racer/race/tests/model_fixture.h"
 #include "tools/mkdisc/racer_cars.h"
 
-namespace cartest {
+namespace carmodeltest {
 
 // The car packs and the effect pack, made once.
 inline const std::vector<mkdisc::CourseFile>& CarFiles() {
@@ -30,7 +30,7 @@ constexpr float kEyeHeight = 10;  // the camera above the ground, looking down
 constexpr float kZoom = 100;      // pixels per unit at distance 1
 const uint8_t kClear[4] = {0, 60, 0, 0x80};
 
-class CarTest : public racetest::ModelTest {
+class CarDrawTest : public racetest::ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
@@ -110,4 +110,4 @@ class CarTest : public racetest::ModelTest {
   RhmTexture* depth_ = nullptr;
 };
 
-}  // namespace cartest
+}  // namespace carmodeltest
