@@ -39,7 +39,18 @@ class CarModelTest : public carmodeltest::CarDrawTest {
     }
     ASSERT_EQ(CarModel_LoadAll(&set_, kOffset, kFactor, kShadowOffset), 0);
   }
+  // A one-screen set of one player car of the model and livery, its record car_ (seen from
+  // `view`: 0 the cockpit, else outside) attached.
+  CarModelEntry& PlayerCar(int32_t model, int32_t livery, int32_t view = 1) {
+    LoadOneScreen(model, livery);
+    car_ = Car(model);
+    car_.view = uint8_t(view);
+    set_.entries[0].car = &car_;
+    set_.entries[0].viewShown = view;
+    return set_.entries[0];
+  }
   CarModelSet set_{};
+  CarRecord car_{};
 };
 
 uint32_t Red(uint32_t p) { return p & 0xff; }
@@ -166,10 +177,7 @@ TEST_F(CarModelTest, PlayerCarDrawnFromItsRecord) {
     int channel;  // strongest channel of the paint: 0 red, 1 green, 2 blue
   };
   for (const Case& c : {Case{0, 0}, Case{1, 2}, Case{3, 1}}) {
-    LoadOneScreen(0, c.livery);
-    CarRecord car = Car(0);
-    set_.entries[0].car = &car;
-    set_.entries[0].viewShown = 1;
+    PlayerCar(0, c.livery);
     Scene();
     CarModel_Draw(&set_, 1, -1, -1);
     EndAndRun();
@@ -183,10 +191,8 @@ TEST_F(CarModelTest, PlayerCarDrawnFromItsRecord) {
     ModelCache_Reset();
   }
   // The front wheels: placed at position - hub, beside the body; the tyre is dark.
-  LoadOneScreen(0, 0);
-  CarRecord car = Car(0);
-  set_.entries[0].car = &car;
-  set_.entries[0].viewShown = 1;
+  PlayerCar(0, 0);
+  CarRecord& car = car_;
   const Vec4 hub = car.wheelHubs[0];  // (-0.89, 0.27, 1.4): at x = 0.89, z = -1.4
   const float wx = -hub.x + 0.07f, wy = -hub.y - car.wheelRadius, wz = -hub.z;
   Scene();
@@ -210,10 +216,7 @@ TEST_F(CarModelTest, PlayerCarDrawnFromItsRecord) {
 TEST_F(CarModelTest, FiveModelsHaveFiveShapes) {
   std::vector<std::string> maps;
   for (int32_t model = 0; model < kCarModels; ++model) {
-    LoadOneScreen(model, 4);
-    CarRecord car = Car(model);
-    set_.entries[0].car = &car;
-    set_.entries[0].viewShown = 1;
+    PlayerCar(model, 4);
     Scene();
     CarModel_Draw(&set_, 1, -1, -1);
     EndAndRun();
@@ -227,11 +230,8 @@ TEST_F(CarModelTest, FiveModelsHaveFiveShapes) {
 }
 
 TEST_F(CarModelTest, CockpitSetShowsOnlyTheFrontWheels) {
-  LoadOneScreen(0, 0);
-  CarRecord car = Car(0);
-  car.view = 0;
-  set_.entries[0].car = &car;
-  set_.entries[0].viewShown = 0;
+  PlayerCar(0, 0, 0);
+  const CarRecord& car = car_;
   Scene();
   CarModel_Draw(&set_, 1, -1, -1);
   EndAndRun();
@@ -244,10 +244,7 @@ TEST_F(CarModelTest, CockpitSetShowsOnlyTheFrontWheels) {
 
 // The shadow darkens the ground under the car when all four wheels are on it.
 TEST_F(CarModelTest, ShadowUnderTheCar) {
-  LoadOneScreen(1, 0);
-  CarRecord car = Car(1);
-  set_.entries[0].car = &car;
-  set_.entries[0].viewShown = 1;
+  PlayerCar(1, 0);
   Scene();
   CarModel_DrawTrails(&set_);
   EndAndRun();
@@ -418,12 +415,9 @@ TEST_F(CarModelTest, SkidMarksGrowBreakFadeAndDraw) {
 // The zone view: the course around a player car in a zone rendered into its own target on two
 // frames of three, and shown on the body by the zone overlay.
 TEST_F(CarModelTest, ZoneViewRendersTwoFramesInThreeAndShowsOnTheBody) {
-  LoadOneScreen(0, 0);
-  CarRecord car = Car(0);
+  CarModelEntry& e = PlayerCar(0, 0);
+  CarRecord& car = car_;
   car.zoneCode = 1;
-  CarModelEntry& e = set_.entries[0];
-  e.car = &car;
-  e.viewShown = 1;
   std::vector<tools::model::Vertex> quad(6);
   const float corners[6][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, -4}, {4, 4}, {-4, 4}};
   for (int i = 0; i < 6; ++i) {
@@ -467,12 +461,8 @@ TEST_F(CarModelTest, ZoneViewRendersTwoFramesInThreeAndShowsOnTheBody) {
 
 // The hands follow a shift-key change through their key range and stop at its end.
 TEST_F(CarModelTest, HandsPlayTheShiftAndStop) {
-  LoadOneScreen(0, 0);
-  CarRecord car = Car(0);
-  car.view = 0;
-  CarModelEntry& e = set_.entries[0];
-  e.car = &car;
-  e.viewShown = 0;
+  CarModelEntry& e = PlayerCar(0, 0, 0);
+  CarRecord& car = car_;
   car.previousShiftKey = 0;
   car.shiftKey = 1;
   std::vector<int32_t> states;
