@@ -27,6 +27,8 @@
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
+#include "racer/race/car_model.h"
+#include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
 #include "racer/race/race_draw.h"
 
@@ -44,7 +46,8 @@
   X(myMemcardLinks)          \
   X(myCF_CardSceneLinks)     \
   X(SysMainLinks)            \
-  X(RaceDrawLinks)
+  X(RaceDrawLinks)           \
+  X(CarModelLinks)
 
 namespace {
 
@@ -225,20 +228,25 @@ void RegisterRacerModules() {
 
 // ---- Race drawing -----------------------------------------------------------------------------
 
-// The car models, pit, start signal and course objects the race draw calls are not built yet.
+// The pit, start signal and course objects the race draw calls are not built yet.
 void WireRaceDraw() {
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, draw_map_obj);
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_environment);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_set_course_target);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_trails_split);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, car_draw_split);
+  // The car models.
+  RaceDrawLinks.car_environment = CarModel_DrawEnvironment;
+  RaceDrawLinks.car_draw_trails = CarModel_DrawTrailsSlot;
+  RaceDrawLinks.car_set_course_target = CarModel_SetCourseTarget;
+  RaceDrawLinks.car_draw = CarModel_DrawSlot;
+  RaceDrawLinks.car_draw_trails_split = CarModel_DrawTrailsSplitSlot;
+  RaceDrawLinks.car_draw_split = CarModel_DrawSplitSlot;
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, signal_draw);
 }
+
+// ---- Car models -------------------------------------------------------------------------------
+
+void WireCarModels() { CarModelLinks.race_status = Car_RaceStatus; }
 
 void WireRacer() {
   WireSaveData();
@@ -248,6 +256,7 @@ void WireRacer() {
   WireFrontEnd();
   WireStartup();
   WireRaceDraw();
+  WireCarModels();
 }
 
 void UnwireRacer() {

@@ -447,6 +447,12 @@ int32_t Model_Draw(ModelInstance* instance) {
   return 0;
 }
 
+int32_t Model_DrawPart(ModelInstance* instance, uint32_t index) {
+  if (instance == nullptr || index >= instance->partCount) return 0;
+  if (instance->parts[index].hidden == 0) DrawPart(instance->parts[index]);
+  return 0;
+}
+
 int32_t Model_DrawHierarchy(ModelInstance* instance) {
   if (instance == nullptr || instance->hierarchy == nullptr) return 0;
   RhmMatrix caller;

@@ -103,6 +103,9 @@ int32_t Model_Free(ModelInstance* instance);
 int32_t Model_Release(ModelInstance* instance);
 // Queues every visible part with the current local-world matrix.
 int32_t Model_Draw(ModelInstance* instance);
+// Queues part `index` alone, as Model_Draw queues it; nothing for a hidden part or an index
+// out of range.
+int32_t Model_DrawPart(ModelInstance* instance, uint32_t index);
 // Queues the parts of each node's shape with local-world = the node's world matrix x the
 // caller's local-world matrix. Nothing without a hierarchy.
 int32_t Model_DrawHierarchy(ModelInstance* instance);

@@ -2,6 +2,7 @@
 
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
+#include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
@@ -31,6 +32,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerMovie(tree);
   AddRacerCardPack(tree);
   AddRacerCourses(tree);
+  AddRacerCars(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
