@@ -29,6 +29,8 @@
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/model_layer.h"
 #include "racer/race/race_draw.h"
+#include "racer/race/car_collision.h"
+#include "racer/race/car_contact.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -44,7 +46,9 @@
   X(myMemcardLinks)          \
   X(myCF_CardSceneLinks)     \
   X(SysMainLinks)            \
-  X(RaceDrawLinks)
+  X(RaceDrawLinks)           \
+  X(CarContactLinks)         \
+  X(CarCollisionLinks)
 
 namespace {
 
@@ -240,6 +244,20 @@ void WireRaceDraw() {
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, signal_draw);
 }
 
+// ---- Car contact ------------------------------------------------------------------------------
+
+// The course objects the cars run into and tell of wheel contact are not built yet.
+void WireCarContact() {
+  PLATFORM_LINK_NOT_BUILT(CarContactLinks, yashi_check_hit);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_instance);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_instance);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_knock_down);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_instance);
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
@@ -248,6 +266,7 @@ void WireRacer() {
   WireFrontEnd();
   WireStartup();
   WireRaceDraw();
+  WireCarContact();
 }
 
 void UnwireRacer() {

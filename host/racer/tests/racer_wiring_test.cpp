@@ -38,7 +38,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
                                              "myCF_ManagerLinks", "myMemcardLinks",
-                                             "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks"}));
+                                             "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
+                                             "CarContactLinks", "CarCollisionLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {

@@ -1,0 +1,87 @@
+// Cars for the contact and collision tests: a model-0 car standing level at a point and facing
+// a direction, racing, and the places along a course's dir line where the tests put it.
+#pragma once
+
+#include <cmath>
+
+#include "racer/race/car.h"
+#include "racer/race/pathline.h"
+
+namespace cartest {
+
+// Model 0's wheel footprints and body box (the nose side is positive z).
+constexpr Vec4 kContacts[kCarWheels] = {{-0.89f, 0, 1.4f, 0}, {0.89f, 0, 1.4f, 0},
+                                        {-0.894f, 0, -1.47f, 0}, {0.894f, 0, -1.47f, 0}};
+constexpr Vec4 kBodyBox[2] = {{-1.0115f, 1.0399f, 2.3793f, 0}, {1.1132f, 1.0399f, -1.8223f, 0}};
+constexpr float kGroundPull = 0.0001f * 9.8f * 800.0f;
+
+inline Vec4 Unit(Vec4 v) {
+  Vec4 out;
+  Vu0_Normalize(out, v);
+  return out;
+}
+
+// Rows of a level car whose nose points along `forward`: heading = -forward, down = +y, right =
+// down x heading.
+inline void Face(CarRecord* car, Vec4 forward) {
+  forward.y = 0;
+  const Vec4 heading = Unit(Vec4{-forward.x, 0, -forward.z, 0});
+  const Vec4 down{0, 1, 0, 0};
+  Vec4 right;
+  Vu0_Cross(right, down, heading);
+  car->matrix.row[0] = right;
+  car->matrix.row[1] = down;
+  car->matrix.row[2] = heading;
+  car->travel = heading;
+}
+
+// A racing car of model 0 at `at`, nose along `forward`, before any contact with the course.
+inline CarRecord MakeCar(int32_t kind, Vec4 at, Vec4 forward, float speed = 0) {
+  CarRecord car{};
+  car.kind = kind;
+  car.controlState = kCarRacing;
+  car.lapPhase = 1;
+  car.lastLineKind = -1;
+  car.aheadDistance = car.behindDistance = -1;
+  car.section = car.sectionEntry = -1;
+  car.material = car.previousMaterial = -1;
+  car.courseDirection = 1;
+  car.speed = speed;
+  car.groundPull = kGroundPull;
+  for (int32_t i = 0; i < kCarWheels; ++i) {
+    car.wheelContacts[i] = kContacts[i];
+    car.groundKind[i] = car.previousGroundKind[i] = -1;
+    car.objectContact[i] = car.previousObjectContact[i] = -1;
+  }
+  car.bodyBox[0] = kBodyBox[0];
+  car.bodyBox[1] = kBodyBox[1];
+  Mat4_Identity(car.matrix);
+  Face(&car, forward);
+  at.w = 1;
+  car.matrix.row[3] = at;
+  car.previousMatrix = car.matrix;
+  car.collisionPosition = at;
+  return car;
+}
+
+// A place on a path line: point i, the unit driving direction there (towards point i + 1) and
+// the unit side (to the right of the driving direction, as the course's lateral offsets go).
+struct Spot {
+  Vec4 at, forward, side;
+};
+inline Spot SpotOf(const PathLine* line, int32_t i, float across = 0) {
+  const int32_t n = int32_t(line->count);
+  i = ((i % n) + n) % n;
+  Vec4 seg;
+  Path_GetPointDir(line, &seg, i);  // from the next point back to this one
+  Spot s;
+  s.forward = Unit(Vec4{-seg.x, 0, -seg.z, 0});
+  s.side = Vec4{s.forward.z, 0, -s.forward.x, 0};
+  s.at = *Path_GetPoint(line, nullptr, i);
+  s.at.x += s.side.x * across;
+  s.at.z += s.side.z * across;
+  s.at.w = 1;
+  return s;
+}
+
+}  // namespace cartest
