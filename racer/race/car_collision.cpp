@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "racer/core/settings.h"
+#include "racer/race/car_sound.h"
 #include "racer/race/car_vec.h"
 
 CarCollisionLinkTable CarCollisionLinks;
@@ -61,7 +62,7 @@ void FindFor(CarRecord* cars, int32_t count, int32_t n, int32_t i, bool passBy) 
       car->behindLateral = lateral;
       best = d2;
     }
-    (void)passBy;
+    if (passBy && car->kind == kCarPlayer) Car_PassBySound(car, j, lateral, d2);
   }
   if (ahead && near > 0) car->nearAverage = sum / float(near);
 }

@@ -209,6 +209,26 @@ TEST(FindNeighbours, OnlyCarsInTheNeighbouringSectionsAreSeen) {
   EXPECT_FLOAT_EQ(cars[0].aheadDistance, -1);
 }
 
+TEST(FindNeighbours, APlayerCarHearsCarsPassingBesideItOutsideTheSplitScreen) {
+  struct Case {
+    int mode;
+    float x, z;     // the other car, from the player's tail
+    uint8_t flag;   // the player's pass-by flag for it
+  };
+  const Case cases[] = {{kPlaySingle, 3, 0, 1},  {kPlaySingle, -3, 1, 1}, {kPlaySingle, 0.5f, 3, 0},
+                        {kPlaySingle, 20, 0, 0}, {kPlayTwoPlayer, 3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " x " << c.x);
+    Settings_SetPlayMode(c.mode);
+    std::vector<CarRecord> cars = Cars({{kCarPlayer, 0, 0, 1}, {kCarComputer, c.x, c.z - 1.8223f, 1}});
+    cars[0].mute = 1;  // the flags without the sound
+    Car_FindNeighbours(cars.data(), 2, 14);
+    EXPECT_EQ(cars[0].passByFlags[1], c.flag);
+    EXPECT_EQ(cars[1].passByFlags[0], 0);  // a computer car hears nothing
+  }
+  Settings_SetPlayMode(kPlaySingle);
+}
+
 // ---- Boxes and course objects ---------------------------------------------------------------
 
 // A unit box from (0, 0, 0) to (1, 1, 1) in corner-bit order.

@@ -5,15 +5,10 @@
 #include <cmath>
 
 #include "racer/race/car.h"
+#include "racer/race/car_params.h"
 #include "racer/race/pathline.h"
 
 namespace cartest {
-
-// Model 0's wheel footprints and body box (the nose side is positive z).
-constexpr Vec4 kContacts[kCarWheels] = {{-0.89f, 0, 1.4f, 0}, {0.89f, 0, 1.4f, 0},
-                                        {-0.894f, 0, -1.47f, 0}, {0.894f, 0, -1.47f, 0}};
-constexpr Vec4 kBodyBox[2] = {{-1.0115f, 1.0399f, 2.3793f, 0}, {1.1132f, 1.0399f, -1.8223f, 0}};
-constexpr float kGroundPull = 0.0001f * 9.8f * 800.0f;
 
 inline Vec4 Unit(Vec4 v) {
   Vec4 out;
@@ -35,8 +30,10 @@ inline void Face(CarRecord* car, Vec4 forward) {
   car->travel = heading;
 }
 
-// A racing car of model 0 at `at`, nose along `forward`, before any contact with the course.
+// A racing car of model 0 (its footprints, body box and ground pull; the parameter sets loaded)
+// at `at`, nose along `forward`, before any contact with the course.
 inline CarRecord MakeCar(int32_t kind, Vec4 at, Vec4 forward, float speed = 0) {
+  Car_LoadParams();
   CarRecord car{};
   car.kind = kind;
   car.controlState = kCarRacing;
@@ -47,14 +44,15 @@ inline CarRecord MakeCar(int32_t kind, Vec4 at, Vec4 forward, float speed = 0) {
   car.material = car.previousMaterial = -1;
   car.courseDirection = 1;
   car.speed = speed;
-  car.groundPull = kGroundPull;
+  const CarModelTables& tables = Car_ModelTables(0);
+  car.groundPull = 0.0001f * 9.8f * Car_ParamsFor(kind, 0).body.mass;
   for (int32_t i = 0; i < kCarWheels; ++i) {
-    car.wheelContacts[i] = kContacts[i];
+    car.wheelContacts[i] = tables.wheelContacts[i];
     car.groundKind[i] = car.previousGroundKind[i] = -1;
     car.objectContact[i] = car.previousObjectContact[i] = -1;
   }
-  car.bodyBox[0] = kBodyBox[0];
-  car.bodyBox[1] = kBodyBox[1];
+  car.bodyBox[0] = tables.bodyBox[0];
+  car.bodyBox[1] = tables.bodyBox[1];
   Mat4_Identity(car.matrix);
   Face(&car, forward);
   at.w = 1;
