@@ -350,6 +350,22 @@ class CarLapLineTest : public CarContactTest {
       Car_CrossLapLines(car, &record_, &kTell);
     }
   }
+  // From the pole along the dir line, a point at a time, until `done`; the dir-line point
+  // reached.
+  template <class Done>
+  int32_t DriveUntil(CarRecord* car, Done done) {
+    const PathLine* dir = record_.dirLine;
+    const int32_t pole = Path_Recover(dir, Vec4{0, 0, 10, 1});
+    int32_t k = 0;
+    for (; k < int32_t(dir->count) && !done(); ++k) {
+      Drive(car, SpotOf(dir, pole + k).at, SpotOf(dir, pole + k + 1).at);
+    }
+    return pole + k;
+  }
+  // Nose first against the course from two points past `point` to three points before it.
+  void DriveBackOver(CarRecord* car, int32_t point) {
+    Drive(car, SpotOf(record_.dirLine, point + 2).at, SpotOf(record_.dirLine, point - 3).at, true);
+  }
 };
 
 TEST_F(CarLapLineTest, ALapMeetsTheLinesInPhaseOrderOnce) {
@@ -439,22 +455,17 @@ TEST_F(CarLapLineTest, CrossingsAgainstTheCourseAreCountedAndMadeGood) {
 
 TEST_F(CarLapLineTest, ACheckpointCrossedBackwardsOwesOnlyItsPhase) {
   Load(0);
-  const PathLine* dir = record_.dirLine;
-  // Find checkpoint 1 by driving a lap until it is told.
-  const int32_t start = Path_Recover(dir, Vec4{0, 0, 10, 1});
+  // Checkpoint 1 found by driving on until it is told.
   CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 10, 1}, Vec4{0, 0, 1, 0});
-  int32_t k = 0;
-  for (; k < int32_t(dir->count) && car.lapPhase != 2; ++k) {
-    Drive(&car, SpotOf(dir, start + k).at, SpotOf(dir, start + k + 1).at);
-  }
+  const int32_t at = DriveUntil(&car, [&] { return car.lapPhase == 2; });
   ASSERT_EQ(car.lapPhase, 2);
   // Back over it nose first: its number (1) is not the phase (2), and a checkpoint owes no line.
   told = {};
-  Drive(&car, SpotOf(dir, start + k + 2).at, SpotOf(dir, start + k - 3).at, true);
+  DriveBackOver(&car, at);
   EXPECT_EQ(car.reverseLineCount, 0);
   EXPECT_EQ(car.reversePhaseCount, 0);
   car.lapPhase = 1;  // had it not been passed yet, its phase would be owed
-  Drive(&car, SpotOf(dir, start + k + 2).at, SpotOf(dir, start + k - 3).at, true);
+  DriveBackOver(&car, at);
   EXPECT_EQ(car.reversePhaseCount, 1);
   EXPECT_EQ(car.reverseLineCount, 0);
 }
@@ -483,18 +494,13 @@ TEST_F(CarLapLineTest, ThePitLineCountsTheLapInThePitLaneOnly) {
 
 TEST_F(CarLapLineTest, TriggerLinesAreMetBothWaysOnCourse1) {
   Load(1);
-  const PathLine* dir = record_.dirLine;
-  const int32_t start = Path_Recover(dir, Vec4{0, 0, 10, 1});
   CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 10, 1}, Vec4{0, 0, 1, 0});
-  int32_t k = 0;
-  for (; k < int32_t(dir->count) && told.lines.size() < 3; ++k) {
-    Drive(&car, SpotOf(dir, start + k).at, SpotOf(dir, start + k + 1).at);
-  }
+  const int32_t at = DriveUntil(&car, [] { return told.lines.size() >= 3; });
   ASSERT_EQ(told.lines.back(), (std::pair<int32_t, int32_t>{3, 0}));
   const int16_t phase = car.lapPhase;
   // Over it again against the course: told again, and no reverse debt for a trigger.
   told = {};
-  Drive(&car, SpotOf(dir, start + k + 2).at, SpotOf(dir, start + k - 3).at, true);
+  DriveBackOver(&car, at);
   ASSERT_FALSE(told.lines.empty());
   EXPECT_EQ(Met(), (std::vector<std::pair<int32_t, int32_t>>{{3, 0}}));
   EXPECT_EQ(car.reverseLineCount, 0);
