@@ -8,6 +8,8 @@
 
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
+#include "racer/race/car_dynamics.h"
+#include "racer/race/car_update.h"
 #include "racer/race/tests/car_fixture.h"
 #include "racer/race/tests/course_fixture.h"
 #include "tools/mkdisc/racer_courses.h"
@@ -296,6 +298,67 @@ TEST_F(CarContactTest, WheelObjectContactOnCourse1TellsTheCourseObjects) {
     EXPECT_EQ(car.objectContact[0], 0);
     EXPECT_EQ(yashiChecks, c.expected);
     Course_Free(&record_);
+  }
+}
+
+// ---- With the car's own passes ---------------------------------------------------------------
+
+TEST_F(CarContactTest, AWallHitDecidesBetweenAJumpAndARecovery) {
+  Load(0);
+  constexpr float kPi = 3.14159265f;
+  struct Case {
+    float degrees;
+    int32_t kind;
+    float speed;
+    int32_t state;  // after the state step
+  };
+  const Case cases[] = {
+      {30, kCarPlayer, 280.0f / 209.0f, kCarInFlight},  // steered into it at jump speed
+      {30, kCarPlayer, 1.3f, kCarRacing},               // too slow to jump, too oblique to stop
+      {30, kCarComputer, 1.4f, kCarRacing},             // computer cars never jump
+      {90, kCarPlayer, 0.5f, kCarRecovering},           // head on: put back on the course
+      {90, kCarComputer, 0.5f, kCarRecovering},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees, kind " << c.kind << ", speed " << c.speed);
+    const float a = c.degrees * kPi / 180;
+    CarRecord car = MakeCar(c.kind, Vec4{26.5f, 0, -100, 1}, Vec4{std::sin(a), 0, std::cos(a), 0}, c.speed);
+    car.mute = 1;
+    const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
+    Car_SetPathLines(&car, lines);
+    Car_TrackSection(&car, &record_);
+    Car_CollideCourse(&car, &record_);
+    Car_StateStep(&car);
+    EXPECT_EQ(car.controlState, c.state);
+    EXPECT_EQ(car.deepRecovery, c.state == kCarRecovering ? 1 : 0);
+  }
+}
+
+TEST_F(CarContactTest, ACarOnTheGridStaysOnTheGroundFrameAfterFrame) {
+  Load(3);  // hills
+  for (const float across : {0.0f, 11.0f, -20.0f}) {
+    SCOPED_TRACE(testing::Message() << "across " << across);
+    const Spot s = SpotOf(record_.dirLine, PointIn(7, 0.5f), across);
+    Car_LoadParams();
+    CarRecord car{};
+    Car_Init(&car, 3, 0, 0, 1, kCarComputer, 0, 0, 1);
+    const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
+    Car_SetPathLines(&car, lines);
+    Car_SetPosition(&car, Vec4{s.at.x, s.at.y - 0.5f, s.at.z, 1});  // dropped from just above
+    cartest::Face(&car, s.forward);
+    for (int frame = 0; frame < 120; ++frame) {
+      Car_Update(&car);
+      Car_TrackSection(&car, &record_);
+      Car_CollideCourse(&car, &record_);
+      Car_CrossLapLines(&car, &record_, nullptr);
+      Car_Simulate(&car);
+    }
+    EXPECT_EQ(car.section, 7);
+    for (int32_t i = 0; i < kCarWheels; ++i) EXPECT_EQ(car.wheels[i].contact, 1) << i;
+    EXPECT_NEAR(Car_Position(&car).y, s.at.y, 0.05f);
+    EXPECT_NEAR(Car_Position(&car).x, s.at.x, 0.05f);
+    EXPECT_NEAR(Car_Position(&car).z, s.at.z, 0.05f);
+    EXPECT_GT(car.matrix.row[1].y, 0.99f);
   }
 }
 
