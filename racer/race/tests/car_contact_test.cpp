@@ -334,6 +334,43 @@ TEST_F(CarContactTest, AWallHitDecidesBetweenAJumpAndARecovery) {
   }
 }
 
+TEST_F(CarContactTest, AJumpOffTheWallComesDownOnTheCourseAndEnds) {
+  Load(0);
+  constexpr float kPi = 3.14159265f;
+  const float a = 30 * kPi / 180;
+  CarRecord car = MakeCar(kCarPlayer, Vec4{26.5f, 0, -100, 1}, Vec4{std::sin(a), 0, std::cos(a), 0}, 1.4f);
+  car.mute = 1;
+  const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
+  Car_SetPathLines(&car, lines);
+  Car_TrackSection(&car, &record_);
+  Car_CollideCourse(&car, &record_);
+  Car_StateStep(&car);
+  ASSERT_EQ(car.controlState, kCarInFlight);
+  int32_t frames = 0, landings = 0;
+  float highest = 0;
+  uint8_t stage = 0;
+  for (; frames < 1000 && car.controlState == kCarInFlight; ++frames) {
+    Car_FlightStep(&car);
+    highest = std::fmin(highest, Car_Position(&car).y);
+    Car_TrackSection(&car, &record_);
+    Car_CollideCourse(&car, &record_);
+    Car_StateStep(&car);
+    if (car.flightStage > stage) ++landings;
+    stage = car.flightStage;
+  }
+  EXPECT_EQ(car.controlState, kCarRacing);
+  EXPECT_LT(highest, -2.0f);  // it did leave the ground
+  EXPECT_GE(landings, 1);     // and bounced
+  EXPECT_LE(landings, 2);
+  // Down on the course, between the walls: the next frame's ground pull puts the wheels on it.
+  Car_MoveStep(&car);
+  Car_TrackSection(&car, &record_);
+  Car_CollideCourse(&car, &record_);
+  EXPECT_LT(std::fabs(Car_Position(&car).x), 28.0f);
+  EXPECT_NEAR(Car_Position(&car).y, 0, 1e-3f);
+  for (int32_t i = 0; i < kCarWheels; ++i) EXPECT_EQ(car.wheels[i].contact, 1) << i;
+}
+
 TEST_F(CarContactTest, ACarOnTheGridStaysOnTheGroundFrameAfterFrame) {
   Load(3);  // hills
   for (const float across : {0.0f, 11.0f, -20.0f}) {
