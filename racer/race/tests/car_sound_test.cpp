@@ -89,6 +89,55 @@ TEST_F(CarSound, EnginePitchFollowsTheEngineSpeedOnVoicesrv) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+// The effects the queued rows of this frame start, then the rows sent.
+std::vector<uint32_t> Played() {
+  std::vector<uint32_t> ids;
+  for (int row = 100; row < 100 + Sound_QueueCount(1); ++row) {
+    if (SoundRows[row].function == 0x8a40u) ids.push_back(SentRecord<SeSqSeParam>(row).effect_id);
+  }
+  Sound_Flush(1);
+  return ids;
+}
+
+TEST_F(CarSound, CuesCoolDownAndTheGearLimitCueRunsItsStages) {
+  srvtest::Disc disc = sndtest::MakeDisc("car-cues");
+  auto r = srvtest::Run(disc, [] {
+    Boot();
+    CarRecord car;
+    MakePlayer(&car, 0);
+    // Squeal: the car slides on the road; the cue waits 42 frames between plays.
+    car.material = 0;
+    Vu0_Normalize(car.travel, Vec4{0.3f, 0, 1, 0});
+    std::vector<int32_t> squeals;
+    for (int32_t f = 0; f < 100; ++f) {
+      Car_SoundCues(&car);
+      for (uint32_t id : Played()) {
+        EXPECT_EQ(id, 38u);
+        squeals.push_back(f);
+      }
+    }
+    EXPECT_EQ(squeals, (std::vector<int32_t>{0, 42, 84}));
+    // Gear limit: at the top of first gear, then one stage a frame once the speed drops.
+    car.travel = car.matrix.row[2];
+    const float top = car.handling.gearTop[1];
+    const float speeds[] = {top - 0.02f, top - 0.01f, 0.1f, 0.1f, 0.1f, 0.1f};
+    std::vector<uint32_t> heard;
+    for (float v : speeds) {
+      car.speed = v;
+      Car_SoundCues(&car);
+      for (uint32_t id : Played()) heard.push_back(id);
+    }
+    EXPECT_EQ(heard, (std::vector<uint32_t>{38, 37, 36, 3}));
+    EXPECT_EQ(car.gearCue, -1);
+    // A downshift plays at once, whatever the cool-downs.
+    car.previousGear = 3;
+    car.gear = 2;
+    Car_SoundCues(&car);
+    EXPECT_EQ(Played(), (std::vector<uint32_t>{8}));
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
 TEST_F(CarSound, MutedAndComputerCarsStaySilent) {
   srvtest::Disc disc = sndtest::MakeDisc("car-mute");
   auto r = srvtest::Run(disc, [] {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "racer/race/car_dynamics.h"
 #include "racer/race/tests/car_fixture.h"
@@ -387,6 +388,47 @@ TEST_F(CarTest, SpinTurnsOnceAndRacesOn) {
   EXPECT_GT(turned, 0.99f);
   EXPECT_NEAR(car.matrix.row[2].x, heading.x, 0.1f);
   EXPECT_EQ(car.speed, 0.0f);
+}
+
+TEST_F(CarTest, JumpBouncesTwiceAtSeventyPercentAndEndsAtRest) {
+  PathLine* line = Straight(40, 5);
+  CarRecord car;
+  Make(&car, kCarPlayer);
+  const PathLine* lines[kCarPathSlots] = {line, line, line, nullptr, nullptr, nullptr};
+  Car_SetPathLines(&car, lines);
+  car.view = 0;
+  car.speed = 1.4f;
+  car.objectContact[0] = 0;  // the ramp under the front wheel
+  car.launchDirection = Vec4{0, -0.9f, -0.4f, 0};
+  Car_StateStep(&car);
+  ASSERT_EQ(car.controlState, kCarInFlight);
+  EXPECT_EQ(car.speed, 0.0f);
+  EXPECT_EQ(car.launchSpeed, 11.0f);
+  EXPECT_EQ(car.view, 1);  // the driver's view gives way to the chase view
+  EXPECT_EQ(car.landingRows[1].z, 1.0f);
+  std::vector<float> launches;
+  float highest = 0;
+  int32_t frames = 0;
+  while (car.controlState == kCarInFlight && frames < 1000) {
+    Car_Update(&car);
+    highest = std::min(highest, Car_Position(&car).y);
+    car.landed = car.flightTime >= 25 * car.flightStep ? 1 : 0;  // back on the ground
+    car.collisionPosition = Car_Position(&car);
+    const float before = car.launchSpeed;
+    Car_Simulate(&car);
+    if (car.launchSpeed != before) launches.push_back(car.launchSpeed);
+    ++frames;
+  }
+  ASSERT_EQ(car.controlState, kCarRacing);
+  ASSERT_EQ(launches.size(), 3u);
+  EXPECT_FLOAT_EQ(launches[0], 11.0f * 0.7f);
+  EXPECT_FLOAT_EQ(launches[1], 11.0f * 0.7f * 0.7f);
+  EXPECT_EQ(launches[2], 0.0f);
+  EXPECT_LT(highest, -5.0f);  // up is -y
+  EXPECT_EQ(car.flightStage, 0);
+  EXPECT_EQ(car.view, 0);
+  EXPECT_EQ(car.wheels[3].spinStep, -3.14159274f);
+  EXPECT_EQ(car.tiltMatrix.row[1].y, 1.0f);
 }
 
 TEST_F(CarTest, OffRoadFor240FramesStartsARecovery) {
