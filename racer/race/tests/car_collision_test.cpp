@@ -6,11 +6,11 @@
 
 #include "racer/core/settings.h"
 #include "racer/race/car_collision.h"
-#include "racer/race/tests/car_fixture.h"
+#include "racer/race/tests/car_contact_fixture.h"
 
 namespace {
 
-using cartest::MakeCar;
+using contacttest::MakeCar;
 
 const Vec4 kNorth{0, 0, 1, 0};  // the way the cars run in these tests: noses towards +z
 
@@ -69,7 +69,7 @@ TEST(CollideCars, TheSpeedsAndHeadingsDecideWhetherATouchSpins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speedA << " " << c.speedB << " " << c.headingB);
     std::vector<CarRecord> cars = Cars({{kCarPlayer, 0, -3.4f, c.speedA}, {kCarComputer, 0, 0, c.speedB}});
-    cartest::Face(&cars[1], Vec4{std::sin(c.headingB), 0, std::cos(c.headingB), 0});
+    cartest::FaceAlong(&cars[1], Vec4{std::sin(c.headingB), 0, std::cos(c.headingB), 0});
     const float before = Car_Position(&cars[1]).z - Car_Position(&cars[0]).z;
     Collide_CarPair(&cars[0], &cars[1]);
     EXPECT_EQ(cars[0].controlState, c.spin ? kCarSpinning : kCarRacing);
@@ -115,7 +115,7 @@ TEST(CollideCars, CarsFartherThanTheirHalfLengthsAreNotTested) {
   // Nose to nose 4.5 apart: more than the two half lengths (2.1 each), though their nose
   // circles would overlap.
   std::vector<CarRecord> cars = Cars({{kCarPlayer, 0, 0, 1.0f}, {kCarComputer, 0, 4.5f, 0.2f}});
-  cartest::Face(&cars[1], Vec4{0, 0, -1, 0});
+  cartest::FaceAlong(&cars[1], Vec4{0, 0, -1, 0});
   Collide_CarPair(&cars[0], &cars[1]);
   EXPECT_FLOAT_EQ(Car_Position(&cars[0]).z, 0);
   EXPECT_FLOAT_EQ(Car_Position(&cars[1]).z, 4.5f);

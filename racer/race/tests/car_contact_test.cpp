@@ -10,15 +10,15 @@
 #include "racer/race/car_contact.h"
 #include "racer/race/car_dynamics.h"
 #include "racer/race/car_update.h"
-#include "racer/race/tests/car_fixture.h"
+#include "racer/race/tests/car_contact_fixture.h"
 #include "racer/race/tests/course_fixture.h"
 #include "tools/mkdisc/racer_courses.h"
 
 namespace {
 
-using cartest::MakeCar;
-using cartest::Spot;
-using cartest::SpotOf;
+using contacttest::MakeCar;
+using contacttest::Spot;
+using contacttest::SpotOf;
 using mkdisc::kCourseKerb;
 
 class CarContactTest : public coursetest::CourseTest {
@@ -382,7 +382,7 @@ TEST_F(CarContactTest, ACarOnTheGridStaysOnTheGroundFrameAfterFrame) {
     const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
     Car_SetPathLines(&car, lines);
     Car_SetPosition(&car, Vec4{s.at.x, s.at.y - 0.5f, s.at.z, 1});  // dropped from just above
-    cartest::Face(&car, s.forward);
+    cartest::FaceAlong(&car, s.forward);
     for (int frame = 0; frame < 120; ++frame) {
       Car_Update(&car);
       Car_TrackSection(&car, &record_);
@@ -441,7 +441,7 @@ class CarLapLineTest : public CarContactTest {
     Vec4 d;
     Vu0_Sub(d, b, a);
     const float length = Vu0_Length(d);
-    cartest::Face(car, d);
+    cartest::FaceAlong(car, d);
     car->speed = 1.0f;
     car->courseDirection = against ? -1.0f : 1.0f;
     for (float s = 0; s <= length; s += 1.0f) {
