@@ -8,6 +8,7 @@
 
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
+#include "racer/race/car_control.h"
 #include "racer/race/car_dynamics.h"
 #include "racer/race/car_update.h"
 #include "racer/race/tests/car_contact_fixture.h"
@@ -427,6 +428,77 @@ std::vector<std::pair<int32_t, int32_t>> Met() {
     out.push_back(l);
   }
   return out;
+}
+
+// The race's frame for a field of cars on a sample course, contact and collision included:
+// computer cars (and the attract demo's autopilot car) drive round between the walls, over both
+// checkpoints, to the end of the racing line.
+TEST_F(CarContactTest, ComputerCarsDriveTheCourseBetweenTheWalls) {
+  for (int32_t course : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << "course " << course);
+    told = {};
+    Load(course);
+    Car_LoadParams();
+    CarDrivers = CarDriverState{1.0f, 1, 0};  // every computer car at full pace
+    Input = InputModule{};
+    const PathLine* lines[kCarPathSlots] = {record_.dirLine,     record_.normalLine,  record_.returnLine,
+                                            record_.pitLines[0], record_.pitLines[1], record_.cameraLine};
+    constexpr int32_t kCars = 4;
+    CarRecord cars[kCars];
+    for (int32_t i = 0; i < kCars; ++i) {
+      CarRecord* car = &cars[i];
+      const bool demo = i == kCars - 1;
+      *car = CarRecord{};
+      Car_Init(car, 0, i % kCarModels, i, i, demo ? kCarPlayer : kCarComputer, 0, 0, 1);
+      if (demo) Car_EnableAutopilot(car);
+      car->mute = 1;
+      Vec4 start, next, nose;
+      Path_GetPoint(record_.normalLine, &start, 1 + 4 * i);
+      Path_GetPoint(record_.normalLine, &next, 2 + 4 * i);
+      Car_SetPosition(car, start);
+      Car_SetPathLines(car, lines);
+      car->pathLines[kCarLineMain].point = 1 + 4 * i;
+      Vu0_Sub(nose, next, start);
+      cartest::FaceAlong(car, nose);
+      Car_SetControlState(car, kCarRacing);
+    }
+    // Until every computer car, started behind the finish (phase 1), has passed both
+    // checkpoints in order (phase 0).
+    auto allPassed = [&] {
+      for (const CarRecord& car : cars) {
+        if (car.kind == kCarComputer && car.lapPhase != 0) return false;
+      }
+      return true;
+    };
+    int32_t touching[kCars] = {}, segment[kCars] = {};
+    float worst[kCars] = {};
+    int32_t frames = 0;
+    for (; frames < 3000 && !allPassed(); ++frames) {
+      Car_FindNeighbours(cars, kCars, record_.sectionCount);
+      for (CarRecord& car : cars) Car_Update(&car);
+      for (CarRecord& car : cars) {
+        Car_TrackSection(&car, &record_);
+        Car_CollideCourse(&car, &record_);
+        Car_CrossLapLines(&car, &record_, &kTell);
+      }
+      Collide_Cars(cars, kCars, record_.sectionCount);
+      for (int32_t i = 0; i < kCars; ++i) {
+        Car_Simulate(&cars[i]);
+        if (cars[i].wheels[2].contact && cars[i].wheels[3].contact) ++touching[i];
+        const float off = std::fabs(Path_Nearest(record_.dirLine, Car_Position(&cars[i]), 0, &segment[i]));
+        worst[i] = std::fmax(worst[i], off);
+      }
+    }
+    for (int32_t i = 0; i < kCars; ++i) {
+      SCOPED_TRACE(testing::Message() << "car " << i);
+      EXPECT_GE(cars[i].section, 0);
+      EXPECT_GT(touching[i], frames * 9 / 10);
+      EXPECT_LT(worst[i], mkdisc::kCourseVergeHalf);
+    }
+    EXPECT_TRUE(allPassed());
+    EXPECT_GT(frames, 1000);
+    Course_Free(&record_);
+  }
 }
 
 class CarLapLineTest : public CarContactTest {
