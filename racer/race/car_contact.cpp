@@ -51,7 +51,6 @@ Probe NewProbe(const CourseRecord* course, CarRecord* car, int32_t wheel) {
   return p;
 }
 
-
 Vec4 TriNormal(const RhmQcpTri* tri) { return TriangleNormal(tri->p0, tri->p1, tri->p2); }
 
 // v kept out of (-limit, limit): to -limit or limit by its sign, 0 going to `zeroTo`.
