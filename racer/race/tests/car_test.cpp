@@ -370,6 +370,25 @@ TEST_F(CarTest, PitLaneDriverStopsTheCarOnPointFour) {
   EXPECT_EQ(Car_AwayFromPitStop(&car), 1);
 }
 
+TEST_F(CarTest, PitLaneCarPastPointFourIsTreatedAsAtPointFour) {
+  PathLine* pit = Straight(8, 6, -20);
+  CarRecord car;
+  Make(&car, kCarPlayer);
+  const PathLine* lines[kCarPathSlots] = {nullptr, nullptr, nullptr, pit, nullptr, nullptr};
+  Car_SetPathLines(&car, lines);
+  Car_SetPosition(&car, Vec4{-20, 0, -36.5f, 1});  // beside point 6
+  car.pathLines[kCarLinePitStop].point = 5;
+  Car_SetControlType(&car, 1);
+  car.speed = 0.3f;
+  Car_DrivePitLane(&car);
+  EXPECT_EQ(car.pathLines[kCarLinePitStop].point, 4);
+  EXPECT_EQ(car.brake, 1.0f);
+  EXPECT_EQ(car.throttle, 0.0f);
+  EXPECT_EQ(car.pitMode, 2);
+  EXPECT_EQ(Car_Position(&car).z, -24.0f);
+  EXPECT_EQ(car.speed, 0.0f);
+}
+
 TEST_F(CarTest, SpinTurnsOnceAndRacesOn) {
   CarRecord car;
   Make(&car, kCarPlayer);
