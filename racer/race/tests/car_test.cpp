@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "racer/race/car_camera.h"
 #include "racer/race/car_dynamics.h"
 #include "racer/race/tests/car_fixture.h"
 
@@ -369,6 +370,25 @@ TEST_F(CarTest, PitLaneDriverStopsTheCarOnPointFour) {
   EXPECT_EQ(Car_AwayFromPitStop(&car), 1);
 }
 
+TEST_F(CarTest, PitLaneCarPastPointFourIsTreatedAsAtPointFour) {
+  PathLine* pit = Straight(8, 6, -20);
+  CarRecord car;
+  Make(&car, kCarPlayer);
+  const PathLine* lines[kCarPathSlots] = {nullptr, nullptr, nullptr, pit, nullptr, nullptr};
+  Car_SetPathLines(&car, lines);
+  Car_SetPosition(&car, Vec4{-20, 0, -36.5f, 1});  // beside point 6
+  car.pathLines[kCarLinePitStop].point = 5;
+  Car_SetControlType(&car, 1);
+  car.speed = 0.3f;
+  Car_DrivePitLane(&car);
+  EXPECT_EQ(car.pathLines[kCarLinePitStop].point, 4);
+  EXPECT_EQ(car.brake, 1.0f);
+  EXPECT_EQ(car.throttle, 0.0f);
+  EXPECT_EQ(car.pitMode, 2);
+  EXPECT_EQ(Car_Position(&car).z, -24.0f);
+  EXPECT_EQ(car.speed, 0.0f);
+}
+
 TEST_F(CarTest, SpinTurnsOnceAndRacesOn) {
   CarRecord car;
   Make(&car, kCarPlayer);
@@ -509,6 +529,35 @@ TEST_F(CarTest, AccessorsAtTheirEdges) {
   Car_EnableAutopilot(&car);
   EXPECT_EQ(cpu.autopilot, 0);
   EXPECT_EQ(car.autopilot, 1);
+}
+
+TEST_F(CarTest, TheCarHandsItsCameraTheBaseOfItsView) {
+  CarRecord car;
+  Make(&car, kCarPlayer);
+  cartest::FaceAlong(&car, Vec4{1, 0, 0, 0});
+  Car_SetPosition(&car, Vec4{5, 0, -3, 1});
+  Cameras.cameras[0].blend = 1;
+  Cameras.cameras[0].view = 1;
+  Car_UpdateCamera(&car, 1);
+  const Mat4& base = Cameras.cameras[0].base;
+  EXPECT_EQ(std::memcmp(&base.row[3], &Car_Position(&car), sizeof(Vec4)), 0);
+  EXPECT_NEAR(base.row[1].y, 1.0f, 1e-6f);           // the car's down row
+  EXPECT_NEAR(base.row[2].x, -1.0f, 1e-6f);          // its heading: the nose points to +x
+  EXPECT_NEAR(Vu0_Dot(base.row[0], base.row[2]), 0.0f, 1e-6f);
+  EXPECT_EQ(Cameras.cameras[0].changing, 0);         // view 1 already
+  // A finished car's camera swings round it.
+  car.raceLaps = 1;
+  car.lapsDone = 1;
+  Cameras.cameras[0].motion = kCameraFollow;
+  Car_Simulate(&car);
+  EXPECT_EQ(Cameras.cameras[0].motion, kCameraSwing);
+  // At a trackside spot of the replay the car leaves its camera alone.
+  Car_SetPosition(&car, Vec4{50, 0, 0, 1});
+  car.replayMode = 2;
+  car.replayDirector.mode = 0;
+  Car_UpdateCamera(&car, 1);
+  EXPECT_EQ(Cameras.cameras[0].base.row[3].x, 5.0f);
+  EXPECT_FLOAT_EQ(Cameras.cameras[0].blend, 0.99995f);
 }
 
 TEST_F(CarTest, StationaryWheelsDoNotSpin) {
