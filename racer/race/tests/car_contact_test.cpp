@@ -47,6 +47,21 @@ class CarContactTest : public coursetest::CourseTest {
     const Spot s = SpotOf(record_.dirLine, point, across);
     return MakeCar(kind, s.at, s.forward, speed);
   }
+  // A muted car on course 0's start straight at x = 26.5, turned `degrees` from the course
+  // towards the right wall (x = 28), with its main and recovery lines; the course contact run
+  // once, then its state step.
+  CarRecord IntoTheWall(int32_t kind, float degrees, float speed) {
+    constexpr float kPi = 3.14159265f;
+    const float a = degrees * kPi / 180;
+    CarRecord car = MakeCar(kind, Vec4{26.5f, 0, -100, 1}, Vec4{std::sin(a), 0, std::cos(a), 0}, speed);
+    car.mute = 1;
+    const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
+    Car_SetPathLines(&car, lines);
+    Car_TrackSection(&car, &record_);
+    Car_CollideCourse(&car, &record_);
+    Car_StateStep(&car);
+    return car;
+  }
   static int yashiChecks;
 };
 int CarContactTest::yashiChecks = 0;
@@ -306,7 +321,6 @@ TEST_F(CarContactTest, WheelObjectContactOnCourse1TellsTheCourseObjects) {
 
 TEST_F(CarContactTest, AWallHitDecidesBetweenAJumpAndARecovery) {
   Load(0);
-  constexpr float kPi = 3.14159265f;
   struct Case {
     float degrees;
     int32_t kind;
@@ -322,14 +336,7 @@ TEST_F(CarContactTest, AWallHitDecidesBetweenAJumpAndARecovery) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.degrees << " degrees, kind " << c.kind << ", speed " << c.speed);
-    const float a = c.degrees * kPi / 180;
-    CarRecord car = MakeCar(c.kind, Vec4{26.5f, 0, -100, 1}, Vec4{std::sin(a), 0, std::cos(a), 0}, c.speed);
-    car.mute = 1;
-    const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
-    Car_SetPathLines(&car, lines);
-    Car_TrackSection(&car, &record_);
-    Car_CollideCourse(&car, &record_);
-    Car_StateStep(&car);
+    const CarRecord car = IntoTheWall(c.kind, c.degrees, c.speed);
     EXPECT_EQ(car.controlState, c.state);
     EXPECT_EQ(car.deepRecovery, c.state == kCarRecovering ? 1 : 0);
   }
@@ -337,15 +344,7 @@ TEST_F(CarContactTest, AWallHitDecidesBetweenAJumpAndARecovery) {
 
 TEST_F(CarContactTest, AJumpOffTheWallComesDownOnTheCourseAndEnds) {
   Load(0);
-  constexpr float kPi = 3.14159265f;
-  const float a = 30 * kPi / 180;
-  CarRecord car = MakeCar(kCarPlayer, Vec4{26.5f, 0, -100, 1}, Vec4{std::sin(a), 0, std::cos(a), 0}, 1.4f);
-  car.mute = 1;
-  const PathLine* lines[kCarPathSlots] = {nullptr, record_.dirLine, record_.returnLine};
-  Car_SetPathLines(&car, lines);
-  Car_TrackSection(&car, &record_);
-  Car_CollideCourse(&car, &record_);
-  Car_StateStep(&car);
+  CarRecord car = IntoTheWall(kCarPlayer, 30, 1.4f);
   ASSERT_EQ(car.controlState, kCarInFlight);
   int32_t frames = 0, landings = 0;
   float highest = 0;
