@@ -31,6 +31,8 @@
 #include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
 #include "racer/race/race_draw.h"
+#include "racer/race/car_collision.h"
+#include "racer/race/car_contact.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -47,7 +49,9 @@
   X(myCF_CardSceneLinks)     \
   X(SysMainLinks)            \
   X(RaceDrawLinks)           \
-  X(CarModelLinks)
+  X(CarModelLinks)           \
+  X(CarContactLinks)         \
+  X(CarCollisionLinks)
 
 namespace {
 
@@ -247,6 +251,19 @@ void WireRaceDraw() {
 // ---- Car models -------------------------------------------------------------------------------
 
 void WireCarModels() { CarModelLinks.race_status = Car_RaceStatus; }
+// ---- Car contact ------------------------------------------------------------------------------
+
+// The course objects the cars run into and tell of wheel contact are not built yet.
+void WireCarContact() {
+  PLATFORM_LINK_NOT_BUILT(CarContactLinks, yashi_check_hit);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_instance);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_instance);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_knock_down);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_count);
+  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_instance);
+}
 
 void WireRacer() {
   WireSaveData();
@@ -257,6 +274,7 @@ void WireRacer() {
   WireStartup();
   WireRaceDraw();
   WireCarModels();
+  WireCarContact();
 }
 
 void UnwireRacer() {

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "racer/core/input.h"
-#include "racer/qdx/qdx_math.h"
 #include "racer/qdx/qdx_rand.h"
 #include "racer/race/car_params.h"
 #include "racer/race/car_sound.h"
@@ -39,22 +38,10 @@ bool SteeredWheelHit(const CarRecord* car) { return car->objectContact[0] == 0 |
 
 float RandomSign() { return (QdxRand_Next() & 1) ? 1.0f : -1.0f; }
 
-// The table cosine, interpolated as Math_SinLerp interpolates the sine.
-float TableCos(float x) {
-  const float u = x * kMathStepsPerRadian;
-  if (!std::isfinite(u)) return 0.0f;
-  const float whole = std::trunc(u);
-  const float f = u - whole;
-  const int32_t i = int32_t(std::fmod(whole, 1024.0f));
-  const float c0 = QdxMath_Cos(i);
-  if (f == 0.0f) return c0;
-  return f * QdxMath_Cos(i + 1) + (1.0f - f) * c0;
-}
-
 // v turned by the unit quaternion (axis x sin a, cos a), a = `halfArgument` taken from the
 // table sine and cosine.
 Vec4 TurnAbout(const Vec4& v, const Vec4& axis, float halfArgument) {
-  const float s = Math_SinLerp(halfArgument), c = TableCos(halfArgument);
+  const float s = Math_SinLerp(halfArgument), c = Math_CosLerp(halfArgument);
   Quat q{axis.x * s, axis.y * s, axis.z * s, c};
   Quat t, inverse, r;
   Quat_MulVec(t, q, v);

@@ -30,6 +30,12 @@ constexpr float kCamTunnelSide = 9;
 constexpr float kCamTunnelHeight = 4;
 constexpr int32_t kNoTexture = 99;      // a texture number past every model's table
 constexpr int32_t kLinePointsMax = 448;  // the most points a path line may hold
+constexpr float kPitLaneStartZ = -260;  // the pit lane beside the start straight
+constexpr int32_t kPitLanePoints = 30;  // ten units apart
+constexpr float kPitLineZ = -250;       // the pit line, where the lane leaves the straight
+
+// The courses with a pit lane.
+bool CourseHasPitLane(int32_t course) { return course == 0 || course == 2 || course == 4; }
 
 struct V3 {
   float x, y, z;
@@ -416,21 +422,47 @@ Bytes WallGrid(const Cut& cut, int32_t s) {
   return GridOf(grid);
 }
 
-// The lap lines: a wall of two triangles across the course facing the driving direction, the
-// first corner of each carrying the line's kind and number in its texture coordinates.
-Bytes CheckModel(const CentreLine& line) {
-  struct LapLine {
-    float at;
-    int32_t kind, number;
-  };
+// The lap lines: walls of two triangles across the course facing the driving direction, the
+// first corner of each carrying the line's kind and number in its texture coordinates (u =
+// (kind + 0.2) / 10, v = -(number + 0.2) / 10). Kind 0 is the finish (number 0), kind 1 the two
+// checkpoints (1, 2). Courses with a pit lane have a pit line (kind 2, number 0: it counts the
+// lap instead of the finish) across the pit lane only, where the lane leaves the straight.
+// Course 1 has two trigger lines (kind 3) for its gate, number 0 opening it and number 1
+// closing it, facing both ways so that a car going the wrong way meets them too; they lie
+// midway between the lap lines, well clear of them.
+struct LapLine {
+  float at;  // distance along the centre line
+  int32_t kind, number;
+  float from, to;  // lateral extent
+  bool bothWays;
+};
+std::vector<LapLine> LapLinesOf(int32_t course, const CentreLine& line) {
   const float l = line.length(), f = line.finish();
-  const LapLine lines[3] = {{f, 0, 0}, {f + l / 3, 1, 1}, {f + 2 * l / 3, 1, 2}};
+  std::vector<LapLine> lines = {{f, 0, 0, -kCourseVergeHalf, kCourseVergeHalf, false},
+                                {f + l / 3, 1, 1, -kCourseVergeHalf, kCourseVergeHalf, false},
+                                {f + 2 * l / 3, 1, 2, -kCourseVergeHalf, kCourseVergeHalf, false}};
+  if (CourseHasPitLane(course)) {
+    lines.push_back({f - (kFinishZ - kPitLineZ), 2, 0, -kCourseVergeHalf, -kCourseKerbHalf, false});
+  }
+  if (course == 1) {
+    lines.push_back({f + l / 2, 3, 0, -kCourseVergeHalf, kCourseVergeHalf, true});
+    lines.push_back({f + 5 * l / 6, 3, 1, -kCourseVergeHalf, kCourseVergeHalf, true});
+  }
+  return lines;
+}
+
+Bytes CheckModel(int32_t course, const CentreLine& line) {
   mw::Geometry g;
-  for (const LapLine& lap : lines) {
+  for (const LapLine& lap : LapLinesOf(course, line)) {
     const Frame fr = line.At(lap.at);
-    const V3 a = line.Place(lap.at, -kCourseVergeHalf, -1), b = line.Place(lap.at, kCourseVergeHalf, -1);
-    const V3 c = line.Place(lap.at, -kCourseVergeHalf, 6), d = line.Place(lap.at, kCourseVergeHalf, 6);
-    for (const Tri& t : {Facing(a, b, c, fr.dir), Facing(b, d, c, fr.dir)}) {
+    const V3 a = line.Place(lap.at, lap.from, -1), b = line.Place(lap.at, lap.to, -1);
+    const V3 c = line.Place(lap.at, lap.from, 6), d = line.Place(lap.at, lap.to, 6);
+    std::vector<Tri> tris = {Facing(a, b, c, fr.dir), Facing(b, d, c, fr.dir)};
+    if (lap.bothWays) {
+      tris.push_back(Facing(a, b, c, fr.dir * -1.0f));
+      tris.push_back(Facing(b, d, c, fr.dir * -1.0f));
+    }
+    for (const Tri& t : tris) {
       for (int k = 0; k < 3; ++k) {
         mw::Vertex v = Vertex(t.p[k], {128, 128, 128, 128});
         if (k == 0) v.uv = {(float(lap.kind) + 0.2f) / 10, -(float(lap.number) + 0.2f) / 10, 1, 0};
@@ -558,8 +590,8 @@ Bytes AlongLine(const CentreLine& line, int32_t count, float across) {
 // The pit lane beside the start straight (entry and stop lines).
 Bytes PitLine(float across) {
   std::vector<tools::pat::Point> pts;
-  for (int32_t i = 0; i < 30; ++i) {
-    const float z = -260 + 10.0f * float(i);
+  for (int32_t i = 0; i < kPitLanePoints; ++i) {
+    const float z = kPitLaneStartZ + 10.0f * float(i);
     pts.push_back(PatPoint(V3{across, 0, z}));
   }
   return tools::pat::Write(pts);
@@ -638,7 +670,7 @@ void AddData(std::vector<qdx::PacEntry>* pack, int32_t course, const Cut& cut, b
     pack->push_back({Numbered(CourseGridNames[course][0], s, ".QCP"), GroundGrid(course, cut, s, !twoScreens)});
     pack->push_back({Numbered(CourseGridNames[course][1], s, ".QCP"), WallGrid(cut, s)});
   }
-  pack->push_back({"CHK.BIN", CheckModel(line)});
+  pack->push_back({"CHK.BIN", CheckModel(course, line)});
   const int32_t points = std::min(kLinePointsMax, int32_t(line.length() / 6));
   pack->push_back({std::string(CoursePathNames[kPathNameDir]) + ".PAT", AlongLine(line, points, 0)});
   pack->push_back({std::string(CoursePathNames[kPathNameNormal]) + ".PAT", AlongLine(line, points * 3 / 4, 2)});
@@ -646,7 +678,7 @@ void AddData(std::vector<qdx::PacEntry>* pack, int32_t course, const Cut& cut, b
   std::snprintf(name, sizeof name, "%s%1d%1d.PAT", CoursePathNames[kPathNameReturn], twoScreens ? 1 : 0, course);
   pack->push_back({name, AlongLine(line, points / 2, 0)});
   if (!twoScreens) pack->push_back({Numbered(CoursePathNames[kPathNameCamera], course, ".PAT"), CameraLine(cut, course)});
-  if (course == 0 || course == 2 || course == 4) {
+  if (CourseHasPitLane(course)) {
     pack->push_back({Numbered(CoursePathNames[kPathNamePit], 0, ".PAT"), PitLine(-18)});
     pack->push_back({Numbered(CoursePathNames[kPathNamePit], 1, ".PAT"), PitLine(-22)});
   }

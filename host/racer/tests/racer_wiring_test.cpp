@@ -39,7 +39,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
                                              "myCF_ManagerLinks", "myMemcardLinks",
                                              "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
-                                             "CarModelLinks"}));
+                                             "CarModelLinks",
+                                             "CarContactLinks", "CarCollisionLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {

@@ -145,14 +145,23 @@ float Quat_Dot(const Quat& p, const Quat& q) { return p.x * q.x + p.y * q.y + p.
 
 // ---- Table sine ----------------------------------------------------------------------------
 
-float Math_SinLerp(float x) {
+namespace {
+
+// Reads `table` at x radians in 1024 steps a turn, interpolated between neighbouring steps.
+float TableLerp(float x, float (*table)(int32_t)) {
   const float u = x * kMathStepsPerRadian;
   if (!std::isfinite(u)) return 0.0f;
   const float whole = std::trunc(u);
   const float f = u - whole;
   // The table wraps every 1024 steps; fmod of an integral float is exact.
   const int32_t i = int32_t(std::fmod(whole, 1024.0f));
-  const float s0 = QdxMath_Sin(i);
+  const float s0 = table(i);
   if (f == 0.0f) return s0;
-  return f * QdxMath_Sin(i + 1) + (1.0f - f) * s0;
+  return f * table(i + 1) + (1.0f - f) * s0;
 }
+
+}  // namespace
+
+float Math_SinLerp(float x) { return TableLerp(x, QdxMath_Sin); }
+
+float Math_CosLerp(float x) { return TableLerp(x, QdxMath_Cos); }

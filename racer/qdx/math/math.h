@@ -86,3 +86,5 @@ constexpr float kMathStepsPerRadian = 162.97466f;
 // u = x x 162.97466, i = u truncated toward zero, f = u - i; f = 0 gives sin[i], otherwise
 // f x sin[i + 1] + (1 - f) x sin[i], table indices taken modulo 1024. Not-finite x gives 0.
 float Math_SinLerp(float x);
+// The cosine the same way, from the table's cosine steps (sin[i + 256]).
+float Math_CosLerp(float x);

@@ -247,7 +247,8 @@ TEST_F(CourseTest, StartGridStandsOnTheRoad) {
   }
 }
 
-// Hits within `reach` of the ray's start (the ray test itself has no bound on t).
+// Hits within `reach` of the ray's start (the ray test itself has no bound on t), trigger lines
+// left out.
 struct LapHit {
   float reach = 0;
   int32_t kind = -1, number = -1, hits = 0;
@@ -257,6 +258,8 @@ int32_t OnLapLine(const void* element, const Vec4*, void* user, float t, float, 
   const float* e = static_cast<const float*>(element);
   auto* h = static_cast<LapHit*>(user);
   if (t < 0 || t > h->reach) return 0;
+  // Trigger lines (kind 3) face both ways; the car's lap-line tests cover them.
+  if (int32_t(10 * e[8]) == 3) return 0;
   h->kind = int32_t(10 * e[8]);
   h->number = -int32_t(10 * e[9]);
   ++h->hits;

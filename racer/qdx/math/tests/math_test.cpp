@@ -185,4 +185,15 @@ TEST(TableSine, InterpolatesBetweenSteps) {
   EXPECT_TRUE(std::isfinite(Math_SinLerp(1e30f)));
 }
 
+TEST(TableSine, CosineReadsTheCosineSteps) {
+  QdxMath_InitSin();
+  EXPECT_EQ(Math_CosLerp(0.0f), QdxMath_Cos(0));
+  const float x = 10.5f / kMathStepsPerRadian;
+  EXPECT_NEAR(Math_CosLerp(x), 0.5f * (QdxMath_Cos(10) + QdxMath_Cos(11)), 1e-5f);
+  for (float r : {0.3f, 1.5707964f, 3.1415927f, 5.0f, 9.0f}) {
+    EXPECT_NEAR(Math_CosLerp(r), std::cos(r), 1e-5f) << r;
+  }
+  EXPECT_EQ(Math_CosLerp(NAN), 0.0f);
+}
+
 }  // namespace
