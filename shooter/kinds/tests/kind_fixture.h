@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,18 @@ inline std::vector<int>& Sounds() {
   return sounds;
 }
 inline void RecordSe(int number, int) { Sounds().push_back(number); }
+
+// Seeds the standard generator so that its next draw mod `n` is `want` (the kinds that draw a
+// formation or a corner once a wave).
+inline void SeedRandFor(int n, int want) {
+  for (unsigned seed = 1;; ++seed) {
+    std::srand(seed);
+    if (std::rand() % n == want) {
+      std::srand(seed);
+      return;
+    }
+  }
+}
 
 inline void SetFlatView() {
   nlVu0LoadTrigConsts();
