@@ -13,15 +13,6 @@ constexpr int kEne006 = 6, kEne011 = 11, kEne015 = 15;
 constexpr int kEne006Frames = 12;
 constexpr int kJumpSe = 17;
 
-// The base's place: its group's first member (the origin for a base without one).
-void BasePlace(const EnemyGroup* base, float* x, float* y, float* z) {
-  *x = *y = *z = 0.0f;
-  if (base->firstMember == nullptr) return;
-  *x = base->firstMember->x;
-  *y = base->firstMember->y;
-  *z = base->firstMember->z;
-}
-
 // The move of the base-launched hoppers and walkers: the frame, then the member comes forward
 // to the play plane at 1 unit a frame.
 void ComeForward(EnemyGroup*, EnemyMember* m) {

@@ -98,14 +98,6 @@ void Ene001LaunchStates(EnemyMember* m) {
   }
 }
 
-void AdvanceEne001Frame(EnemyMember* m) {
-  if ((m->tick & 1) == 0) {
-    m->frame = m->tick / 2;
-    if (m->frame == 16) m->frame = 0;
-  }
-  if (++m->tick == 33) m->tick = 0;
-}
-
 // A member at the base's first member, facing away from the ship's heading.
 EnemyMember* LaunchMember(EnemyGroup* g, const EnemyGroup* base) {
   EnemyMember* m = AddEnemyMember(g);

@@ -199,7 +199,7 @@ int DrawEne008(EnemyGroup* g) {
 void LoadEne012() { LoadSmallKind(kEne012, &Ene012Assets); }
 void UnloadEne012() { UnloadSmallKind(&Ene012Assets); }
 
-int SpawnEne012(EnemyGroup* g) {
+void SpawnArrowhead(EnemyGroup* g, int kind, const SmallKindAssets& assets) {
   for (int i = 0; i < 10; ++i) {  // ten members, whatever the count asks
     EnemyMember* m = AddEnemyMember(g);
     float x0;
@@ -210,22 +210,28 @@ int SpawnEne012(EnemyGroup* g) {
     m->y = CurrentSpawnParams.y + p.dy;
     m->speed = EnemySpeed(11);
     m->hitShape = 13;
-    m->fireWait = KindFireWait(kEne012);
-    CopyKindPlayer(m, 0, Ene012Assets, 0);
+    m->fireWait = KindFireWait(kind);
+    CopyKindPlayer(m, 0, assets, 0);
   }
+}
+
+void ClimbStaircase(EnemyMember* m) {
+  const KindLeg& leg = kEne012Legs[ClampRow(m->state, 6)];
+  const bool done = RunLeg(m, &m->passCount, leg, Sign(m));
+  m->velocityX *= m->speed;
+  m->velocityY *= m->speed;
+  if (!done) return;
+  if (m->state == 4) m->state = ++m->timer < 4 ? 1 : 5;
+  else m->state = leg.next;
+}
+
+int SpawnEne012(EnemyGroup* g) {
+  SpawnArrowhead(g, kEne012, Ene012Assets);
   return 0;
 }
 
 int ThinkEne012(EnemyGroup* g) {
-  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-    const KindLeg& leg = kEne012Legs[ClampRow(m->state, 6)];
-    const bool done = RunLeg(m, &m->passCount, leg, Sign(m));
-    m->velocityX *= m->speed;
-    m->velocityY *= m->speed;
-    if (!done) continue;
-    if (m->state == 4) m->state = ++m->timer < 4 ? 1 : 5;
-    else m->state = leg.next;
-  }
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) ClimbStaircase(m);
   return 0;
 }
 

@@ -37,6 +37,13 @@ int SpawnEne016(EnemyGroup* group);
 int ThinkEne016(EnemyGroup* group);
 int MoveEne016(EnemyGroup* group);
 int DrawEne016(EnemyGroup* group);
+// The arrowhead of ten in rows of 1, 2, 3 and 4 that ENE012 and ENE029 fly, at the SpawnParams
+// y, with the fire wait and the motion player of `kind`.
+void SpawnArrowhead(EnemyGroup* group, int kind, const SmallKindAssets& assets);
+// One frame of their staircase: 40 frames forward and down, then four loops of up 35, forward
+// 35, up 30, forward and down 55, then up for good (multiples of the speed).
+void ClimbStaircase(EnemyMember* member);
+
 // ENE016's two scripts, chosen by the group's pattern word (0 A, 1 B).
 void MoveEne016PatternA(EnemyMember* member);
 void MoveEne016PatternB(EnemyMember* member);

@@ -159,6 +159,14 @@ EnemyGroup* StartLaunchedGroup(int kind, int patternWord) {
 
 void FinishLaunchedGroup() { ++EnemyGroupCount; }
 
+void BasePlace(const EnemyGroup* base, float* x, float* y, float* z) {
+  *x = *y = *z = 0.0f;
+  if (base->firstMember == nullptr) return;
+  *x = base->firstMember->x;
+  *y = base->firstMember->y;
+  *z = base->firstMember->z;
+}
+
 // ---- move, collide and die -------------------------------------------------------------------
 
 void StepByVelocity(EnemyGroup*, EnemyMember* m) {
@@ -251,6 +259,22 @@ void DrawTurnedHierarchy(MotionPlayer* player, HierarchyNode* hierarchy, int yaw
     DrawHierarchy(hierarchy);
   }
   nlMatPop(1);
+}
+
+void WalkHierarchyNodes(HierarchyNode* node, int32_t* counter, int frame, NodeVisit visit) {
+  for (int budget = 0; node != nullptr && budget < kHierarchyMaxNodes; ++budget) {
+    visit(node, (*counter)++, frame);
+    if (node->child) WalkHierarchyNodes(node->child.get(), counter, frame, visit);
+    node = node->sibling ? node->sibling.get() : nullptr;
+  }
+}
+
+void AdvanceEne001Frame(EnemyMember* m) {
+  if ((m->tick & 1) == 0) {
+    m->frame = m->tick / 2;
+    if (m->frame == 16) m->frame = 0;
+  }
+  if (++m->tick == 33) m->tick = 0;
 }
 
 bool RunLeg(EnemyMember* m, int32_t* counter, const KindLeg& leg, float signX) {

@@ -69,6 +69,8 @@ float EnemySpeed(int n);
 // its members and then calls FinishLaunchedGroup, which raises the group count.
 EnemyGroup* StartLaunchedGroup(int kind, int patternWord);
 void FinishLaunchedGroup();
+// The base's place: its group's first member (the origin for a base without one).
+void BasePlace(const EnemyGroup* base, float* x, float* y, float* z);
 
 // ---- move, collide and die -------------------------------------------------------------------
 // The per-member position step of a kind's move; the plain step adds the velocity.
@@ -111,6 +113,19 @@ float AlongFacing(const EnemyMember* member, float speed);
 void PutSpun(const EnemyMember* member, void* object);
 // push, nlMatRotY (yaw), AnimateHierarchy and DrawHierarchy when both are there, pop.
 void DrawTurnedHierarchy(MotionPlayer* player, HierarchyNode* hierarchy, int yaw);
+
+// ---- animation -------------------------------------------------------------------------------
+// The 16-frame flip-book of ENE001 and the kinds animated like it: the tick runs 0-32 and at
+// even ticks the frame is tick / 2 (16 becoming 0), so each frame shows twice and frame 0 three
+// times.
+void AdvanceEne001Frame(EnemyMember* member);
+
+// ---- hierarchy poses ------------------------------------------------------------------------
+// Visits a hierarchy in pre-order from `node` (the node, its child's subtree, then its sibling's)
+// and calls `visit` with each node, the number *counter gives it (then raised) and `frame`; at
+// most kHierarchyMaxNodes nodes a level, so a damaged tree cannot loop.
+using NodeVisit = void (*)(HierarchyNode* node, int number, int frame);
+void WalkHierarchyNodes(HierarchyNode* node, int32_t* counter, int frame, NodeVisit visit);
 
 // ---- scripted legs ---------------------------------------------------------------------------
 // One leg of a script: a constant velocity (x by the caller's sign) for `frames` frames (0: for

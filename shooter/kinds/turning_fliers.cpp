@@ -77,12 +77,9 @@ void Ene003NodeOffset(int row, int column, float out[3]) {
 }
 
 void PoseEne003Nodes(HierarchyNode* node, int column) {
-  for (int budget = 0; node != nullptr && budget < kHierarchyMaxNodes; ++budget) {
-    if (Ene003NodeCounter > 0) Ene003NodeOffset(Ene003NodeCounter, column, node->rest);
-    ++Ene003NodeCounter;
-    if (node->child) PoseEne003Nodes(node->child.get(), column);
-    node = node->sibling ? node->sibling.get() : nullptr;
-  }
+  WalkHierarchyNodes(node, &Ene003NodeCounter, column, [](HierarchyNode* n, int number, int col) {
+    if (number > 0) Ene003NodeOffset(number, col, n->rest);
+  });
 }
 
 void LoadEne003() { LoadSmallKind(kEne003, &Ene003Assets); }

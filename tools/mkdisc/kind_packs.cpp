@@ -64,8 +64,10 @@ std::vector<uint8_t> KindBody(int kind, float turn, Rgb colour) {
   return m.Bytes();
 }
 
-// A hierarchy node's model: a box in the kind's colour for the root, smaller and darker below.
-std::vector<uint8_t> NodeModel(int node, Rgb colour) {
+// A hierarchy node's model: a box in the kind's colour for the root (from ENE018 on the kind's
+// own body form), smaller and darker below.
+std::vector<uint8_t> NodeModel(int kind, int node, Rgb colour) {
+  if (kind >= 18 && node == 0) return KindBody(kind, 0.0f, colour);
   Mesh m;
   const float r = node == 0 ? 7.0f : 3.0f;
   const Rgb dark{uint8_t(colour.r / 2), uint8_t(colour.g / 2), uint8_t(colour.b / 2)};
@@ -106,6 +108,23 @@ std::vector<uint8_t> Motion(int kind, int which) {
   return motionfile::WriteMtb2({motion});
 }
 
+// How a kind's objects lie in rows: the columns a row, which objects are the blink look (null:
+// row 1), and the step of the body form from one row to the next (0: one form).
+struct ObjectLayout {
+  int columns;
+  bool (*blink)(int object);
+  int formPerRow;
+};
+ObjectLayout KindObjectLayout(int kind, int objects) {
+  switch (kind) {
+    case 6: return {objects, nullptr, 0};                              // one row
+    case 19: case 20: case 31: return {objects, [](int) { return false; }, 0};  // parts, one row
+    case 24: return {2, [](int i) { return i == 1 || i >= 4; }, 0};    // body pair, 2 x 2 parts
+    case 34: return {2, [](int) { return false; }, 1};                 // four models
+    default: return {objects >= 2 ? objects / 2 : 1, nullptr, 0};
+  }
+}
+
 std::vector<tavw::Image> KindPictures(const KindResource& res) {
   std::vector<tavw::Image> out;
   const Rgb c = KindColour(res.kind);
@@ -127,30 +146,32 @@ Rgb KindColour(int kind) {
   return {channel(0), channel(kTurn / 3), channel(2 * kTurn / 3)};
 }
 
-int KindHierarchyNodes(int kind) { return kind == 3 ? 9 : 2; }
+int KindHierarchyNodes(int kind) { return kind == 3 ? 9 : kind == 21 ? 4 : 2; }
 
-int KindMotionFrames(int kind) { return kind == 14 ? 60 : 30; }
+int KindMotionFrames(int kind) { return kind == 14 || kind == 30 ? 60 : 30; }
 
 std::vector<uint8_t> KindPackFile(int kind) {
   const KindResource* res = SmallKindResource(kind);
   if (res == nullptr) throw std::logic_error("kind " + std::to_string(kind) + " has no pack description");
   const Rgb colour = KindColour(kind);
-  // Flip-book kinds: two rows of equal columns; a kind with a lone pair or more objects than
-  // that (ENE014) shows its objects as frames of one turn.
+  // Flip-book kinds: two rows of equal columns, row 1 the wind-up blink; a kind with a lone pair
+  // or more objects than that (ENE014) shows its objects as frames of one turn.
   const int objects = res->objectCount;
-  const int columns = kind == 6 ? objects : objects >= 2 ? objects / 2 : 1;  // ENE006: one row
+  const ObjectLayout layout = KindObjectLayout(kind, objects);
   std::vector<Piece> pieces;
   for (int i = 0; i < objects; ++i) {
-    const int row = objects >= 2 ? i / columns : 0;
-    const float turn = float(i % columns) / float(columns) * 0.5f;
-    pieces.push_back({res->objectOffsets[i], KindBody(kind, turn, row == 1 ? kBlink : colour)});
+    const int row = objects >= 2 ? i / layout.columns : 0;
+    const float turn = float(i % layout.columns) / float(layout.columns) * 0.5f;
+    const bool blink = layout.blink != nullptr ? layout.blink(i) : row == 1;
+    const int form = kind + row * layout.formPerRow;
+    pieces.push_back({res->objectOffsets[i], KindBody(form, turn, blink ? kBlink : colour)});
   }
   int hierarchies = 0;
   for (int e = 0; e < res->entryCount; ++e) hierarchies += KindEntryTypeOf(*res, e) == kEntryHierarchy;
   std::vector<std::vector<uint8_t>> treeModels;
   for (int h = 0; h < hierarchies; ++h)
     for (int n = 0; n < KindHierarchyNodes(kind); ++n)
-      treeModels.push_back(NodeModel(n, h == 1 ? kBlink : colour));
+      treeModels.push_back(NodeModel(kind, n, h == 1 ? kBlink : colour));
   const std::vector<uint32_t> at =
       PlaceInGaps(res->entries[0].size, &pieces, treeModels, res->names[0]);
   std::vector<std::vector<uint8_t>> contents = {LayOutBlock(res->entries[0].size, pieces, res->names[0])};

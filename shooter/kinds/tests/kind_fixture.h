@@ -1,11 +1,12 @@
-// For the kinds' tests: an empty heap, group, shot and coin list, the core's link tables, a
-// flat view (screen x = world x, screen y = half the world y), the ship at (0, 200) facing +x,
-// the camera's eye at x 0, 60 Hz speeds, NORMAL play, no fire, and the small kinds' routines in
-// the framework's tables.
+// For the kinds' tests: an empty heap, group, shot, coin, pop-up and effect list, the core's
+// link tables, a flat view (screen x = world x, screen y = half the world y), the ship at
+// (0, 200) facing +x, the camera's eye at x 0, 60 Hz speeds, NORMAL play, no fire, and the small
+// kinds' routines in the framework's tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shooter/core/base/heap.h"
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/stage/stage_globals.h"
@@ -36,6 +38,18 @@ inline std::vector<int>& Sounds() {
   return sounds;
 }
 inline void RecordSe(int number, int) { Sounds().push_back(number); }
+
+// Seeds the standard generator so that its next draw mod `n` is `want` (the kinds that draw a
+// formation or a corner once a wave).
+inline void SeedRandFor(int n, int want) {
+  for (unsigned seed = 1;; ++seed) {
+    std::srand(seed);
+    if (std::rand() % n == want) {
+      std::srand(seed);
+      return;
+    }
+  }
+}
 
 inline void SetFlatView() {
   nlVu0LoadTrigConsts();
@@ -58,6 +72,10 @@ class KindTest : public ::testing::Test {
     PlayerShots = EnemyShots = ShotList{};
     CoinHead = CoinTail = nullptr;
     CoinCount = 0;
+    PopupHead = PopupTail = nullptr;
+    PopupCount = 0;
+    EffectHead = EffectTail = nullptr;
+    EffectCount = 0;
     InstallSmallKindRoutines();
     SmallKindLinks.playSe = RecordSe;
     ShotLinks.playSe = RecordSe;  // the fire wind-up

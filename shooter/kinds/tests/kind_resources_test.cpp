@@ -31,8 +31,15 @@ TEST(KindResources, PacksDirectoriesAndSearchPaths) {
       {9, "cdrom0:\\TELVO\\ZAKO01\\ENE009.BIN;1", 6, 3, 3, "ENE009_LS"},
       {14, "cdrom0:\\TELVO\\ZAKO01\\ENE014.BIN;1", 5, 4, 32, "ENE014_LS"},
       {17, "cdrom0:\\TELVO\\ZAKO01\\ENE017.BIN;1", 2, 1, 2, "ENE017_LS"},
+      {18, "cdrom0:\\TELVO\\ZAKO01\\ENE018.BIN;1", 5, 2, 0, "ENE018_LS"},
+      {20, "cdrom0:\\TELVO\\ZAKO01\\ENE020.BIN;1", 2, 1, 30, "ENE020_LS"},
+      {21, "cdrom0:\\TELVO\\ZAKO02\\ENE021.BIN;1", 5, 3, 0, "ENE021_LS"},
+      {24, "cdrom0:\\TELVO\\ZAKO02\\ENE024.BIN;1", 6, 1, 6, "ENE024_LS"},
       {25, "cdrom0:\\TELVO\\ZAKO02\\ENE025.BIN;1", 2, 1, 60, "ENE025_LS"},
+      {26, "cdrom0:\\TELVO\\ZAKO02\\ENE026.BIN;1", 2, 1, 60, "ENE026_LS"},
+      {30, "cdrom0:\\TELVO\\ZAKO02\\ENE030.BIN;1", 6, 1, 0, "ENE030_LS"},
       {32, "cdrom0:\\TELVO\\ZAKO02\\ENE032.BIN;1", 4, 1, 32, "ENE032_LS"},
+      {34, "cdrom0:\\TELVO\\ZAKO02\\ENE034.BIN;1", 2, 6, 8, "ENE034_LS"},
   };
   for (const Case& c : cases) {
     const KindResource* res = SmallKindResource(c.kind);

@@ -181,4 +181,59 @@ TEST_F(KindsMachine, ViewerFollowsAWaveAcrossTheScreen) {
   EXPECT_LT(last.minX, first.minX) << "it flies towards -x";
 }
 
+TEST_F(KindsMachine, WindUpShowsTheBlinkLook) {
+  // A member drawn at wind-up step 1 takes the blink look of its table or hierarchy: lighter.
+  for (int kind : {18, 21, 22, 23, 24, 26, 27}) {
+    int brightness[2] = {0, 0};
+    for (int step = 0; step < 2; ++step) {
+      const kindtest::ViewRun v = ViewKind(kind, 1, [step](EnemyGroup* g) {
+        EnemyMember* m = g->firstMember;
+        m->x = CameraRecords[0].eye[0];
+        m->y = 216;
+        m->z = 0;
+        m->windUpStep = step;
+        for (EnemyMember* o = m->next; o != nullptr; o = o->next) o->x = m->x + 5000;  // out of the picture
+      });
+      ASSERT_EQ(v.run.end, platform::RunEnd::kReturned) << v.run.message;
+      const kindtest::Coverage c = Cover(v.frames[0]);
+      EXPECT_GT(c.pixels, 30) << "kind " << kind;
+      brightness[step] = c.r + c.g + c.b;
+    }
+    EXPECT_GT(brightness[1], brightness[0] + 30) << "kind " << kind << " blinks";
+  }
+}
+
+TEST_F(KindsMachine, Ene034WaveShowsFourDifferentModels) {
+  const kindtest::ViewRun v = ViewKind(34, 1, [](EnemyGroup* g) {
+    float x = CameraRecords[0].eye[0] - 90;
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next, x += 60) {
+      m->x = x;
+      m->y = 216;
+      m->z = 0;
+    }
+  });
+  ASSERT_EQ(v.run.end, platform::RunEnd::kReturned) << v.run.message;
+  // The picture in four columns, one a member: each holds a model, and no two look the same.
+  std::vector<int> pixels;
+  const gs::Image& im = v.frames[0];
+  const kindtest::Coverage all = Cover(im);
+  ASSERT_GT(all.pixels, 0);
+  const int width = (all.maxX - all.minX + 1 + 3) / 4;
+  for (int column = 0; column < 4; ++column) {
+    gs::Image part = im;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x)
+        if (x < all.minX + column * width || x >= all.minX + (column + 1) * width) {
+          uint8_t* p = &part.rgba[(size_t(y) * size_t(im.width) + size_t(x)) * 4];
+          p[0] = uint8_t(kindtest::kViewClear);
+          p[1] = uint8_t(kindtest::kViewClear >> 8);
+          p[2] = uint8_t(kindtest::kViewClear >> 16);
+        }
+    pixels.push_back(Cover(part).pixels);
+    EXPECT_GT(pixels.back(), 10) << "member " << column;
+  }
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) EXPECT_NE(pixels[a], pixels[b]) << "members " << a << " and " << b;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "shooter/core/ship/effects.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/kinds/tests/kind_fixture.h"
 
@@ -56,6 +57,46 @@ TEST_F(KindTest, FirstStagesWavesFlyFireAndDie) {
     EXPECT_GT(bullets, 0) << "stage " << stage;
     FreeAllEnemyGroups();
   }
+}
+
+TEST_F(KindTest, LaterStagesWavesComeWithTheirMembersAndDie) {
+  for (int kind = 1; kind <= 34; ++kind)
+    if (FindSmallKind(kind) != nullptr) KindSpawnTable[kind - 1] = CountingSpawn;
+  std::map<int, int> seen;
+  for (int stage : {3, 4, 5, 6, 8, 9, 10, 11}) {
+    g_released.clear();
+    g_emptyWaves = 0;
+    FireLevel = 0;
+    Ship.x = 0;
+    Ship.y = 240;
+    ResetRoundTimeline();
+    SpawnClock = 0;
+    int kills = 0;
+    for (int f = 0; f < 60 * 90; ++f) {
+      RunRoundTimeline(stage);
+      if (f % 50 == 49 && EnemyGroupTail != nullptr && EnemyGroupTail->firstMember != nullptr) {
+        const EnemyMember* m = EnemyGroupTail->firstMember;
+        ShotAt(0, m->x, m->y);
+      }
+      const int scoreBefore = Score;
+      MoveEnemyGroups();
+      kills += (Score - scoreBefore) / 100;
+      FreePlayerShots();
+      ThinkEnemyGroups();
+      FreeEnemyShots();
+      // What the kills leave is not played out here: coins, pop-ups and death effects.
+      FreeAllCoins();
+      FreeAllPopups();
+      FreeAllEffects();
+      ++SpawnClock;
+    }
+    EXPECT_EQ(g_emptyWaves, 0) << "stage " << stage;
+    EXPECT_GT(kills, 5) << "stage " << stage;
+    for (const auto& [kind, waves] : g_released) seen[kind] += waves;
+    FreeAllEnemyGroups();
+  }
+  // Every schedule kind of 18-34 flies in some stage (26, 28 and 33 only come from bases).
+  for (int kind : {18, 19, 20, 21, 22, 23, 24, 27, 29, 30, 31, 34}) EXPECT_GT(seen[kind], 0) << "kind " << kind;
 }
 
 }  // namespace
