@@ -34,6 +34,7 @@
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
+#include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -175,11 +176,13 @@ void WireStageLoop() {
 // the log, so the stage still plays with the kinds that exist.
 void LoadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->load();
   else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
 
 void UnloadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->unload();
 }
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
@@ -200,7 +203,7 @@ void WireStageClear() {
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
-  PLATFORM_LINK_NOT_BUILT(BossRushLinks, reloadBossTextures);
+  BossRushLinks.reloadBossTextures = ReloadBossTextures;
   PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
 }
 
@@ -250,6 +253,11 @@ void WireShooter() {
   SmallKindLinks.playSe = PlaySe;
   WireStageClear();
   WireBossRush();
+
+  // The bosses' slots of the kind routine tables (bosses not built yet stay empty).
+  InstallBossKindRoutines();
+  BossKindLinks.playSe = PlaySe;
+  BossKindLinks.rushBossDefeated = RushBossDefeated;
 }
 
 void WireStageStart(int stage) {
@@ -271,6 +279,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
+      {"BossKindLinks", LinkSlots(BossKindLinks)},
   };
 }
 
