@@ -23,6 +23,11 @@
 #include "shooter/tav/nlobjput.h"
 
 // BOSS001-BOSS005
+#include "shooter/kinds/boss001.h"
+#include "shooter/kinds/boss002.h"
+#include "shooter/kinds/boss003.h"
+#include "shooter/kinds/boss004.h"
+#include "shooter/kinds/boss005.h"
 
 
 
@@ -38,15 +43,15 @@ BossKindLinkTable BossKindLinks;
 #define NO_BOSS {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 const BossKindRoutines BossKindTable[kBossKindCount] = {
-    NO_BOSS,  // BOSS001, kind 35
+    BOSS_KIND(001),  // kind 35
 
-    NO_BOSS,  // BOSS002, kind 36
+    BOSS_KIND(002),  // kind 36
 
-    NO_BOSS,  // BOSS003, kind 37
+    BOSS_KIND(003),  // kind 37
 
-    NO_BOSS,  // BOSS004, kind 38
+    BOSS_KIND(004),  // kind 38
 
-    NO_BOSS,  // BOSS005, kind 39
+    BOSS_KIND(005),  // kind 39
 
     NO_BOSS,  // BOSS006, kind 40
 
