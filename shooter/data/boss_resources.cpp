@@ -11,7 +11,9 @@ constexpr uint32_t kModelCell = 0x1000;
 constexpr uint32_t kHierarchySize = 0x1800;
 constexpr uint32_t kMotionSize = 0x1000;
 constexpr uint32_t kTextureHeader = 0x1000;
-constexpr uint32_t kTextureRowBytes = 16 * 16 * 4;  // one 16 x 16 picture a row (32-bit room)
+// One 16 x 16 picture a row: 512 bytes (2 GS blocks) in 16-bit format, 1024 (4) in 32-bit.
+constexpr uint32_t kPictureBytes16 = 16 * 16 * 2;
+constexpr uint32_t kGsBlockBytes = 256;
 constexpr uint32_t kFirstEntry = 0x40;
 
 struct BossDescription {
@@ -60,9 +62,11 @@ BossResource Build(const BossDescription& d) {
   r.objectCount = d.objects;
   for (int i = 0; i < d.objects; ++i) r.objectOffsets[i] = kModelCell * uint32_t(i);
   r.textureRows = d.textureRows;
+  uint32_t pictures = 0;
   for (int i = 0; i < d.textureRows; ++i) {
-    const int16_t format = i < d.format0Rows ? 0 : 2;
-    r.textureList[i] = {1, format, 0, 0, 4, 4, kTextureRowBytes * uint32_t(i), 4 * uint32_t(i), 0, 0, 0};
+    const bool wide = i < d.format0Rows;
+    r.textureList[i] = {1, int16_t(wide ? 0 : 2), 0, 0, 4, 4, pictures, pictures / kGsBlockBytes, 0, 0, 0};
+    pictures += wide ? 2 * kPictureBytes16 : kPictureBytes16;
   }
   r.preparedHierarchies = d.preparedHierarchies;
   int trees = 0;
@@ -81,7 +85,7 @@ BossResource Build(const BossDescription& d) {
     at = Align64(at + size);
   }
   std::snprintf(r.names[e], sizeof r.names[e], "BOSS%03u", n);
-  r.entries[e] = {at, kTextureHeader + kTextureRowBytes * uint32_t(d.textureRows)};
+  r.entries[e] = {at, kTextureHeader + pictures};
   r.textureEntry = e;
   ++e;
   std::snprintf(r.names[e], sizeof r.names[e], "BOSS%03u_LS", n);

@@ -173,7 +173,7 @@ std::vector<uint8_t> BossBox(Vec3 centre, Vec3 half, Rgb colour) {
 
 std::vector<uint8_t> BossBall(Vec3 centre, float radius, Rgb colour) {
   Mesh m;
-  m.Sphere(centre, {radius, radius, radius}, 4, 8, colour);
+  m.Cylinder(centre, 2, radius, radius * 0.5f, 6, colour);  // a drum facing the viewer
   return Centred(m, centre);
 }
 

@@ -16,7 +16,8 @@ namespace mkdisc {
 
 // One object: a box of half sizes `half` at `centre`, its bounding-sphere centre there.
 std::vector<uint8_t> BossBox(Vec3 centre, Vec3 half, Rgb colour);
-// One object: a ball of `radius` at `centre`, its bounding-sphere centre there.
+// One object: a round drum of `radius` at `centre` facing the viewer, its bounding-sphere centre
+// there.
 std::vector<uint8_t> BossBall(Vec3 centre, float radius, Rgb colour);
 // The colour of boss n (1-12), and darker shades of it (shade 0 the colour itself).
 Rgb BossColour(int n, int shade = 0);
