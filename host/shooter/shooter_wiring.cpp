@@ -187,7 +187,7 @@ void UnloadStageKind(int kind) {
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
-// The stage-clear sequence's slots: the path objects are built; the built-in models of the game assets and the boss kinds' models are not yet.
+// The stage-clear sequence's slots: the path objects and the boss kinds' models are built; the built-in models of the game assets are not yet.
 void WireStageClear() {
   StageClearLinks.playSe = PlaySe;
   StageClearLinks.resumeAllMotions = ResumeAllMotions;
@@ -196,10 +196,10 @@ void WireStageClear() {
   StageClearLinks.drawClearObjects = DrawClearObjects;
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
-  PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
+  StageClearLinks.bossModel = BossClearModel;
 }
 
-// The boss rush's slots: the boss kinds are not built yet.
+// The boss rush's slots: the bosses' texture reload is built, the final boss's fade is not yet.
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;

@@ -423,7 +423,3 @@ int DrawBoss001(EnemyGroup*) {
   return 0;
 }
 
-void* Boss001ClearObject(int row) {
-  if (row < 0 || row >= kBoss001ClearCount) return nullptr;
-  return Boss001Assets.objects[kBoss001ClearObjects + row];
-}

@@ -32,8 +32,6 @@ EnemyMember* AddBoss001Part(EnemyGroup* group);
 int EnterBoss001(EnemyGroup* group);
 int FightBoss001(EnemyGroup* group);
 int DefeatBoss001(EnemyGroup* group);
-// The stage-clear scene's objects of stage index 0 (row 0-58), null outside them.
-void* Boss001ClearObject(int row);
 
 // Module state read by the tests.
 struct Boss001State {

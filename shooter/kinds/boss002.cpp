@@ -417,7 +417,3 @@ int DrawBoss002(EnemyGroup* g) {
   return 0;
 }
 
-void* Boss002ClearObject(int row) {
-  if (row < 0 || row >= kBoss002ClearCount) return nullptr;
-  return Boss002Assets.objects[kBoss002ClearObjects + row];
-}

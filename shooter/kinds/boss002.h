@@ -40,7 +40,6 @@ int DefeatBoss002(EnemyGroup* group);
 void OrbitBoss002PartA(EnemyGroup* group);
 void OrbitBoss002PartB(EnemyGroup* group);
 bool TestBoss002LastShape(const EnemyGroup* group);
-void* Boss002ClearObject(int row);
 
 struct Boss002State {
   int32_t entranceStep;  // 0 rise, 1 inner ring closes, 2 outer ring closes

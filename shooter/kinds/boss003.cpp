@@ -490,7 +490,3 @@ int DrawBoss003(EnemyGroup*) {
   return 0;
 }
 
-void* Boss003ClearObject(int row) {
-  if (row < 0 || row >= 2 * kBoss003Segments) return nullptr;
-  return Boss003Assets.objects[kBoss003Joined + row];
-}

@@ -35,8 +35,6 @@ EnemyMember* AddBoss003Part(EnemyGroup* group);
 int EnterBoss003(EnemyGroup* group);
 int FightBoss003(EnemyGroup* group);
 int DefeatBoss003(EnemyGroup* group);
-// The stage-clear scene of stage index 2 draws the segments: rows 0-24 joined, 25-49 loose.
-void* Boss003ClearObject(int row);
 
 struct Boss003Arm {
   float x, y, z;       // offset from the core

@@ -436,7 +436,3 @@ int DrawBoss004(EnemyGroup*) {
   return 0;
 }
 
-void* Boss004ClearObject(int row) {
-  if (row < 0 || row >= kBoss004Link + 5) return nullptr;
-  return Boss004Assets.objects[row];
-}

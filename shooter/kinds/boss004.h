@@ -42,8 +42,6 @@ void ResetBoss004Chains();
 void DrawBoss004Chain(int k);
 // The same for the stage-clear scene: turned about y, a quicker reach, a narrower swing.
 void DrawBoss004ClearChain(int k);
-// The objects of the model entry (rows 0-46) for the stage-clear scene.
-void* Boss004ClearObject(int row);
 
 struct Boss004Chain {
   float history[kBoss004History];  // lead angle in degrees, newest first

@@ -467,7 +467,3 @@ int DrawBoss005(EnemyGroup*) {
   return 0;
 }
 
-void* Boss005ClearObject(int row) {
-  if (row < 0 || row >= 3) return nullptr;
-  return Boss005Assets.objects[kBoss005ClearObjects + row];
-}

@@ -48,7 +48,6 @@ int DefeatBoss005(EnemyGroup* group);
 void SwayBoss005Parts();
 bool HasBoss005LivePart(const EnemyMember* node);
 int GetBoss005BrokenSet();
-void* Boss005ClearObject(int row);
 // Node n of the tree: 0 the root, 1-2 the branches, 3-6 the twigs, 7-14 the tips.
 EnemyMember* Boss005Node(int n);
 

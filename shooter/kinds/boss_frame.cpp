@@ -203,6 +203,13 @@ void ReloadBossTextures(int n) {
   KindTexPointer += a->texture.size & ~7u;
 }
 
+void* BossClearModel(int stage, int row) {
+  if (stage < 0 || stage >= kBossKindCount || stage == kBossRushStage) return nullptr;
+  const BossKindAssets* a = BossKindTable[stage].assets;
+  if (a == nullptr || a->res == nullptr || row < 0 || row >= a->res->objectCount) return nullptr;
+  return a->objects[row];
+}
+
 // ---- parts and the move frame ------------------------------------------------------------------
 
 EnemyMember* AddBossPart(EnemyGroup* group) { return AddEnemyMember(group); }

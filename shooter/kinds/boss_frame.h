@@ -85,6 +85,11 @@ const BossKindRoutines* FindBossKind(int kind);
 // Fills the spawn, move and draw slots of every built boss, and its think slot with NoThink.
 void InstallBossKindRoutines();
 
+// The stage-clear scene's model `row` of stage `stage`'s boss (boss stage + 1; none in the boss
+// rush): the object at that row of the boss's offset table, null outside it or while the boss
+// is not loaded.
+void* BossClearModel(int stage, int row);
+
 // ---- parts and the move frame ------------------------------------------------------------------
 // A zeroed part appended to the group (AddEnemyMember).
 EnemyMember* AddBossPart(EnemyGroup* group);

@@ -83,6 +83,7 @@ Loaded LoadOne(int kind) {
 TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
   std::vector<Loaded> seen;
   int before = -1, after = -2, motions = -1;
+  bool clearModels = true;
   auto run = coretest::RunOnMachine([&] {
     MotionTableCount = 0;
     KindTexPointer = 0x300000;
@@ -90,7 +91,16 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
     SceneState = 3;
     before = LiveBlocks();
     for (int k : kBuilt) seen.push_back(LoadOne(k));
+    for (int k : kBuilt) {
+      const BossKindAssets& a = *FindBossKind(k)->assets;
+      const int stage = k - kFirstBossKind;
+      clearModels = clearModels && BossClearModel(stage, 0) == a.objects[0] &&
+                    BossClearModel(stage, a.res->objectCount - 1) == a.objects[a.res->objectCount - 1] &&
+                    BossClearModel(stage, a.res->objectCount) == nullptr;
+    }
+    clearModels = clearModels && BossClearModel(kBossRushStage, 0) == nullptr;
     for (auto k = std::rbegin(kBuilt); k != std::rend(kBuilt); ++k) FindBossKind(*k)->unload();
+    clearModels = clearModels && BossClearModel(0, 0) == nullptr;
     motions = MotionTableCount;
     after = LiveBlocks();
   });
@@ -107,6 +117,7 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
   }
   EXPECT_EQ(motions, 0);
   EXPECT_EQ(after, before);
+  EXPECT_TRUE(clearModels) << "the stage-clear scenes find the stage boss's objects by row";
 }
 
 TEST_F(BossMachine, InTheRushTheTexturesWaitForTheReloadWhichPlacesThemAtTheStagesEnd) {
