@@ -35,9 +35,7 @@ int DefeatBoss001(EnemyGroup* group);
 
 // Module state read by the tests.
 struct Boss001State {
-  StepRecord swing;      // the yaw of the figure, its target and step
-  int32_t legsDone;
-  int32_t swingState;    // 0 start, 1 swinging, 2 leg done
+  BossSwing swing;       // the yaw of the figure
   int32_t swingGate;     // 1 closed
   int32_t driftAngle;
   int32_t driftStep;

@@ -51,10 +51,7 @@ struct Boss003State {
   Boss003Arm arms[kBoss003Arms];
   int32_t frame;           // the boss frame counter
   int32_t entranceStep;    // 0 fade-in, 1 settle, 2 turn and shake
-  StepRecord swing;
-  int32_t legsDone;
-  int32_t swingState;
-  int32_t swingGate;
+  BossSwing swing;
   float amplitude;         // degrees
   int32_t waveCountdown;
   int32_t waveStarted;

@@ -27,6 +27,7 @@ constexpr int kRockYaw = -5461;
 constexpr int kHeads = 5;
 
 EnemyMember* g_body;
+EnemyMember* g_pieces[kBoss004Pieces];  // the body pieces of Boss004
 
 float& OffsetX(EnemyMember& m) { return m.centreX; }
 float& OffsetY(EnemyMember& m) { return m.centreY; }
@@ -83,29 +84,12 @@ int TestLink(EnemyMember* m, int k, int l) {
   return hit;
 }
 
-void Rock() {
-  Boss004State& s = Boss004;
-  switch (s.rockState) {
-    case 0:
-      s.rock = {0, kRockYaw, -16};
-      s.legsDone = 0;
-      s.rockState = 1;
-      break;
-    case 1:
-      if (StepValueToTarget(&s.rock) != 0) {
-        ++s.legsDone;
-        s.rockState = 2;
-      }
-      break;
-    case 2:
-      s.rock.target = s.legsDone % 2 == 0 ? kRockYaw : 0;
-      s.rock.step = -s.rock.step;
-      s.rockState = 1;
-      break;
-    default:
-      break;
-  }
+StepRecord RockStart() { return {0, kRockYaw, -16}; }
+void RockNext(BossSwing* s) {
+  s->yaw.target = s->legsDone % 2 == 0 ? kRockYaw : 0;
+  s->yaw.step = -s->yaw.step;
 }
+const BossSwingRule kRock = {-1, RockStart, nullptr, RockNext};  // for as long as the fight lasts
 
 void BurstLinks() {
   for (Boss004Chain& c : Boss004Chains)
@@ -189,6 +173,7 @@ int SpawnBoss004(EnemyGroup* g) {
   Boss004 = Boss004State{};
   for (int i = 0; i < kBoss004Pieces; ++i) {
     EnemyMember& p = Boss004.pieces[i];
+    g_pieces[i] = &p;
     float cx, cy;
     ObjectCentre(Boss004Assets.objects[kBoss004Joined + i], &cx, &cy);
     p.x = -cx;
@@ -213,7 +198,7 @@ int SpawnBoss004(EnemyGroup* g) {
       }
     }
   InitBoss004Chains();
-  Boss004.rock.step = 1;
+  Boss004.rock.yaw.step = 1;
   StartSecondTimer();
   return 0;
 }
@@ -311,7 +296,7 @@ int FightBoss004(EnemyGroup* g) {
       if (fire && l == kBoss004Links - 1) SpawnShot(m, kHeadShot);
       spent = spent && m->hitPoints <= 0;
     }
-  if (BossShakePlay()) Rock();
+  if (BossShakePlay()) RunBossSwing(&Boss004.rock, kRock);
   if (!spent) return 1;
   KillBoss(g_body, g->kind);
   ClearBossShapes(g);
@@ -330,18 +315,11 @@ int DefeatBoss004(EnemyGroup* g) {
       StartBossBreakUp(&s.defeat, kBossDefeatSe);
       g_body->hitShape = 0;
       if (g_body->frame % 5 != 0) break;
-      for (EnemyMember& p : s.pieces)
-        if (p.state == 0) {
-          p.state = 1;
-          return 2;
-        }
-      for (int i = 0; i < kBoss004Pieces; ++i) {
-        float cx, cy;
-        ObjectCentre(Boss004Assets.objects[kBoss004Loose + i], &cx, &cy);
-        s.pieces[i].velocityX = cx / 30.0f;
-        s.pieces[i].velocityY = 0.0f;
-        s.floorOffsets[i] = 250.0f + cy;
-      }
+      if (LoosenNextPiece(g_pieces, kBoss004Pieces)) return 2;
+      BossThrow level;
+      level.fromCentre = false;
+      level.floorBase = 250.0f;
+      ThrowPieces(g_pieces, &Boss004Assets.objects[kBoss004Loose], kBoss004Pieces, s.floorOffsets, level);
       EndBossBreakUp(&s.defeat);
       s.defeat.counter = 1;  // the closing count starts one frame on
       break;
@@ -420,7 +398,7 @@ int DrawBoss004(EnemyGroup*) {
     return 0;
   }
   PushAtMember(g_body);
-  nlMatRotY(s.rock.current);
+  nlMatRotY(s.rock.yaw.current);
   for (int i = 0; i < kBoss004Pieces; ++i) {
     EnemyMember& p = s.pieces[i];
     if (Hidden(p) != 0) continue;

@@ -61,9 +61,7 @@ struct Boss004State {
   int32_t shapeSet;
   float spread;
   int32_t gather;
-  StepRecord rock;
-  int32_t legsDone;
-  int32_t rockState;
+  BossSwing rock;        // the body's rock between 0 and -30 degrees
   int32_t linksBurst;
   BossDefeat defeat;
   float floorOffsets[kBoss004Pieces];

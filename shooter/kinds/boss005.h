@@ -52,10 +52,8 @@ int GetBoss005BrokenSet();
 EnemyMember* Boss005Node(int n);
 
 struct Boss005Shake {
-  StepRecord yaw;
+  BossSwing swing;
   int32_t wait;
-  int32_t legsDone;
-  int32_t state;
 };
 
 struct Boss005State {

@@ -19,6 +19,7 @@
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/kinds/small_frame.h"
+#include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
 
@@ -357,12 +358,74 @@ int RunBossClosingCount(BossDefeat* d, int musicAt) {
   return 2;
 }
 
+bool LoosenNextPiece(EnemyMember* const* pieces, int count) {
+  for (int i = 0; i < count; ++i)
+    if (pieces[i]->state == 0) {
+      pieces[i]->state = 1;
+      return true;
+    }
+  return false;
+}
+
+void ThrowPieces(EnemyMember* const* pieces, void* const* objects, int count, float* floorOffsets,
+                 const BossThrow& rule) {
+  for (int i = 0; i < count; ++i) {
+    float cx, cy;
+    ObjectCentre(objects[i], &cx, &cy);
+    pieces[i]->velocityX = cx / 30.0f;
+    pieces[i]->velocityY = rule.fromCentre ? cy / 30.0f : rule.vy;
+    floorOffsets[i] = rule.floorBase + cy;
+    PartPieceIndex(*pieces[i]) = i;
+  }
+}
+
 void ObjectCentre(const void* object, float* cx, float* cy) {
   *cx = *cy = 0.0f;
   if (object == nullptr) return;
   std::memcpy(cx, static_cast<const uint8_t*>(object) + kTavObjSphere, 4);
   std::memcpy(cy, static_cast<const uint8_t*>(object) + kTavObjSphere + 4, 4);
 }
+
+// ---- swings and shakes -------------------------------------------------------------------------
+
+bool RunBossSwing(BossSwing* s, const BossSwingRule& rule) {
+  switch (s->state) {
+    case 0:
+      s->legsDone = 0;
+      s->yaw = rule.start();
+      s->state = 1;
+      break;
+    case 1:
+      if (StepValueToTarget(&s->yaw) != 0) {
+        ++s->legsDone;
+        if (rule.arrived != nullptr) rule.arrived(s);
+        s->state = 2;
+      }
+      break;
+    case 2:
+      if (s->legsDone == rule.legs) {
+        s->state = 0;
+        return true;
+      }
+      rule.next(s);
+      s->state = 1;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void NextShakeLeg(BossSwing* s, int amplitude, int last) {
+  if (s->legsDone < 10) {
+    s->yaw.target = s->legsDone % 2 == 0 ? amplitude : -amplitude;
+    s->yaw.step = -s->yaw.step;
+  } else {
+    s->yaw.target = last;
+  }
+}
+
+int32_t HalfSecondStep(int turn) { return static_cast<int32_t>(float(turn) / (float(FrameRate) * 0.5f)); }
 
 // ---- draw helpers ------------------------------------------------------------------------------
 
@@ -374,6 +437,17 @@ void PutBossObject(void* object, float alpha) {
   if (object == nullptr) return;
   if (alpha >= 1.0f) nlObjPut(object);
   else nlObjPutAlpha(object, alpha);
+}
+
+void PutBossObjectAt(float x, float y, float z, void* object, float alpha) {
+  nlMatPush(nullptr);
+  nlMatTranslate(x, y, z);
+  PutBossObject(object, alpha);
+  nlMatPop(1);
+}
+
+void PutBossObjectAtMember(const EnemyMember* m, void* object, float alpha) {
+  PutBossObjectAt(m->x, m->y, m->z, object, alpha);
 }
 
 int32_t DegreesToAngle(float degrees) {
