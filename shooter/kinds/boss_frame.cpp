@@ -1,5 +1,6 @@
 #include "shooter/kinds/boss_frame.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/console.h"
@@ -93,34 +94,20 @@ namespace {
 
 int BossNumber(const BossResource& res) { return res.kind - kFirstBossKind + 1; }
 
+// A hierarchy that is missing keeps its place (null), so the looks index the directory order.
 void LoadHierarchy(const BossResource& res, int entry, BossKindAssets* a) {
-  char path[64];
+  char path[64], owner[16];
   BossEntryPath(res, entry, path);
-  PackBlock tree{};
-  FindPackEntry(&tree, path);
-  if (tree.block == nullptr || a->model == nullptr || tree.size < sizeof(HierarchyNode)) {
-    platform::Printf("LoadBoss%03d: no hierarchy %.16s\n", BossNumber(res), res.names[entry]);
-    a->hierarchies[a->hierarchyCount++] = nullptr;
-    return;
-  }
-  auto* h = static_cast<HierarchyNode*>(tree.block);
-  RelocateHierarchy(h, tree.block, tree.size, a->model, a->modelSize, res.names[entry]);
-  a->hierarchies[a->hierarchyCount++] = h;
+  std::snprintf(owner, sizeof owner, "LoadBoss%03d", BossNumber(res) % 1000);
+  a->hierarchies[a->hierarchyCount++] =
+      LoadKindHierarchy(path, res.names[entry], PackBlock{a->model, a->modelSize}, owner);
 }
 
 void LoadMotion(const BossResource& res, int entry, BossKindAssets* a) {
   char path[64];
   BossEntryPath(res, entry, path);
-  PackBlock motion{};
-  FindPackEntry(&motion, path);
-  if (motion.block == nullptr || a->motionCount >= kBossMotionsMax) return;
-  const int n = AddMotionFile(motion.block, motion.size, res.names[entry]);
-  if (n < 0) return;
-  MotionPlayer* player = CreateMotionPlayer(n, 0);
-  BindMotion(player, n, 0, 0);
-  a->players[a->motionCount] = player;
-  a->motionSlots[a->motionCount] = n;
-  ++a->motionCount;
+  if (a->motionCount >= kBossMotionsMax) return;
+  if (LoadKindMotion(path, res.names[entry], &a->players[a->motionCount], &a->motionSlots[a->motionCount])) ++a->motionCount;
 }
 
 // Every object, and the hierarchies the boss draws, against the textures at `base`.
@@ -175,12 +162,7 @@ void LoadBossKind(int kind, BossKindAssets* a) {
 }
 
 void UnloadBossKind(BossKindAssets* a) {
-  for (int m = 0; m < a->motionCount; ++m) {
-    FreeMotionPlayer(a->players[m]);
-    const int slot = a->motionSlots[m];
-    if (slot >= 0 && slot < kMotionTableSize) MotionTable[slot] = nullptr;
-    --MotionTableCount;
-  }
+  FreeKindMotions(a->players, a->motionSlots, a->motionCount);
   for (void* block : a->outputs) MyFree(block);
   MyFree(a->texture.block);
   std::memset(a, 0, sizeof *a);
