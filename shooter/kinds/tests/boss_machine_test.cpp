@@ -39,17 +39,8 @@ class BossMachine : public ::testing::Test {
   }
 };
 
-bool Prepared(const void* object) {
-  uint32_t flags;
-  std::memcpy(&flags, static_cast<const uint8_t*>(object) + kTavObjFlags, 4);
-  return (flags & kTavObjFlagPrepared) != 0;
-}
-
-int LiveBlocks() {
-  int n = 0;
-  for (void* p : HeapSlotTable) n += p != nullptr;
-  return n;
-}
+using kindtest::LiveBlocks;
+using kindtest::Prepared;
 
 struct Loaded {
   int kind = 0;
@@ -184,37 +175,12 @@ BossView ViewBoss(int kind, int frames, const std::vector<int>& draw,
                   const std::function<void(EnemyGroup*, int)>& before = {}) {
   BossView out;
   out.run = coretest::RunOnMachine([&] {
-    gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
-    dma::ResetChannels();
-    sceGsResetPath();
-    void* ring = ee::Static(0x10000, 0x10000);
-    nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
-    static TavPutEntry put[2048];
-    nlObjPutInit(put, 2048);
-    SetDefaultView();
-    SceneState = 5;
-    StageIndex = 0;
-    InitStageCamera();
-    UpdateCamera();
-    SceneState = 3;
-    FrameRate = 60;
-    FrequencySetting = 1;
-    SetEnemySpeeds();
-    PlayMode = 1;
+    kindtest::StartViewer(1);
     BossRushActive = 0;
-    Ship = ShipRecord{};
-    Ship.x = -3000;
-    Ship.y = 216;
-    MotionTableCount = 0;
-    KindTexPointer = 0x300000;
-    InstallCoreLinks();
     InstallBossKindRoutines();
     BossKindLinks.playSe = [](int, int) {};
-    ShotLinks.playSe = [](int, int) {};
     const BossKindRoutines* routines = FindBossKind(kind);
     routines->load();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
     CreateEnemyGroup(kind);
     EnemyGroup* g = EnemyGroupTail;
     size_t next = 0;
@@ -223,16 +189,7 @@ BossView ViewBoss(int kind, int frames, const std::vector<int>& draw,
       MoveEnemyGroups();
       if (next >= draw.size() || draw[next] != f) continue;
       ++next;
-      nlDmaStartMFifo();
-      nlSceneClear(kindtest::kViewClear, kindtest::kViewClear, kindtest::kViewClear);
-      nlSceneBegin(nlEnvGetDefault(), 0);
-      nlObjPutReset();
-      DrawEnemyGroups();
-      nlObjPutFlush();
-      nlSceneEnd();
-      nlSceneClearZ();
-      nlDmaStopMFifo(nullptr, nullptr);
-      out.frames.push_back(kindtest::ReadDrawBuffer());
+      out.frames.push_back(kindtest::DrawViewerFrame());
     }
     FreeAllEnemyGroups();
     FreeEnemyShots();
