@@ -272,39 +272,33 @@ int FightBoss001(EnemyGroup* g) {
   return 1;
 }
 
-int DefeatBoss001(EnemyGroup* g) {
+namespace {
+
+void BreakUp001(EnemyGroup*) {
   Boss001State& s = Boss001;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, true);
-  EnemyMember* lead = Lead();
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      if (lead->frame % 5 != 0) break;
-      if (LoosenNextPiece(g_pieces, kBoss001Pieces)) break;
-      ThrowPieces(g_pieces, &Boss001Assets.objects[kBoss001Loose], kBoss001Pieces, s.floorOffsets);
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 0;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        const float offset = m == g_mouth ? 0.0f : s.floorOffsets[PartPieceIndex(*m)];
-        gone += FallBossPiece(m, offset, rule);
-      }
-      if (gone >= g->memberCount) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
-  }
-  return 2;
+  if (Lead()->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss001Pieces)) return;
+  ThrowPieces(g_pieces, &Boss001Assets.objects[kBoss001Loose], kBoss001Pieces, s.floorOffsets);
+  EndBossBreakUp(&s.defeat);
 }
+
+// Every member falls; the mouth, which has no piece of its own, with floor offset 0.
+bool Fall001(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 0;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    const float offset = m == g_mouth ? 0.0f : Boss001.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss001Pieces)];
+    gone += FallBossPiece(m, offset, rule);
+  }
+  return gone >= g->memberCount;
+}
+
+const BossDefeatSteps kDefeat = {true, BreakUp001, Fall001, 0};
+
+}  // namespace
+
+int DefeatBoss001(EnemyGroup* g) { return RunBossDefeat(g, &Boss001.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 

@@ -255,60 +255,56 @@ int FightBoss002(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss002(EnemyGroup* g) {
+namespace {
+
+void BreakUp002(EnemyGroup* g) {
   Boss002State& s = Boss002;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, true);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      ClearBossShapes(g);
-      if (g_core->frame % 5 != 0) break;
-      if (LoosenNextPiece(g_pieces, kBoss002Pieces)) return 2;
-      for (EnemyMember* m : g_pieces) {
-        m->x = g_core->x;
-        m->y = g_core->y;
-        DrawClass(*m) = kClassPiece;
-      }
-      ThrowPieces(g_pieces, &Boss002Assets.objects[kBoss002Loose], kBoss002Pieces, s.pieceOffsets);
-      EnemyMember* piece0 = g_pieces[0];
-      float icx, icy;
-      ObjectCentre(Boss002Assets.objects[kBoss002Inner], &icx, &icy);
-      EnemyMember* m = FirstInner(g);
-      for (int k = 0; k < kBoss002RingParts && m != nullptr; ++k, m = m->next) {
-        m->velocityX = m->x > piece0->x ? 3.0f : m->x < piece0->x ? -3.0f : 0.0f;
-        m->velocityY = 1.0f + float(ee::Rand() % 3);
-        s.innerOffsets[k] = icy;
-        PartPieceIndex(*m) = k;
-        DrawClass(*m) = kClassInner;
-      }
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 1;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        const int c = DrawClass(*m);
-        const int i = PartPieceIndex(*m);
-        rule.coin = c != kClassNone;
-        const float offset = c == kClassPiece ? s.pieceOffsets[ClampRow(i, kBoss002Pieces)]
-                             : c == kClassInner ? s.innerOffsets[ClampRow(i, kBoss002RingParts)]
-                                                : 0.0f;
-        gone += FallBossPiece(m, offset, rule);
-      }
-      if (gone >= g->memberCount - 1) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
+  ClearBossShapes(g);
+  if (g_core->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss002Pieces)) return;
+  for (EnemyMember* m : g_pieces) {
+    m->x = g_core->x;
+    m->y = g_core->y;
+    DrawClass(*m) = kClassPiece;
   }
-  return 2;
+  ThrowPieces(g_pieces, &Boss002Assets.objects[kBoss002Loose], kBoss002Pieces, s.pieceOffsets);
+  EnemyMember* piece0 = g_pieces[0];
+  float icx, icy;
+  ObjectCentre(Boss002Assets.objects[kBoss002Inner], &icx, &icy);
+  EnemyMember* m = FirstInner(g);
+  for (int k = 0; k < kBoss002RingParts && m != nullptr; ++k, m = m->next) {
+    m->velocityX = m->x > piece0->x ? 3.0f : m->x < piece0->x ? -3.0f : 0.0f;
+    m->velocityY = 1.0f + float(ee::Rand() % 3);
+    s.innerOffsets[k] = icy;
+    PartPieceIndex(*m) = k;
+    DrawClass(*m) = kClassInner;
+  }
+  EndBossBreakUp(&s.defeat);
 }
+
+// The pieces and the inner ring fall by their class's floor offsets; the core falls unseen and
+// is not waited for.
+bool Fall002(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 1;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    const int c = DrawClass(*m);
+    const int i = PartPieceIndex(*m);
+    rule.coin = c != kClassNone;
+    const float offset = c == kClassPiece ? Boss002.pieceOffsets[ClampRow(i, kBoss002Pieces)]
+                         : c == kClassInner ? Boss002.innerOffsets[ClampRow(i, kBoss002RingParts)]
+                                            : 0.0f;
+    gone += FallBossPiece(m, offset, rule);
+  }
+  return gone >= g->memberCount - 1;
+}
+
+const BossDefeatSteps kDefeat = {true, BreakUp002, Fall002, 0};
+
+}  // namespace
+
+int DefeatBoss002(EnemyGroup* g) { return RunBossDefeat(g, &Boss002.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 

@@ -364,39 +364,34 @@ int FightBoss003(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss003(EnemyGroup* g) {
+namespace {
+
+void BreakUp003(EnemyGroup*) {
   Boss003State& s = Boss003;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      Core()->hitShape = 0;
-      if (s.frame % 5 != 0) break;
-      if (LoosenNextPiece(g_segments, kBoss003Segments)) return 2;
-      ThrowPieces(g_segments, &Boss003Assets.objects[kBoss003Loose], kBoss003Segments, s.floorOffsets);
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 2;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        rule.coin = CoinFlag(*m) == 1;
-        gone += FallBossPiece(m, s.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss003Segments)], rule);
-      }
-      if (gone >= g->memberCount) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
-  }
-  return 2;
+  Core()->hitShape = 0;
+  if (s.frame % 5 != 0 || LoosenNextPiece(g_segments, kBoss003Segments)) return;
+  ThrowPieces(g_segments, &Boss003Assets.objects[kBoss003Loose], kBoss003Segments, s.floorOffsets);
+  EndBossBreakUp(&s.defeat);
 }
+
+// All 50 members fall; only the segments (coin flag 1) pay a coin.
+bool Fall003(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 2;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    rule.coin = CoinFlag(*m) == 1;
+    gone += FallBossPiece(m, Boss003.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss003Segments)], rule);
+  }
+  return gone >= g->memberCount;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp003, Fall003, 0};
+
+}  // namespace
+
+int DefeatBoss003(EnemyGroup* g) { return RunBossDefeat(g, &Boss003.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 

@@ -303,52 +303,47 @@ int FightBoss004(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss004(EnemyGroup* g) {
+namespace {
+
+void BreakUp004(EnemyGroup*) {
   Boss004State& s = Boss004;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      if (s.linksBurst == 0) {
-        BurstLinks();
-        s.linksBurst = 1;
-      }
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      g_body->hitShape = 0;
-      if (g_body->frame % 5 != 0) break;
-      if (LoosenNextPiece(g_pieces, kBoss004Pieces)) return 2;
-      BossThrow level;
-      level.fromCentre = false;
-      level.floorBase = 250.0f;
-      ThrowPieces(g_pieces, &Boss004Assets.objects[kBoss004Loose], kBoss004Pieces, s.floorOffsets, level);
-      EndBossBreakUp(&s.defeat);
-      s.defeat.counter = 1;  // the closing count starts one frame on
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 3;
-      rule.coinKind = g->kind;
-      rule.keepY = true;
-      int gone = 0;
-      for (int i = 0; i < kBoss004Pieces; ++i) {
-        EnemyMember& p = s.pieces[i];
-        EnemyMember at = *g_body;
-        at.x = g_body->x + p.x;
-        at.y = g_body->y + p.y;
-        at.z = g_body->z + p.z;
-        gone += FallBossPiece(&p, s.floorOffsets[i], rule, &at);
-      }
-      if (gone >= kBoss004Pieces) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat, 1);
-    default:
-      break;
+  if (s.linksBurst == 0) {
+    BurstLinks();
+    s.linksBurst = 1;
   }
-  return 2;
+  g_body->hitShape = 0;
+  if (g_body->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss004Pieces)) return;
+  BossThrow level;
+  level.fromCentre = false;
+  level.floorBase = 250.0f;
+  ThrowPieces(g_pieces, &Boss004Assets.objects[kBoss004Loose], kBoss004Pieces, s.floorOffsets, level);
+  EndBossBreakUp(&s.defeat);
+  s.defeat.counter = 1;  // the closing count starts one frame on
 }
+
+// The body pieces fall by their offsets from the body; a coin drops at the piece's world place.
+bool Fall004(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 3;
+  rule.coinKind = g->kind;
+  rule.keepY = true;
+  int gone = 0;
+  for (int i = 0; i < kBoss004Pieces; ++i) {
+    EnemyMember& p = Boss004.pieces[i];
+    EnemyMember at = *g_body;
+    at.x = g_body->x + p.x;
+    at.y = g_body->y + p.y;
+    at.z = g_body->z + p.z;
+    gone += FallBossPiece(&p, Boss004.floorOffsets[i], rule, &at);
+  }
+  return gone >= kBoss004Pieces;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp004, Fall004, 1};
+
+}  // namespace
+
+int DefeatBoss004(EnemyGroup* g) { return RunBossDefeat(g, &Boss004.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 

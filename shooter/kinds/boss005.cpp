@@ -328,46 +328,41 @@ int FightBoss005(EnemyGroup* g) {
   return 1;
 }
 
-int DefeatBoss005(EnemyGroup* g) {
+namespace {
+
+void BreakUp005(EnemyGroup*) {
   Boss005State& s = Boss005;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      P0()->hitShape = 0;
-      s.drawStep = 0;
-      if (++s.defeat.counter % 5 != 0) break;
-      if (LoosenNextPiece(g_pieces, 20)) {
-        s.drawStep = 1;
-        return 2;
-      }
-      void* objects[kBoss005Pieces];
-      for (int i = 0; i < kBoss005Pieces; ++i) objects[i] = Boss005Assets.objects[LooseObject(i)];
-      BossThrow lob;
-      lob.fromCentre = false;
-      lob.vy = 3.0f;
-      ThrowPieces(g_pieces, objects, kBoss005Pieces, s.floorOffsets, lob);
-      s.drawStep = 2;
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 4;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (int i = 0; i < kBoss005Pieces; ++i) gone += FallBossPiece(g_pieces[i], s.floorOffsets[i], rule);
-      if (gone >= kBoss005Pieces) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
+  P0()->hitShape = 0;
+  s.drawStep = 0;
+  if (++s.defeat.counter % 5 != 0) return;
+  if (LoosenNextPiece(g_pieces, 20)) {
+    s.drawStep = 1;
+    return;
   }
-  return 2;
+  void* objects[kBoss005Pieces];
+  for (int i = 0; i < kBoss005Pieces; ++i) objects[i] = Boss005Assets.objects[LooseObject(i)];
+  BossThrow lob;
+  lob.fromCentre = false;
+  lob.vy = 3.0f;
+  ThrowPieces(g_pieces, objects, kBoss005Pieces, s.floorOffsets, lob);
+  s.drawStep = 2;
+  EndBossBreakUp(&s.defeat);
 }
+
+bool Fall005(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 4;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (int i = 0; i < kBoss005Pieces; ++i) gone += FallBossPiece(g_pieces[i], Boss005.floorOffsets[i], rule);
+  return gone >= kBoss005Pieces;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp005, Fall005, 0};
+
+}  // namespace
+
+int DefeatBoss005(EnemyGroup* g) { return RunBossDefeat(g, &Boss005.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 

@@ -361,6 +361,25 @@ void ThrowPieces(EnemyMember* const* pieces, void* const* objects, int count, fl
   }
 }
 
+int RunBossDefeat(EnemyGroup* g, BossDefeat* d, const BossDefeatSteps& steps) {
+  if (NormalBossEnding()) return RunNormalBossEnding(d, steps.freeShotsAtFade);
+  switch (BossDefeatStep) {
+    case 0:
+      StartBossBreakUp(d, kBossDefeatSe);
+      steps.breakUp(g);
+      break;
+    case 1:
+      StartBossFall(d, g->firstMember, g->kind);
+      if (steps.fall(g)) BossDefeatStep = 2;
+      break;
+    case 2:
+      return RunBossClosingCount(d, steps.musicAt);
+    default:
+      break;
+  }
+  return 2;
+}
+
 void ObjectCentre(const void* object, float* cx, float* cy) {
   *cx = *cy = 0.0f;
   if (object == nullptr) return;

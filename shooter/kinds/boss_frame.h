@@ -178,6 +178,17 @@ struct BossThrow {
 };
 void ThrowPieces(EnemyMember* const* pieces, void* const* objects, int count, float* floorOffsets,
                  const BossThrow& rule = {});
+// The defeat phase routine outside the final boss: the NORMAL ending, or by BossDefeatStep the
+// break-up (after the defeat sound once; `breakUp` ends it with EndBossBreakUp), the fall and
+// fade (after its first-frame sound; step 2 once `fall` reports every awaited piece gone) and the
+// closing count (its music at counter `musicAt`). 2 while the defeat runs, 0 at its end.
+struct BossDefeatSteps {
+  bool freeShotsAtFade;             // the NORMAL ending frees every shot
+  void (*breakUp)(EnemyGroup* group);
+  bool (*fall)(EnemyGroup* group);
+  int musicAt;
+};
+int RunBossDefeat(EnemyGroup* group, BossDefeat* defeat, const BossDefeatSteps& steps);
 // The centre of an object's bounding sphere (x, y); (0, 0) for a missing object.
 void ObjectCentre(const void* object, float* cx, float* cy);
 
