@@ -7,6 +7,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/shots.h"
+#include "shooter/core/ship/weapons.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
@@ -173,10 +174,15 @@ const BossPhaseRoutines kPhases = {EnterBoss005, FightBoss005, DefeatBoss005};
 
 EnemyMember* Boss005Node(int n) { return NodeAt(n); }
 
-void LoadBoss005() { LoadBossKind(kBoss005Kind, &Boss005Assets); }
+// The player's smart bomb raises the module's flag instead of taking hit points.
+void LoadBoss005() {
+  LoadBossKind(kBoss005Kind, &Boss005Assets);
+  Boss005SmartBombFlag = &Boss005.smartBomb;
+}
 
 void UnloadBoss005() {
   UnloadBossKind(&Boss005Assets);
+  Boss005SmartBombFlag = nullptr;
   for (EnemyMember*& m : g_pieces) m = nullptr;
   for (EnemyMember*& m : g_nodes) m = nullptr;
 }
