@@ -34,6 +34,7 @@
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
+#include "shooter/kinds/boss004.h"
 #include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
@@ -197,6 +198,9 @@ void WireStageClear() {
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
   StageClearLinks.bossModel = BossClearModel;
+  StageClearLinks.resetBossChains = ResetBoss004Chains;
+  StageClearLinks.stepBossChain = DrawBoss004ClearChain;
+  StageClearLinks.drawBossChains = DrawBoss004ClearChains;
 }
 
 // The boss rush's slots: the bosses' texture reload is built, the final boss's fade is not yet.

@@ -153,6 +153,19 @@ void DrawBoss004ClearChain(int k) {
   PushHistory(c);
 }
 
+void DrawBoss004ClearChains() {
+  for (int k = 0; k < 2; ++k)
+    for (int l = 0; l < kBoss004Links; ++l) {
+      EnemyMember* m = Boss004Chains[k].links[l];
+      if (m == nullptr) continue;
+      nlMatPush(nullptr);
+      nlMatTranslate(OffsetX(*m), OffsetY(*m) + (k == 0 ? 95.0f : -95.0f), OffsetZ(*m));
+      if (l < kBoss004Links - 1) PutBossObject(Boss004Assets.objects[kBoss004Link]);
+      else DrawPosedHierarchy(m->motions[0], Boss004Assets.hierarchies[0]);
+      nlMatPop(1);
+    }
+}
+
 void LoadBoss004() { LoadBossKind(kBoss004Kind, &Boss004Assets); }
 
 void UnloadBoss004() {

@@ -42,6 +42,9 @@ void ResetBoss004Chains();
 void DrawBoss004Chain(int k);
 // The same for the stage-clear scene: turned about y, a quicker reach, a narrower swing.
 void DrawBoss004ClearChain(int k);
+// Both chains of the stage-clear scene at the current matrix, hanging 95 above and below it:
+// the links with the link object, each end with the first head hierarchy, posed by its player.
+void DrawBoss004ClearChains();
 
 struct Boss004Chain {
   float history[kBoss004History];  // lead angle in degrees, newest first
