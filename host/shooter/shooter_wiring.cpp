@@ -34,6 +34,8 @@
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
+#include "shooter/kinds/boss004.h"
+#include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -175,16 +177,18 @@ void WireStageLoop() {
 // the log, so the stage still plays with the kinds that exist.
 void LoadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->load();
   else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
 
 void UnloadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->unload();
 }
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
-// The stage-clear sequence's slots: the path objects are built; the built-in models of the game assets and the boss kinds' models are not yet.
+// The stage-clear sequence's slots: the path objects and the boss kinds' models are built; the built-in models of the game assets are not yet.
 void WireStageClear() {
   StageClearLinks.playSe = PlaySe;
   StageClearLinks.resumeAllMotions = ResumeAllMotions;
@@ -193,14 +197,17 @@ void WireStageClear() {
   StageClearLinks.drawClearObjects = DrawClearObjects;
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
-  PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
+  StageClearLinks.bossModel = BossClearModel;
+  StageClearLinks.resetBossChains = ResetBoss004Chains;
+  StageClearLinks.stepBossChain = DrawBoss004ClearChain;
+  StageClearLinks.drawBossChains = DrawBoss004ClearChains;
 }
 
-// The boss rush's slots: the boss kinds are not built yet.
+// The boss rush's slots: the bosses' texture reload is built, the final boss's fade is not yet.
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
-  PLATFORM_LINK_NOT_BUILT(BossRushLinks, reloadBossTextures);
+  BossRushLinks.reloadBossTextures = ReloadBossTextures;
   PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
 }
 
@@ -250,6 +257,11 @@ void WireShooter() {
   SmallKindLinks.playSe = PlaySe;
   WireStageClear();
   WireBossRush();
+
+  // The bosses' slots of the kind routine tables (bosses not built yet stay empty).
+  InstallBossKindRoutines();
+  BossKindLinks.playSe = PlaySe;
+  BossKindLinks.rushBossDefeated = RushBossDefeated;
 }
 
 void WireStageStart(int stage) {
@@ -271,6 +283,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
+      {"BossKindLinks", LinkSlots(BossKindLinks)},
   };
 }
 

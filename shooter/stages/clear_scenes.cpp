@@ -683,12 +683,17 @@ void InitScene() {
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
   nlFogSetRange(row.fogNear, row.fogFar);
+  if (ClearStage == 3) StageClearLinks.resetBossChains();
 }
 
 void UpdateScene() {
   const ClearSceneRow& row = Row();
   const int32_t f = ClearFrame;
   FillSky();
+  if (ClearStage == 3) {
+    StageClearLinks.stepBossChain(0);
+    StageClearLinks.stepBossChain(1);
+  }
   const float q[3] = {ClearShip.x, ClearShip.y, ClearShip.z + 10};
   SteerClearShip();
   const int32_t breakAt = ClearBreakFrame(), fallAt = ClearFallFrame();
@@ -836,6 +841,7 @@ void DrawBoss() {
     nlObjPut(model);
     nlMatPop(1);
   }
+  if (ClearStage == 3 && !broken) StageClearLinks.drawBossChains();  // the chains, until the break
   nlMatPop(1);
 }
 

@@ -21,7 +21,10 @@
   X(drawClearObjects, void (*)())                                                          \
   X(shadowModel, void* (*)())         /* the built-in shadow model */                      \
   X(timerDigitModel, void* (*)(int))  /* built-in digit models 0-10: 9, 0, 1, ..., 9 */    \
-  X(bossModel, void* (*)(int, int))   /* (stage, row) of the stage boss's clear-scene models */
+  X(bossModel, void* (*)(int, int))   /* (stage, row) of the stage boss's clear-scene models */ \
+  X(resetBossChains, void (*)())      /* stage index 3: the boss's two chains hang at rest */  \
+  X(stepBossChain, void (*)(int))     /* stage index 3: one frame of the boss's chain k */     \
+  X(drawBossChains, void (*)())       /* stage index 3: both chains at the current matrix */
 PLATFORM_LINK_TABLE(StageClearLinkTable, STAGE_CLEAR_LINKS);
 extern StageClearLinkTable StageClearLinks;
 

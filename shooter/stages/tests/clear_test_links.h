@@ -17,6 +17,9 @@ inline void QuietClearLinks() {
   platform::FillIfEmpty(StageClearLinks.shadowModel);
   platform::FillIfEmpty(StageClearLinks.timerDigitModel);
   platform::FillIfEmpty(StageClearLinks.bossModel);
+  platform::FillIfEmpty(StageClearLinks.resetBossChains);
+  platform::FillIfEmpty(StageClearLinks.stepBossChain);
+  platform::FillIfEmpty(StageClearLinks.drawBossChains);
 }
 
 }  // namespace cleartest

@@ -363,4 +363,21 @@ TEST_F(ClearCoins, TheGridBossOfStage7FiresItsVolleysOnItsOwnRhythm) {
   EXPECT_EQ(volleys, (std::vector<int32_t>{42, 226, 390, 554, 718, 882, 1046}));
 }
 
+int g_chainResets = 0;
+std::vector<int> g_chainSteps;
+
+TEST_F(StageClear, StageIndex3ResetsItsBossChainsOnceAndSwingsBothEveryFrame) {
+  g_chainResets = 0;
+  g_chainSteps.clear();
+  StageClearLinks.resetBossChains = [] { ++g_chainResets; };
+  StageClearLinks.stepBossChain = [](int k) { g_chainSteps.push_back(k); };
+  StageIndex = 3;
+  InFrame([] { StartStageClear(3); });
+  const size_t before = g_chainSteps.size();
+  for (int f = 0; f < 3; ++f) InFrame(UpdateStageClear04);
+  EXPECT_EQ(g_chainResets, 1);
+  EXPECT_EQ(std::vector<int>(g_chainSteps.begin() + long(before), g_chainSteps.end()),
+            (std::vector<int>{0, 1, 0, 1, 0, 1}));
+}
+
 }  // namespace
