@@ -34,6 +34,9 @@
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
+#include "shooter/kinds/boss008.h"
+#include "shooter/kinds/boss008_ending.h"
+#include "shooter/kinds/boss_routines2.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -175,11 +178,13 @@ void WireStageLoop() {
 // the log, so the stage still plays with the kinds that exist.
 void LoadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
+  else if (const Boss2Routines* boss = FindBoss2(kind)) boss->load();
   else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
 
 void UnloadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
+  else if (const Boss2Routines* boss = FindBoss2(kind)) boss->unload();
 }
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
@@ -196,12 +201,41 @@ void WireStageClear() {
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
 }
 
-// The boss rush's slots: the boss kinds are not built yet.
+// The boss rush's slots. Rush boss i is kind 35 + i; BOSS001-BOSS005 are not built yet.
+void ReloadRushBossTextures(int index) {
+  if (FindBoss2(kFirstBossKind + index) != nullptr) ReloadBoss2Textures(kFirstBossKind + index);
+  else platform::HaltNotBuilt("BossRushLinks.reloadBossTextures for BOSS001-BOSS005");
+}
+
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
-  PLATFORM_LINK_NOT_BUILT(BossRushLinks, reloadBossTextures);
-  PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
+  BossRushLinks.reloadBossTextures = ReloadRushBossTextures;
+  BossRushLinks.finalBossFade = Boss008FinalFade;
+}
+
+// ---- The bosses BOSS006-BOSS012 ----------------------------------------------------------------
+int RushApproach() { return RushApproachStep; }
+void ClearRushBossAlive() { RushBossAlive = 0; }
+
+// Their routine table slots, the final boss's trail in the hit code and the bullets, and the
+// screens after the final boss (the ending's end screens are not built yet).
+void WireBosses2() {
+  InstallBoss2Routines();
+  Boss2Links.playSe = PlaySe;
+  Boss2Links.rushBossDefeated = RushBossDefeated;
+  Boss008Links.rushApproachStep = RushApproach;
+  Boss008Links.clearRushBossAlive = ClearRushBossAlive;
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, runTheEndScreen);
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, resetWrongEnd);
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, drawWrongEnd);
+  Boss008Links.rankingScreen = RankingScreen;
+  Boss008Links.rankingPending = RankingIsPending;
+  BulletLinks.trailPieceStartZ = Boss008TrailStartZ;
+  HitShapeLinks.trailCurrent = Boss008TrailCurrent;
+  HitShapeLinks.trailDirection = Boss008TrailDirection;
+  HitShapeLinks.trailLength = Boss008TrailLength;
+  HitShapeLinks.trailCorner = Boss008TrailCorner;
 }
 
 }  // namespace
@@ -223,15 +257,10 @@ void WireShooter() {
   ShipLinks.buildEquipMenu = StandInNothing;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
-  PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
 
   HitShapeLinks.balloonFirst = HitFirstBalloon;
   HitShapeLinks.balloonNext = HitNextBalloon;
   HitShapeLinks.balloonView = HitViewBalloon;
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCurrent);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailDirection);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailLength);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCorner);
 
   CameraLinks.shiftBalloonLeft = WrapBalloonLeft;
   CameraLinks.shiftBalloonRight = WrapBalloonRight;
@@ -250,6 +279,7 @@ void WireShooter() {
   SmallKindLinks.playSe = PlaySe;
   WireStageClear();
   WireBossRush();
+  WireBosses2();
 }
 
 void WireStageStart(int stage) {
@@ -271,6 +301,8 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
+      {"Boss2Links", LinkSlots(Boss2Links)},
+      {"Boss008Links", LinkSlots(Boss008Links)},
   };
 }
 

@@ -165,7 +165,6 @@ int DefeatBoss008(EnemyGroup*) {
       return 2;
     case 4:
       ++E().seconds;
-      nlSceneClear(kEndColour, kEndColour, kEndColour);
       if (E().alphaD >= 0.01f) {
         E().alphaD -= 0.01f;
         return 2;
@@ -194,6 +193,8 @@ void DrawBoss008Defeat() {
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaG);
       break;
     case 4:
+      // The whole screen in the end screen's colour, the final form fading out over it.
+      nlSceneClear(kEndColour, kEndColour, kEndColour);
       PutBossObject(o[kB4], b.x, b.y, b.z, E().alphaD);
       PutBossObject(o[kB2], b.x, b.y, b.z, E().alphaD);
       if (E().showGlow != 0) PutBossObject(o[kE0], b.x, b.y, b.z, E().alphaD);

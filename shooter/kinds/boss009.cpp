@@ -170,7 +170,7 @@ void TowerFight() {
     EnemyMember& unit = *W().units[i];
     EnemyMember& shield = *W().shields[i];
     shield.y = unit.y;
-    if (HitEnemy(&shield) == 1) BossShipContact();
+    if (BossTouchesShip(shield)) BossShipContact();
     const int hit = HitEnemy(&unit);
     if (hit == 1) BossShipContact();
     if (hit >= 2 && !blocked) {

@@ -62,12 +62,6 @@ int HitAsCopy(const EnemyMember& part, int shape) {
   return HitEnemy(&copy);
 }
 
-// Ship contact alone (shots pass through the part).
-bool TouchesShip(const EnemyMember& m) {
-  return TestShapes(&Ship.x, Ship.facing, Ship.barrierSpin, Ship.hitShape, &m.x, m.facing, m.yawOffset,
-                    m.hitShape, Ship.velocityX, Ship.velocityY, m.velocityX, m.velocityY) != 0;
-}
-
 int DestroyedArms() {
   int n = 0;
   for (EnemyMember* a : W().arms) n += a->hitPoints <= 0;
@@ -114,7 +108,7 @@ void MoveLoose(EnemyGroup* g) {
     } else if (Type(*m) == kFragment) {
       m->x += m->velocityX;
       m->y += m->velocityY;
-      if (TouchesShip(*m)) BossShipContact();
+      if (BossTouchesShip(*m)) BossShipContact();
       if (IsOnScreen(m) == 0) FreeEnemyMember(g, m);
     }
     m = next;

@@ -98,6 +98,11 @@ void BossShipContact() {
 
 int BossShotDamage(int hitCode) { return GetHitDamage(hitCode); }
 
+bool BossTouchesShip(const EnemyMember& m) {
+  return TestShapes(&Ship.x, Ship.facing, Ship.barrierSpin, Ship.hitShape, &m.x, m.facing, m.yawOffset,
+                    m.hitShape, Ship.velocityX, Ship.velocityY, m.velocityX, m.velocityY) != 0;
+}
+
 int BossShotHit(EnemyMember* part) {
   const int hit = HitEnemy(part);
   if (hit == 1) BossShipContact();

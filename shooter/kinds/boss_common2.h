@@ -12,12 +12,10 @@
 #include "shooter/data/boss_resources2.h"
 #include "shooter/kinds/kind_words.h"
 
-// Sound effects, the rush's boss hand-over and the final boss's ending screens.
+// Sound effects and the boss rush's hand-over to its next boss.
 #define BOSS2_LINKS(X)                                                                       \
   X(playSe, void (*)(int number, int second))   /* PlaySe */                                 \
-  X(rushBossDefeated, void (*)())               /* next rush boss, all groups freed */       \
-  X(labPurchases, int (*)())                    /* the save record's lab purchase bits */    \
-  X(runEnding, int (*)(int step, int counter))  /* the final boss's end screens, see 008 */
+  X(rushBossDefeated, void (*)())               /* next rush boss, all groups freed */
 PLATFORM_LINK_TABLE(Boss2LinkTable, BOSS2_LINKS);
 extern Boss2LinkTable Boss2Links;
 
@@ -54,6 +52,8 @@ void BossShipContact();
 // The damage of a player shot's hit code (HitDamageTable entry code - 2).
 int BossShotDamage(int hitCode);
 void BossSe(int number);
+// Ship contact alone, for a part that shots pass through.
+bool BossTouchesShip(const EnemyMember& part);
 // Hit code of a part, with ship contact answered: 0 nothing or contact, else 2 + shot kind.
 int BossShotHit(EnemyMember* part);
 
