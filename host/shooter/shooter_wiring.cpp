@@ -36,7 +36,7 @@
 #include "shooter/frontend/title.h"
 #include "shooter/kinds/boss008.h"
 #include "shooter/kinds/boss008_ending.h"
-#include "shooter/kinds/boss_routines2.h"
+#include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -178,13 +178,13 @@ void WireStageLoop() {
 // the log, so the stage still plays with the kinds that exist.
 void LoadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
-  else if (const Boss2Routines* boss = FindBoss2(kind)) boss->load();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->load();
   else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
 
 void UnloadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
-  else if (const Boss2Routines* boss = FindBoss2(kind)) boss->unload();
+  else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->unload();
 }
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
@@ -201,29 +201,20 @@ void WireStageClear() {
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
 }
 
-// The boss rush's slots. Rush boss i is kind 35 + i; BOSS001-BOSS005 are not built yet.
-void ReloadRushBossTextures(int index) {
-  if (FindBoss2(kFirstBossKind + index) != nullptr) ReloadBoss2Textures(kFirstBossKind + index);
-  else platform::HaltNotBuilt("BossRushLinks.reloadBossTextures for BOSS001-BOSS005");
-}
-
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
-  BossRushLinks.reloadBossTextures = ReloadRushBossTextures;
+  BossRushLinks.reloadBossTextures = ReloadBossTextures;
   BossRushLinks.finalBossFade = Boss008FinalFade;
 }
 
-// ---- The bosses BOSS006-BOSS012 ----------------------------------------------------------------
+// ---- The final boss ------------------------------------------------------------------------------
 int RushApproach() { return RushApproachStep; }
 void ClearRushBossAlive() { RushBossAlive = 0; }
 
-// Their routine table slots, the final boss's trail in the hit code and the bullets, and the
-// screens after the final boss (the ending's end screens are not built yet).
-void WireBosses2() {
-  InstallBoss2Routines();
-  Boss2Links.playSe = PlaySe;
-  Boss2Links.rushBossDefeated = RushBossDefeated;
+// The final boss's trail in the hit code and the bullets, the rush words it reads and clears,
+// and the screens after it (the ending's end screens are not built yet).
+void WireFinalBoss() {
   Boss008Links.rushApproachStep = RushApproach;
   Boss008Links.clearRushBossAlive = ClearRushBossAlive;
   PLATFORM_LINK_NOT_BUILT(Boss008Links, runTheEndScreen);
@@ -279,7 +270,12 @@ void WireShooter() {
   SmallKindLinks.playSe = PlaySe;
   WireStageClear();
   WireBossRush();
-  WireBosses2();
+
+  // The bosses' slots of the kind routine tables (bosses not built yet stay empty).
+  InstallBossKindRoutines();
+  BossKindLinks.playSe = PlaySe;
+  BossKindLinks.rushBossDefeated = RushBossDefeated;
+  WireFinalBoss();
 }
 
 void WireStageStart(int stage) {
@@ -301,7 +297,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
-      {"Boss2Links", LinkSlots(Boss2Links)},
+      {"BossKindLinks", LinkSlots(BossKindLinks)},
       {"Boss008Links", LinkSlots(Boss008Links)},
   };
 }

@@ -10,7 +10,7 @@
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobjput.h"
 
-BossAssets2 Boss006Assets;
+BossKindAssets Boss006Assets;
 Boss006Words Boss006;
 
 namespace {
@@ -47,7 +47,7 @@ void EachSatellite(F f) {
 // Shots on the satellites only sound; contact follows the first hit rule.
 void HitSatellites() {
   EachSatellite([](EnemyMember& s) {
-    if (BossShotHit(&s) != 0) BossSe(21);
+    if (HitBossPart(&s) != 0) PlayBossSe(21);
   });
 }
 
@@ -115,12 +115,12 @@ void DrawGalleryArms(EnemyMember& core) {
 
 }  // namespace
 
-void LoadBoss006() { LoadBossPack2(kKind, &Boss006Assets); }
-void UnloadBoss006() { UnloadBossPack2(&Boss006Assets); }
+void LoadBoss006() { LoadBossKind(kKind, &Boss006Assets); }
+void UnloadBoss006() { UnloadBossKind(&Boss006Assets); }
 
 int SpawnBoss006(EnemyGroup* g) {
   EnemyMember* core = AddEnemyMember(g);
-  core->x = BossEyeX() - 380.0f;
+  core->x = CameraEyeX() - 380.0f;
   core->y = 222.0f;
   LidAngle(*core) = kLidOpen;
   core->hitShape = 75;
@@ -151,9 +151,9 @@ int EnterBoss006(EnemyGroup* g) {
   EnemyMember& core = *g->firstMember;
   if (TickSecondTimer() == 0) return 0;
   if (Boss006.entranceStep == 0) {
-    core.x += BossCameraDx();
-    if (core.x >= BossEyeX()) {
-      core.x = BossEyeX();
+    core.x += CameraMoveX();
+    if (core.x >= CameraEyeX()) {
+      core.x = CameraEyeX();
       Boss006.entranceStep = 1;
     }
   } else {
@@ -164,7 +164,7 @@ int EnterBoss006(EnemyGroup* g) {
     Boss006.radiusUnit -= 6.0f;
     HitSatellites();
   }
-  if (BossShotHit(&core) != 0) BossSe(21);
+  if (HitBossPart(&core) != 0) PlayBossSe(21);
   if (Boss006.entranceStep == 1 && Boss006.radiusUnit <= 52.0f) {
     Boss006.radiusUnit = 52.0f;
     Boss006.entranceStep = 0;
@@ -182,14 +182,15 @@ int FightBoss006(EnemyGroup* g) {
   });
   SwingLid(core);
   HitSatellites();
-  if (BossShotHit(&core) != 0 && Boss006.lidBusy == 0) {
+  if (HitBossPart(&core) != 0 && Boss006.lidBusy == 0) {
     Boss006.lidBusy = 1;
     core.hitPoints -= 1;
-    BossSe(6);
+    PlayBossSe(6);
   }
   if (core.hitPoints <= 0) {
-    BossSe(10);
-    BossKill(g, &core);
+    PlayBossSe(10);
+    KillBoss(&core, g->kind);
+    ClearBossShapes(g);
     return 2;
   }
   core.damageLook = LookFor(core.hitPoints);
@@ -199,11 +200,11 @@ int FightBoss006(EnemyGroup* g) {
 }
 
 int DefeatBoss006(EnemyGroup* g) {
-  if (DefeatByFade()) return RunDefeatFade(&Boss006.defeat, false);
-  BossDefeatWords& w = Boss006.defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&Boss006.defeat, false);
+  BossDefeat& w = Boss006.defeat;
   switch (BossDefeatStep) {
     case 0: {
-      StartBreakUp(&w, 9);
+      StartBossBreakUp(&w, 9);
       EnemyMember& core = *g->firstMember;
       core.velocityX = core.velocityY = 0;
       EachSatellite([](EnemyMember& s) {
@@ -214,27 +215,26 @@ int DefeatBoss006(EnemyGroup* g) {
         PartLanding(*m) = 0;
         PartFloorOffset(*m) = 0;
       }
-      ClearGroupShapes(g);
+      ClearBossShapes(g);
       RollRushItemCoin(g);
-      w.counter = 0;
-      BossDefeatStep = 1;
+      EndBossBreakUp(&w);
       return 2;
     }
     case 1: {
       int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallBossPiece(g, m, 30.0f, true);
+      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, 30.0f));
       if (gone >= g->memberCount) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss006(EnemyGroup* g) {
   EnemyMember& core = *g->firstMember;
-  if (BossPhase == 0 || BossPhase == 1) core.x += BossCameraDx();
-  if (RunBossPhase(g, {EnterBoss006, FightBoss006, DefeatBoss006})) ++core.frame;
+  if (BossPhase == 0 || BossPhase == 1) core.x += CameraMoveX();
+  if (DispatchBossPhase(g, {EnterBoss006, FightBoss006, DefeatBoss006})) ++core.frame;
   return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss006Assets;
+extern BossKindAssets Boss006Assets;
 
 // The module's words, for the tests.
 struct Boss006Words {
@@ -16,7 +16,7 @@ struct Boss006Words {
   int32_t lidBusy;       // 1 while the lid swings (the core cannot be damaged)
   int32_t orbitSpeed;    // Angle16 a frame
   float radiusUnit;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss006Words Boss006;
 

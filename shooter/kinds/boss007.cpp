@@ -9,7 +9,7 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobjput.h"
 
-BossAssets2 Boss007Assets;
+BossKindAssets Boss007Assets;
 Boss007Words Boss007;
 
 namespace {
@@ -56,12 +56,12 @@ void Whole(EnemyMember& core) {
   Boss007.wholeTime -= 1.0f;
   if (Boss007.wholeTime >= 0) {
     const int hit = HitEnemy(&core);
-    if (hit == 1) BossShipContact();
+    if (hit == 1) AnswerShipContact();
     if (hit >= 2 && Boss007.hitLock == 0) {
       Boss007.hitLock = 1;
       Boss007.hitLockTimer = 2;
       core.hitPoints -= ShotCost(hit);
-      if (core.hitPoints > 0) BossSe(6);
+      if (core.hitPoints > 0) PlayBossSe(6);
     }
     if (Boss007.hitLock != 0 && --Boss007.hitLockTimer <= 0) Boss007.hitLock = 0;
     return;
@@ -80,8 +80,8 @@ void Whole(EnemyMember& core) {
 
 }  // namespace
 
-void LoadBoss007() { LoadBossPack2(kKind, &Boss007Assets); }
-void UnloadBoss007() { UnloadBossPack2(&Boss007Assets); }
+void LoadBoss007() { LoadBossKind(kKind, &Boss007Assets); }
+void UnloadBoss007() { UnloadBossKind(&Boss007Assets); }
 
 int SpawnBoss007(EnemyGroup* g) {
   EnemyMember* core = AddEnemyMember(g);
@@ -170,7 +170,8 @@ int FightBoss007(EnemyGroup* g) {
       break;
   }
   if (core.hitPoints <= 0) {
-    BossKill(g, &core);
+    KillBoss(&core, g->kind);
+    ClearBossShapes(g);
     return 2;
   }
   core.damageLook = LookFor(core.hitPoints, core.damageLook);
@@ -178,23 +179,22 @@ int FightBoss007(EnemyGroup* g) {
 }
 
 int DefeatBoss007(EnemyGroup* g) {
-  if (DefeatByFade()) return RunDefeatFade(&Boss007.defeat, false);
-  BossDefeatWords& w = Boss007.defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&Boss007.defeat, false);
+  BossDefeat& w = Boss007.defeat;
   EnemyMember& core = *g->firstMember;
   switch (BossDefeatStep) {
     case 0:
-      StartBreakUp(&w, 9);
+      StartBossBreakUp(&w, 9);
       core.hitShape = 0;
       EachBlock([&](EnemyMember& b, int k) {
         void* object = BlockObject(0, k);
-        b.velocityX = ObjectCentreX(object) / 30.0f;
+        b.velocityX = CentreOf(object).x / 30.0f;
         b.velocityY = kFallSpeeds[k / 6];
-        PartFloorOffset(b) = core.y + ObjectCentreY(object);
+        PartFloorOffset(b) = core.y + CentreOf(object).y;
         PartLanding(b) = 0;
       });
       RollRushItemCoin(g);
-      w.counter = 0;
-      BossDefeatStep = 1;
+      EndBossBreakUp(&w);
       return 2;
     case 1: {
       int gone = 0;
@@ -203,19 +203,19 @@ int DefeatBoss007(EnemyGroup* g) {
         at.x = core.x + b.x;
         at.y = core.y + b.y;
         at.z = core.z + b.z;
-        gone += FallBossPiece(g, &b, 20.0f, true, &at);
+        gone += FallPiece(&b, BossFall(g), &at);
       });
       if (gone >= kBlocks) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss007(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) g->firstMember->x += BossCameraDx();
-  RunBossPhase(g, {EnterBoss007, FightBoss007, DefeatBoss007});
+  if (BossPhase == 0 || BossPhase == 1) g->firstMember->x += CameraMoveX();
+  DispatchBossPhase(g, {EnterBoss007, FightBoss007, DefeatBoss007});
   return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss007Assets;
+extern BossKindAssets Boss007Assets;
 
 struct Boss007Words {
   EnemyMember* firstBlock;
@@ -17,7 +17,7 @@ struct Boss007Words {
   int32_t step;                              // 0 scatter, 1 aim, 2 gather, 3 whole
   float cycles, cycleStep;
   int32_t hitLock, hitLockTimer;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss007Words Boss007;
 

@@ -21,7 +21,7 @@
 #include "shooter/tav/nlobjput.h"
 
 Boss008LinkTable Boss008Links;
-BossAssets2 Boss008Assets;
+BossKindAssets Boss008Assets;
 Boss008Words Boss008;
 
 namespace {
@@ -106,14 +106,14 @@ void HitHead(EnemyMember& head, bool form1) {
   Boss008.hitFlash = 0;
   Boss008.trailTouched = 0;
   const int hit = HitEnemy(&head);
-  if (hit == 1) BossShipContact();
+  if (hit == 1) AnswerShipContact();
   if (hit == -1) Boss008.trailTouched = 1;
   if (hit >= 2 && head.hitPoints > 0) {
-    BossSe(6);
+    PlayBossSe(6);
     head.hitPoints -= BossShotDamage(hit);
     Boss008.hitFlash = 1;
     if (head.hitPoints <= 0) {
-      BossSe(10);
+      PlayBossSe(10);
       if (form1) DropBoss8ItemCoin(&head);
     }
   }
@@ -179,7 +179,7 @@ int FreeRun(EnemyMember& head, bool form2) {
     return 1;
   }
   SetVelocityAlong(head, speed);
-  const float camX = BossEyeX(), targetY = BossTargetY();
+  const float camX = CameraEyeX(), targetY = BossTargetY();
   const bool touched = Boss008.trailTouched != 0;
   if (Boss008.runStep == 0) {
     FireBoss008Shots(&head, 0, Horizontal(Boss008.direction) ? -1.0f : 0.0f);
@@ -286,13 +286,13 @@ void DrawHead(EnemyMember& head) {
 
 void DrawBody(int object) {
   EnemyMember& b = *Boss008.body;
-  PutBossObject(Object(object), b.x, b.y, b.z, 1.0f);
+  PutBossObjectAt(Object(object), b.x, b.y, b.z, 1.0f);
 }
 
 }  // namespace
 
-void LoadBoss008() { LoadBossPack2(kKind, &Boss008Assets); }
-void UnloadBoss008() { UnloadBossPack2(&Boss008Assets); }
+void LoadBoss008() { LoadBossKind(kKind, &Boss008Assets); }
+void UnloadBoss008() { UnloadBossKind(&Boss008Assets); }
 
 int SpawnBoss008(EnemyGroup* g) {
   Boss008 = Boss008Words{};
@@ -374,7 +374,7 @@ int FightBoss008Form1(EnemyMember* h) {
   const float speed = kForm1Speeds[Boss008.headIndex & 3];
   float point[3];
   auto target = [&](float* tx, float* ty) {
-    *tx = BossEyeX() + point[0];
+    *tx = CameraEyeX() + point[0];
     *ty = point[1] - 14.0f;
   };
   switch (Boss008.legState) {
@@ -459,14 +459,14 @@ void RetractBoss008Trail(EnemyMember* head) {
 
 int MoveBoss008(EnemyGroup* g) {
   if ((BossPhase == 1 || Boss008Links.rushApproachStep() >= 3) && CameraHold == 0) {
-    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->x += BossCameraDx();
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->x += CameraMoveX();
     Boss008TrailPiece& p = TrailPiece(Boss008TrailRecord.count);
     if (p.active != 0) {
       if (p.end[0] - p.start[0] >= 1200.0f) p.start[0] += 4096.0f;
       else if (p.end[0] - p.start[0] <= -1200.0f) p.start[0] -= 4096.0f;
     }
   }
-  RunBossPhase(g, {EnterBoss008, FightBoss008, DefeatBoss008});
+  DispatchBossPhase(g, {EnterBoss008, FightBoss008, DefeatBoss008});
   return 0;
 }
 

@@ -25,7 +25,7 @@
 PLATFORM_LINK_TABLE(Boss008LinkTable, BOSS008_LINKS);
 extern Boss008LinkTable Boss008Links;
 
-extern BossAssets2 Boss008Assets;
+extern BossKindAssets Boss008Assets;
 
 // Object numbers of the model block.
 enum Boss008Object {

@@ -182,28 +182,28 @@ void DrawBoss008Defeat() {
   void* const* o = Boss008Assets.objects;
   switch (E().step) {
     case 2:
-      PutBossObject(o[kB0], b.x, b.y, b.z, E().alphaA);
-      PutBossObject(o[kB1], b.x, b.y, b.z, E().alphaA);
-      PutBossObject(o[kB4], b.x, b.y, b.z, E().alphaB);
+      PutBossObjectAt(o[kB0], b.x, b.y, b.z, E().alphaA);
+      PutBossObjectAt(o[kB1], b.x, b.y, b.z, E().alphaA);
+      PutBossObjectAt(o[kB4], b.x, b.y, b.z, E().alphaB);
       break;
     case 3:
-      PutBossObject(o[kB4], b.x, b.y, b.z, 1.0f);
-      PutBossObject(o[kB2], b.x, b.y, b.z, 1.0f);
-      if (E().showGlow != 0) PutBossObject(o[kE0], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(o[kB4], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(o[kB2], b.x, b.y, b.z, 1.0f);
+      if (E().showGlow != 0) PutBossObjectAt(o[kE0], b.x, b.y, b.z, 1.0f);
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaG);
       break;
     case 4:
       // The whole screen in the end screen's colour, the final form fading out over it.
       nlSceneClear(kEndColour, kEndColour, kEndColour);
-      PutBossObject(o[kB4], b.x, b.y, b.z, E().alphaD);
-      PutBossObject(o[kB2], b.x, b.y, b.z, E().alphaD);
-      if (E().showGlow != 0) PutBossObject(o[kE0], b.x, b.y, b.z, E().alphaD);
+      PutBossObjectAt(o[kB4], b.x, b.y, b.z, E().alphaD);
+      PutBossObjectAt(o[kB2], b.x, b.y, b.z, E().alphaD);
+      if (E().showGlow != 0) PutBossObjectAt(o[kE0], b.x, b.y, b.z, E().alphaD);
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaD);
       break;
     default:
-      PutBossObject(o[kB0], b.x, b.y, b.z, 1.0f);
-      PutBossObject(o[kB1], b.x, b.y, b.z, 1.0f);
-      PutBossObject(o[kB2], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(o[kB0], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(o[kB1], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(o[kB2], b.x, b.y, b.z, 1.0f);
       break;
   }
 }

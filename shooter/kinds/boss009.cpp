@@ -13,7 +13,7 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobjput.h"
 
-BossAssets2 Boss009Assets;
+BossKindAssets Boss009Assets;
 Boss009Words Boss009;
 
 namespace {
@@ -79,7 +79,7 @@ int LookOfMain(int hp) { return hp >= 33 ? 0 : hp >= 25 ? 1 : hp >= 17 ? 2 : hp 
 
 void Fire(int kind) {
   SpawnShot(&Main(), kind);
-  BossSe(16);
+  PlayBossSe(16);
 }
 
 void MoveArms() {
@@ -158,11 +158,11 @@ void TowerFight() {
       continue;
     }
     const int hit = HitEnemy(W().arms[i].head);
-    if (hit == 1) BossShipContact();
+    if (hit == 1) AnswerShipContact();
     bool shot = hit >= 2;
     for (EnemyMember* l : W().arms[i].links) shot = HitEnemy(l) >= 2 || shot;
     if (shot) {
-      BossSe(21);
+      PlayBossSe(21);
       blocked = true;
     }
   }
@@ -170,17 +170,17 @@ void TowerFight() {
     EnemyMember& unit = *W().units[i];
     EnemyMember& shield = *W().shields[i];
     shield.y = unit.y;
-    if (BossTouchesShip(shield)) BossShipContact();
+    if (BossTouchesShip(shield)) AnswerShipContact();
     const int hit = HitEnemy(&unit);
-    if (hit == 1) BossShipContact();
+    if (hit == 1) AnswerShipContact();
     if (hit >= 2 && !blocked) {
       if (unit.hitPoints > 0) {
-        BossSe(6);
+        PlayBossSe(6);
         unit.hitPoints -= BossShotDamage(hit);
         if (unit.hitPoints <= 0) {
           unit.hitPoints = 0;
           W().fireLoss += 0.2f;
-          BossSe(10);
+          PlayBossSe(10);
           EachArmPart(i, [](EnemyMember& m) {
             const float at[3] = {m.x, m.y, m.z};
             AddEffect(at, 1);
@@ -188,12 +188,12 @@ void TowerFight() {
           W().alive[i] = 0;
         }
       } else {
-        BossSe(21);
+        PlayBossSe(21);
       }
     }
     unit.damageLook = LookOfUnit(unit.hitPoints);
   }
-  if (BossShotHit(&Main()) != 0) BossSe(21);
+  if (HitBossPart(&Main()) != 0) PlayBossSe(21);
   MoveArms();
   MainBodyDocked();
   Advance();
@@ -253,7 +253,7 @@ int MainBodyAlone(EnemyGroup* g) {
   } else {
     main.speed = W().advanceSpeed;
     AimAtPlayer(&main);
-    main.x += main.velocityX < 0 ? main.velocityX - BossCameraDx() : main.velocityX;
+    main.x += main.velocityX < 0 ? main.velocityX - CameraMoveX() : main.velocityX;
     main.y += main.velocityY;
     if (W().frames % 10 == 0) W().advanceSpeed += 0.001f;
   }
@@ -264,10 +264,10 @@ int MainBodyAlone(EnemyGroup* g) {
   } else {
     --FireCountdown(main);
   }
-  const int hit = BossShotHit(&main);
+  const int hit = HitBossPart(&main);
   if (hit != 0) {
     main.hitPoints -= BossShotDamage(hit);
-    BossSe(6);
+    PlayBossSe(6);
   }
   main.damageLook = LookOfMain(main.hitPoints);
   if (main.hitPoints > 0) return 1;
@@ -278,14 +278,15 @@ int MainBodyAlone(EnemyGroup* g) {
     p->y = main.y;
     p->z = main.z;
   }
-  BossKill(g, &main);
+  KillBoss(&main, g->kind);
+    ClearBossShapes(g);
   return 2;
 }
 
 }  // namespace
 
-void LoadBoss009() { LoadBossPack2(kKind, &Boss009Assets); }
-void UnloadBoss009() { UnloadBossPack2(&Boss009Assets); }
+void LoadBoss009() { LoadBossKind(kKind, &Boss009Assets); }
+void UnloadBoss009() { UnloadBossKind(&Boss009Assets); }
 
 int LaunchBoss009Arm() {
   const int i = ee::Rand() % 4;
@@ -343,7 +344,7 @@ int EnterBoss009(EnemyGroup*) {
     const int start = kUnitStart[i];
     const float to = UnitY(i);
     const int r = Descend(*W().units[i], start, to);
-    if (r == 2) BossSe(31);
+    if (r == 2) PlayBossSe(31);
     unitsIn += r != 0;
     Descend(*W().sides[i], start, to);
     EachArmPart(i, [&](EnemyMember& m) { Descend(m, start, to); });
@@ -398,46 +399,40 @@ int DefeatBoss009(EnemyGroup* g) {
     }
     return 2;
   }
-  if (DefeatByFade()) return RunDefeatFade(&W().defeat, true);
-  BossDefeatWords& w = W().defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+  BossDefeat& w = W().defeat;
   switch (BossDefeatStep) {
     case 0:
-      StartBreakUp(&w, 7);
+      StartBossBreakUp(&w, 7);
       if (W().frames % 5 == 0 && W().broken < kBoss009Pieces) Row(*W().pieces[W().broken++]) = 1;
       if (W().broken == kBoss009Pieces) {
         for (int k = 0; k < kBoss009Pieces; ++k) {
           EnemyMember& p = *W().pieces[k];
           void* object = Boss009Assets.objects[kBoss009Pieces + k];
-          p.velocityX = ObjectCentreX(object) / 30.0f;
-          p.velocityY = ObjectCentreY(object) / 30.0f;
-          PartFloorOffset(p) = ObjectCentreY(object);
+          p.velocityX = CentreOf(object).x / 30.0f;
+          p.velocityY = CentreOf(object).y / 30.0f;
+          PartFloorOffset(p) = CentreOf(object).y;
           PartLanding(p) = 0;
         }
-        w.counter = 0;
-        w.firstFall = 1;
-        BossDefeatStep = 1;
+        EndBossBreakUp(&w);
       }
       return 2;
     case 1: {
-      if (w.firstFall != 0) {
-        BossSe(8);
-        RollRushItemCoin(g);
-        w.firstFall = 0;
-      }
+      StartBossFall(&w, g->firstMember, g->kind);
       int gone = 0;
-      for (EnemyMember* p : W().pieces) gone += FallBossPiece(g, p, 20.0f, true);
+      for (EnemyMember* p : W().pieces) gone += FallPiece(p, BossFall(g, 20.0f));
       if (gone >= kBoss009Pieces) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss009(EnemyGroup* g) {
   if (BossPhase == 0 || BossPhase == 1)
-    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->x += BossCameraDx();
-  if (RunBossPhase(g, {EnterBoss009, FightBoss009, DefeatBoss009})) ++W().frames;
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->x += CameraMoveX();
+  if (DispatchBossPhase(g, {EnterBoss009, FightBoss009, DefeatBoss009})) ++W().frames;
   return 0;
 }
 
@@ -445,22 +440,22 @@ int DrawBoss009(EnemyGroup*) {
   void* const* o = Boss009Assets.objects;
   EnemyMember& main = Main();
   if (SceneState == 5) {
-    PutBossObject(o[kMainBodyObject], main.x, main.y + 45.0f, main.z, 1.0f);
-    PutBossObject(o[kF0], main.x, main.y + 45.0f, main.z, 1.0f);
+    PutBossObjectAt(o[kMainBodyObject], main.x, main.y + 45.0f, main.z, 1.0f);
+    PutBossObjectAt(o[kF0], main.x, main.y + 45.0f, main.z, 1.0f);
     for (int i = 0; i < kBoss009Units; ++i) {
       const float y = main.y - 87.0f * float(i);
-      PutBossObject(o[kUnitObject], main.x, y, main.z, 1.0f);
-      PutBossObject(o[kHeadObject], main.x + 40.0f, y, main.z, 1.0f);
-      PutBossObject(o[kHeadObject], main.x - 40.0f, y, main.z, 1.0f);
+      PutBossObjectAt(o[kUnitObject], main.x, y, main.z, 1.0f);
+      PutBossObjectAt(o[kHeadObject], main.x + 40.0f, y, main.z, 1.0f);
+      PutBossObjectAt(o[kHeadObject], main.x - 40.0f, y, main.z, 1.0f);
     }
     return 0;
   }
   if (BossPhase == 2) {
     for (int k = 0; k < kBoss009Pieces; ++k) {
       EnemyMember& p = *W().pieces[k];
-      PutBossObject(o[Row(p) * kBoss009Pieces + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(o[Row(p) * kBoss009Pieces + k], p.x, p.y, p.z, PartAlpha(p));
     }
-    if (BossDefeatStep == 0) PutBossObject(o[(W().frames & 1) != 0 ? kF1 : kF2], main.x, main.y, main.z, 1.0f);
+    if (BossDefeatStep == 0) PutBossObjectAt(o[(W().frames & 1) != 0 ? kF1 : kF2], main.x, main.y, main.z, 1.0f);
     return 0;
   }
   nlMatPush(nullptr);
@@ -472,12 +467,12 @@ int DrawBoss009(EnemyGroup*) {
   for (int i = 0; i < kBoss009Units; ++i) {
     EnemyMember& unit = *W().units[i];
     if (unit.hitPoints < 0) continue;
-    PutBossObject(o[kUnitObject + (unit.damageLook > 3 ? 3 : unit.damageLook)], unit.x, unit.y, unit.z, 1.0f);
-    PutBossObject(o[kF2], unit.x, unit.y, unit.z, 1.0f);
-    PutBossObject(o[kHeadObject], W().sides[i]->x, W().sides[i]->y, W().sides[i]->z, 1.0f);
+    PutBossObjectAt(o[kUnitObject + (unit.damageLook > 3 ? 3 : unit.damageLook)], unit.x, unit.y, unit.z, 1.0f);
+    PutBossObjectAt(o[kF2], unit.x, unit.y, unit.z, 1.0f);
+    PutBossObjectAt(o[kHeadObject], W().sides[i]->x, W().sides[i]->y, W().sides[i]->z, 1.0f);
     if (unit.hitPoints > 0)
       EachArmPart(i, [&](EnemyMember& m) {
-        PutBossObject(o[&m == W().arms[i].head ? kHeadObject : kLinkObject], m.x, m.y, m.z, 1.0f);
+        PutBossObjectAt(o[&m == W().arms[i].head ? kHeadObject : kLinkObject], m.x, m.y, m.z, 1.0f);
       });
   }
   return 0;

@@ -8,7 +8,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss009Assets;
+extern BossKindAssets Boss009Assets;
 
 constexpr int kBoss009Pieces = 19;
 constexpr int kBoss009Units = 4;
@@ -36,7 +36,7 @@ struct Boss009Words {
   int32_t shakeState, shakeCounter;
   int32_t waited;          // the entrance's first second is over
   int32_t extraTurnDone, broken;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss009Words Boss009;
 

@@ -13,7 +13,7 @@
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobjput.h"
 
-BossAssets2 Boss010Assets;
+BossKindAssets Boss010Assets;
 Boss010Words Boss010;
 const int32_t Boss010FanSizes[8] = {0, 2, 2, 4, 4, 8, 8, 16};
 
@@ -94,13 +94,13 @@ void MoveLoose(EnemyGroup* g) {
       m->x += m->velocityX;
       m->y += m->velocityY;
       const int hit = HitEnemy(m);
-      if (hit == 1) BossShipContact();
+      if (hit == 1) AnswerShipContact();
       if (--Counter(*m) <= 0) {
         const float at[3] = {m->x, m->y, m->z};
         AddEffect(at, 0);
         const int n = Boss010FanSizes[DestroyedArms() & 7];
         const int s = (ee::Rand() % 10) * 4096;
-        for (int i = 0; i < n; ++i) AddLoose(g, kFragment, m->x, m->y, s + i * 0x10000 / n, 2.0f, BossCameraDx());
+        for (int i = 0; i < n; ++i) AddLoose(g, kFragment, m->x, m->y, s + i * 0x10000 / n, 2.0f, CameraMoveX());
         FreeEnemyMember(g, m);
       } else if (hit >= 2) {
         FreeEnemyMember(g, m);
@@ -108,7 +108,7 @@ void MoveLoose(EnemyGroup* g) {
     } else if (Type(*m) == kFragment) {
       m->x += m->velocityX;
       m->y += m->velocityY;
-      if (BossTouchesShip(*m)) BossShipContact();
+      if (BossTouchesShip(*m)) AnswerShipContact();
       if (IsOnScreen(m) == 0) FreeEnemyMember(g, m);
     }
     m = next;
@@ -143,8 +143,8 @@ void DrawArm(const EnemyMember& arm, const EnemyMember& at, int pump, float alph
 
 }  // namespace
 
-void LoadBoss010() { LoadBossPack2(kKind, &Boss010Assets); }
-void UnloadBoss010() { UnloadBossPack2(&Boss010Assets); }
+void LoadBoss010() { LoadBossKind(kKind, &Boss010Assets); }
+void UnloadBoss010() { UnloadBossKind(&Boss010Assets); }
 
 int SpawnBoss010(EnemyGroup* g) {
   W() = Boss010Words{};
@@ -182,10 +182,10 @@ int SpawnBoss010(EnemyGroup* g) {
 int EnterBoss010(EnemyGroup*) {
   EnemyMember& core = Core();
   for (EnemyMember* r : W().rings)
-    if (HitAsCopy(*r, kRingShape) >= 2) BossSe(21);
+    if (HitAsCopy(*r, kRingShape) >= 2) PlayBossSe(21);
   for (EnemyMember* a : W().arms)
-    if (HitAsCopy(*a, kArmShape) >= 2) BossSe(21);
-  if (HitEnemy(&core) >= 2) BossSe(21);
+    if (HitAsCopy(*a, kArmShape) >= 2) PlayBossSe(21);
+  if (HitEnemy(&core) >= 2) PlayBossSe(21);
   if (W().waited == 0) {
     if (TickSecondTimer() == 0) return 0;
     W().waited = 1;
@@ -246,7 +246,7 @@ int FightBoss010(EnemyGroup* g) {
     ++Counter(*r);
     AtCore(*r);
     if (HitEnemy(r) >= 2) {
-      BossSe(21);
+      PlayBossSe(21);
       absorbed = true;
     }
   }
@@ -259,9 +259,9 @@ int FightBoss010(EnemyGroup* g) {
       if (resting) {
         Pump(arm) = (Pump(arm) + 1) % 20;
         if (Pump(arm) == 10 && j % 2 == W().activeSet) {
-          BossSe(32);
+          PlayBossSe(32);
           const int a = Turn(arm) + kPodTurn;
-          AddLoose(g, kSeed, core.x + kPod * nlCos(a), core.y + kPod * nlSin(a), a, 2.5f, BossCameraDx());
+          AddLoose(g, kSeed, core.x + kPod * nlCos(a), core.y + kPod * nlSin(a), a, 2.5f, CameraMoveX());
         }
       }
     } else if (!resting && Pump(arm) != 4) {
@@ -269,17 +269,17 @@ int FightBoss010(EnemyGroup* g) {
     }
     if (arm.hitPoints > 0 && j % 2 == W().activeSet) {
       const int hit = HitEnemy(&arm);
-      if (hit == 1) BossShipContact();
+      if (hit == 1) AnswerShipContact();
       if (hit >= 2 && !absorbed) {
         arm.hitPoints -= BossShotDamage(hit);
-        BossSe(6);
+        PlayBossSe(6);
         if (arm.hitPoints <= 0) {
           arm.hitPoints = 0;
           arm.hitShape = 0;
           const int a = Turn(arm) + kPodTurn;
           const float at[3] = {core.x + kPod * nlCos(a), core.y + kPod * nlSin(a), core.z};
           AddEffect(at, 1);
-          BossSe(10);
+          PlayBossSe(10);
         }
       }
     }
@@ -299,45 +299,39 @@ int FightBoss010(EnemyGroup* g) {
 }
 
 int DefeatBoss010(EnemyGroup* g) {
-  if (DefeatByFade()) return RunDefeatFade(&W().defeat, true);
-  BossDefeatWords& w = W().defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+  BossDefeat& w = W().defeat;
   void* const* o = Boss010Assets.objects;
   switch (BossDefeatStep) {
     case 0:
-      StartBreakUp(&w, 7);
+      StartBossBreakUp(&w, 7);
       if (W().frames % 5 == 0 && W().broken < kBoss010Pieces) Row(*W().pieces[W().broken++]) = 1;
       if (W().broken < kBoss010Pieces) return 2;
       for (int k = 0; k < kBoss010Pieces; ++k) {
         EnemyMember& p = *W().pieces[k];
-        p.velocityX = ObjectCentreX(o[kBoss010Pieces + k]) / 30.0f;
-        p.velocityY = ObjectCentreY(o[kBoss010Pieces + k]) / 30.0f;
-        PartFloorOffset(p) = ObjectCentreY(o[kBoss010Pieces + k]);
+        p.velocityX = CentreOf(o[kBoss010Pieces + k]).x / 30.0f;
+        p.velocityY = CentreOf(o[kBoss010Pieces + k]).y / 30.0f;
+        PartFloorOffset(p) = CentreOf(o[kBoss010Pieces + k]).y;
       }
       for (int i = 0; i < kBoss010Rings; ++i) {
         static const int kSmall[4] = {kRingObject, kRingObject + 1, kSeedObject, kFragmentObject};
         EnemyMember& r = *W().rings[i];
-        r.velocityX = ObjectCentreX(o[kSmall[i]]) / 30.0f;
-        r.velocityY = ObjectCentreY(o[kSmall[i]]) / 30.0f;
-        PartFloorOffset(r) = ObjectCentreY(o[kSmall[i]]);
+        r.velocityX = CentreOf(o[kSmall[i]]).x / 30.0f;
+        r.velocityY = CentreOf(o[kSmall[i]]).y / 30.0f;
+        PartFloorOffset(r) = CentreOf(o[kSmall[i]]).y;
       }
       for (EnemyMember* a : W().arms) {
         const int angle = Turn(*a) + kPodTurn;
         a->velocityX = nlCos(angle);
         a->velocityY = nlSin(angle);
-        PartFloorOffset(*a) = ObjectCentreY(o[kArmObjects + 1]);
+        PartFloorOffset(*a) = CentreOf(o[kArmObjects + 1]).y;
         FlyOut(*a) = 0;
       }
       for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      w.counter = 0;
-      w.firstFall = 1;
-      BossDefeatStep = 1;
+      EndBossBreakUp(&w);
       return 2;
     case 1: {
-      if (w.firstFall != 0) {
-        BossSe(8);
-        RollRushItemCoin(g);
-        w.firstFall = 0;
-      }
+      StartBossFall(&w, g->firstMember, g->kind);
       int gone = 0;
       for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
         if (Type(*m) == kArm && FlyOut(*m) < 12.0f) {
@@ -347,19 +341,19 @@ int DefeatBoss010(EnemyGroup* g) {
           FlyOut(*m) += 0.96f;
           continue;
         }
-        gone += FallBossPiece(g, m, 20.0f, true);
+        gone += FallPiece(m, BossFall(g, 20.0f));
       }
       if (gone >= 21) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss010(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += BossCameraDx();
-  if (RunBossPhase(g, {EnterBoss010, FightBoss010, DefeatBoss010})) ++W().frames;
+  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
+  if (DispatchBossPhase(g, {EnterBoss010, FightBoss010, DefeatBoss010})) ++W().frames;
   return 0;
 }
 
@@ -376,12 +370,12 @@ int DrawBoss010(EnemyGroup* g) {
     for (EnemyMember* a : W().arms) DrawArm(*a, *a, 4, PartAlpha(*a));
     return 0;
   }
-  PutBossObject(o[kStem], core.x, core.y, core.z, 1.0f);
+  PutBossObjectAt(o[kStem], core.x, core.y, core.z, 1.0f);
   for (int k = 0; k < kBoss010Pieces; ++k) PutTurned(o[k], core, Turn(core), 0, 0, 1.0f);
   for (int i = 0; i < kBoss010Rings; ++i) PutTurned(o[kRingObject + i % 2], core, Turn(*W().rings[i]), 0, 0, 1.0f);
   for (EnemyMember* a : W().arms) DrawArm(*a, core, Pump(*a), 1.0f);
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next)
     if (Type(*m) == kSeed || Type(*m) == kFragment)
-      PutBossObject(o[Type(*m) == kSeed ? kSeedObject : kFragmentObject], m->x, m->y, m->z, 1.0f);
+      PutBossObjectAt(o[Type(*m) == kSeed ? kSeedObject : kFragmentObject], m->x, m->y, m->z, 1.0f);
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss010Assets;
+extern BossKindAssets Boss010Assets;
 
 constexpr int kBoss010Pieces = 17;
 constexpr int kBoss010Rings = 4;
@@ -25,7 +25,7 @@ struct Boss010Words {
   int32_t entranceStep;
   int32_t waited;
   int32_t broken;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss010Words Boss010;
 

@@ -14,7 +14,7 @@
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlview.h"
 
-BossAssets2 Boss011Assets;
+BossKindAssets Boss011Assets;
 Boss011Words Boss011;
 const Boss011Ring Boss011Rings[7] = {
     {36, 500, 51, 1}, {30, 395, 68, 0}, {20, 290, 85, 1}, {12, 185, 102, 0},
@@ -104,8 +104,8 @@ void* BodyObject(int row, int k) { return Boss011Assets.objects[row * kBodyRow +
 
 }  // namespace
 
-void LoadBoss011() { LoadBossPack2(kKind, &Boss011Assets); }
-void UnloadBoss011() { UnloadBossPack2(&Boss011Assets); }
+void LoadBoss011() { LoadBossKind(kKind, &Boss011Assets); }
+void UnloadBoss011() { UnloadBossKind(&Boss011Assets); }
 
 int SpawnBoss011(EnemyGroup* g) {
   W() = Boss011Words{};
@@ -161,7 +161,7 @@ int EnterBoss011(EnemyGroup* g) {
   for (EnemyMember* p : W().pieces) p->x = core.x, p->y = core.y;
   EachOrbiter(g, [](EnemyMember& m) {
     Place(m);
-    if (HitEnemy(&m) >= 2) BossSe(21);
+    if (HitEnemy(&m) >= 2) PlayBossSe(21);
   });
   if (core.x <= BossTargetX() + 264.0f) {
     core.x = BossTargetX() + 264.0f;
@@ -186,21 +186,21 @@ int FightBoss011(EnemyGroup* g) {
     m.angle = (m.angle + (CounterClockwise(m) != 0 ? Speed(m) : -Speed(m))) & 0xffff;
     const int hit = HitEnemy(&m);
     if (hit >= 2) {
-      BossSe(21);
+      PlayBossSe(21);
       blocked = true;
     } else if (hit == 1 && ObjectKind(m) == 1) {
-      BossShipContact();
+      AnswerShipContact();
     }
   });
   const int hit = HitEnemy(&core);
-  if (hit == 1) BossShipContact();
+  if (hit == 1) AnswerShipContact();
   if (hit >= 2 && !blocked && core.hitPoints > 0) {
     core.hitPoints -= BossShotDamage(hit);
-    BossSe(6);
+    PlayBossSe(6);
     if (core.hitPoints <= 0) {
       core.hitPoints = 0;
       core.hitShape = 0;
-      BossSe(10);
+      PlayBossSe(10);
     }
   }
   core.damageLook = LookOfCore(core.hitPoints);
@@ -211,7 +211,7 @@ int FightBoss011(EnemyGroup* g) {
     });
   if (core.hitPoints > 0) return 1;
   for (EnemyMember* p : W().pieces) p->x = core.x, p->y = core.y, p->z = core.z;
-  ClearGroupShapes(g);
+  ClearBossShapes(g);
   const float at[3] = {core.x, core.y, core.z};
   AddEffect(at, 2);
   AddScore(g->kind);
@@ -219,11 +219,11 @@ int FightBoss011(EnemyGroup* g) {
 }
 
 int DefeatBoss011(EnemyGroup* g) {
-  if (DefeatByFade()) return RunDefeatFade(&W().defeat, true);
-  BossDefeatWords& w = W().defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+  BossDefeat& w = W().defeat;
   switch (BossDefeatStep) {
     case 0: {
-      StartBreakUp(&w, 7);
+      StartBossBreakUp(&w, 7);
       if (W().frames % 5 == 0 && W().marked < kBodyRow) {
         int i = 0;
         for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next, ++i)
@@ -238,9 +238,9 @@ int DefeatBoss011(EnemyGroup* g) {
       }
       for (int k = 0; k < kBoss011Pieces; ++k) {
         EnemyMember& p = *W().pieces[k];
-        p.velocityX = ObjectCentreX(BodyObject(1, k)) / 30.0f;
-        p.velocityY = ObjectCentreY(BodyObject(1, k)) / 30.0f;
-        PartFloorOffset(p) = ObjectCentreY(BodyObject(1, k));
+        p.velocityX = CentreOf(BodyObject(1, k)).x / 30.0f;
+        p.velocityY = CentreOf(BodyObject(1, k)).y / 30.0f;
+        PartFloorOffset(p) = CentreOf(BodyObject(1, k)).y;
       }
       EachOrbiter(g, [](EnemyMember& m) {
         m.velocityX = -(Radius(m) * nlCos(m.angle)) / 80.0f;
@@ -248,30 +248,24 @@ int DefeatBoss011(EnemyGroup* g) {
         PartFloorOffset(m) = PartFloorOffset(*W().pieces[1]);
       });
       for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      w.counter = 0;
-      w.firstFall = 1;
-      BossDefeatStep = 1;
+      EndBossBreakUp(&w);
       return 2;
     }
     case 1: {
-      if (w.firstFall != 0) {
-        BossSe(8);
-        RollRushItemCoin(g);
-        w.firstFall = 0;
-      }
+      StartBossFall(&w, g->firstMember, g->kind);
       int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallBossPiece(g, m, 20.0f, !IsOrbiter(*m));
+      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, kBossFloor, !IsOrbiter(*m)));
       if (gone >= g->memberCount) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss011(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += BossCameraDx();
-  if (RunBossPhase(g, {EnterBoss011, FightBoss011, DefeatBoss011}) && W().frames < 100000) ++W().frames;
+  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
+  if (DispatchBossPhase(g, {EnterBoss011, FightBoss011, DefeatBoss011}) && W().frames < 100000) ++W().frames;
   return 0;
 }
 
@@ -282,17 +276,17 @@ int DrawBoss011(EnemyGroup* g) {
   if (BossPhase == 2 && !gallery) {
     for (int k = 0; k < kBoss011Pieces; ++k) {
       EnemyMember& p = *W().pieces[k];
-      PutBossObject(BodyObject(Marked(p) != 0 ? 6 : 5, k), p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(BodyObject(Marked(p) != 0 ? 6 : 5, k), p.x, p.y, p.z, PartAlpha(p));
     }
     EachOrbiter(g, [&](EnemyMember& m) {
-      if (m.work3 != 6) PutBossObject(o[ObjectKind(m) == 1 ? kSpoke : kBall], m.x, m.y, m.z, PartAlpha(m));
+      if (m.work3 != 6) PutBossObjectAt(o[ObjectKind(m) == 1 ? kSpoke : kBall], m.x, m.y, m.z, PartAlpha(m));
     });
-    if (BossDefeatStep == 0) PutBossObject(o[kCentre + (W().frames & 1)], core.x, core.y, core.z, 1.0f);
+    if (BossDefeatStep == 0) PutBossObjectAt(o[kCentre + (W().frames & 1)], core.x, core.y, core.z, 1.0f);
     return 0;
   }
   const int look = core.damageLook > 5 ? 5 : core.damageLook;
-  for (int k = 0; k < kBodyRow; ++k) PutBossObject(BodyObject(look, k), core.x, core.y, core.z, 1.0f);
-  PutBossObject(o[kCentre], core.x, core.y, core.z, 1.0f);
+  for (int k = 0; k < kBodyRow; ++k) PutBossObjectAt(BodyObject(look, k), core.x, core.y, core.z, 1.0f);
+  PutBossObjectAt(o[kCentre], core.x, core.y, core.z, 1.0f);
   EachOrbiter(g, [&](EnemyMember& m) {
     if (m.work3 == 6) return;  // ring 6 is an invisible shield
     void* object = o[ObjectKind(m) == 1 ? kSpoke : kBall];

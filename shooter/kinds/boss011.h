@@ -8,7 +8,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss011Assets;
+extern BossKindAssets Boss011Assets;
 
 constexpr int kBoss011Pieces = 14;
 constexpr int kBoss011Orbiters = 129;
@@ -20,7 +20,7 @@ struct Boss011Words {
   int32_t cycleState, cycleTimer;
   int32_t started;                      // the entrance's first frame is over
   int32_t marked;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss011Words Boss011;
 

@@ -11,7 +11,7 @@
 #include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobjput.h"
 
-BossAssets2 Boss012Assets;
+BossKindAssets Boss012Assets;
 Boss012Words Boss012;
 const int32_t Boss012SwingStart[4] = {0x3555, 0x4aab, 0xb555, 0xcaab};
 const int32_t Boss012SwingUpper[4] = {0x3555, 0x7555, 0xb555, 0xf555};
@@ -66,7 +66,7 @@ void MoveTowards(float* v, float to, float step) {
 void Volleys() {
   if (W().hover % 9 == 0) {
     for (int i = 0; i < kVolleyShots; ++i) SpawnShot(&Core(), 31);
-    if (W().hover <= -27) BossSe(35);
+    if (W().hover <= -27) PlayBossSe(35);
   }
   --W().hover;
 }
@@ -93,7 +93,7 @@ void Jump() {
       core.velocityY -= 0.55f;
       if (core.y <= kLowY) {
         core.y = kLowY;
-        BossSe(34);
+        PlayBossSe(34);
         W().jumpStep = 2;
       }
       break;
@@ -152,8 +152,8 @@ void DrawBody() {
 
 }  // namespace
 
-void LoadBoss012() { LoadBossPack2(kKind, &Boss012Assets); }
-void UnloadBoss012() { UnloadBossPack2(&Boss012Assets); }
+void LoadBoss012() { LoadBossKind(kKind, &Boss012Assets); }
+void UnloadBoss012() { UnloadBossKind(&Boss012Assets); }
 
 int SpawnBoss012(EnemyGroup* g) {
   W() = Boss012Words{};
@@ -243,11 +243,11 @@ int FightBoss012(EnemyGroup* g) {
   }
   PlaceSatellites();
   for (EnemyMember* s : W().satellites)
-    if (BossShotHit(s) != 0) BossSe(21);
-  const int hit = BossShotHit(&core);
+    if (HitBossPart(s) != 0) PlayBossSe(21);
+  const int hit = HitBossPart(&core);
   if (hit != 0) {
     core.hitPoints -= BossShotDamage(hit);
-    BossSe(6);
+    PlayBossSe(6);
   }
   PiecesAtCore();
   if (core.hitPoints > 0) {
@@ -255,18 +255,19 @@ int FightBoss012(EnemyGroup* g) {
     return 1;
   }
   core.hitPoints = 0;
-  BossSe(10);
-  BossKill(g, &core);
+  PlayBossSe(10);
+  KillBoss(&core, g->kind);
+    ClearBossShapes(g);
   return 2;
 }
 
 int DefeatBoss012(EnemyGroup* g) {
-  if (DefeatByFade()) return RunDefeatFade(&W().defeat, true);
-  BossDefeatWords& w = W().defeat;
+  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+  BossDefeat& w = W().defeat;
   void* const* o = Boss012Assets.objects;
   switch (BossDefeatStep) {
     case 0:
-      StartBreakUp(&w, 7);
+      StartBossBreakUp(&w, 7);
       if (W().frames % 5 == 0 && W().broken < kBoss012Body) {
         const int k = W().broken++;
         Row(*W().body[k]) = 1;
@@ -275,15 +276,15 @@ int DefeatBoss012(EnemyGroup* g) {
       if (W().broken < kBoss012Body) return 2;
       for (int k = 0; k < kBoss012Body; ++k) {
         void* object = o[kBodyPieces + kBoss012Body + k];
-        W().body[k]->velocityX = ObjectCentreX(object) / 30.0f;
-        W().body[k]->velocityY = ObjectCentreY(object) / 30.0f;
-        PartFloorOffset(*W().body[k]) = ObjectCentreY(object);
+        W().body[k]->velocityX = CentreOf(object).x / 30.0f;
+        W().body[k]->velocityY = CentreOf(object).y / 30.0f;
+        PartFloorOffset(*W().body[k]) = CentreOf(object).y;
       }
       for (int k = 0; k < kBoss012Shell; ++k) {
         void* object = o[kShellPieces + kBoss012Shell + k];
-        W().shell[k]->velocityX = ObjectCentreX(object) / 30.0f;
-        W().shell[k]->velocityY = ObjectCentreY(object) / 30.0f;
-        PartFloorOffset(*W().shell[k]) = ObjectCentreY(object);
+        W().shell[k]->velocityX = CentreOf(object).x / 30.0f;
+        W().shell[k]->velocityY = CentreOf(object).y / 30.0f;
+        PartFloorOffset(*W().shell[k]) = CentreOf(object).y;
       }
       for (EnemyMember* s : W().satellites) {
         s->velocityX = 100.0f * nlCos(s->angle) / 80.0f;
@@ -291,29 +292,23 @@ int DefeatBoss012(EnemyGroup* g) {
         PartFloorOffset(*s) = 20.0f;
       }
       for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      w.counter = 0;
-      w.firstFall = 1;
-      BossDefeatStep = 1;
+      EndBossBreakUp(&w);
       return 2;
     case 1: {
-      if (w.firstFall != 0) {
-        BossSe(8);
-        RollRushItemCoin(g);
-        w.firstFall = 0;
-      }
+      StartBossFall(&w, g->firstMember, g->kind);
       int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallBossPiece(g, m, 20.0f, true);
+      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, 20.0f));
       if (gone >= g->memberCount - 1) BossDefeatStep = 2;
       return 2;
     }
     default:
-      return RunClosingCount(&w);
+      return RunBossClosingCount(&w);
   }
 }
 
 int MoveBoss012(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += BossCameraDx();
-  if (RunBossPhase(g, {EnterBoss012, FightBoss012, DefeatBoss012})) ++W().frames;
+  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
+  if (DispatchBossPhase(g, {EnterBoss012, FightBoss012, DefeatBoss012})) ++W().frames;
   return 0;
 }
 
@@ -324,7 +319,7 @@ int DrawBoss012(EnemyGroup*) {
     DrawBody();
     for (int i = 0; i < kBoss012Satellites; ++i) {
       Swing(&W().galleryAngles[i], &W().gallerySpeeds[i], i);
-      PutBossObject(o[kSatellite], core.x + 100.0f * nlCos(W().galleryAngles[i]),
+      PutBossObjectAt(o[kSatellite], core.x + 100.0f * nlCos(W().galleryAngles[i]),
                     core.y + 100.0f * nlSin(W().galleryAngles[i]), core.z, 1.0f);
     }
     return 0;
@@ -332,15 +327,15 @@ int DrawBoss012(EnemyGroup*) {
   if (BossPhase == 2) {
     for (int k = 0; k < kBoss012Body; ++k) {
       EnemyMember& p = *W().body[k];
-      PutBossObject(o[kBodyPieces + Row(p) * kBoss012Body + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(o[kBodyPieces + Row(p) * kBoss012Body + k], p.x, p.y, p.z, PartAlpha(p));
     }
     for (int k = 0; k < kBoss012Shell; ++k) {
       EnemyMember& p = *W().shell[k];
-      PutBossObject(o[kShellPieces + Row(p) * kBoss012Shell + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(o[kShellPieces + Row(p) * kBoss012Shell + k], p.x, p.y, p.z, PartAlpha(p));
     }
   } else {
     DrawBody();
   }
-  for (EnemyMember* s : W().satellites) PutBossObject(o[kSatellite], s->x, s->y, s->z, PartAlpha(*s));
+  for (EnemyMember* s : W().satellites) PutBossObjectAt(o[kSatellite], s->x, s->y, s->z, PartAlpha(*s));
   return 0;
 }

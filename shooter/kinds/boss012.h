@@ -8,7 +8,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/kinds/boss_common2.h"
 
-extern BossAssets2 Boss012Assets;
+extern BossKindAssets Boss012Assets;
 
 constexpr int kBoss012Body = 24;
 constexpr int kBoss012Shell = 15;
@@ -29,7 +29,7 @@ struct Boss012Words {
   int32_t frames;
   int32_t galleryAngles[kBoss012Satellites], gallerySpeeds[kBoss012Satellites];
   int32_t broken;
-  BossDefeatWords defeat;
+  BossDefeat defeat;
 };
 extern Boss012Words Boss012;
 

@@ -5,10 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shooter/data/boss_resources2.h"
-#include "tools/image/image_writer.h"
-#include "tools/mkdisc/pack_layout.h"
-#include "tools/mkdisc/shooter_packs.h"
+#include "shooter/data/boss_resources.h"
+#include "tools/mkdisc/boss_packs.h"
 #include "tools/tav/tav_writer.h"
 
 namespace mkdisc {
@@ -22,27 +20,8 @@ constexpr Rgb kGrey{0x60, 0x60, 0x68};
 
 Rgb Darker(Rgb c) { return {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2)}; }
 
-// A model whose header centre (the bounding sphere's) is `centre`: pieces modelled in place
-// tell the defeat where they lie.
-std::vector<uint8_t> InPlace(const Mesh& m, Vec3 centre) {
-  tavw::Object o = m.Object();
-  o.centre[0] = centre.x;
-  o.centre[1] = centre.y;
-  o.centre[2] = centre.z;
-  return tavw::WriteObject(o);
-}
-
-std::vector<uint8_t> BoxModel(Vec3 centre, Vec3 half, Rgb colour) {
-  Mesh m;
-  m.Box(centre, half, colour);
-  return InPlace(m, centre);
-}
-
-std::vector<uint8_t> BallModel(Vec3 centre, float r, Rgb colour) {
-  Mesh m;
-  m.Sphere(centre, {r, r, r}, 4, 6, colour);
-  return InPlace(m, centre);
-}
+std::vector<uint8_t> BoxModel(Vec3 centre, Vec3 half, Rgb colour) { return BossBox(centre, half, colour); }
+std::vector<uint8_t> BallModel(Vec3 centre, float r, Rgb colour) { return BossBall(centre, r, colour); }
 
 Vec3 Around(float radius, float turn, float z = 0) {
   return {radius * std::cos(turn * kTurn), radius * std::sin(turn * kTurn), z};
@@ -51,12 +30,7 @@ Vec3 Around(float radius, float turn, float z = 0) {
 // BOSS006: five eye bodies, the lid, the satellite and the boss-rush satellite.
 std::vector<std::vector<uint8_t>> Boss006() {
   std::vector<std::vector<uint8_t>> out;
-  for (int look = 0; look < 5; ++look) {
-    Mesh m;
-    m.Sphere({0, 0, 0}, {40, 40, 30}, 5, 8, Boss2Colour(40, look));
-    m.Box({-30, 0, -10}, {8, 8, 8}, kWhite);  // the pupil
-    out.push_back(m.Bytes());
-  }
+  for (int look = 0; look < 5; ++look) out.push_back(BallModel({0, 0, 0}, 40, Boss2Colour(40, look)));
   out.push_back(BoxModel({0, 24, -24}, {44, 18, 4}, kGrey));  // lid
   out.push_back(BallModel({0, 0, 0}, 14, Boss2Colour(40, 0)));
   out.push_back(BoxModel({0, 0, 0}, {12, 12, 12}, kWhite));
@@ -98,9 +72,7 @@ std::vector<std::vector<uint8_t>> Boss008() {
     m.Triangle({18, 0, -15}, {30, -open, -15}, {30, open, -15}, kHurt);
     out.push_back(m.Bytes());
   }
-  Mesh ring;
-  ring.Cylinder({0, 0, 0}, 2, 90, 6, 12, {0xf8, 0xf8, 0x80});
-  out.push_back(ring.Bytes());                                         // E0
+  out.push_back(BallModel({0, 0, 8}, 90, {0xf8, 0xf8, 0x80}));         // E0
   out.push_back(BallModel({0, 0, 0}, 60, {0xf8, 0xf8, 0xc0}));         // E1
   return out;
 }
@@ -135,9 +107,7 @@ std::vector<std::vector<uint8_t>> Boss010() {
       const Rgb c = Boss2Colour(44, 0);
       out.push_back(BoxModel(at, row == 0 ? Vec3{10, 10, 10} : Vec3{7, 7, 7}, row == 0 ? c : Darker(c)));
     }
-  Mesh stem;
-  stem.Cylinder({0, -80, 10}, 1, 8, 60, 6, {0x40, 0xa0, 0x40});
-  out.push_back(stem.Bytes());
+  out.push_back(BoxModel({0, -80, 10}, {6, 60, 6}, {0x40, 0xa0, 0x40}));  // the stem
   const float dir = 67.5f / 360.0f;
   for (int look = 0; look < 5; ++look) {
     const float reach = look == 4 ? 0.5f : 1.0f;
@@ -145,12 +115,11 @@ std::vector<std::vector<uint8_t>> Boss010() {
     out.push_back(BoxModel(Around(55 * reach, dir), {10, 10, 10}, c));
     out.push_back(BallModel(Around(88 * reach, dir), 16, c));
   }
-  for (int ring = 0; ring < 2; ++ring) {
+  for (int ring = 0; ring < 2; ++ring) {  // two bars across the body
     Mesh m;
-    for (int k = 0; k < 8; ++k) {
-      const Vec3 at = Around(ring == 0 ? 60 : 45, float(k) / 8.0f);
-      m.Box(at, {6, 6, 6}, ring == 0 ? kGrey : kWhite);
-    }
+    const float r = ring == 0 ? 60.0f : 45.0f;
+    m.Box({r, 0, -6}, {6, 6, 6}, ring == 0 ? kGrey : kWhite);
+    m.Box({-r, 0, -6}, {6, 6, 6}, ring == 0 ? kGrey : kWhite);
     out.push_back(m.Bytes());
   }
   out.push_back(BallModel({0, 0, 0}, 8, {0xc0, 0xf0, 0x40}));
@@ -207,18 +176,6 @@ std::vector<std::vector<uint8_t>> BossModels(int kind) {
   }
 }
 
-std::vector<tavw::Image> BossPictures(const BossPackResource& res) {
-  std::vector<tavw::Image> out;
-  const Rgb c = Boss2Colour(res.kind, 0);
-  const uint32_t ground = 0xff000000u | uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r;
-  for (int i = 0; i < res.textureRows; ++i) {
-    tavw::Image im = imagefile::BlankPicture(res.textureList[i], ground);
-    imagefile::FillRect(im, 0, 0, 16, 1, 0xff404040u);
-    out.push_back(im);
-  }
-  return out;
-}
-
 }  // namespace
 
 Rgb Boss2Colour(int kind, int look) {
@@ -230,24 +187,12 @@ Rgb Boss2Colour(int kind, int look) {
 }
 
 std::vector<uint8_t> Boss2PackFile(int kind) {
-  const BossPackResource* res = BossPack2Resource(kind);
-  if (res == nullptr) throw std::logic_error("kind " + std::to_string(kind) + " is not a boss of BOSS006-BOSS012");
-  std::vector<std::vector<uint8_t>> models = BossModels(kind);
-  if (int(models.size()) != res->objectCount)
-    throw std::logic_error(std::string(res->names[0]) + ": model count does not match the offset table");
-  std::vector<Piece> pieces;
-  for (int i = 0; i < res->objectCount; ++i) pieces.push_back({res->objectOffsets[i], std::move(models[size_t(i)])});
-  std::vector<std::vector<uint8_t>> contents = {LayOutBlock(res->entries[0].size, pieces, res->names[0]),
-                                                TexturePackForTable(res->textureList, BossPictures(*res), 0x1000)};
-  return PackForDirectory(res->entries, res->names, kBossPack2Entries, contents, res->names[1]);
+  if (kind < 40 || kind > 46) throw std::logic_error("kind " + std::to_string(kind) + " is not a boss of BOSS006-BOSS012");
+  return BossPackFromObjects(*BossKindResource(kind), BossModels(kind));
 }
 
 void AddBoss2Packs(DiscTree* tree) {
-  for (int kind = kBossPack2First; kind <= kBossPack2Last; ++kind) {
-    char path[40];
-    std::snprintf(path, sizeof path, "TELVO\\BOSUBE\\BOSS%03d.BIN", kind - 34);
-    tree->Add(path, Boss2PackFile(kind));
-  }
+  for (int kind = 40; kind <= 46; ++kind) tree->Add(BossPackPath(kind), Boss2PackFile(kind));
 }
 
 }  // namespace mkdisc

@@ -1,8 +1,8 @@
-// The packs of the bosses BOSS006-BOSS012 on the sample disc, laid out by the directories of
-// shooter/data/boss_resources2: every model the boss's module reads, each a shape of the size
-// the boss is fought at (damage looks in colours that turn from the boss's own towards red,
-// broken pieces darker than whole ones, pieces modelled in place with their centre in the
-// object header), and a texture pack matching the boss's texture list.
+// The packs of the bosses BOSS006-BOSS012 on the sample disc, laid out by their directories
+// (shooter/data boss_resources) with the boss packs' writer (boss_packs.h): every model the
+// boss's module reads, each a shape of the size the boss is fought at (damage looks in colours
+// that turn from the boss's own towards red, broken pieces darker than whole ones, pieces
+// modelled in place with their centre in the object header).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/boss_packs.h"
 #include "tools/mkdisc/boss_packs2.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
@@ -25,6 +26,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddKindPacks(tree);
   AddShooterCommonAssets(tree);
   AddShooterTitle(tree);
+  AddBossPacks(tree);
   AddBoss2Packs(tree);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using kindtest::BossTest;
+using bosstest::Boss2Test;
 
 TEST(Boss008Arena, PathsHaveTheirLengthsAndOnlyStraightLegs) {
   const int lengths[] = {75, 94, 95, 77};
@@ -80,10 +80,10 @@ TEST(Boss008Trail, ACornerGoesAtOnceAStraightPieceSixCellsAFrame) {
   EXPECT_EQ(Boss008TrailRecord.count, -1);
 }
 
-class Boss008Fight : public BossTest {
+class Boss008Fight : public Boss2Test {
  protected:
   void SetUp() override {
-    BossTest::SetUp();
+    Boss2Test::SetUp();
     BossRushActive = 1;
     StageIndex = 7;
     Ship.x = -2000;

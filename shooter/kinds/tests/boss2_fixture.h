@@ -1,6 +1,6 @@
-// For the tests of the bosses BOSS006-BOSS012: the kinds' fixture with the bosses' routines in
-// the framework's tables, their sounds recorded, the boss rush's hand-over counted, and helpers
-// that fight a boss frame by frame and keep a log of its phases and hit points.
+// For the tests of the bosses BOSS006-BOSS012: the bosses' fixture with the stage loop's slots
+// filled (a defeat may end the stage), and helpers that fight a boss frame by frame, keep a log
+// of its phases and hit points, find where a shot hits a part and run a defeat to its end.
 #pragma once
 
 #include <string>
@@ -11,50 +11,34 @@
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/kinds/boss008.h"
-#include "shooter/kinds/boss_routines2.h"
+#include "shooter/kinds/boss_frame.h"
+#include "shooter/kinds/tests/boss_fixture.h"
 #include "shooter/kinds/kind_words.h"
 #include "shooter/kinds/tests/kind_fixture.h"
 
-namespace kindtest {
+namespace bosstest {
 
-inline int& RushHandOvers() {
-  static int n = 0;
-  return n;
-}
-
-class BossTest : public KindTest {
+class Boss2Test : public BossTest {
  protected:
   void SetUp() override {
-    KindTest::SetUp();
+    BossTest::SetUp();
     EffectHead = EffectTail = nullptr;  // the heap was emptied under them
     EffectCount = 0;
     PopupHead = PopupTail = nullptr;
     PopupCount = 0;
     ShowerStep = 0;
-    InstallBoss2Routines();
-    Boss2Links.playSe = RecordSe;
-    Boss2Links.rushBossDefeated = [] {
-      ++RushHandOvers();
+    BossKindLinks.rushBossDefeated = [] {
+      ++RushEnds();
       FreeAllEnemyGroups();
     };
     FillEmptyLinks(Boss008Links);
     FillEmptyLinks(StageLoopLinks);  // the end of a stage reaches the stage loop's slots
-    RushHandOvers() = 0;
-    BossPhase = 0;
-    BossDefeatStep = 0;
-    BossRushActive = 0;
-    PauseState = 0;
     StageIndex = 0;
     GameState = kBossFight;
     Ship.barrier = 0;
     log.clear();
   }
 
-  // The boss group (the last group created).
-  EnemyGroup* SpawnBoss(int kind) {
-    CreateEnemyGroup(kind);
-    return EnemyGroupTail;
-  }
   // A player shot of kind 0 resting on the member (one frame; the frame clears the shots).
   static void ShootAt(const EnemyMember* m) { ShotAt(0, m->x, m->y); }
 
@@ -107,7 +91,7 @@ class BossTest : public KindTest {
   }
   static int CountSounds(int number) {
     int n = 0;
-    for (int s : Sounds()) n += s == number;
+    for (int s : kindtest::Sounds()) n += s == number;
     return n;
   }
 
@@ -133,4 +117,4 @@ class BossTest : public KindTest {
   int lastPhase = -1, lastHitPoints = -2;
 };
 
-}  // namespace kindtest
+}  // namespace bosstest

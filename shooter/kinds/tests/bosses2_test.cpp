@@ -18,18 +18,12 @@
 
 namespace {
 
-using kindtest::BossTest;
+using bosstest::Boss2Test;
 
-class Bosses2 : public BossTest {
+class Bosses2 : public Boss2Test {
  protected:
   void SetUp() override {
-    BossTest::SetUp();
-    Ship.x = -2000;  // out of the bosses' way unless a test puts it there
-  }
-  static int EnemyShotsOfKind(int kind) {
-    int n = 0;
-    for (ShotNode* s = EnemyShots.head; s != nullptr; s = s->next) n += s->kind == kind;
-    return n;
+    Boss2Test::SetUp();
   }
   static float Distance(const EnemyMember* a, const EnemyMember* b) {
     return std::hypot(a->x - b->x, a->y - b->y);
@@ -372,7 +366,7 @@ TEST_P(BossDefeats, TheBossRushHandsOverWithoutCoins) {
   const DefeatSeen d = RunDefeat();
   EXPECT_EQ(d.coins, 0);
   EXPECT_EQ(d.pausedAt, -1);
-  EXPECT_EQ(kindtest::RushHandOvers(), 1);
+  EXPECT_EQ(bosstest::RushEnds(), 1);
   EXPECT_EQ(GameState, kBossFight) << "left alone in the rush";
   EXPECT_EQ(EnemyGroupCount, 0);
 }
