@@ -233,8 +233,7 @@ int DefeatBoss006(EnemyGroup* g) {
 
 int MoveBoss006(EnemyGroup* g) {
   EnemyMember& core = *g->firstMember;
-  if (BossPhase == 0 || BossPhase == 1) core.x += CameraMoveX();
-  if (DispatchBossPhase(g, {EnterBoss006, FightBoss006, DefeatBoss006})) ++core.frame;
+  if (MoveLeadAndDispatch(g, &core, {EnterBoss006, FightBoss006, DefeatBoss006})) ++core.frame;
   return 0;
 }
 

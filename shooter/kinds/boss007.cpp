@@ -214,8 +214,7 @@ int DefeatBoss007(EnemyGroup* g) {
 }
 
 int MoveBoss007(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) g->firstMember->x += CameraMoveX();
-  DispatchBossPhase(g, {EnterBoss007, FightBoss007, DefeatBoss007});
+  MoveLeadAndDispatch(g, g->firstMember, {EnterBoss007, FightBoss007, DefeatBoss007});
   return 0;
 }
 

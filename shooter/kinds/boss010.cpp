@@ -352,8 +352,7 @@ int DefeatBoss010(EnemyGroup* g) {
 }
 
 int MoveBoss010(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
-  if (DispatchBossPhase(g, {EnterBoss010, FightBoss010, DefeatBoss010})) ++W().frames;
+  if (MoveLeadAndDispatch(g, &Core(), {EnterBoss010, FightBoss010, DefeatBoss010})) ++W().frames;
   return 0;
 }
 

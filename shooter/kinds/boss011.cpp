@@ -264,8 +264,7 @@ int DefeatBoss011(EnemyGroup* g) {
 }
 
 int MoveBoss011(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
-  if (DispatchBossPhase(g, {EnterBoss011, FightBoss011, DefeatBoss011}) && W().frames < 100000) ++W().frames;
+  if (MoveLeadAndDispatch(g, &Core(), {EnterBoss011, FightBoss011, DefeatBoss011}) && W().frames < 100000) ++W().frames;
   return 0;
 }
 

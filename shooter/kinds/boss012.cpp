@@ -307,8 +307,7 @@ int DefeatBoss012(EnemyGroup* g) {
 }
 
 int MoveBoss012(EnemyGroup* g) {
-  if (BossPhase == 0 || BossPhase == 1) Core().x += CameraMoveX();
-  if (DispatchBossPhase(g, {EnterBoss012, FightBoss012, DefeatBoss012})) ++W().frames;
+  if (MoveLeadAndDispatch(g, &Core(), {EnterBoss012, FightBoss012, DefeatBoss012})) ++W().frames;
   return 0;
 }
 

@@ -43,6 +43,11 @@ bool FallPiece(EnemyMember* piece, const BossFallRule& rule, EnemyMember* coinAt
   return FallBossPiece(piece, PartFloorOffset(*piece), rule, coinAt);
 }
 
+bool MoveLeadAndDispatch(EnemyGroup* group, EnemyMember* lead, const BossPhaseRoutines& routines) {
+  if (BossPhase == 0 || BossPhase == 1) lead->x += CameraMoveX();
+  return DispatchBossPhase(group, routines);
+}
+
 void PutBossObjectAt(void* object, float x, float y, float z, float alpha) {
   if (object == nullptr) return;
   nlMatPush(nullptr);

@@ -34,5 +34,9 @@ void RollRushItemCoin(EnemyGroup* group);
 BossFallRule BossFall(const EnemyGroup* group, float floor = kBossFloor, bool coin = true);
 // One falling piece by the frame's rule with the piece's own floor offset.
 bool FallPiece(EnemyMember* piece, const BossFallRule& rule, EnemyMember* coinAt = nullptr);
+// The move frame of a boss whose lead part alone keeps its place on the screen: in the entrance
+// and the fight the lead's x follows the camera, then the phase routine runs. False when the
+// defeat has just ended (the group may be gone).
+bool MoveLeadAndDispatch(EnemyGroup* group, EnemyMember* lead, const BossPhaseRoutines& routines);
 // The object at (x, y, z) with `alpha`; a missing object draws nothing.
 void PutBossObjectAt(void* object, float x, float y, float z, float alpha = 1.0f);

@@ -62,6 +62,8 @@ TEST_F(Bosses2, Boss006SatellitesConvergeThenTwelveAcceptedHitsEndTheFight) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) EXPECT_EQ(m->hitShape, 0);
   EXPECT_EQ(core->damageLook, 4) << "the look of 1 hit point stays";
   EXPECT_EQ(log.back(), "frame " + std::to_string(frame) + ": phase 2 hp 0");
+  EXPECT_TRUE(Logged("BOSS006: phase 0 -> 1"));
+  EXPECT_TRUE(Logged("BOSS006: phase 1 -> 2"));
 }
 
 TEST_F(Bosses2, Boss006ShotsOnTheSatellitesOnlySound) {
@@ -347,6 +349,8 @@ TEST_P(BossDefeats, ArcadeBreaksUpShowersCoinsAndEndsTheStage) {
   EXPECT_EQ(StageIndex, 1);
   EXPECT_EQ(PauseState, 0);
   EXPECT_EQ(BossDefeatStep, 0);
+  const int n = GetParam().kind - 34;
+  EXPECT_TRUE(Logged((n < 10 ? "BOSS00" : "BOSS0") + std::to_string(n) + ": phase 2 -> 0"));
 }
 
 TEST_P(BossDefeats, NormalPlayOnlyFadesToTheStageClear) {
