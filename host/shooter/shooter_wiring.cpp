@@ -189,7 +189,7 @@ void UnloadStageKind(int kind) {
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
-// The stage-clear sequence's slots: the path objects are built; the built-in models of the game assets and the boss kinds' models are not yet.
+// The stage-clear sequence's slots: the path objects and the boss kinds' models are built; the built-in models of the game assets are not yet.
 void WireStageClear() {
   StageClearLinks.playSe = PlaySe;
   StageClearLinks.resumeAllMotions = ResumeAllMotions;
@@ -198,9 +198,10 @@ void WireStageClear() {
   StageClearLinks.drawClearObjects = DrawClearObjects;
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
   PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
-  PLATFORM_LINK_NOT_BUILT(StageClearLinks, bossModel);
+  StageClearLinks.bossModel = BossClearModel;
 }
 
+// The boss rush's slots: the bosses' texture reload and the final boss's fade.
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;

@@ -40,7 +40,16 @@ EnemyMember* g_box;
 
 EnemyMember* Lead() { return g_pieces[0]; }
 
-int ShakeStep() { return static_cast<int>(float(kShakeYaw * 9) / (float(FrameRate) * 0.5f)); }
+StepRecord ShakeStart() { return {0, kShakeYaw, HalfSecondStep(kShakeYaw * 9)}; }
+// After the first minute the shake never comes back to rest: it swings on from its fourth leg.
+void ShakeArrived(BossSwing* s) {
+  if (Lead()->frame >= 60 * FrameRate && s->legsDone == 4) s->legsDone = 0;
+}
+void ShakeNext(BossSwing* s) {
+  s->yaw.target = s->legsDone == 4 ? 0 : s->legsDone % 2 == 0 ? kShakeYaw : -kShakeYaw;
+  s->yaw.step = -s->yaw.step;
+}
+const BossSwingRule kShake = {kLegsPerShake, ShakeStart, ShakeArrived, ShakeNext};
 
 int MouthLook(int hp) {
   if (hp >= 17) return 0;
@@ -140,32 +149,7 @@ void Shake(EnemyMember* lead) {
   Boss001State& s = Boss001;
   if (lead->tick == 0 || lead->tick == 151) s.swingGate = 0;
   if (!BossShakePlay() || s.swingGate != 0) return;
-  switch (s.swingState) {
-    case 0:
-      s.legsDone = 0;
-      s.swing = {0, kShakeYaw, ShakeStep()};
-      s.swingState = 1;
-      break;
-    case 1:
-      if (StepValueToTarget(&s.swing) != 0) {
-        s.swingState = 2;
-        ++s.legsDone;
-        if (lead->frame >= 60 * FrameRate && s.legsDone == 4) s.legsDone = 0;
-      }
-      break;
-    case 2:
-      if (s.legsDone == kLegsPerShake) {
-        s.swingState = 0;
-        s.swingGate = 1;
-        break;
-      }
-      s.swing.target = s.legsDone == 4 ? 0 : s.legsDone % 2 == 0 ? kShakeYaw : -kShakeYaw;
-      s.swing.step = -s.swing.step;
-      s.swingState = 1;
-      break;
-    default:
-      break;
-  }
+  if (RunBossSwing(&s.swing, kShake)) s.swingGate = 1;
 }
 
 const BossPhaseRoutines kPhases = {EnterBoss001, FightBoss001, DefeatBoss001};
@@ -209,7 +193,7 @@ int SpawnBoss001(EnemyGroup* g) {
   g_box = AddBoss001Part(g);
   PartAlpha(*g_box) = 1.0f;
   Boss001 = Boss001State{};
-  Boss001.swing = {0, kShakeYaw, ShakeStep()};
+  Boss001.swing.yaw = ShakeStart();
   Boss001.swingGate = 1;
   Boss001.driftStep = 273;
   Boss001.driftAmplitude = 0.25f;
@@ -288,55 +272,33 @@ int FightBoss001(EnemyGroup* g) {
   return 1;
 }
 
-int DefeatBoss001(EnemyGroup* g) {
+namespace {
+
+void BreakUp001(EnemyGroup*) {
   Boss001State& s = Boss001;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, true);
-  EnemyMember* lead = Lead();
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      if (lead->frame % 5 != 0) break;
-      EnemyMember* next = nullptr;
-      for (EnemyMember* m : g_pieces)
-        if (m->state == 0) {
-          next = m;
-          break;
-        }
-      if (next != nullptr) {
-        next->state = 1;
-        break;
-      }
-      for (int i = 0; i < kBoss001Pieces; ++i) {
-        float cx, cy;
-        ObjectCentre(Boss001Assets.objects[kBoss001Loose + i], &cx, &cy);
-        g_pieces[i]->velocityX = cx / 30.0f;
-        g_pieces[i]->velocityY = cy / 30.0f;
-        s.floorOffsets[i] = cy;
-        PartPieceIndex(*g_pieces[i]) = i;
-      }
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 0;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        const float offset = m == g_mouth ? 0.0f : s.floorOffsets[PartPieceIndex(*m)];
-        gone += FallBossPiece(m, offset, rule);
-      }
-      if (gone >= g->memberCount) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
-  }
-  return 2;
+  if (Lead()->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss001Pieces)) return;
+  ThrowPieces(g_pieces, &Boss001Assets.objects[kBoss001Loose], kBoss001Pieces, s.floorOffsets);
+  EndBossBreakUp(&s.defeat);
 }
+
+// Every member falls; the mouth, which has no piece of its own, with floor offset 0.
+bool Fall001(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 0;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    const float offset = m == g_mouth ? 0.0f : Boss001.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss001Pieces)];
+    gone += FallBossPiece(m, offset, rule);
+  }
+  return gone >= g->memberCount;
+}
+
+const BossDefeatSteps kDefeat = {true, BreakUp001, Fall001, 0};
+
+}  // namespace
+
+int DefeatBoss001(EnemyGroup* g) { return RunBossDefeat(g, &Boss001.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 
@@ -391,39 +353,29 @@ void DrawMouth(int look, int yaw) {
   nlMatPop(1);
 }
 
-void PutAtMember(const EnemyMember* m, void* object, float alpha) {
-  PushAtMember(m);
-  PutBossObject(object, alpha);
-  nlMatPop(1);
-}
-
 }  // namespace
 
 int DrawBoss001(EnemyGroup*) {
   if (Lead() == nullptr) return 0;
-  const int yaw = Boss001.swing.current;
+  const int yaw = Boss001.swing.yaw.current;
   if (BossInGallery() || BossPhase == 1) {
     PutPiecesAtLead(yaw);
     DrawMouth(g_mouth->damageLook, yaw);
     return 0;
   }
   if (BossPhase == 0) {
-    for (int i = 0; i < kBoss001Pieces; ++i) PutAtMember(g_pieces[i], Boss001Assets.objects[kBoss001Loose + i], 1.0f);
+    for (int i = 0; i < kBoss001Pieces; ++i) PutBossObjectAtMember(g_pieces[i], Boss001Assets.objects[kBoss001Loose + i], 1.0f);
     return 0;
   }
   if (BossPhase != 2) return 0;
   for (int i = 0; i < kBoss001Pieces; ++i) {
     EnemyMember* m = g_pieces[i];
     const int set = m->state == 0 ? kBoss001Joined : kBoss001Loose;
-    PutAtMember(m, Boss001Assets.objects[set + i], PartAlpha(*m));
+    PutBossObjectAtMember(m, Boss001Assets.objects[set + i], PartAlpha(*m));
   }
   if (g_pieces[kBoss001Pieces - 1]->state == 0) DrawMouth(7, 0);
   if (BossDefeatStep == 0)
-    PutAtMember(Lead(), Boss001Assets.objects[(Lead()->frame & 1) == 0 ? kBoss001CoreA : kBoss001CoreB], 1.0f);
+    PutBossObjectAtMember(Lead(), Boss001Assets.objects[(Lead()->frame & 1) == 0 ? kBoss001CoreA : kBoss001CoreB], 1.0f);
   return 0;
 }
 
-void* Boss001ClearObject(int row) {
-  if (row < 0 || row >= kBoss001ClearCount) return nullptr;
-  return Boss001Assets.objects[kBoss001ClearObjects + row];
-}

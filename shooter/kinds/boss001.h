@@ -32,14 +32,10 @@ EnemyMember* AddBoss001Part(EnemyGroup* group);
 int EnterBoss001(EnemyGroup* group);
 int FightBoss001(EnemyGroup* group);
 int DefeatBoss001(EnemyGroup* group);
-// The stage-clear scene's objects of stage index 0 (row 0-58), null outside them.
-void* Boss001ClearObject(int row);
 
 // Module state read by the tests.
 struct Boss001State {
-  StepRecord swing;      // the yaw of the figure, its target and step
-  int32_t legsDone;
-  int32_t swingState;    // 0 start, 1 swinging, 2 leg done
+  BossSwing swing;       // the yaw of the figure
   int32_t swingGate;     // 1 closed
   int32_t driftAngle;
   int32_t driftStep;

@@ -26,11 +26,18 @@ constexpr int kLegs = 11;
 constexpr int kClassNone = -1, kClassPiece = 0, kClassInner = 1;
 
 EnemyMember* g_core;
+EnemyMember* g_pieces[kBoss002Pieces];
 
 int32_t& DrawClass(EnemyMember& m) { return m.work; }
 float& Radius(EnemyMember& m) { return m.accelX; }
 
-int SwingStep() { return static_cast<int>(65536.0f / (float(FrameRate) * 0.5f)); }
+StepRecord SwingStart() { return {0, kSwingYaw, HalfSecondStep(65536)}; }
+// Once the counter has reached 3900 the figure shakes without end.
+void SwingArrived(BossSwing* s) {
+  if (g_core->frame >= 3900 && s->legsDone == 10) s->legsDone = 0;
+}
+void SwingNext(BossSwing* s) { NextShakeLeg(s, kSwingYaw, -65536); }  // the last leg: one turn
+const BossSwingRule kSwing = {kLegs, SwingStart, SwingArrived, SwingNext};
 
 EnemyMember* FirstInner(const EnemyGroup* g) {
   EnemyMember* m = g->firstMember;
@@ -54,36 +61,7 @@ int OuterLook(int hp) {
 void Swing() {
   Boss002State& s = Boss002;
   if (!BossShakePlay() || s.swingGate != 0) return;
-  switch (s.swingState) {
-    case 0:
-      s.legsDone = 0;
-      s.swing = {0, kSwingYaw, SwingStep()};
-      s.swingState = 1;
-      break;
-    case 1:
-      if (StepValueToTarget(&s.swing) != 0) {
-        s.swingState = 2;
-        ++s.legsDone;
-        if (g_core->frame >= 3900 && s.legsDone == 10) s.legsDone = 0;
-      }
-      break;
-    case 2:
-      if (s.legsDone == kLegs) {
-        s.swingState = 0;
-        s.swingGate = 1;
-        break;
-      }
-      if (s.legsDone < 10) {
-        s.swing.target = s.legsDone % 2 == 0 ? kSwingYaw : -kSwingYaw;
-        s.swing.step = -s.swing.step;
-      } else {
-        s.swing.target = -65536;  // the last leg turns the figure once round
-      }
-      s.swingState = 1;
-      break;
-    default:
-      break;
-  }
+  if (RunBossSwing(&s.swing, kSwing)) s.swingGate = 1;
 }
 
 void Burst() {
@@ -107,6 +85,7 @@ void LoadBoss002() { LoadBossKind(kBoss002Kind, &Boss002Assets); }
 void UnloadBoss002() {
   UnloadBossKind(&Boss002Assets);
   g_core = nullptr;
+  for (EnemyMember*& m : g_pieces) m = nullptr;
 }
 
 EnemyMember* AddBoss002Part(EnemyGroup* group) { return AddBossPart(group); }
@@ -121,6 +100,7 @@ int SpawnBoss002(EnemyGroup* g) {
     PartPieceIndex(*m) = i;
     DrawClass(*m) = kClassPiece;
     PartAlpha(*m) = 1.0f;
+    g_pieces[i] = m;
   }
   g_core = AddBoss002Part(g);
   g_core->x = x0;
@@ -149,7 +129,7 @@ int SpawnBoss002(EnemyGroup* g) {
   OrbitBoss002PartA(g);
   OrbitBoss002PartB(g);
   Boss002 = Boss002State{};
-  Boss002.swing = {0, kSwingYaw, SwingStep()};
+  Boss002.swing.yaw = SwingStart();
   Boss002.swingGate = 1;
   StartSecondTimer();
   return 0;
@@ -275,81 +255,60 @@ int FightBoss002(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss002(EnemyGroup* g) {
+namespace {
+
+void BreakUp002(EnemyGroup* g) {
   Boss002State& s = Boss002;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, true);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      ClearBossShapes(g);
-      if (g_core->frame % 5 != 0) break;
-      EnemyMember* m = g->firstMember;
-      for (int i = 0; i < kBoss002Pieces && m != nullptr; ++i, m = m->next)
-        if (m->state == 0) {
-          m->state = 1;
-          return 2;
-        }
-      EnemyMember* piece0 = g->firstMember;
-      m = g->firstMember;
-      for (int i = 0; i < kBoss002Pieces && m != nullptr; ++i, m = m->next) {
-        float cx, cy;
-        ObjectCentre(Boss002Assets.objects[kBoss002Loose + i], &cx, &cy);
-        m->x = g_core->x;
-        m->y = g_core->y;
-        m->velocityX = cx / 30.0f;
-        m->velocityY = cy / 30.0f;
-        s.pieceOffsets[i] = cy;
-        DrawClass(*m) = kClassPiece;
-      }
-      float icx, icy;
-      ObjectCentre(Boss002Assets.objects[kBoss002Inner], &icx, &icy);
-      m = FirstInner(g);
-      for (int k = 0; k < kBoss002RingParts && m != nullptr; ++k, m = m->next) {
-        m->velocityX = m->x > piece0->x ? 3.0f : m->x < piece0->x ? -3.0f : 0.0f;
-        m->velocityY = 1.0f + float(ee::Rand() % 3);
-        s.innerOffsets[k] = icy;
-        PartPieceIndex(*m) = k;
-        DrawClass(*m) = kClassInner;
-      }
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 1;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        const int c = DrawClass(*m);
-        const int i = PartPieceIndex(*m);
-        rule.coin = c != kClassNone;
-        const float offset = c == kClassPiece ? s.pieceOffsets[ClampRow(i, kBoss002Pieces)]
-                             : c == kClassInner ? s.innerOffsets[ClampRow(i, kBoss002RingParts)]
-                                                : 0.0f;
-        gone += FallBossPiece(m, offset, rule);
-      }
-      if (gone >= g->memberCount - 1) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
+  ClearBossShapes(g);
+  if (g_core->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss002Pieces)) return;
+  for (EnemyMember* m : g_pieces) {
+    m->x = g_core->x;
+    m->y = g_core->y;
+    DrawClass(*m) = kClassPiece;
   }
-  return 2;
+  ThrowPieces(g_pieces, &Boss002Assets.objects[kBoss002Loose], kBoss002Pieces, s.pieceOffsets);
+  EnemyMember* piece0 = g_pieces[0];
+  float icx, icy;
+  ObjectCentre(Boss002Assets.objects[kBoss002Inner], &icx, &icy);
+  EnemyMember* m = FirstInner(g);
+  for (int k = 0; k < kBoss002RingParts && m != nullptr; ++k, m = m->next) {
+    m->velocityX = m->x > piece0->x ? 3.0f : m->x < piece0->x ? -3.0f : 0.0f;
+    m->velocityY = 1.0f + float(ee::Rand() % 3);
+    s.innerOffsets[k] = icy;
+    PartPieceIndex(*m) = k;
+    DrawClass(*m) = kClassInner;
+  }
+  EndBossBreakUp(&s.defeat);
 }
+
+// The pieces and the inner ring fall by their class's floor offsets; the core falls unseen and
+// is not waited for.
+bool Fall002(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 1;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    const int c = DrawClass(*m);
+    const int i = PartPieceIndex(*m);
+    rule.coin = c != kClassNone;
+    const float offset = c == kClassPiece ? Boss002.pieceOffsets[ClampRow(i, kBoss002Pieces)]
+                         : c == kClassInner ? Boss002.innerOffsets[ClampRow(i, kBoss002RingParts)]
+                                            : 0.0f;
+    gone += FallBossPiece(m, offset, rule);
+  }
+  return gone >= g->memberCount - 1;
+}
+
+const BossDefeatSteps kDefeat = {true, BreakUp002, Fall002, 0};
+
+}  // namespace
+
+int DefeatBoss002(EnemyGroup* g) { return RunBossDefeat(g, &Boss002.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 
 namespace {
-
-void PutAt(float x, float y, float z, void* object, float alpha = 1.0f) {
-  nlMatPush(nullptr);
-  nlMatTranslate(x, y, z);
-  PutBossObject(object, alpha);
-  nlMatPop(1);
-}
 
 void PutFigure(const EnemyMember* at, int yaw) {
   nlMatPush(nullptr);
@@ -370,14 +329,14 @@ void DrawGallery(EnemyGroup* g) {
   static const float kOuter[8] = {45, 0, -45, -90, -135, 180, 135, 90};
   for (float a : kInner) {
     const int t = DegreesToAngle(a);
-    PutAt(first->x - 55 + 0.75f * 80 * nlCos(t), first->y + 56 + 0.75f * 80 * nlSin(t), first->z + 5,
+    PutBossObjectAt(first->x - 55 + 0.75f * 80 * nlCos(t), first->y + 56 + 0.75f * 80 * nlSin(t), first->z + 5,
           Boss002Assets.objects[kBoss002Inner]);
   }
   const EnemyMember* m = g->lastMember;
   for (float a : kOuter) {
     if (m == nullptr || m->hitShape == kBoss002InnerShape) break;
     const int t = DegreesToAngle(a);
-    PutAt(first->x - 55 + 0.75f * 60 * nlCos(t), first->y + 23 + 0.75f * 60 * nlSin(t), first->z + 38, OuterObject(m));
+    PutBossObjectAt(first->x - 55 + 0.75f * 60 * nlCos(t), first->y + 23 + 0.75f * 60 * nlSin(t), first->z + 38, OuterObject(m));
     m = m->prev;
   }
 }
@@ -391,13 +350,13 @@ int DrawBoss002(EnemyGroup* g) {
     return 0;
   }
   if (BossPhase == 0 || BossPhase == 1) {
-    PutFigure(g_core, Boss002.swing.current);
+    PutFigure(g_core, Boss002.swing.yaw.current);
     EnemyMember* m = FirstInner(g);
     for (int k = 0; k < kBoss002RingParts && m != nullptr; ++k, m = m->next)
-      PutAt(m->x, m->y, m->z, Boss002Assets.objects[kBoss002Inner]);
+      PutBossObjectAt(m->x, m->y, m->z, Boss002Assets.objects[kBoss002Inner]);
     m = g->lastMember;
     for (int k = 0; k < kBoss002RingParts && m != nullptr && m->hitShape != kBoss002InnerShape; ++k, m = m->prev)
-      PutAt(m->x, m->y, m->z, OuterObject(m));
+      PutBossObjectAt(m->x, m->y, m->z, OuterObject(m));
     return 0;
   }
   if (BossPhase != 2 || BossDefeatStep > 1) return 0;
@@ -405,19 +364,15 @@ int DrawBoss002(EnemyGroup* g) {
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next, ++i) {
     if (DrawClass(*m) == kClassPiece) {
       const int p = ClampRow(PartPieceIndex(*m), kBoss002Pieces);
-      PutAt(m->x, m->y, m->z, Boss002Assets.objects[(m->state == 0 ? kBoss002Joined : kBoss002Loose) + p], PartAlpha(*m));
+      PutBossObjectAt(m->x, m->y, m->z, Boss002Assets.objects[(m->state == 0 ? kBoss002Joined : kBoss002Loose) + p], PartAlpha(*m));
     } else if (DrawClass(*m) == kClassInner) {
-      PutAt(m->x, m->y, m->z, Boss002Assets.objects[kBoss002Inner], PartAlpha(*m));
+      PutBossObjectAt(m->x, m->y, m->z, Boss002Assets.objects[kBoss002Inner], PartAlpha(*m));
     }
   }
   if (BossDefeatStep == 0) {
     const EnemyMember* p0 = g->firstMember;
-    PutAt(p0->x, p0->y, p0->z, Boss002Assets.objects[(g_core->frame & 1) == 0 ? kBoss002Core1 : kBoss002Core2]);
+    PutBossObjectAt(p0->x, p0->y, p0->z, Boss002Assets.objects[(g_core->frame & 1) == 0 ? kBoss002Core1 : kBoss002Core2]);
   }
   return 0;
 }
 
-void* Boss002ClearObject(int row) {
-  if (row < 0 || row >= kBoss002ClearCount) return nullptr;
-  return Boss002Assets.objects[kBoss002ClearObjects + row];
-}

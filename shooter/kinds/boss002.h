@@ -40,14 +40,11 @@ int DefeatBoss002(EnemyGroup* group);
 void OrbitBoss002PartA(EnemyGroup* group);
 void OrbitBoss002PartB(EnemyGroup* group);
 bool TestBoss002LastShape(const EnemyGroup* group);
-void* Boss002ClearObject(int row);
 
 struct Boss002State {
   int32_t entranceStep;  // 0 rise, 1 inner ring closes, 2 outer ring closes
   int32_t shapesSet;
-  StepRecord swing;
-  int32_t legsDone;
-  int32_t swingState;
+  BossSwing swing;
   int32_t swingGate;     // 1 closed
   BossDefeat defeat;
   float pieceOffsets[kBoss002Pieces];

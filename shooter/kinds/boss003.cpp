@@ -36,7 +36,27 @@ int32_t& PulseFalling(EnemyMember& m) { return m.work; }
 
 bool Copier(int i) { return i == 2 || i == 4 || i == 21 || i == 23; }
 
-int SwingStep() { return static_cast<int>(65536.0f / (float(FrameRate) * 0.5f)); }
+// One turn and a bit, then a shake that dies down: -22.5, +18.5, -18, +14, ... back to 0.
+StepRecord TurnStart() { return {0, DegreesToAngle(Boss003.amplitude) + 65536, HalfSecondStep(65536)}; }
+void TurnArrived(BossSwing* s) {
+  if (s->legsDone == 1) s->yaw.current = DegreesToAngle(Boss003.amplitude);  // the full turn folded away
+}
+void TurnNext(BossSwing* s) {
+  float& amplitude = Boss003.amplitude;
+  if (s->legsDone == 10) {
+    s->yaw.target = 0;
+    return;
+  }
+  if (s->legsDone % 2 == 1) {
+    s->yaw.target = -DegreesToAngle(amplitude);
+    amplitude -= 4.0f;
+  } else {
+    s->yaw.target = DegreesToAngle(amplitude);
+    amplitude -= 0.5f;
+  }
+  s->yaw.step = -s->yaw.step;
+}
+const BossSwingRule kTurn = {kLegs, TurnStart, TurnArrived, TurnNext};
 
 int ArmLook(int hp) {
   if (hp >= 23) return 0;
@@ -205,44 +225,10 @@ int TurnAndShake() {
     const float dx = float(ee::Rand() % 128 - 64), dy = float(ee::Rand() % 128 - 64);
     SpawnPopup(PopupSource{core->x + dx, core->y + dy, core->z, -1});
   }
-  switch (s.swingState) {
-    case 0:
-      s.legsDone = 0;
-      s.swing = {0, DegreesToAngle(s.amplitude) + 65536, SwingStep()};
-      s.swingState = 1;
-      break;
-    case 1:
-      if (StepValueToTarget(&s.swing) != 0) {
-        ++s.legsDone;
-        if (s.legsDone == 1) s.swing.current = DegreesToAngle(s.amplitude);
-        s.swingState = 2;
-      }
-      break;
-    case 2:
-      if (s.legsDone == kLegs) {
-        s.swingState = 0;
-        s.swing.step = 0;
-        s.frame = 0;
-        return 1;
-      }
-      if (s.legsDone < 10) {
-        if (s.legsDone % 2 == 1) {
-          s.swing.target = -DegreesToAngle(s.amplitude);
-          s.amplitude -= 4.0f;
-        } else {
-          s.swing.target = DegreesToAngle(s.amplitude);
-          s.amplitude -= 0.5f;
-        }
-        s.swing.step = -s.swing.step;
-      } else {
-        s.swing.target = 0;
-      }
-      s.swingState = 1;
-      break;
-    default:
-      break;
-  }
-  return 0;
+  if (!RunBossSwing(&s.swing, kTurn)) return 0;
+  s.swing.yaw.step = 0;
+  s.frame = 0;
+  return 1;
 }
 
 const BossPhaseRoutines kPhases = {EnterBoss003, FightBoss003, DefeatBoss003};
@@ -287,8 +273,7 @@ int SpawnBoss003(EnemyGroup* g) {
   Boss003.waveCountdown = 48;
   Boss003.lastLaunched = 1;
   Boss003.period = 60;
-  Boss003.swingGate = 1;
-  Boss003.swing.step = SwingStep();
+  Boss003.swing.yaw.step = HalfSecondStep(65536);
   return 0;
 }
 
@@ -379,50 +364,34 @@ int FightBoss003(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss003(EnemyGroup* g) {
+namespace {
+
+void BreakUp003(EnemyGroup*) {
   Boss003State& s = Boss003;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      Core()->hitShape = 0;
-      if (s.frame % 5 != 0) break;
-      for (EnemyMember* m : g_segments)
-        if (m->state == 0) {
-          m->state = 1;
-          return 2;
-        }
-      for (int i = 0; i < kBoss003Segments; ++i) {
-        float cx, cy;
-        ObjectCentre(Boss003Assets.objects[kBoss003Loose + i], &cx, &cy);
-        g_segments[i]->velocityX = cx / 30.0f;
-        g_segments[i]->velocityY = cy / 30.0f;
-        s.floorOffsets[i] = cy;
-        PartPieceIndex(*g_segments[i]) = i;
-      }
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 2;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        rule.coin = CoinFlag(*m) == 1;
-        gone += FallBossPiece(m, s.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss003Segments)], rule);
-      }
-      if (gone >= g->memberCount) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
-  }
-  return 2;
+  Core()->hitShape = 0;
+  if (s.frame % 5 != 0 || LoosenNextPiece(g_segments, kBoss003Segments)) return;
+  ThrowPieces(g_segments, &Boss003Assets.objects[kBoss003Loose], kBoss003Segments, s.floorOffsets);
+  EndBossBreakUp(&s.defeat);
 }
+
+// All 50 members fall; only the segments (coin flag 1) pay a coin.
+bool Fall003(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 2;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    rule.coin = CoinFlag(*m) == 1;
+    gone += FallBossPiece(m, Boss003.floorOffsets[ClampRow(PartPieceIndex(*m), kBoss003Segments)], rule);
+  }
+  return gone >= g->memberCount;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp003, Fall003, 0};
+
+}  // namespace
+
+int DefeatBoss003(EnemyGroup* g) { return RunBossDefeat(g, &Boss003.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 
@@ -460,7 +429,7 @@ int DrawBoss003(EnemyGroup*) {
   }
   if (BossPhase == 0) {
     const bool fading = s.entranceStep == 0;
-    PushAtCore(fading ? 0 : s.swing.current);
+    PushAtCore(fading ? 0 : s.swing.yaw.current);
     for (int i = 0; i < kBoss003Segments; ++i) {
       EnemyMember* m = g_segments[i];
       const int set = fading || m->state != 0 ? kBoss003Loose : kBoss003Joined;
@@ -483,14 +452,8 @@ int DrawBoss003(EnemyGroup*) {
   if (BossPhase != 2) return 0;
   for (int i = 0; i < kBoss003Segments; ++i) {
     EnemyMember* m = g_segments[i];
-    PushAtMember(m);
-    PutBossObject(Object((m->state == 0 ? kBoss003Joined : kBoss003Loose) + i), PartAlpha(*m));
-    nlMatPop(1);
+    PutBossObjectAtMember(m, Object((m->state == 0 ? kBoss003Joined : kBoss003Loose) + i), PartAlpha(*m));
   }
   return 0;
 }
 
-void* Boss003ClearObject(int row) {
-  if (row < 0 || row >= 2 * kBoss003Segments) return nullptr;
-  return Boss003Assets.objects[kBoss003Joined + row];
-}

@@ -35,8 +35,6 @@ EnemyMember* AddBoss003Part(EnemyGroup* group);
 int EnterBoss003(EnemyGroup* group);
 int FightBoss003(EnemyGroup* group);
 int DefeatBoss003(EnemyGroup* group);
-// The stage-clear scene of stage index 2 draws the segments: rows 0-24 joined, 25-49 loose.
-void* Boss003ClearObject(int row);
 
 struct Boss003Arm {
   float x, y, z;       // offset from the core
@@ -53,10 +51,7 @@ struct Boss003State {
   Boss003Arm arms[kBoss003Arms];
   int32_t frame;           // the boss frame counter
   int32_t entranceStep;    // 0 fade-in, 1 settle, 2 turn and shake
-  StepRecord swing;
-  int32_t legsDone;
-  int32_t swingState;
-  int32_t swingGate;
+  BossSwing swing;
   float amplitude;         // degrees
   int32_t waveCountdown;
   int32_t waveStarted;

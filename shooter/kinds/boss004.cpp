@@ -27,6 +27,7 @@ constexpr int kRockYaw = -5461;
 constexpr int kHeads = 5;
 
 EnemyMember* g_body;
+EnemyMember* g_pieces[kBoss004Pieces];  // the body pieces of Boss004
 
 float& OffsetX(EnemyMember& m) { return m.centreX; }
 float& OffsetY(EnemyMember& m) { return m.centreY; }
@@ -83,29 +84,12 @@ int TestLink(EnemyMember* m, int k, int l) {
   return hit;
 }
 
-void Rock() {
-  Boss004State& s = Boss004;
-  switch (s.rockState) {
-    case 0:
-      s.rock = {0, kRockYaw, -16};
-      s.legsDone = 0;
-      s.rockState = 1;
-      break;
-    case 1:
-      if (StepValueToTarget(&s.rock) != 0) {
-        ++s.legsDone;
-        s.rockState = 2;
-      }
-      break;
-    case 2:
-      s.rock.target = s.legsDone % 2 == 0 ? kRockYaw : 0;
-      s.rock.step = -s.rock.step;
-      s.rockState = 1;
-      break;
-    default:
-      break;
-  }
+StepRecord RockStart() { return {0, kRockYaw, -16}; }
+void RockNext(BossSwing* s) {
+  s->yaw.target = s->legsDone % 2 == 0 ? kRockYaw : 0;
+  s->yaw.step = -s->yaw.step;
 }
+const BossSwingRule kRock = {-1, RockStart, nullptr, RockNext};  // for as long as the fight lasts
 
 void BurstLinks() {
   for (Boss004Chain& c : Boss004Chains)
@@ -189,6 +173,7 @@ int SpawnBoss004(EnemyGroup* g) {
   Boss004 = Boss004State{};
   for (int i = 0; i < kBoss004Pieces; ++i) {
     EnemyMember& p = Boss004.pieces[i];
+    g_pieces[i] = &p;
     float cx, cy;
     ObjectCentre(Boss004Assets.objects[kBoss004Joined + i], &cx, &cy);
     p.x = -cx;
@@ -213,7 +198,7 @@ int SpawnBoss004(EnemyGroup* g) {
       }
     }
   InitBoss004Chains();
-  Boss004.rock.step = 1;
+  Boss004.rock.yaw.step = 1;
   StartSecondTimer();
   return 0;
 }
@@ -311,66 +296,54 @@ int FightBoss004(EnemyGroup* g) {
       if (fire && l == kBoss004Links - 1) SpawnShot(m, kHeadShot);
       spent = spent && m->hitPoints <= 0;
     }
-  if (BossShakePlay()) Rock();
+  if (BossShakePlay()) RunBossSwing(&Boss004.rock, kRock);
   if (!spent) return 1;
   KillBoss(g_body, g->kind);
   ClearBossShapes(g);
   return 2;
 }
 
-int DefeatBoss004(EnemyGroup* g) {
+namespace {
+
+void BreakUp004(EnemyGroup*) {
   Boss004State& s = Boss004;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      if (s.linksBurst == 0) {
-        BurstLinks();
-        s.linksBurst = 1;
-      }
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      g_body->hitShape = 0;
-      if (g_body->frame % 5 != 0) break;
-      for (EnemyMember& p : s.pieces)
-        if (p.state == 0) {
-          p.state = 1;
-          return 2;
-        }
-      for (int i = 0; i < kBoss004Pieces; ++i) {
-        float cx, cy;
-        ObjectCentre(Boss004Assets.objects[kBoss004Loose + i], &cx, &cy);
-        s.pieces[i].velocityX = cx / 30.0f;
-        s.pieces[i].velocityY = 0.0f;
-        s.floorOffsets[i] = 250.0f + cy;
-      }
-      EndBossBreakUp(&s.defeat);
-      s.defeat.counter = 1;  // the closing count starts one frame on
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 3;
-      rule.coinKind = g->kind;
-      rule.keepY = true;
-      int gone = 0;
-      for (int i = 0; i < kBoss004Pieces; ++i) {
-        EnemyMember& p = s.pieces[i];
-        EnemyMember at = *g_body;
-        at.x = g_body->x + p.x;
-        at.y = g_body->y + p.y;
-        at.z = g_body->z + p.z;
-        gone += FallBossPiece(&p, s.floorOffsets[i], rule, &at);
-      }
-      if (gone >= kBoss004Pieces) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat, 1);
-    default:
-      break;
+  if (s.linksBurst == 0) {
+    BurstLinks();
+    s.linksBurst = 1;
   }
-  return 2;
+  g_body->hitShape = 0;
+  if (g_body->frame % 5 != 0 || LoosenNextPiece(g_pieces, kBoss004Pieces)) return;
+  BossThrow level;
+  level.fromCentre = false;
+  level.floorBase = 250.0f;
+  ThrowPieces(g_pieces, &Boss004Assets.objects[kBoss004Loose], kBoss004Pieces, s.floorOffsets, level);
+  EndBossBreakUp(&s.defeat);
+  s.defeat.counter = 1;  // the closing count starts one frame on
 }
+
+// The body pieces fall by their offsets from the body; a coin drops at the piece's world place.
+bool Fall004(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 3;
+  rule.coinKind = g->kind;
+  rule.keepY = true;
+  int gone = 0;
+  for (int i = 0; i < kBoss004Pieces; ++i) {
+    EnemyMember& p = Boss004.pieces[i];
+    EnemyMember at = *g_body;
+    at.x = g_body->x + p.x;
+    at.y = g_body->y + p.y;
+    at.z = g_body->z + p.z;
+    gone += FallBossPiece(&p, Boss004.floorOffsets[i], rule, &at);
+  }
+  return gone >= kBoss004Pieces;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp004, Fall004, 1};
+
+}  // namespace
+
+int DefeatBoss004(EnemyGroup* g) { return RunBossDefeat(g, &Boss004.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 
@@ -420,7 +393,7 @@ int DrawBoss004(EnemyGroup*) {
     return 0;
   }
   PushAtMember(g_body);
-  nlMatRotY(s.rock.current);
+  nlMatRotY(s.rock.yaw.current);
   for (int i = 0; i < kBoss004Pieces; ++i) {
     EnemyMember& p = s.pieces[i];
     if (Hidden(p) != 0) continue;
@@ -436,7 +409,3 @@ int DrawBoss004(EnemyGroup*) {
   return 0;
 }
 
-void* Boss004ClearObject(int row) {
-  if (row < 0 || row >= kBoss004Link + 5) return nullptr;
-  return Boss004Assets.objects[row];
-}

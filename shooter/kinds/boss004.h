@@ -42,8 +42,6 @@ void ResetBoss004Chains();
 void DrawBoss004Chain(int k);
 // The same for the stage-clear scene: turned about y, a quicker reach, a narrower swing.
 void DrawBoss004ClearChain(int k);
-// The objects of the model entry (rows 0-46) for the stage-clear scene.
-void* Boss004ClearObject(int row);
 
 struct Boss004Chain {
   float history[kBoss004History];  // lead angle in degrees, newest first
@@ -63,9 +61,7 @@ struct Boss004State {
   int32_t shapeSet;
   float spread;
   int32_t gather;
-  StepRecord rock;
-  int32_t legsDone;
-  int32_t rockState;
+  BossSwing rock;        // the body's rock between 0 and -30 degrees
   int32_t linksBurst;
   BossDefeat defeat;
   float floorOffsets[kBoss004Pieces];

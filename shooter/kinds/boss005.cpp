@@ -7,6 +7,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/ship/effects.h"
 #include "shooter/core/ship/shots.h"
+#include "shooter/core/ship/weapons.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlmath.h"
@@ -40,6 +41,8 @@ EnemyMember* g_pieces[kBoss005Pieces];
 EnemyMember* g_nodes[kBoss005Nodes];
 int g_walk[kBoss005Nodes];  // node numbers in child-first walk order
 
+// The object a piece falls with: its loose look, or pieces 20 and 21 themselves.
+int LooseObject(int i) { return i < 20 ? kBoss005Loose + i : i == 20 ? kBoss005Piece20 : kBoss005Piece21; }
 int LevelOf(int n) { return n == 0 ? 3 : n <= 2 ? 2 : n <= 6 ? 1 : 0; }
 EnemyMember* P0() { return g_pieces[0]; }
 float& RestX(EnemyMember& m) { return m.centreX; }
@@ -52,7 +55,9 @@ int32_t& NextSibling(EnemyMember& m) { return m.lead[1]; }
 int32_t& Parent(EnemyMember& m) { return m.lead[2]; }
 EnemyMember* NodeAt(int32_t n) { return n >= 0 && n < kBoss005Nodes ? g_nodes[n] : nullptr; }
 
-int ShakeStep() { return static_cast<int>(65536.0f / (float(FrameRate) * 0.5f)); }
+StepRecord ShakeStart() { return {0, kShakeYaw, HalfSecondStep(65536)}; }
+void ShakeNext(BossSwing* s) { NextShakeLeg(s, kShakeYaw, 0); }
+const BossSwingRule kShake = {kLegs, ShakeStart, nullptr, ShakeNext};
 int32_t NewWait() { return 3 * FrameRate + ee::Rand() % 500; }
 
 void Walk(int n, int* at) {
@@ -109,35 +114,7 @@ void Shakes() {
       --s.wait;
       continue;
     }
-    switch (s.state) {
-      case 0:
-        s.legsDone = 0;
-        s.yaw = {0, kShakeYaw, ShakeStep()};
-        s.state = 1;
-        break;
-      case 1:
-        if (StepValueToTarget(&s.yaw) != 0) {
-          ++s.legsDone;
-          s.state = 2;
-        }
-        break;
-      case 2:
-        if (s.legsDone == kLegs) {
-          s.state = 0;
-          s.wait = NewWait();
-          break;
-        }
-        if (s.legsDone < 10) {
-          s.yaw.target = s.legsDone % 2 == 0 ? kShakeYaw : -kShakeYaw;
-          s.yaw.step = -s.yaw.step;
-        } else {
-          s.yaw.target = 0;
-        }
-        s.state = 1;
-        break;
-      default:
-        break;
-    }
+    if (RunBossSwing(&s.swing, kShake)) s.wait = NewWait();
   }
 }
 
@@ -197,10 +174,15 @@ const BossPhaseRoutines kPhases = {EnterBoss005, FightBoss005, DefeatBoss005};
 
 EnemyMember* Boss005Node(int n) { return NodeAt(n); }
 
-void LoadBoss005() { LoadBossKind(kBoss005Kind, &Boss005Assets); }
+// The player's smart bomb raises the module's flag instead of taking hit points.
+void LoadBoss005() {
+  LoadBossKind(kBoss005Kind, &Boss005Assets);
+  Boss005SmartBombFlag = &Boss005.smartBomb;
+}
 
 void UnloadBoss005() {
   UnloadBossKind(&Boss005Assets);
+  Boss005SmartBombFlag = nullptr;
   for (EnemyMember*& m : g_pieces) m = nullptr;
   for (EnemyMember*& m : g_nodes) m = nullptr;
 }
@@ -240,7 +222,7 @@ int SpawnBoss005(EnemyGroup* g) {
   int at = 0;
   Walk(0, &at);
   Boss005 = Boss005State{};
-  for (Boss005Shake& s : Boss005.shakes) s = {{0, kShakeYaw, ShakeStep()}, NewWait(), 0, 0};
+  for (Boss005Shake& s : Boss005.shakes) s = {{ShakeStart(), 0, 0}, NewWait()};
   Boss005.drift = 0.6f;
   return 0;
 }
@@ -352,50 +334,41 @@ int FightBoss005(EnemyGroup* g) {
   return 1;
 }
 
-int DefeatBoss005(EnemyGroup* g) {
+namespace {
+
+void BreakUp005(EnemyGroup*) {
   Boss005State& s = Boss005;
-  if (NormalBossEnding()) return RunNormalBossEnding(&s.defeat, false);
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&s.defeat, kBossDefeatSe);
-      P0()->hitShape = 0;
-      s.drawStep = 0;
-      if (++s.defeat.counter % 5 != 0) break;
-      for (int i = 0; i < 20; ++i)
-        if (g_pieces[i]->state == 0) {
-          g_pieces[i]->state = 1;
-          s.drawStep = 1;
-          return 2;
-        }
-      for (int i = 0; i < kBoss005Pieces; ++i) {
-        const int object = i < 20 ? kBoss005Loose + i : i == 20 ? kBoss005Piece20 : kBoss005Piece21;
-        float cx, cy;
-        ObjectCentre(Boss005Assets.objects[object], &cx, &cy);
-        g_pieces[i]->velocityX = cx / 30.0f;
-        g_pieces[i]->velocityY = 3.0f;
-        s.floorOffsets[i] = cy;
-      }
-      s.drawStep = 2;
-      EndBossBreakUp(&s.defeat);
-      break;
-    }
-    case 1: {
-      StartBossFall(&s.defeat, g->firstMember, g->kind);
-      BossFallRule rule;
-      rule.coinRow = 4;
-      rule.coinKind = g->kind;
-      int gone = 0;
-      for (int i = 0; i < kBoss005Pieces; ++i) gone += FallBossPiece(g_pieces[i], s.floorOffsets[i], rule);
-      if (gone >= kBoss005Pieces) BossDefeatStep = 2;
-      break;
-    }
-    case 2:
-      return RunBossClosingCount(&s.defeat);
-    default:
-      break;
+  P0()->hitShape = 0;
+  s.drawStep = 0;
+  if (++s.defeat.counter % 5 != 0) return;
+  if (LoosenNextPiece(g_pieces, 20)) {
+    s.drawStep = 1;
+    return;
   }
-  return 2;
+  void* objects[kBoss005Pieces];
+  for (int i = 0; i < kBoss005Pieces; ++i) objects[i] = Boss005Assets.objects[LooseObject(i)];
+  BossThrow lob;
+  lob.fromCentre = false;
+  lob.vy = 3.0f;
+  ThrowPieces(g_pieces, objects, kBoss005Pieces, s.floorOffsets, lob);
+  s.drawStep = 2;
+  EndBossBreakUp(&s.defeat);
 }
+
+bool Fall005(EnemyGroup* g) {
+  BossFallRule rule;
+  rule.coinRow = 4;
+  rule.coinKind = g->kind;
+  int gone = 0;
+  for (int i = 0; i < kBoss005Pieces; ++i) gone += FallBossPiece(g_pieces[i], Boss005.floorOffsets[i], rule);
+  return gone >= kBoss005Pieces;
+}
+
+const BossDefeatSteps kDefeat = {false, BreakUp005, Fall005, 0};
+
+}  // namespace
+
+int DefeatBoss005(EnemyGroup* g) { return RunBossDefeat(g, &Boss005.defeat, kDefeat); }
 
 // ---- draw --------------------------------------------------------------------------------------
 
@@ -439,7 +412,7 @@ int DrawBoss005(EnemyGroup*) {
       if (m->hitPoints <= 0) continue;
       PushAtMember(p0);
       nlMatTranslate(m->x - p0->x, m->y - p0->y, m->z - p0->z);
-      nlMatRotY(s.shakes[index].yaw.current);
+      nlMatRotY(s.shakes[index].swing.yaw.current);
       PutNode(g_walk[index], m->damageLook);
       nlMatPop(1);
     }
@@ -447,12 +420,7 @@ int DrawBoss005(EnemyGroup*) {
   }
   if (BossPhase != 2) return 0;
   if (s.drawStep == 2) {
-    for (int i = 0; i < kBoss005Pieces; ++i) {
-      const int object = i < 20 ? kBoss005Loose + i : i == 20 ? kBoss005Piece20 : kBoss005Piece21;
-      PushAtMember(g_pieces[i]);
-      PutBossObject(Object(object), PartAlpha(*g_pieces[i]));
-      nlMatPop(1);
-    }
+    for (int i = 0; i < kBoss005Pieces; ++i) PutBossObjectAtMember(g_pieces[i], Object(LooseObject(i)), PartAlpha(*g_pieces[i]));
     return 0;
   }
   PushAtMember(p0);
@@ -467,7 +435,3 @@ int DrawBoss005(EnemyGroup*) {
   return 0;
 }
 
-void* Boss005ClearObject(int row) {
-  if (row < 0 || row >= 3) return nullptr;
-  return Boss005Assets.objects[kBoss005ClearObjects + row];
-}

@@ -48,15 +48,12 @@ int DefeatBoss005(EnemyGroup* group);
 void SwayBoss005Parts();
 bool HasBoss005LivePart(const EnemyMember* node);
 int GetBoss005BrokenSet();
-void* Boss005ClearObject(int row);
 // Node n of the tree: 0 the root, 1-2 the branches, 3-6 the twigs, 7-14 the tips.
 EnemyMember* Boss005Node(int n);
 
 struct Boss005Shake {
-  StepRecord yaw;
+  BossSwing swing;
   int32_t wait;
-  int32_t legsDone;
-  int32_t state;
 };
 
 struct Boss005State {

@@ -286,7 +286,7 @@ void DrawHead(EnemyMember& head) {
 
 void DrawBody(int object) {
   EnemyMember& b = *Boss008.body;
-  PutBossObjectAt(Object(object), b.x, b.y, b.z, 1.0f);
+  PutBossObjectAt(b.x, b.y, b.z, Object(object), 1.0f);
 }
 
 }  // namespace

@@ -182,28 +182,28 @@ void DrawBoss008Defeat() {
   void* const* o = Boss008Assets.objects;
   switch (E().step) {
     case 2:
-      PutBossObjectAt(o[kB0], b.x, b.y, b.z, E().alphaA);
-      PutBossObjectAt(o[kB1], b.x, b.y, b.z, E().alphaA);
-      PutBossObjectAt(o[kB4], b.x, b.y, b.z, E().alphaB);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB0], E().alphaA);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB1], E().alphaA);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB4], E().alphaB);
       break;
     case 3:
-      PutBossObjectAt(o[kB4], b.x, b.y, b.z, 1.0f);
-      PutBossObjectAt(o[kB2], b.x, b.y, b.z, 1.0f);
-      if (E().showGlow != 0) PutBossObjectAt(o[kE0], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB4], 1.0f);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB2], 1.0f);
+      if (E().showGlow != 0) PutBossObjectAt(b.x, b.y, b.z, o[kE0], 1.0f);
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaG);
       break;
     case 4:
       // The whole screen in the end screen's colour, the final form fading out over it.
       nlSceneClear(kEndColour, kEndColour, kEndColour);
-      PutBossObjectAt(o[kB4], b.x, b.y, b.z, E().alphaD);
-      PutBossObjectAt(o[kB2], b.x, b.y, b.z, E().alphaD);
-      if (E().showGlow != 0) PutBossObjectAt(o[kE0], b.x, b.y, b.z, E().alphaD);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB4], E().alphaD);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB2], E().alphaD);
+      if (E().showGlow != 0) PutBossObjectAt(b.x, b.y, b.z, o[kE0], E().alphaD);
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaD);
       break;
     default:
-      PutBossObjectAt(o[kB0], b.x, b.y, b.z, 1.0f);
-      PutBossObjectAt(o[kB1], b.x, b.y, b.z, 1.0f);
-      PutBossObjectAt(o[kB2], b.x, b.y, b.z, 1.0f);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB0], 1.0f);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB1], 1.0f);
+      PutBossObjectAt(b.x, b.y, b.z, o[kB2], 1.0f);
       break;
   }
 }

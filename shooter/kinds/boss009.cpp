@@ -389,6 +389,33 @@ int FightBoss009(EnemyGroup* g) {
   }
 }
 
+// The defeat's break-up and fall (the frame's defeat routine runs them).
+namespace {
+
+void BreakUpBoss009(EnemyGroup*) {
+  BossDefeat& w = W().defeat;
+  if (W().frames % 5 == 0 && W().broken < kBoss009Pieces) Row(*W().pieces[W().broken++]) = 1;
+  if (W().broken == kBoss009Pieces) {
+    for (int k = 0; k < kBoss009Pieces; ++k) {
+      EnemyMember& p = *W().pieces[k];
+      void* object = Boss009Assets.objects[kBoss009Pieces + k];
+      p.velocityX = CentreOf(object).x / 30.0f;
+      p.velocityY = CentreOf(object).y / 30.0f;
+      PartFloorOffset(p) = CentreOf(object).y;
+      PartLanding(p) = 0;
+    }
+    EndBossBreakUp(&w);
+  }
+}
+
+bool FallBoss009(EnemyGroup* g) {
+  int gone = 0;
+  for (EnemyMember* p : W().pieces) gone += FallPiece(p, BossFall(g, 20.0f));
+  return gone >= kBoss009Pieces;
+}
+
+}  // namespace
+
 int DefeatBoss009(EnemyGroup* g) {
   EnemyMember& main = Main();
   if (W().extraTurnDone == 0) {
@@ -399,34 +426,7 @@ int DefeatBoss009(EnemyGroup* g) {
     }
     return 2;
   }
-  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
-  BossDefeat& w = W().defeat;
-  switch (BossDefeatStep) {
-    case 0:
-      StartBossBreakUp(&w, 7);
-      if (W().frames % 5 == 0 && W().broken < kBoss009Pieces) Row(*W().pieces[W().broken++]) = 1;
-      if (W().broken == kBoss009Pieces) {
-        for (int k = 0; k < kBoss009Pieces; ++k) {
-          EnemyMember& p = *W().pieces[k];
-          void* object = Boss009Assets.objects[kBoss009Pieces + k];
-          p.velocityX = CentreOf(object).x / 30.0f;
-          p.velocityY = CentreOf(object).y / 30.0f;
-          PartFloorOffset(p) = CentreOf(object).y;
-          PartLanding(p) = 0;
-        }
-        EndBossBreakUp(&w);
-      }
-      return 2;
-    case 1: {
-      StartBossFall(&w, g->firstMember, g->kind);
-      int gone = 0;
-      for (EnemyMember* p : W().pieces) gone += FallPiece(p, BossFall(g, 20.0f));
-      if (gone >= kBoss009Pieces) BossDefeatStep = 2;
-      return 2;
-    }
-    default:
-      return RunBossClosingCount(&w);
-  }
+  return RunBossDefeat(g, &W().defeat, {true, BreakUpBoss009, FallBoss009, 0});
 }
 
 int MoveBoss009(EnemyGroup* g) {
@@ -440,22 +440,22 @@ int DrawBoss009(EnemyGroup*) {
   void* const* o = Boss009Assets.objects;
   EnemyMember& main = Main();
   if (SceneState == 5) {
-    PutBossObjectAt(o[kMainBodyObject], main.x, main.y + 45.0f, main.z, 1.0f);
-    PutBossObjectAt(o[kF0], main.x, main.y + 45.0f, main.z, 1.0f);
+    PutBossObjectAt(main.x, main.y + 45.0f, main.z, o[kMainBodyObject], 1.0f);
+    PutBossObjectAt(main.x, main.y + 45.0f, main.z, o[kF0], 1.0f);
     for (int i = 0; i < kBoss009Units; ++i) {
       const float y = main.y - 87.0f * float(i);
-      PutBossObjectAt(o[kUnitObject], main.x, y, main.z, 1.0f);
-      PutBossObjectAt(o[kHeadObject], main.x + 40.0f, y, main.z, 1.0f);
-      PutBossObjectAt(o[kHeadObject], main.x - 40.0f, y, main.z, 1.0f);
+      PutBossObjectAt(main.x, y, main.z, o[kUnitObject], 1.0f);
+      PutBossObjectAt(main.x + 40.0f, y, main.z, o[kHeadObject], 1.0f);
+      PutBossObjectAt(main.x - 40.0f, y, main.z, o[kHeadObject], 1.0f);
     }
     return 0;
   }
   if (BossPhase == 2) {
     for (int k = 0; k < kBoss009Pieces; ++k) {
       EnemyMember& p = *W().pieces[k];
-      PutBossObjectAt(o[Row(p) * kBoss009Pieces + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(p.x, p.y, p.z, o[Row(p) * kBoss009Pieces + k], PartAlpha(p));
     }
-    if (BossDefeatStep == 0) PutBossObjectAt(o[(W().frames & 1) != 0 ? kF1 : kF2], main.x, main.y, main.z, 1.0f);
+    if (BossDefeatStep == 0) PutBossObjectAt(main.x, main.y, main.z, o[(W().frames & 1) != 0 ? kF1 : kF2], 1.0f);
     return 0;
   }
   nlMatPush(nullptr);
@@ -467,12 +467,12 @@ int DrawBoss009(EnemyGroup*) {
   for (int i = 0; i < kBoss009Units; ++i) {
     EnemyMember& unit = *W().units[i];
     if (unit.hitPoints < 0) continue;
-    PutBossObjectAt(o[kUnitObject + (unit.damageLook > 3 ? 3 : unit.damageLook)], unit.x, unit.y, unit.z, 1.0f);
-    PutBossObjectAt(o[kF2], unit.x, unit.y, unit.z, 1.0f);
-    PutBossObjectAt(o[kHeadObject], W().sides[i]->x, W().sides[i]->y, W().sides[i]->z, 1.0f);
+    PutBossObjectAt(unit.x, unit.y, unit.z, o[kUnitObject + (unit.damageLook > 3 ? 3 : unit.damageLook)], 1.0f);
+    PutBossObjectAt(unit.x, unit.y, unit.z, o[kF2], 1.0f);
+    PutBossObjectAt(W().sides[i]->x, W().sides[i]->y, W().sides[i]->z, o[kHeadObject], 1.0f);
     if (unit.hitPoints > 0)
       EachArmPart(i, [&](EnemyMember& m) {
-        PutBossObjectAt(o[&m == W().arms[i].head ? kHeadObject : kLinkObject], m.x, m.y, m.z, 1.0f);
+        PutBossObjectAt(m.x, m.y, m.z, o[&m == W().arms[i].head ? kHeadObject : kLinkObject], 1.0f);
       });
   }
   return 0;

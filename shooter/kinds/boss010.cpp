@@ -298,57 +298,57 @@ int FightBoss010(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss010(EnemyGroup* g) {
-  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+// The defeat's break-up and fall (the frame's defeat routine runs them).
+namespace {
+
+void BreakUpBoss010(EnemyGroup* g) {
   BossDefeat& w = W().defeat;
   void* const* o = Boss010Assets.objects;
-  switch (BossDefeatStep) {
-    case 0:
-      StartBossBreakUp(&w, 7);
-      if (W().frames % 5 == 0 && W().broken < kBoss010Pieces) Row(*W().pieces[W().broken++]) = 1;
-      if (W().broken < kBoss010Pieces) return 2;
-      for (int k = 0; k < kBoss010Pieces; ++k) {
-        EnemyMember& p = *W().pieces[k];
-        p.velocityX = CentreOf(o[kBoss010Pieces + k]).x / 30.0f;
-        p.velocityY = CentreOf(o[kBoss010Pieces + k]).y / 30.0f;
-        PartFloorOffset(p) = CentreOf(o[kBoss010Pieces + k]).y;
-      }
-      for (int i = 0; i < kBoss010Rings; ++i) {
-        static const int kSmall[4] = {kRingObject, kRingObject + 1, kSeedObject, kFragmentObject};
-        EnemyMember& r = *W().rings[i];
-        r.velocityX = CentreOf(o[kSmall[i]]).x / 30.0f;
-        r.velocityY = CentreOf(o[kSmall[i]]).y / 30.0f;
-        PartFloorOffset(r) = CentreOf(o[kSmall[i]]).y;
-      }
-      for (EnemyMember* a : W().arms) {
-        const int angle = Turn(*a) + kPodTurn;
-        a->velocityX = nlCos(angle);
-        a->velocityY = nlSin(angle);
-        PartFloorOffset(*a) = CentreOf(o[kArmObjects + 1]).y;
-        FlyOut(*a) = 0;
-      }
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      EndBossBreakUp(&w);
-      return 2;
-    case 1: {
-      StartBossFall(&w, g->firstMember, g->kind);
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
-        if (Type(*m) == kArm && FlyOut(*m) < 12.0f) {
-          const int angle = Turn(*m) + kPodTurn;
-          m->x += FlyOut(*m) * nlCos(angle);
-          m->y += FlyOut(*m) * nlSin(angle);
-          FlyOut(*m) += 0.96f;
-          continue;
-        }
-        gone += FallPiece(m, BossFall(g, 20.0f));
-      }
-      if (gone >= 21) BossDefeatStep = 2;
-      return 2;
-    }
-    default:
-      return RunBossClosingCount(&w);
+  if (W().frames % 5 == 0 && W().broken < kBoss010Pieces) Row(*W().pieces[W().broken++]) = 1;
+  if (W().broken < kBoss010Pieces) return;
+  for (int k = 0; k < kBoss010Pieces; ++k) {
+    EnemyMember& p = *W().pieces[k];
+    p.velocityX = CentreOf(o[kBoss010Pieces + k]).x / 30.0f;
+    p.velocityY = CentreOf(o[kBoss010Pieces + k]).y / 30.0f;
+    PartFloorOffset(p) = CentreOf(o[kBoss010Pieces + k]).y;
   }
+  for (int i = 0; i < kBoss010Rings; ++i) {
+    static const int kSmall[4] = {kRingObject, kRingObject + 1, kSeedObject, kFragmentObject};
+    EnemyMember& r = *W().rings[i];
+    r.velocityX = CentreOf(o[kSmall[i]]).x / 30.0f;
+    r.velocityY = CentreOf(o[kSmall[i]]).y / 30.0f;
+    PartFloorOffset(r) = CentreOf(o[kSmall[i]]).y;
+  }
+  for (EnemyMember* a : W().arms) {
+    const int angle = Turn(*a) + kPodTurn;
+    a->velocityX = nlCos(angle);
+    a->velocityY = nlSin(angle);
+    PartFloorOffset(*a) = CentreOf(o[kArmObjects + 1]).y;
+    FlyOut(*a) = 0;
+  }
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
+  EndBossBreakUp(&w);
+}
+
+bool FallBoss010(EnemyGroup* g) {
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) {
+    if (Type(*m) == kArm && FlyOut(*m) < 12.0f) {
+      const int angle = Turn(*m) + kPodTurn;
+      m->x += FlyOut(*m) * nlCos(angle);
+      m->y += FlyOut(*m) * nlSin(angle);
+      FlyOut(*m) += 0.96f;
+      continue;
+    }
+    gone += FallPiece(m, BossFall(g, 20.0f));
+  }
+  return gone >= 21;
+}
+
+}  // namespace
+
+int DefeatBoss010(EnemyGroup* g) {
+  return RunBossDefeat(g, &W().defeat, {true, BreakUpBoss010, FallBoss010, 0});
 }
 
 int MoveBoss010(EnemyGroup* g) {
@@ -369,12 +369,12 @@ int DrawBoss010(EnemyGroup* g) {
     for (EnemyMember* a : W().arms) DrawArm(*a, *a, 4, PartAlpha(*a));
     return 0;
   }
-  PutBossObjectAt(o[kStem], core.x, core.y, core.z, 1.0f);
+  PutBossObjectAt(core.x, core.y, core.z, o[kStem], 1.0f);
   for (int k = 0; k < kBoss010Pieces; ++k) PutTurned(o[k], core, Turn(core), 0, 0, 1.0f);
   for (int i = 0; i < kBoss010Rings; ++i) PutTurned(o[kRingObject + i % 2], core, Turn(*W().rings[i]), 0, 0, 1.0f);
   for (EnemyMember* a : W().arms) DrawArm(*a, core, Pump(*a), 1.0f);
   for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next)
     if (Type(*m) == kSeed || Type(*m) == kFragment)
-      PutBossObjectAt(o[Type(*m) == kSeed ? kSeedObject : kFragmentObject], m->x, m->y, m->z, 1.0f);
+      PutBossObjectAt(m->x, m->y, m->z, o[Type(*m) == kSeed ? kSeedObject : kFragmentObject], 1.0f);
   return 0;
 }

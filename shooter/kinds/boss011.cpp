@@ -218,49 +218,48 @@ int FightBoss011(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss011(EnemyGroup* g) {
-  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+// The defeat's break-up and fall (the frame's defeat routine runs them).
+namespace {
+
+void BreakUpBoss011(EnemyGroup* g) {
   BossDefeat& w = W().defeat;
-  switch (BossDefeatStep) {
-    case 0: {
-      StartBossBreakUp(&w, 7);
-      if (W().frames % 5 == 0 && W().marked < kBodyRow) {
-        int i = 0;
-        for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next, ++i)
-          if (i == W().marked) Marked(*m) = 1;
-        ++W().marked;
-      }
-      if (W().marked < kBodyRow) return 2;
-      for (EnemyMember* m = g->firstMember; m != nullptr;) {
-        EnemyMember* next = m->next;
-        if (m->work3 == 6) FreeEnemyMember(g, m);
-        m = next;
-      }
-      for (int k = 0; k < kBoss011Pieces; ++k) {
-        EnemyMember& p = *W().pieces[k];
-        p.velocityX = CentreOf(BodyObject(1, k)).x / 30.0f;
-        p.velocityY = CentreOf(BodyObject(1, k)).y / 30.0f;
-        PartFloorOffset(p) = CentreOf(BodyObject(1, k)).y;
-      }
-      EachOrbiter(g, [](EnemyMember& m) {
-        m.velocityX = -(Radius(m) * nlCos(m.angle)) / 80.0f;
-        m.velocityY = Radius(m) * nlSin(m.angle) / 100.0f;
-        PartFloorOffset(m) = PartFloorOffset(*W().pieces[1]);
-      });
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      EndBossBreakUp(&w);
-      return 2;
-    }
-    case 1: {
-      StartBossFall(&w, g->firstMember, g->kind);
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, kBossFloor, !IsOrbiter(*m)));
-      if (gone >= g->memberCount) BossDefeatStep = 2;
-      return 2;
-    }
-    default:
-      return RunBossClosingCount(&w);
+  if (W().frames % 5 == 0 && W().marked < kBodyRow) {
+    int i = 0;
+    for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next, ++i)
+      if (i == W().marked) Marked(*m) = 1;
+    ++W().marked;
   }
+  if (W().marked < kBodyRow) return;
+  for (EnemyMember* m = g->firstMember; m != nullptr;) {
+    EnemyMember* next = m->next;
+    if (m->work3 == 6) FreeEnemyMember(g, m);
+    m = next;
+  }
+  for (int k = 0; k < kBoss011Pieces; ++k) {
+    EnemyMember& p = *W().pieces[k];
+    p.velocityX = CentreOf(BodyObject(1, k)).x / 30.0f;
+    p.velocityY = CentreOf(BodyObject(1, k)).y / 30.0f;
+    PartFloorOffset(p) = CentreOf(BodyObject(1, k)).y;
+  }
+  EachOrbiter(g, [](EnemyMember& m) {
+    m.velocityX = -(Radius(m) * nlCos(m.angle)) / 80.0f;
+    m.velocityY = Radius(m) * nlSin(m.angle) / 100.0f;
+    PartFloorOffset(m) = PartFloorOffset(*W().pieces[1]);
+  });
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
+  EndBossBreakUp(&w);
+}
+
+bool FallBoss011(EnemyGroup* g) {
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, kBossFloor, !IsOrbiter(*m)));
+  return gone >= g->memberCount;
+}
+
+}  // namespace
+
+int DefeatBoss011(EnemyGroup* g) {
+  return RunBossDefeat(g, &W().defeat, {true, BreakUpBoss011, FallBoss011, 0});
 }
 
 int MoveBoss011(EnemyGroup* g) {
@@ -275,17 +274,17 @@ int DrawBoss011(EnemyGroup* g) {
   if (BossPhase == 2 && !gallery) {
     for (int k = 0; k < kBoss011Pieces; ++k) {
       EnemyMember& p = *W().pieces[k];
-      PutBossObjectAt(BodyObject(Marked(p) != 0 ? 6 : 5, k), p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(p.x, p.y, p.z, BodyObject(Marked(p) != 0 ? 6 : 5, k), PartAlpha(p));
     }
     EachOrbiter(g, [&](EnemyMember& m) {
-      if (m.work3 != 6) PutBossObjectAt(o[ObjectKind(m) == 1 ? kSpoke : kBall], m.x, m.y, m.z, PartAlpha(m));
+      if (m.work3 != 6) PutBossObjectAt(m.x, m.y, m.z, o[ObjectKind(m) == 1 ? kSpoke : kBall], PartAlpha(m));
     });
-    if (BossDefeatStep == 0) PutBossObjectAt(o[kCentre + (W().frames & 1)], core.x, core.y, core.z, 1.0f);
+    if (BossDefeatStep == 0) PutBossObjectAt(core.x, core.y, core.z, o[kCentre + (W().frames & 1)], 1.0f);
     return 0;
   }
   const int look = core.damageLook > 5 ? 5 : core.damageLook;
-  for (int k = 0; k < kBodyRow; ++k) PutBossObjectAt(BodyObject(look, k), core.x, core.y, core.z, 1.0f);
-  PutBossObjectAt(o[kCentre], core.x, core.y, core.z, 1.0f);
+  for (int k = 0; k < kBodyRow; ++k) PutBossObjectAt(core.x, core.y, core.z, BodyObject(look, k), 1.0f);
+  PutBossObjectAt(core.x, core.y, core.z, o[kCentre], 1.0f);
   EachOrbiter(g, [&](EnemyMember& m) {
     if (m.work3 == 6) return;  // ring 6 is an invisible shield
     void* object = o[ObjectKind(m) == 1 ? kSpoke : kBall];

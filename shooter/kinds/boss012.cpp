@@ -261,49 +261,49 @@ int FightBoss012(EnemyGroup* g) {
   return 2;
 }
 
-int DefeatBoss012(EnemyGroup* g) {
-  if (NormalBossEnding()) return RunNormalBossEnding(&W().defeat, true);
+// The defeat's break-up and fall (the frame's defeat routine runs them).
+namespace {
+
+void BreakUpBoss012(EnemyGroup* g) {
   BossDefeat& w = W().defeat;
   void* const* o = Boss012Assets.objects;
-  switch (BossDefeatStep) {
-    case 0:
-      StartBossBreakUp(&w, 7);
-      if (W().frames % 5 == 0 && W().broken < kBoss012Body) {
-        const int k = W().broken++;
-        Row(*W().body[k]) = 1;
-        if (k >= 4 && k - 4 < kBoss012Shell) Row(*W().shell[k - 4]) = 1;
-      }
-      if (W().broken < kBoss012Body) return 2;
-      for (int k = 0; k < kBoss012Body; ++k) {
-        void* object = o[kBodyPieces + kBoss012Body + k];
-        W().body[k]->velocityX = CentreOf(object).x / 30.0f;
-        W().body[k]->velocityY = CentreOf(object).y / 30.0f;
-        PartFloorOffset(*W().body[k]) = CentreOf(object).y;
-      }
-      for (int k = 0; k < kBoss012Shell; ++k) {
-        void* object = o[kShellPieces + kBoss012Shell + k];
-        W().shell[k]->velocityX = CentreOf(object).x / 30.0f;
-        W().shell[k]->velocityY = CentreOf(object).y / 30.0f;
-        PartFloorOffset(*W().shell[k]) = CentreOf(object).y;
-      }
-      for (EnemyMember* s : W().satellites) {
-        s->velocityX = 100.0f * nlCos(s->angle) / 80.0f;
-        s->velocityY = 100.0f * nlSin(s->angle) / 100.0f;
-        PartFloorOffset(*s) = 20.0f;
-      }
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
-      EndBossBreakUp(&w);
-      return 2;
-    case 1: {
-      StartBossFall(&w, g->firstMember, g->kind);
-      int gone = 0;
-      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, 20.0f));
-      if (gone >= g->memberCount - 1) BossDefeatStep = 2;
-      return 2;
-    }
-    default:
-      return RunBossClosingCount(&w);
+  if (W().frames % 5 == 0 && W().broken < kBoss012Body) {
+    const int k = W().broken++;
+    Row(*W().body[k]) = 1;
+    if (k >= 4 && k - 4 < kBoss012Shell) Row(*W().shell[k - 4]) = 1;
   }
+  if (W().broken < kBoss012Body) return;
+  for (int k = 0; k < kBoss012Body; ++k) {
+    void* object = o[kBodyPieces + kBoss012Body + k];
+    W().body[k]->velocityX = CentreOf(object).x / 30.0f;
+    W().body[k]->velocityY = CentreOf(object).y / 30.0f;
+    PartFloorOffset(*W().body[k]) = CentreOf(object).y;
+  }
+  for (int k = 0; k < kBoss012Shell; ++k) {
+    void* object = o[kShellPieces + kBoss012Shell + k];
+    W().shell[k]->velocityX = CentreOf(object).x / 30.0f;
+    W().shell[k]->velocityY = CentreOf(object).y / 30.0f;
+    PartFloorOffset(*W().shell[k]) = CentreOf(object).y;
+  }
+  for (EnemyMember* s : W().satellites) {
+    s->velocityX = 100.0f * nlCos(s->angle) / 80.0f;
+    s->velocityY = 100.0f * nlSin(s->angle) / 100.0f;
+    PartFloorOffset(*s) = 20.0f;
+  }
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) PartLanding(*m) = 0;
+  EndBossBreakUp(&w);
+}
+
+bool FallBoss012(EnemyGroup* g) {
+  int gone = 0;
+  for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) gone += FallPiece(m, BossFall(g, 20.0f));
+  return gone >= g->memberCount - 1;
+}
+
+}  // namespace
+
+int DefeatBoss012(EnemyGroup* g) {
+  return RunBossDefeat(g, &W().defeat, {true, BreakUpBoss012, FallBoss012, 0});
 }
 
 int MoveBoss012(EnemyGroup* g) {
@@ -318,23 +318,22 @@ int DrawBoss012(EnemyGroup*) {
     DrawBody();
     for (int i = 0; i < kBoss012Satellites; ++i) {
       Swing(&W().galleryAngles[i], &W().gallerySpeeds[i], i);
-      PutBossObjectAt(o[kSatellite], core.x + 100.0f * nlCos(W().galleryAngles[i]),
-                    core.y + 100.0f * nlSin(W().galleryAngles[i]), core.z, 1.0f);
+      PutBossObjectAt(core.x + 100.0f * nlCos(W().galleryAngles[i]), core.y + 100.0f * nlSin(W().galleryAngles[i]), core.z, o[kSatellite], 1.0f);
     }
     return 0;
   }
   if (BossPhase == 2) {
     for (int k = 0; k < kBoss012Body; ++k) {
       EnemyMember& p = *W().body[k];
-      PutBossObjectAt(o[kBodyPieces + Row(p) * kBoss012Body + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(p.x, p.y, p.z, o[kBodyPieces + Row(p) * kBoss012Body + k], PartAlpha(p));
     }
     for (int k = 0; k < kBoss012Shell; ++k) {
       EnemyMember& p = *W().shell[k];
-      PutBossObjectAt(o[kShellPieces + Row(p) * kBoss012Shell + k], p.x, p.y, p.z, PartAlpha(p));
+      PutBossObjectAt(p.x, p.y, p.z, o[kShellPieces + Row(p) * kBoss012Shell + k], PartAlpha(p));
     }
   } else {
     DrawBody();
   }
-  for (EnemyMember* s : W().satellites) PutBossObjectAt(o[kSatellite], s->x, s->y, s->z, PartAlpha(*s));
+  for (EnemyMember* s : W().satellites) PutBossObjectAt(s->x, s->y, s->z, o[kSatellite], PartAlpha(*s));
   return 0;
 }

@@ -3,7 +3,6 @@
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/coins.h"
 #include "shooter/core/world/camera.h"
-#include "shooter/tav/nlmat.h"
 
 ModelCentre CentreOf(const void* object) {
   ModelCentre c{};
@@ -46,12 +45,4 @@ bool FallPiece(EnemyMember* piece, const BossFallRule& rule, EnemyMember* coinAt
 bool MoveLeadAndDispatch(EnemyGroup* group, EnemyMember* lead, const BossPhaseRoutines& routines) {
   if (BossPhase == 0 || BossPhase == 1) lead->x += CameraMoveX();
   return DispatchBossPhase(group, routines);
-}
-
-void PutBossObjectAt(void* object, float x, float y, float z, float alpha) {
-  if (object == nullptr) return;
-  nlMatPush(nullptr);
-  nlMatTranslate(x, y, z);
-  PutBossObject(object, alpha);
-  nlMatPop(1);
 }

@@ -38,5 +38,3 @@ bool FallPiece(EnemyMember* piece, const BossFallRule& rule, EnemyMember* coinAt
 // and the fight the lead's x follows the camera, then the phase routine runs. False when the
 // defeat has just ended (the group may be gone).
 bool MoveLeadAndDispatch(EnemyGroup* group, EnemyMember* lead, const BossPhaseRoutines& routines);
-// The object at (x, y, z) with `alpha`; a missing object draws nothing.
-void PutBossObjectAt(void* object, float x, float y, float z, float alpha = 1.0f);

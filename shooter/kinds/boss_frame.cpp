@@ -1,5 +1,6 @@
 #include "shooter/kinds/boss_frame.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/console.h"
@@ -19,6 +20,7 @@
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/world/camera.h"
 #include "shooter/kinds/small_frame.h"
+#include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
 
@@ -98,34 +100,20 @@ namespace {
 
 int BossNumber(const BossResource& res) { return res.kind - kFirstBossKind + 1; }
 
+// A hierarchy that is missing keeps its place (null), so the looks index the directory order.
 void LoadHierarchy(const BossResource& res, int entry, BossKindAssets* a) {
-  char path[64];
+  char path[64], owner[16];
   BossEntryPath(res, entry, path);
-  PackBlock tree{};
-  FindPackEntry(&tree, path);
-  if (tree.block == nullptr || a->model == nullptr || tree.size < sizeof(HierarchyNode)) {
-    platform::Printf("LoadBoss%03d: no hierarchy %.16s\n", BossNumber(res), res.names[entry]);
-    a->hierarchies[a->hierarchyCount++] = nullptr;
-    return;
-  }
-  auto* h = static_cast<HierarchyNode*>(tree.block);
-  RelocateHierarchy(h, tree.block, tree.size, a->model, a->modelSize, res.names[entry]);
-  a->hierarchies[a->hierarchyCount++] = h;
+  std::snprintf(owner, sizeof owner, "LoadBoss%03d", BossNumber(res) % 1000);
+  a->hierarchies[a->hierarchyCount++] =
+      LoadKindHierarchy(path, res.names[entry], PackBlock{a->model, a->modelSize}, owner);
 }
 
 void LoadMotion(const BossResource& res, int entry, BossKindAssets* a) {
   char path[64];
   BossEntryPath(res, entry, path);
-  PackBlock motion{};
-  FindPackEntry(&motion, path);
-  if (motion.block == nullptr || a->motionCount >= kBossMotionsMax) return;
-  const int n = AddMotionFile(motion.block, motion.size, res.names[entry]);
-  if (n < 0) return;
-  MotionPlayer* player = CreateMotionPlayer(n, 0);
-  BindMotion(player, n, 0, 0);
-  a->players[a->motionCount] = player;
-  a->motionSlots[a->motionCount] = n;
-  ++a->motionCount;
+  if (a->motionCount >= kBossMotionsMax) return;
+  if (LoadKindMotion(path, res.names[entry], &a->players[a->motionCount], &a->motionSlots[a->motionCount])) ++a->motionCount;
 }
 
 // Every object, and the hierarchies the boss draws, against the textures at `base`.
@@ -180,12 +168,7 @@ void LoadBossKind(int kind, BossKindAssets* a) {
 }
 
 void UnloadBossKind(BossKindAssets* a) {
-  for (int m = 0; m < a->motionCount; ++m) {
-    FreeMotionPlayer(a->players[m]);
-    const int slot = a->motionSlots[m];
-    if (slot >= 0 && slot < kMotionTableSize) MotionTable[slot] = nullptr;
-    --MotionTableCount;
-  }
+  FreeKindMotions(a->players, a->motionSlots, a->motionCount);
   for (void* block : a->outputs) MyFree(block);
   MyFree(a->texture.block);
   std::memset(a, 0, sizeof *a);
@@ -207,6 +190,13 @@ void ReloadBossTextures(int n) {
   SendTexturePack(base, a->texture.block, a->texture.size, a->res->textureList, path);
   PrepareBoss(a, base);
   KindTexPointer += a->texture.size & ~7u;
+}
+
+void* BossClearModel(int stage, int row) {
+  if (stage < 0 || stage >= kBossKindCount || stage == kBossRushStage) return nullptr;
+  const BossKindAssets* a = BossKindTable[stage].assets;
+  if (a == nullptr || a->res == nullptr || row < 0 || row >= a->res->objectCount) return nullptr;
+  return a->objects[row];
 }
 
 // ---- parts and the move frame ------------------------------------------------------------------
@@ -356,12 +346,93 @@ int RunBossClosingCount(BossDefeat* d, int musicAt) {
   return 2;
 }
 
+bool LoosenNextPiece(EnemyMember* const* pieces, int count) {
+  for (int i = 0; i < count; ++i)
+    if (pieces[i]->state == 0) {
+      pieces[i]->state = 1;
+      return true;
+    }
+  return false;
+}
+
+void ThrowPieces(EnemyMember* const* pieces, void* const* objects, int count, float* floorOffsets,
+                 const BossThrow& rule) {
+  for (int i = 0; i < count; ++i) {
+    float cx, cy;
+    ObjectCentre(objects[i], &cx, &cy);
+    pieces[i]->velocityX = cx / 30.0f;
+    pieces[i]->velocityY = rule.fromCentre ? cy / 30.0f : rule.vy;
+    floorOffsets[i] = rule.floorBase + cy;
+    PartPieceIndex(*pieces[i]) = i;
+  }
+}
+
+int RunBossDefeat(EnemyGroup* g, BossDefeat* d, const BossDefeatSteps& steps) {
+  if (NormalBossEnding()) return RunNormalBossEnding(d, steps.freeShotsAtFade);
+  switch (BossDefeatStep) {
+    case 0:
+      StartBossBreakUp(d, kBossDefeatSe);
+      steps.breakUp(g);
+      break;
+    case 1:
+      StartBossFall(d, g->firstMember, g->kind);
+      if (steps.fall(g)) BossDefeatStep = 2;
+      break;
+    case 2:
+      return RunBossClosingCount(d, steps.musicAt);
+    default:
+      break;
+  }
+  return 2;
+}
+
 void ObjectCentre(const void* object, float* cx, float* cy) {
   *cx = *cy = 0.0f;
   if (object == nullptr) return;
   std::memcpy(cx, static_cast<const uint8_t*>(object) + kTavObjSphere, 4);
   std::memcpy(cy, static_cast<const uint8_t*>(object) + kTavObjSphere + 4, 4);
 }
+
+// ---- swings and shakes -------------------------------------------------------------------------
+
+bool RunBossSwing(BossSwing* s, const BossSwingRule& rule) {
+  switch (s->state) {
+    case 0:
+      s->legsDone = 0;
+      s->yaw = rule.start();
+      s->state = 1;
+      break;
+    case 1:
+      if (StepValueToTarget(&s->yaw) != 0) {
+        ++s->legsDone;
+        if (rule.arrived != nullptr) rule.arrived(s);
+        s->state = 2;
+      }
+      break;
+    case 2:
+      if (s->legsDone == rule.legs) {
+        s->state = 0;
+        return true;
+      }
+      rule.next(s);
+      s->state = 1;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void NextShakeLeg(BossSwing* s, int amplitude, int last) {
+  if (s->legsDone < 10) {
+    s->yaw.target = s->legsDone % 2 == 0 ? amplitude : -amplitude;
+    s->yaw.step = -s->yaw.step;
+  } else {
+    s->yaw.target = last;
+  }
+}
+
+int32_t HalfSecondStep(int turn) { return static_cast<int32_t>(float(turn) / (float(FrameRate) * 0.5f)); }
 
 // ---- draw helpers ------------------------------------------------------------------------------
 
@@ -373,6 +444,17 @@ void PutBossObject(void* object, float alpha) {
   if (object == nullptr) return;
   if (alpha >= 1.0f) nlObjPut(object);
   else nlObjPutAlpha(object, alpha);
+}
+
+void PutBossObjectAt(float x, float y, float z, void* object, float alpha) {
+  nlMatPush(nullptr);
+  nlMatTranslate(x, y, z);
+  PutBossObject(object, alpha);
+  nlMatPop(1);
+}
+
+void PutBossObjectAtMember(const EnemyMember* m, void* object, float alpha) {
+  PutBossObjectAt(m->x, m->y, m->z, object, alpha);
 }
 
 int32_t DegreesToAngle(float degrees) {

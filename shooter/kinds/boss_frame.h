@@ -85,6 +85,11 @@ const BossKindRoutines* FindBossKind(int kind);
 // Fills the spawn, move and draw slots of every built boss, and its think slot with NoThink.
 void InstallBossKindRoutines();
 
+// The stage-clear scene's model `row` of stage `stage`'s boss (boss stage + 1; none in the boss
+// rush): the object at that row of the boss's offset table, null outside it or while the boss
+// is not loaded.
+void* BossClearModel(int stage, int row);
+
 // ---- parts and the move frame ------------------------------------------------------------------
 // A zeroed part appended to the group (AddEnemyMember).
 EnemyMember* AddBossPart(EnemyGroup* group);
@@ -160,8 +165,55 @@ bool FallBossPiece(EnemyMember* piece, float floorOffset, const BossFallRule& ru
 // seconds the end: BossDefeatStep 0, the stage ended (outside the rush) or the rush's next boss
 // (all groups freed), PauseState 0. 2 while it counts, 0 at the end.
 int RunBossClosingCount(BossDefeat* defeat, int musicAt = 0);
+// The break-up's turn of the pieces: the first joined one (state 0) of `pieces` turns loose
+// (state 1). False when all are loose already.
+bool LoosenNextPiece(EnemyMember* const* pieces, int count);
+// The break-up's throw: piece i gets velocity x = cx / 30 and velocity y = cy / 30 (or `vy` when
+// not `fromCentre`), floor offset `floorBase` + cy, and piece index i, (cx, cy) being the
+// bounding-sphere centre of its loose object `objects[i]`.
+struct BossThrow {
+  bool fromCentre = true;
+  float vy = 0.0f;
+  float floorBase = 0.0f;
+};
+void ThrowPieces(EnemyMember* const* pieces, void* const* objects, int count, float* floorOffsets,
+                 const BossThrow& rule = {});
+// The defeat phase routine outside the final boss: the NORMAL ending, or by BossDefeatStep the
+// break-up (after the defeat sound once; `breakUp` ends it with EndBossBreakUp), the fall and
+// fade (after its first-frame sound; step 2 once `fall` reports every awaited piece gone) and the
+// closing count (its music at counter `musicAt`). 2 while the defeat runs, 0 at its end.
+struct BossDefeatSteps {
+  bool freeShotsAtFade;             // the NORMAL ending frees every shot
+  void (*breakUp)(EnemyGroup* group);
+  bool (*fall)(EnemyGroup* group);
+  int musicAt;
+};
+int RunBossDefeat(EnemyGroup* group, BossDefeat* defeat, const BossDefeatSteps& steps);
 // The centre of an object's bounding sphere (x, y); (0, 0) for a missing object.
 void ObjectCentre(const void* object, float* cx, float* cy);
+
+// ---- swings and shakes -------------------------------------------------------------------------
+// A swing of a yaw through legs: from its start it steps to each leg's target (StepValueToTarget)
+// and, a leg done, either finishes (after `legs` legs) or takes the next leg.
+struct BossSwing {
+  StepRecord yaw;
+  int32_t legsDone;
+  int32_t state;  // 0 start, 1 swinging, 2 leg done
+};
+struct BossSwingRule {
+  int legs;
+  StepRecord (*start)();               // yaw, first target and step
+  void (*arrived)(BossSwing* swing);   // after a leg (legs done already counted); may be null
+  void (*next)(BossSwing* swing);      // the next leg's target and step
+};
+// One frame; true on the frame the swing finishes (it then starts again from state 0).
+bool RunBossSwing(BossSwing* swing, const BossSwingRule& rule);
+// The next leg of a shake of +-`amplitude`: with fewer than 10 legs done, +amplitude after an even
+// and -amplitude after an odd number, the step turned; after 10 legs `last`, the step kept.
+void NextShakeLeg(BossSwing* swing, int amplitude, int last);
+// The step of a swing through `turn` (Angle16 units) in half a second: whole part of
+// turn / (FrameRate x 0.5).
+int32_t HalfSecondStep(int turn);
 
 // ---- draw helpers ------------------------------------------------------------------------------
 // True in the gallery (scene state 5).
@@ -170,5 +222,8 @@ bool BossInGallery();
 bool BossShakePlay();
 // Puts an object at the current matrix with an alpha (1.0 opaque); a missing object draws nothing.
 void PutBossObject(void* object, float alpha = 1.0f);
+// The same at a place: push, translate, put, pop.
+void PutBossObjectAt(float x, float y, float z, void* object, float alpha = 1.0f);
+void PutBossObjectAtMember(const EnemyMember* member, void* object, float alpha = 1.0f);
 // Degrees to Angle16: whole part of (a x 65536 / 360 + 0.5), low 16 bits.
 int32_t DegreesToAngle(float degrees);

@@ -1,5 +1,6 @@
 #include "shooter/kinds/small_frame.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/console.h"
@@ -30,33 +31,21 @@ constexpr int kDeathSe = 15;
 
 void LoadHierarchy(const KindResource& res, int entry, const PackBlock& models,
                    SmallKindAssets* a) {
-  char path[64];
+  char path[64], owner[16];
   KindEntryPath(res, entry, path);
-  PackBlock tree{};
-  FindPackEntry(&tree, path);
-  if (tree.block == nullptr || models.block == nullptr || tree.size < sizeof(HierarchyNode) ||
-      a->hierarchyCount >= kKindHierarchiesMax) {
-    platform::Printf("LoadEne%03d: no hierarchy %.16s\n", res.kind, res.names[entry]);
+  std::snprintf(owner, sizeof owner, "LoadEne%03d", res.kind % 1000);
+  if (a->hierarchyCount >= kKindHierarchiesMax) {
+    platform::Printf("%s: no hierarchy %.16s\n", owner, res.names[entry]);
     return;
   }
-  auto* h = static_cast<HierarchyNode*>(tree.block);
-  RelocateHierarchy(h, tree.block, tree.size, models.block, models.size, res.names[entry]);
-  a->hierarchies[a->hierarchyCount++] = h;
+  if (HierarchyNode* h = LoadKindHierarchy(path, res.names[entry], models, owner)) a->hierarchies[a->hierarchyCount++] = h;
 }
 
 void LoadMotion(const KindResource& res, int entry, SmallKindAssets* a) {
   char path[64];
   KindEntryPath(res, entry, path);
-  PackBlock motion{};
-  FindPackEntry(&motion, path);
-  if (motion.block == nullptr || a->motionCount >= kKindMotionsMax) return;
-  const int n = AddMotionFile(motion.block, motion.size, res.names[entry]);
-  if (n < 0) return;
-  MotionPlayer* player = CreateMotionPlayer(n, 0);
-  BindMotion(player, n, 0, 0);
-  a->players[a->motionCount] = player;
-  a->motionSlots[a->motionCount] = n;
-  ++a->motionCount;
+  if (a->motionCount >= kKindMotionsMax) return;
+  if (LoadKindMotion(path, res.names[entry], &a->players[a->motionCount], &a->motionSlots[a->motionCount])) ++a->motionCount;
 }
 
 }  // namespace
@@ -92,13 +81,40 @@ void LoadSmallKind(int kind, SmallKindAssets* a) {
     if (KindEntryTypeOf(*res, e) == kEntryMotion) LoadMotion(*res, e, a);
 }
 
-void UnloadSmallKind(SmallKindAssets* a) {
-  for (int m = 0; m < a->motionCount; ++m) {
-    FreeMotionPlayer(a->players[m]);
-    const int slot = a->motionSlots[m];
-    if (slot >= 0 && slot < kMotionTableSize) MotionTable[slot] = nullptr;
+HierarchyNode* LoadKindHierarchy(const char* path, const char* name, const PackBlock& models, const char* owner) {
+  PackBlock tree{};
+  FindPackEntry(&tree, path);
+  if (tree.block == nullptr || models.block == nullptr || tree.size < sizeof(HierarchyNode)) {
+    platform::Printf("%s: no hierarchy %.16s\n", owner, name);
+    return nullptr;
+  }
+  auto* h = static_cast<HierarchyNode*>(tree.block);
+  RelocateHierarchy(h, tree.block, tree.size, models.block, models.size, name);
+  return h;
+}
+
+bool LoadKindMotion(const char* path, const char* name, MotionPlayer** player, int32_t* slot) {
+  PackBlock motion{};
+  FindPackEntry(&motion, path);
+  if (motion.block == nullptr) return false;
+  const int n = AddMotionFile(motion.block, motion.size, name);
+  if (n < 0) return false;
+  *player = CreateMotionPlayer(n, 0);
+  BindMotion(*player, n, 0, 0);
+  *slot = n;
+  return true;
+}
+
+void FreeKindMotions(MotionPlayer* const* players, const int32_t* slots, int count) {
+  for (int m = 0; m < count; ++m) {
+    FreeMotionPlayer(players[m]);
+    if (slots[m] >= 0 && slots[m] < kMotionTableSize) MotionTable[slots[m]] = nullptr;
     --MotionTableCount;
   }
+}
+
+void UnloadSmallKind(SmallKindAssets* a) {
+  FreeKindMotions(a->players, a->motionSlots, a->motionCount);
   // Every block the pack gave (model, hierarchies, motions, and any the load did not take).
   for (void* block : a->outputs) MyFree(block);
   std::memset(a, 0, sizeof *a);

@@ -45,6 +45,16 @@ void LoadSmallKind(int kind, SmallKindAssets* assets);
 // the reverse order of loading).
 void UnloadSmallKind(SmallKindAssets* assets);
 
+// Steps every kind module's load and unload share (small enemies, bases and bosses):
+// the hierarchy of the pack entry found by `path`, relocated against the model block `models`;
+// null, with "<owner>: no hierarchy <name>" in the log, when the entry or the models are missing.
+HierarchyNode* LoadKindHierarchy(const char* path, const char* name, const PackBlock& models, const char* owner);
+// The motion of the pack entry found by `path` stored in the MotionTable, with a player bound to
+// its motion 0 and its table number; false when the entry is missing or the table is full.
+bool LoadKindMotion(const char* path, const char* name, MotionPlayer** player, int32_t* slot);
+// Frees `count` kind-level players and their MotionTable entries (the count lowered once each).
+void FreeKindMotions(MotionPlayer* const* players, const int32_t* slots, int count);
+
 // ---- spawn -----------------------------------------------------------------------------------
 constexpr int kGallerySceneState = 5;
 bool InGallery();

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/image/image_writer.h"
 #include "tools/mkdisc/boss_packs2.h"
+#include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/pack_layout.h"
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/motion/hierarchy_writer.h"
@@ -152,18 +152,6 @@ std::vector<uint8_t> Motion(int which) {
   return motionfile::WriteMtb2({motion});
 }
 
-std::vector<tavw::Image> Pictures(const BossResource& res) {
-  std::vector<tavw::Image> out;
-  const Rgb c = BossColour(res.kind - kFirstBossResourceKind + 1);
-  const uint32_t ground = 0xff000000u | uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r;
-  for (int i = 0; i < res.textureRows; ++i) {
-    tavw::Image im = imagefile::BlankPicture(res.textureList[i], ground);
-    imagefile::FillRect(im, 0, 0, 16, 1, 0xff404040u);
-    out.push_back(im);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<uint8_t> BossBox(Vec3 centre, Vec3 half, Rgb colour) {
@@ -204,7 +192,7 @@ std::vector<uint8_t> BossPackFromObjects(const BossResource& res, const Objects&
     const KindEntryType type = BossEntryTypeOf(res, e);
     if (type == kEntryHierarchy) contents.push_back(Hierarchy(at, size_t(tree++) * kBossHierarchyNodes));
     else if (type == kEntryMotion) contents.push_back(Motion(motion++));
-    else contents.push_back(TexturePackForTable(res.textureList, Pictures(res), 0x1000));
+    else contents.push_back(TexturePackForTable(res.textureList, PlainPictures(res.textureList, res.textureRows, BossColour(n)), 0x1000));
   }
   return PackForDirectory(res.entries, res.names, res.entryCount, contents, res.names[res.textureEntry]);
 }

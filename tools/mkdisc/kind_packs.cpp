@@ -106,19 +106,18 @@ std::vector<uint8_t> Motion(int kind, int which) {
   return motionfile::WriteMtb2({motion});
 }
 
-std::vector<tavw::Image> KindPictures(const KindResource& res) {
+}  // namespace
+
+std::vector<tavw::Image> PlainPictures(const TavTexEntry* list, int rows, Rgb c) {
   std::vector<tavw::Image> out;
-  const Rgb c = KindColour(res.kind);
   const uint32_t ground = 0xff000000u | uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r;
-  for (int i = 0; i < res.textureRows; ++i) {
-    tavw::Image im = imagefile::BlankPicture(res.textureList[i], ground);
+  for (int i = 0; i < rows; ++i) {
+    tavw::Image im = imagefile::BlankPicture(list[i], ground);
     imagefile::FillRect(im, 0, 0, 16, 1, 0xff404040u);
     out.push_back(im);
   }
   return out;
 }
-
-}  // namespace
 
 // One colour a kind, spread round the colour wheel.
 Rgb KindColour(int kind) {
@@ -158,7 +157,7 @@ std::vector<uint8_t> KindPackFile(int kind) {
   int motions = 0;
   for (int e = 0; e < res->entryCount; ++e)
     if (KindEntryTypeOf(*res, e) == kEntryMotion) contents.push_back(Motion(kind, motions++));
-  contents.push_back(TexturePackForTable(res->textureList, KindPictures(*res), 0x1000));
+  contents.push_back(TexturePackForTable(res->textureList, PlainPictures(res->textureList, res->textureRows, colour), 0x1000));
   return PackForDirectory(res->entries, res->names, res->entryCount, contents,
                           "ENE" + std::to_string(1000 + kind).substr(1));
 }

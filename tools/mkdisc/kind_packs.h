@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tools/mkdisc/disc_tree.h"
+#include "shooter/tav/nltexture.h"
 #include "tools/mkdisc/shapes.h"
+#include "tools/tav/tav_writer.h"
 
 namespace mkdisc {
 
@@ -19,6 +21,8 @@ int KindHierarchyNodes(int kind);
 Rgb KindColour(int kind);
 // Frames of each motion of a kind: 60 for ENE014 (its turn table), 30 elsewhere.
 int KindMotionFrames(int kind);
+// One picture a row of a texture list: the colour with a dark line along its top.
+std::vector<tavw::Image> PlainPictures(const TavTexEntry* list, int rows, Rgb colour);
 // The pack file of small kind `kind`; throws std::logic_error for a kind without a description.
 std::vector<uint8_t> KindPackFile(int kind);
 // Every described kind's pack under TELVO\ZAKO01 and TELVO\ZAKO02.

@@ -97,7 +97,7 @@ TEST_F(Boss001Test, TheFigureShakesInNormalPlayButNeverInArcadePlay) {
     Enter();
     int widest = 0;
     RunUntil([&] {
-      widest = std::max(widest, std::abs(Boss001.swing.current));
+      widest = std::max(widest, std::abs(Boss001.swing.yaw.current));
       return false;
     }, 400);
     if (mode == 0) EXPECT_GE(widest, 4096) << "a shake of 22.5 degrees";

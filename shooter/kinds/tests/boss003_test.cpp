@@ -29,7 +29,7 @@ TEST_F(Boss003Test, ArcadePlaySkipsTheTurnAndShake) {
     PlayMode = mode;
     SpawnBoss(kBoss003Kind);
     frames[mode] = RunUntil([&] {
-      widest[mode] = std::max(widest[mode], std::abs(Boss003.swing.current));
+      widest[mode] = std::max(widest[mode], std::abs(Boss003.swing.yaw.current));
       return BossPhase == 1;
     }, 1200);
     EXPECT_EQ(BossPhase, 1) << mode;

@@ -64,4 +64,16 @@ TEST_F(Boss005Test, ANodeFiresOnlyOnceItsChildrenAreGone) {
   EXPECT_EQ(EnemyShotsOfKind(25), 0) << "a branch waits for both its twigs";
 }
 
+TEST_F(Boss005Test, ASmartBombTakesTwoPointsFromTheTargetLevelOnly) {
+  Enter();
+  EnemyMember* tip = Boss005Node(7);
+  EnemyMember* twig = Boss005Node(3);
+  Boss005.smartBomb = 1;
+  MoveEnemyGroups();
+  EXPECT_EQ(tip->hitPoints, 0) << "2 points: a tip is gone";
+  EXPECT_EQ(tip->hitShape, 0);
+  EXPECT_EQ(twig->hitPoints, 4) << "not the target yet";
+  EXPECT_EQ(Boss005.smartBomb, 0) << "cleared every frame";
+}
+
 }  // namespace

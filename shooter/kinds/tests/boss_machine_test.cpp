@@ -43,17 +43,8 @@ class BossMachine : public ::testing::Test {
   }
 };
 
-bool Prepared(const void* object) {
-  uint32_t flags;
-  std::memcpy(&flags, static_cast<const uint8_t*>(object) + kTavObjFlags, 4);
-  return (flags & kTavObjFlagPrepared) != 0;
-}
-
-int LiveBlocks() {
-  int n = 0;
-  for (void* p : HeapSlotTable) n += p != nullptr;
-  return n;
-}
+using kindtest::LiveBlocks;
+using kindtest::Prepared;
 
 struct Loaded {
   int kind = 0;
@@ -87,6 +78,7 @@ Loaded LoadOne(int kind) {
 TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
   std::vector<Loaded> seen;
   int before = -1, after = -2, motions = -1;
+  bool clearModels = true;
   auto run = coretest::RunOnMachine([&] {
     MotionTableCount = 0;
     KindTexPointer = 0x300000;
@@ -94,7 +86,16 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
     SceneState = 3;
     before = LiveBlocks();
     for (int k : kBuilt) seen.push_back(LoadOne(k));
+    for (int k : kBuilt) {
+      const BossKindAssets& a = *FindBossKind(k)->assets;
+      const int stage = k - kFirstBossKind;
+      clearModels = clearModels && BossClearModel(stage, 0) == a.objects[0] &&
+                    BossClearModel(stage, a.res->objectCount - 1) == a.objects[a.res->objectCount - 1] &&
+                    BossClearModel(stage, a.res->objectCount) == nullptr;
+    }
+    clearModels = clearModels && BossClearModel(kBossRushStage, 0) == nullptr;
     for (auto k = std::rbegin(kBuilt); k != std::rend(kBuilt); ++k) FindBossKind(*k)->unload();
+    clearModels = clearModels && BossClearModel(0, 0) == nullptr;
     motions = MotionTableCount;
     after = LiveBlocks();
   });
@@ -111,6 +112,7 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
   }
   EXPECT_EQ(motions, 0);
   EXPECT_EQ(after, before);
+  EXPECT_TRUE(clearModels) << "the stage-clear scenes find the stage boss's objects by row";
 }
 
 TEST_F(BossMachine, InTheRushTheTexturesWaitForTheReloadWhichPlacesThemAtTheStagesEnd) {
@@ -177,37 +179,12 @@ BossView ViewBoss(int kind, int frames, const std::vector<int>& draw,
                   const std::function<void(EnemyGroup*, int)>& before = {}) {
   BossView out;
   out.run = coretest::RunOnMachine([&] {
-    gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
-    dma::ResetChannels();
-    sceGsResetPath();
-    void* ring = ee::Static(0x10000, 0x10000);
-    nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
-    static TavPutEntry put[2048];
-    nlObjPutInit(put, 2048);
-    SetDefaultView();
-    SceneState = 5;
-    StageIndex = 0;
-    InitStageCamera();
-    UpdateCamera();
-    SceneState = 3;
-    FrameRate = 60;
-    FrequencySetting = 1;
-    SetEnemySpeeds();
-    PlayMode = 1;
+    kindtest::StartViewer(1);
     BossRushActive = 0;
-    Ship = ShipRecord{};
-    Ship.x = -3000;
-    Ship.y = 216;
-    MotionTableCount = 0;
-    KindTexPointer = 0x300000;
-    InstallCoreLinks();
     InstallBossKindRoutines();
     BossKindLinks.playSe = [](int, int) {};
-    ShotLinks.playSe = [](int, int) {};
     const BossKindRoutines* routines = FindBossKind(kind);
     routines->load();
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
     CreateEnemyGroup(kind);
     EnemyGroup* g = EnemyGroupTail;
     size_t next = 0;
@@ -216,16 +193,7 @@ BossView ViewBoss(int kind, int frames, const std::vector<int>& draw,
       MoveEnemyGroups();
       if (next >= draw.size() || draw[next] != f) continue;
       ++next;
-      nlDmaStartMFifo();
-      nlSceneClear(kindtest::kViewClear, kindtest::kViewClear, kindtest::kViewClear);
-      nlSceneBegin(nlEnvGetDefault(), 0);
-      nlObjPutReset();
-      DrawEnemyGroups();
-      nlObjPutFlush();
-      nlSceneEnd();
-      nlSceneClearZ();
-      nlDmaStopMFifo(nullptr, nullptr);
-      out.frames.push_back(kindtest::ReadDrawBuffer());
+      out.frames.push_back(kindtest::DrawViewerFrame());
     }
     FreeAllEnemyGroups();
     FreeEnemyShots();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/gs/regs.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/heap.h"
 #include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/stage/timeline.h"
@@ -32,6 +34,7 @@
 #include "shooter/core/world/motion.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/tav/nldma.h"
+#include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlsys.h"
 #include "tools/mkdisc/kind_packs.h"
@@ -65,6 +68,52 @@ inline gs::Image ReadDrawBuffer(uint32_t fbp = 0) {
   return im;
 }
 
+// On the machine: the render library started as the shooter starts it, the gallery camera in
+// front of the play plane, 60 Hz speeds, the ship far from the enemies, an empty group list, no
+// motions, kind textures from 0x300000 and the core's links with silent shots.
+inline void StartViewer(int playMode) {
+  gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
+  dma::ResetChannels();
+  sceGsResetPath();
+  void* ring = ee::Static(0x10000, 0x10000);
+  nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
+  static TavPutEntry put[2048];
+  nlObjPutInit(put, 2048);
+  SetDefaultView();
+  SceneState = 5;  // the gallery camera, in front of the play plane
+  StageIndex = 0;
+  InitStageCamera();
+  UpdateCamera();
+  SceneState = 3;
+  FrameRate = 60;
+  FrequencySetting = 1;
+  SetEnemySpeeds();
+  PlayMode = playMode;
+  Ship = ShipRecord{};
+  Ship.x = -3000;  // far from the enemy
+  Ship.y = 216;
+  MotionTableCount = 0;
+  KindTexPointer = 0x300000;
+  InstallCoreLinks();
+  ShotLinks.playSe = [](int, int) {};
+  EnemyGroupHead = EnemyGroupTail = nullptr;
+  EnemyGroupCount = 0;
+}
+
+// One frame of the draw pass on the cleared ground, read back.
+inline gs::Image DrawViewerFrame() {
+  nlDmaStartMFifo();
+  nlSceneClear(kViewClear, kViewClear, kViewClear);
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  nlObjPutReset();
+  DrawEnemyGroups();
+  nlObjPutFlush();
+  nlSceneEnd();
+  nlSceneClearZ();
+  nlDmaStopMFifo(nullptr, nullptr);
+  return ReadDrawBuffer();
+}
+
 // Views `kind` for `frames` frames; `place` may set the group up after the spawn, `move` runs
 // the move pass too (hits and fire included).
 inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGroup*)>& place = {},
@@ -74,37 +123,12 @@ inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGrou
   coretest::MountDisc("kind" + std::to_string(kind), {{name, mkdisc::KindPackFile(kind)}});
   ViewRun out;
   out.run = coretest::RunOnMachine([&] {
-    gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
-    dma::ResetChannels();
-    sceGsResetPath();
-    void* ring = ee::Static(0x10000, 0x10000);
-    nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
-    static TavPutEntry put[1024];
-    nlObjPutInit(put, 1024);
-    SetDefaultView();
-    SceneState = 5;  // the gallery camera, in front of the play plane
-    StageIndex = 0;
-    InitStageCamera();
-    UpdateCamera();
-    SceneState = 3;
-    FrameRate = 60;
-    FrequencySetting = 1;
-    SetEnemySpeeds();
-    PlayMode = 0;
-    Ship = ShipRecord{};
-    Ship.x = -3000;  // far from the enemy
-    Ship.y = 216;
-    MotionTableCount = 0;
-    KindTexPointer = 0x300000;
-    InstallCoreLinks();
+    StartViewer(0);
     InstallSmallKindRoutines();
-    ShotLinks.playSe = [](int, int) {};
     SmallKindLinks.playSe = [](int, int) {};
     const SmallKindRoutines* routines = FindSmallKind(kind);
     routines->load();
     CurrentSpawnParams = SpawnParams{0, 1, 0, 216.0f};
-    EnemyGroupHead = EnemyGroupTail = nullptr;
-    EnemyGroupCount = 0;
     CreateEnemyGroup(kind);
     EnemyGroup* g = EnemyGroupTail;
     if (place) place(g);
@@ -112,16 +136,7 @@ inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGrou
       if (move) MoveEnemyGroups();
       if (EnemyGroupCount == 0) break;
       ThinkEnemyGroups();
-      nlDmaStartMFifo();
-      nlSceneClear(kViewClear, kViewClear, kViewClear);
-      nlSceneBegin(nlEnvGetDefault(), 0);
-      nlObjPutReset();
-      DrawEnemyGroups();
-      nlObjPutFlush();
-      nlSceneEnd();
-      nlSceneClearZ();
-      nlDmaStopMFifo(nullptr, nullptr);
-      out.frames.push_back(ReadDrawBuffer());
+      out.frames.push_back(DrawViewerFrame());
     }
     FreeAllEnemyGroups();
     routines->unload();
@@ -134,6 +149,20 @@ inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGrou
     }
   }
   return out;
+}
+
+// Whether a model object has been prepared against its textures.
+inline bool Prepared(const void* object) {
+  uint32_t flags;
+  std::memcpy(&flags, static_cast<const uint8_t*>(object) + kTavObjFlags, 4);
+  return (flags & kTavObjFlagPrepared) != 0;
+}
+
+// Blocks of the tracked heap in use.
+inline int LiveBlocks() {
+  int n = 0;
+  for (void* p : HeapSlotTable) n += p != nullptr;
+  return n;
 }
 
 // The pixels of an image that are not the clear colour, and their mean colour.

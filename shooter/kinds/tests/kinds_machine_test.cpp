@@ -31,17 +31,8 @@ std::vector<int> BuiltKinds() {
   return v;
 }
 
-bool Prepared(const void* object) {
-  uint32_t flags;
-  std::memcpy(&flags, static_cast<const uint8_t*>(object) + kTavObjFlags, 4);
-  return (flags & kTavObjFlagPrepared) != 0;
-}
-
-int LiveBlocks() {
-  int n = 0;
-  for (void* p : HeapSlotTable) n += p != nullptr;
-  return n;
-}
+using kindtest::LiveBlocks;
+using kindtest::Prepared;
 
 TEST_F(KindsMachine, EveryKindLoadsWhereItsTablesSayAndUnloadsInReverse) {
   std::vector<coretest::DiscFile> files;
