@@ -314,6 +314,12 @@ TEST_F(Bosses2, Boss012HoversJumpsLandsWithVolleysAndClimbsToTheOtherSide) {
   ShootAt(core);
   Frame();
   EXPECT_EQ(core->hitPoints, 139);
+  // The next jump goes back from the left to the right side, to the place mirrored again.
+  for (int f = 0; f < 1200 && Boss012.side == 0; ++f) Frame();
+  for (int f = 0; f < 400 && Boss012.jumpStep != 0; ++f) Frame();
+  EXPECT_EQ(Boss012.side, 1);
+  EXPECT_NEAR(core->x, -Boss012.savedX, 1.0f) << "climbing back, not further out";
+  EXPECT_GT(core->x, 0.0f);
   core->hitPoints = 1;
   ShootAt(core);
   Frame();
