@@ -89,6 +89,7 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
     for (int k : kBuilt) {
       const BossKindAssets& a = *FindBossKind(k)->assets;
       const int stage = k - kFirstBossKind;
+      if (stage == kBossRushStage) continue;  // the final boss has no stage of its own
       clearModels = clearModels && BossClearModel(stage, 0) == a.objects[0] &&
                     BossClearModel(stage, a.res->objectCount - 1) == a.objects[a.res->objectCount - 1] &&
                     BossClearModel(stage, a.res->objectCount) == nullptr;
