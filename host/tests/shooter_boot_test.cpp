@@ -29,6 +29,7 @@
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
+#include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/sound/music.h"
@@ -975,6 +976,8 @@ TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
   Pads(script.c_str());
   const int arm = platform::AddFrameHook([](int64_t field) {
     if (SceneState != kSceneGame || field < 1250) return;
+    // The waves are cleared away, so that no shot meets an enemy in the frame it is made.
+    FreeNonBaseGroups();
     for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
     g_laserSounded |= LaserSoundOn;
     const int k = int(field - 1250) / 30;

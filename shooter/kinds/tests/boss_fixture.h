@@ -8,6 +8,8 @@
 
 #include "platform/core/console.h"
 #include "shooter/core/actors/stage_words.h"
+#include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/effects.h"
 #include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/tests/kind_fixture.h"
 
@@ -22,6 +24,11 @@ class BossTest : public kindtest::KindTest {
  protected:
   void SetUp() override {
     KindTest::SetUp();
+    // The heap is new: the effect anchors and pop-ups of an earlier test are gone with it.
+    EffectHead = EffectTail = nullptr;
+    EffectCount = 0;
+    PopupHead = PopupTail = nullptr;
+    PopupCount = 0;
     InstallBossKindRoutines();
     BossKindLinks.playSe = kindtest::RecordSe;
     BossKindLinks.rushBossDefeated = [] { ++RushEnds(); };
