@@ -9,7 +9,6 @@
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
-#include "shooter/core/ship/effects.h"
 #include "shooter/kinds/boss008.h"
 #include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/tests/boss_fixture.h"
@@ -22,11 +21,6 @@ class Boss2Test : public BossTest {
  protected:
   void SetUp() override {
     BossTest::SetUp();
-    EffectHead = EffectTail = nullptr;  // the heap was emptied under them
-    EffectCount = 0;
-    PopupHead = PopupTail = nullptr;
-    PopupCount = 0;
-    ShowerStep = 0;
     BossKindLinks.rushBossDefeated = [] {
       ++RushEnds();
       FreeAllEnemyGroups();

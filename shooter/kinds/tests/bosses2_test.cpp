@@ -280,10 +280,11 @@ TEST_F(Bosses2, Boss011OrbitersProtectTheCoreAndTheRingsStopAndReverse) {
   EXPECT_NE(ball->state, direction) << "and turn the other way";
   for (int f = 0; f < 120; ++f) Frame();
   EXPECT_EQ(ball->hitPoints, 51) << "ring 1 runs again at its own speed";
-  core->hitPoints = 1;
-  ShootAt(core);
+  ShotAt(10, core->x, core->y);  // H.BOMB: 100 points
   Frame();
   EXPECT_EQ(BossPhase, 2);
+  EXPECT_TRUE(Logged("BOSS011: phase 0 -> 1\nBOSS011: phase 1 -> 2\n"));
+  EXPECT_EQ(Score, 10000);
 }
 
 // ---- BOSS012 -----------------------------------------------------------------------------------
@@ -320,9 +321,10 @@ TEST_F(Bosses2, Boss012HoversJumpsLandsWithVolleysAndClimbsToTheOtherSide) {
   EXPECT_EQ(Boss012.side, 1);
   EXPECT_NEAR(core->x, -Boss012.savedX, 1.0f) << "climbing back, not further out";
   EXPECT_GT(core->x, 0.0f);
-  core->hitPoints = 1;
-  ShootAt(core);
-  Frame();
+  for (int f = 0; f < 2 && BossPhase == 1; ++f) {
+    ShotAt(10, core->x, core->y);  // H.BOMB: 100 points
+    Frame();
+  }
   EXPECT_EQ(BossPhase, 2);
   EXPECT_EQ(CountSounds(10), 1);
 }
