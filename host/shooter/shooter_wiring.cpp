@@ -35,6 +35,8 @@
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/title.h"
 #include "shooter/kinds/boss004.h"
+#include "shooter/kinds/boss008.h"
+#include "shooter/kinds/boss008_ending.h"
 #include "shooter/kinds/boss_frame.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
@@ -203,12 +205,33 @@ void WireStageClear() {
   StageClearLinks.drawBossChains = DrawBoss004ClearChains;
 }
 
-// The boss rush's slots: the bosses' texture reload is built, the final boss's fade is not yet.
+// The boss rush's slots: the bosses' texture reload and the final boss's fade.
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
   BossRushLinks.reloadBossTextures = ReloadBossTextures;
-  PLATFORM_LINK_NOT_BUILT(BossRushLinks, finalBossFade);
+  BossRushLinks.finalBossFade = Boss008FinalFade;
+}
+
+// ---- The final boss ------------------------------------------------------------------------------
+int RushApproach() { return RushApproachStep; }
+void ClearRushBossAlive() { RushBossAlive = 0; }
+
+// The final boss's trail in the hit code and the bullets, the rush words it reads and clears,
+// and the screens after it (the ending's end screens are not built yet).
+void WireFinalBoss() {
+  Boss008Links.rushApproachStep = RushApproach;
+  Boss008Links.clearRushBossAlive = ClearRushBossAlive;
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, runTheEndScreen);
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, resetWrongEnd);
+  PLATFORM_LINK_NOT_BUILT(Boss008Links, drawWrongEnd);
+  Boss008Links.rankingScreen = RankingScreen;
+  Boss008Links.rankingPending = RankingIsPending;
+  BulletLinks.trailPieceStartZ = Boss008TrailStartZ;
+  HitShapeLinks.trailCurrent = Boss008TrailCurrent;
+  HitShapeLinks.trailDirection = Boss008TrailDirection;
+  HitShapeLinks.trailLength = Boss008TrailLength;
+  HitShapeLinks.trailCorner = Boss008TrailCorner;
 }
 
 }  // namespace
@@ -230,15 +253,10 @@ void WireShooter() {
   ShipLinks.buildEquipMenu = StandInNothing;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
-  PLATFORM_LINK_NOT_BUILT(BulletLinks, trailPieceStartZ);
 
   HitShapeLinks.balloonFirst = HitFirstBalloon;
   HitShapeLinks.balloonNext = HitNextBalloon;
   HitShapeLinks.balloonView = HitViewBalloon;
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCurrent);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailDirection);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailLength);
-  PLATFORM_LINK_NOT_BUILT(HitShapeLinks, trailCorner);
 
   CameraLinks.shiftBalloonLeft = WrapBalloonLeft;
   CameraLinks.shiftBalloonRight = WrapBalloonRight;
@@ -262,6 +280,7 @@ void WireShooter() {
   InstallBossKindRoutines();
   BossKindLinks.playSe = PlaySe;
   BossKindLinks.rushBossDefeated = RushBossDefeated;
+  WireFinalBoss();
 }
 
 void WireStageStart(int stage) {
@@ -284,6 +303,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
       {"BossKindLinks", LinkSlots(BossKindLinks)},
+      {"Boss008Links", LinkSlots(Boss008Links)},
   };
 }
 

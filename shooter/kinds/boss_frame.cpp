@@ -34,6 +34,13 @@
 
 
 // BOSS006-BOSS012
+#include "shooter/kinds/boss006.h"
+#include "shooter/kinds/boss007.h"
+#include "shooter/kinds/boss008.h"
+#include "shooter/kinds/boss009.h"
+#include "shooter/kinds/boss010.h"
+#include "shooter/kinds/boss011.h"
+#include "shooter/kinds/boss012.h"
 
 
 
@@ -42,7 +49,6 @@ BossKindLinkTable BossKindLinks;
 // ---- the routine table -------------------------------------------------------------------------
 
 #define BOSS_KIND(n) {LoadBoss##n, UnloadBoss##n, SpawnBoss##n, MoveBoss##n, DrawBoss##n, &Boss##n##Assets}
-#define NO_BOSS {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 
 const BossKindRoutines BossKindTable[kBossKindCount] = {
     BOSS_KIND(001),  // kind 35
@@ -55,19 +61,19 @@ const BossKindRoutines BossKindTable[kBossKindCount] = {
 
     BOSS_KIND(005),  // kind 39
 
-    NO_BOSS,  // BOSS006, kind 40
+    BOSS_KIND(006),  // kind 40
 
-    NO_BOSS,  // BOSS007, kind 41
+    BOSS_KIND(007),  // kind 41
 
-    NO_BOSS,  // BOSS008, kind 42
+    BOSS_KIND(008),  // kind 42
 
-    NO_BOSS,  // BOSS009, kind 43
+    BOSS_KIND(009),  // kind 43
 
-    NO_BOSS,  // BOSS010, kind 44
+    BOSS_KIND(010),  // kind 44
 
-    NO_BOSS,  // BOSS011, kind 45
+    BOSS_KIND(011),  // kind 45
 
-    NO_BOSS,  // BOSS012, kind 46
+    BOSS_KIND(012),  // kind 46
 };
 
 const BossKindRoutines* FindBossKind(int kind) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/mkdisc/boss_packs2.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/pack_layout.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -205,7 +206,7 @@ std::vector<uint8_t> BossPackFile(int kind) {
     case 37: objects = Boss003Objects(); break;
     case 38: objects = Boss004Objects(); break;
     case 39: objects = Boss005Objects(); break;
-    default: throw std::logic_error("boss kind " + std::to_string(kind) + " has no sample pack here");
+    default: return Boss2PackFile(kind);  // BOSS006-BOSS012, or a logic_error
   }
   return BossPackFromObjects(*res, objects);
 }

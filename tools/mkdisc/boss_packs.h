@@ -24,7 +24,7 @@ Rgb BossColour(int n, int shade = 0);
 // The pack of `res` with `objects` (one a row of its offset table): the model block with the
 // objects and the hierarchies' node models, the hierarchies, the motions and the texture pack.
 std::vector<uint8_t> BossPackFromObjects(const BossResource& res, const std::vector<std::vector<uint8_t>>& objects);
-// The pack file of boss kind 35-39; throws std::logic_error for any other kind.
+// The pack file of boss kind 35-46; throws std::logic_error for any other kind.
 std::vector<uint8_t> BossPackFile(int kind);
 // The disc path of boss kind `kind`'s pack: "TELVO\BOSUBE\BOSSnnn.BIN".
 std::string BossPackPath(int kind);

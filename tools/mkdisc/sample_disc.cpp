@@ -1,6 +1,7 @@
 #include "tools/mkdisc/sample_disc.h"
 
 #include "tools/mkdisc/boss_packs.h"
+#include "tools/mkdisc/boss_packs2.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
 #include "tools/mkdisc/racer_cars.h"
@@ -27,6 +28,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterCommonAssets(tree);
   AddShooterTitle(tree);
   AddBossPacks(tree);
+  AddBoss2Packs(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

@@ -16,13 +16,17 @@
 #include "shooter/kinds/boss001.h"
 #include "shooter/kinds/boss002.h"
 #include "shooter/kinds/boss_frame.h"
+// BOSS006-BOSS012
+#include "shooter/kinds/boss006.h"
+#include "shooter/kinds/boss007.h"
+#include "shooter/kinds/boss012.h"
 #include "shooter/kinds/tests/kind_viewer.h"
 #include "shooter/tav/nlobject.h"
 #include "tools/mkdisc/boss_packs.h"
 
 namespace {
 
-constexpr int kBuilt[] = {35, 36, 37, 38, 39};
+constexpr int kBuilt[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
 
 class BossMachine : public ::testing::Test {
  protected:
@@ -85,6 +89,7 @@ TEST_F(BossMachine, EveryBossLoadsWhereItsTablesSayAndUnloadsClean) {
     for (int k : kBuilt) {
       const BossKindAssets& a = *FindBossKind(k)->assets;
       const int stage = k - kFirstBossKind;
+      if (stage == kBossRushStage) continue;  // the final boss has no stage of its own
       clearModels = clearModels && BossClearModel(stage, 0) == a.objects[0] &&
                     BossClearModel(stage, a.res->objectCount - 1) == a.objects[a.res->objectCount - 1] &&
                     BossClearModel(stage, a.res->objectCount) == nullptr;
@@ -223,6 +228,66 @@ TEST_F(BossMachine, Boss002LosesAnOuterPartFromThePictureWhenItBreaks) {
   const kindtest::Coverage whole = kindtest::Cover(v.frames[0]), broken = kindtest::Cover(v.frames[1]);
   EXPECT_GT(whole.pixels, 500);
   EXPECT_LT(broken.pixels, whole.pixels - 20) << "one outer part fewer";
+}
+
+// ---- BOSS006-BOSS012 --------------------------------------------------------------------------
+
+// A boss put in its fight in front of the camera at full hit points (frame 1) and at low ones
+// (frame 3): its damage look turns its body towards red.
+struct LookCase {
+  int kind;
+  int lowHitPoints;
+  std::function<EnemyMember*(EnemyGroup*)> core;
+};
+
+class BossLooks : public BossMachine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BossLooks, TheDamageLookTurnsTheBodyRed) {
+  static const LookCase kCases[] = {
+      {40, 4, [](EnemyGroup* g) { return g->firstMember; }},
+      {46, 30, [](EnemyGroup*) { return Boss012.body[0]; }},
+  };
+  const LookCase& c = kCases[GetParam()];
+  const BossView v = ViewBoss(c.kind, 4, {1, 3}, [&](EnemyGroup* g, int f) {
+    EnemyMember* core = c.core(g);
+    if (f == 0) {
+      BossPhase = 1;
+      if (c.kind == 40) Boss006.lidBusy = 1;  // no shot reaches it anyway
+      if (c.kind == 46) Boss012.hover = 100;
+    }
+    core->x = CameraRecords[0].eye[0];
+    core->y = 222;
+    core->z = 0;
+    if (f == 2) core->hitPoints = c.lowHitPoints;
+  });
+  ASSERT_EQ(v.run.end, platform::RunEnd::kReturned) << v.run.message;
+  ASSERT_EQ(v.frames.size(), 2u);
+  const kindtest::Coverage whole = kindtest::Cover(v.frames[0]), hurt = kindtest::Cover(v.frames[1]);
+  EXPECT_GT(whole.pixels, 300);
+  EXPECT_GT(hurt.r - hurt.g, whole.r - whole.g + 10) << "redder with fewer hit points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossLooks, ::testing::Values(0, 1));
+
+TEST_F(BossMachine, Boss007IsDrawnWholeOnlyWhenItsBlocksHaveGathered) {
+  // Frame 1 scattered (the blocks twice as far out as their places), then the gathered body.
+  const BossView v = ViewBoss(41, 4, {1, 3}, [](EnemyGroup* g, int f) {
+    EnemyMember* core = g->firstMember;
+    core->x = CameraRecords[0].eye[0];
+    core->y = 222;
+    if (f == 2) {
+      Boss007.step = 2;
+      Boss007.travelTime = 0;  // the gather ends this frame: every block back in its place
+    }
+    if (f == 0)
+      for (EnemyMember* b = Boss007.firstBlock; b != nullptr; b = b->next) b->x *= 2, b->y *= 2;
+  });
+  ASSERT_EQ(v.run.end, platform::RunEnd::kReturned) << v.run.message;
+  ASSERT_EQ(v.frames.size(), 2u);
+  const kindtest::Coverage apart = kindtest::Cover(v.frames[0]), whole = kindtest::Cover(v.frames[1]);
+  EXPECT_GT(whole.pixels, 2 * apart.pixels) << "gathered, the blocks fill the picture";
+  EXPECT_GT(apart.pixels, 1000) << "apart, some blocks are still in view";
+  EXPECT_EQ(Boss007.step, 3);
 }
 
 }  // namespace
