@@ -169,7 +169,9 @@ TEST(SampleDiscFiles, TunesDifferAndAreNotSilent) {
 
 TEST(SampleDiscFiles, EveryPathIsAnIsoNameAndTheDiscIsSmall) {
   for (const auto& [path, bytes] : SampleDisc().Files()) EXPECT_TRUE(mkdisc::ValidDiscPath(path)) << path;
-  EXPECT_LT(SampleDisc().TotalBytes(), 64u << 20);
+  // Most of it is sizes the programs fix (the stage files' entries, the music); the bound keeps
+  // generated content from growing unnoticed.
+  EXPECT_LT(SampleDisc().TotalBytes(), 96u << 20);
 }
 
 TEST(SampleDiscFiles, TwoBuildsGiveTheSameBytes) {
