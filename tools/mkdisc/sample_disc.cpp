@@ -11,6 +11,7 @@
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/shooter_stages.h"
+#include "tools/mkdisc/shooter_shop.h"
 #include "tools/mkdisc/shooter_title.h"
 
 namespace mkdisc {
@@ -24,6 +25,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddKindPacks(tree);
   AddShooterCommonAssets(tree);
   AddShooterTitle(tree);
+  AddShooterShop(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {
