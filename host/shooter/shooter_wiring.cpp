@@ -245,6 +245,7 @@ void WireShooter() {
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};
   BalloonLinks.basesAlive = CheckBasesAlive;
+  ShopLinks.playSe = PlaySe;
   WireStageLoop();
   WireStages();
 
@@ -277,6 +278,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},
       {"BossRushLinks", LinkSlots(BossRushLinks)},
+      {"ShopLinks", LinkSlots(ShopLinks)},
   };
 }
 

@@ -12,7 +12,6 @@
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/music.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/stage/timeline.h"
@@ -103,11 +102,11 @@ void CloseMenu() {
 
 void MoveCursor(uint16_t pressed) {
   if (pressed & kPadDown) {
-    PlaySe(kMoveSe, 0);
+    ShopLinks.playSe(kMoveSe, 0);
     const int next = EquipCursor + 1;
     EquipCursor = int8_t(next < kEquipRows && EquipMenuRows[next].entry >= 0 ? next : 0);
   } else if (pressed & kPadUp) {
-    PlaySe(kMoveSe, 0);
+    ShopLinks.playSe(kMoveSe, 0);
     if (EquipCursor == 0) {
       int last = 0;
       while (last + 1 < kEquipRows && EquipMenuRows[last + 1].entry >= 0) ++last;

@@ -18,7 +18,6 @@
 #include "shooter/core/ship/particles.h"
 #include "shooter/core/sound/bgm.h"
 #include "shooter/core/sound/music.h"
-#include "shooter/core/sound/se.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
 #include "shooter/core/world/camera.h"
@@ -34,6 +33,7 @@
 #include "shooter/tav/nlsys.h"
 #include "shooter/tav/nlview.h"
 
+ShopLinkTable ShopLinks;
 int32_t ShopState;
 int32_t ShopFrame;
 int32_t ShopTimeLeft;
@@ -352,7 +352,7 @@ bool RepricedAfterPurchase(int id) {
 
 void Buy(ShopListEntry& e) {
   const int id = int(e.row->id);
-  PlaySe(id == kExtraShip ? kExtraShipSe : kBuySe, 0);
+  ShopLinks.playSe(id == kExtraShip ? kExtraShipSe : kBuySe, 0);
   Money -= int32_t(e.priceShown);
   if (GameSave.settings.inflation == 1) ++e.row->timesBought;
   if (RepricedAfterPurchase(id)) e.priceShown = GetItemPrice(*e.row);
@@ -570,7 +570,7 @@ void UpdateShop() {
     ExitHighlighted = 0;
   }
   --ShopTimeLeft;
-  if (ShopTimeLeft > 0 && FrameRate > 0 && ShopTimeLeft % FrameRate == 0) PlaySe(kTickSe, 0);
+  if (ShopTimeLeft > 0 && FrameRate > 0 && ShopTimeLeft % FrameRate == 0) ShopLinks.playSe(kTickSe, 0);
 }
 
 void DrawShopScene() {

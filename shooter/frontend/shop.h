@@ -12,10 +12,16 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
 #include "shooter/frontend/shop_items.h"
 
 struct HierarchyNode;
 struct MotionPlayer;
+
+// The sound effects of the shop and the equip menu.
+#define SHOP_LINKS(X) X(playSe, void (*)(int number, int second))
+PLATFORM_LINK_TABLE(ShopLinkTable, SHOP_LINKS);
+extern ShopLinkTable ShopLinks;
 
 // 3 opening (music), 0 curtain closed, 1 curtain rising, 2 shopping, 4 closing.
 enum : int32_t { kShopCurtainDown = 0, kShopCurtainRising = 1, kShopShopping = 2, kShopOpening = 3,
