@@ -18,45 +18,32 @@ namespace {
 constexpr int kStages = 12;
 constexpr long kMoneyCap = 99999999;
 
-// The value of "--money N", 0 without one; halts on a value outside 0-99999999.
-long TakeMoneyOption(std::vector<char*>* args) {
+// The number after the launcher argument `name`, taken out of the arguments, or `absent` without
+// one; halts with `what` on a value outside low..high.
+long TakeNumberOption(std::vector<char*>* args, const char* name, long low, long high, long absent,
+                      const char* what) {
   for (size_t i = 0; i < args->size(); ++i) {
-    if (std::string((*args)[i]) != "--money") continue;
+    if (std::string((*args)[i]) != name) continue;
     char* end = nullptr;
     const char* value = i + 1 < args->size() ? (*args)[i + 1] : "";
     const long n = std::strtol(value, &end, 10);
-    if (*value == '\0' || *end != '\0' || n < 0 || n > kMoneyCap) {
-      platform::Halt("--money: \"%s\" is not an amount 0-99999999", value);
+    if (*value == '\0' || *end != '\0' || n < low || n > high) {
+      platform::Halt("%s: \"%s\" is not %s", name, value, what);
     }
     args->erase(args->begin() + long(i), args->begin() + long(i) + 2);
     return n;
   }
-  return 0;
-}
-
-// The stage index of "--stage N", -1 without one; halts on a value that names no stage.
-int TakeStageOption(std::vector<char*>* args) {
-  for (size_t i = 0; i < args->size(); ++i) {
-    if (std::string((*args)[i]) != "--stage") continue;
-    char* end = nullptr;
-    const char* value = i + 1 < args->size() ? (*args)[i + 1] : "";
-    const long n = std::strtol(value, &end, 10);
-    if (*value == '\0' || *end != '\0' || n < 1 || n > kStages) {
-      platform::Halt("--stage: \"%s\" is not a stage 1-12", value);
-    }
-    args->erase(args->begin() + long(i), args->begin() + long(i) + 2);
-    return int(n) - 1;
-  }
-  return -1;
+  return absent;
 }
 
 void Entry(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  const int stage = TakeStageOption(&args);
-  const long money = TakeMoneyOption(&args);
+  // The stage index of "--stage N", -1 without one.
+  const long stage = TakeNumberOption(&args, "--stage", 1, kStages, 0, "a stage 1-12") - 1;
+  const long money = TakeNumberOption(&args, "--money", 0, kMoneyCap, 0, "an amount 0-99999999");
   RegisterShooterModules();
   WireShooter();
-  if (stage >= 0) WireStageStart(stage, int(money));
+  if (stage >= 0) WireStageStart(int(stage), int(money));
   CheckShooterWiring();
   ShooterMain(int(args.size()), args.data());
 }

@@ -237,23 +237,27 @@ void DrawEquipHeading(float x, float y) {
                  {272, 0.0625f, 0.3125f, 0.375f},
                  {288, 0.0625f, 0.4375f, 0.5f},
                  {304, 0.0625f, 0.1875f, 0.25f}};
-  for (const auto& p : pieces) {
-    SpriteRecord s{};
-    s.x = x + p.dx;
-    s.y = y;
-    s.depth = 0.0f;
-    s.scaleX = p.width;
-    s.scaleY = 0.125f;
-    s.uLeft = p.u0;
-    s.uRight = p.u1;
-    s.vTop = 0.75f;
-    s.vBottom = 0.875f;
-    s.alpha = 1.0f;
-    s.blend = -1;
-    s.drawFlags = 0x1005;
-    s.textureId = kFontTextureHigh;
-    DrawSprite(&s);
-  }
+  for (const auto& p : pieces)
+    DrawSpriteAt(kFontTextureHigh, x + p.dx, y, 0.0f, p.width, 0.125f, p.u0, p.u1, 0.75f, 0.875f, 0x1005);
+}
+
+void DrawSpriteAt(int textureId, float x, float y, float depth, float scaleX, float scaleY,
+                  float u0, float u1, float v0, float v1, uint32_t flags) {
+  SpriteRecord s{};
+  s.x = x;
+  s.y = y;
+  s.depth = depth;
+  s.scaleX = scaleX;
+  s.scaleY = scaleY;
+  s.uLeft = u0;
+  s.uRight = u1;
+  s.vTop = v0;
+  s.vBottom = v1;
+  s.alpha = 1.0f;
+  s.blend = -1;
+  s.drawFlags = flags;
+  s.textureId = textureId;
+  DrawSprite(&s);
 }
 
 void DrawTextAt(const char* text, int colourRow, float x, float y, int inset, float alpha,

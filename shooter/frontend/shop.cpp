@@ -374,42 +374,15 @@ void TestShelf(float sx, float sy) {
 
 // One panel of the label window picture: the quarter for the item's kind.
 void DrawLabelPanel(float x, float y, int id) {
-  SpriteRecord s{};
-  s.x = x;
-  s.y = y;
-  s.depth = 2000.0f;
-  s.scaleX = 1.25f;
-  s.scaleY = 1.015625f;
   const bool shot = id >= kLaserBeam && id <= kFourteenWayShot;
   const bool bomb = id >= kTwinBombs && id <= kMicroSmartBomb;
-  s.uLeft = shot || bomb ? 0.0f : 0.5f;
-  s.uRight = s.uLeft + 0.5f;
-  s.vTop = bomb ? 0.5f : 0.0f;
-  s.vBottom = s.vTop + 0.5f;
-  s.alpha = 1.0f;
-  s.blend = -1;
-  s.drawFlags = 10;
-  s.textureId = kShopLabelTexture;
-  DrawSprite(&s);
+  const float u0 = shot || bomb ? 0.0f : 0.5f, v0 = bomb ? 0.5f : 0.0f;
+  DrawSpriteAt(kShopLabelTexture, x, y, 2000.0f, 1.25f, 1.015625f, u0, u0 + 0.5f, v0, v0 + 0.5f, 10);
 }
 
 // A piece of font texture 11's lower band, centred at (x, y).
 void DrawFontPiece(float x, float y, float depth, float scaleX, float u0, float u1, float v0, float v1) {
-  SpriteRecord s{};
-  s.x = x;
-  s.y = y;
-  s.depth = depth;
-  s.scaleX = scaleX;
-  s.scaleY = 0.125f;
-  s.uLeft = u0;
-  s.uRight = u1;
-  s.vTop = v0;
-  s.vBottom = v1;
-  s.alpha = 1.0f;
-  s.blend = -1;
-  s.drawFlags = 10;
-  s.textureId = kFontTextureHigh;
-  DrawSprite(&s);
+  DrawSpriteAt(kFontTextureHigh, x, y, depth, scaleX, 0.125f, u0, u1, v0, v1, 10);
 }
 
 void Text(const char* text, int row, float x, float y) { DrawTextAt(text, row, x, y, 0, 1.0f, 1.0f, 1.0f); }
