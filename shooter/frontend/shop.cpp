@@ -461,6 +461,7 @@ void LoadShop() {
   for (void* block : {models.block, tree.block, motion.block})
     if (block != nullptr) KeepBlockTemporarily(block);
   for (ShopItemRow& row : ShopItemTable) row.timesBought = 0;
+  ShopRushVisited = 0;  // a new game: the boss rush's first shop is still to come
 }
 
 void FreeShop() {

@@ -61,7 +61,7 @@ extern int32_t ShopMusicStopped;
 extern int32_t ShopEntered;
 extern int32_t ShopPurchaseMade;
 // 1 once the boss-rush stage's first shop has handed over to the fly-in (the fly-in then opens
-// the equip menu); cleared with the stock.
+// the equip menu); cleared by LoadShop and with the stock.
 extern int32_t ShopRushVisited;
 extern ShopPlace ShopPlaces[kShopItems];
 extern CurtainPiece CurtainPieces[kCurtainPieces];
