@@ -1,6 +1,8 @@
 // The shooter as an executable: shooter [options] [-- launcher arguments]. Among the launcher
 // arguments, "--stage N" (N 1-12) boots as usual and then starts a game at stage N where the
-// title would run; the pair is taken out before the program sees its arguments.
+// title would run; with it, "--money N" (N 0-99999999) starts that game with N gold, so that the
+// shop balloon comes at once (a start for test runs of the shop). The pairs are taken out before
+// the program sees its arguments.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,29 +16,34 @@
 namespace {
 
 constexpr int kStages = 12;
+constexpr long kMoneyCap = 99999999;
 
-// The stage index of "--stage N", -1 without one; halts on a value that names no stage.
-int TakeStageOption(std::vector<char*>* args) {
+// The number after the launcher argument `name`, taken out of the arguments, or `absent` without
+// one; halts with `what` on a value outside low..high.
+long TakeNumberOption(std::vector<char*>* args, const char* name, long low, long high, long absent,
+                      const char* what) {
   for (size_t i = 0; i < args->size(); ++i) {
-    if (std::string((*args)[i]) != "--stage") continue;
+    if (std::string((*args)[i]) != name) continue;
     char* end = nullptr;
     const char* value = i + 1 < args->size() ? (*args)[i + 1] : "";
     const long n = std::strtol(value, &end, 10);
-    if (*value == '\0' || *end != '\0' || n < 1 || n > kStages) {
-      platform::Halt("--stage: \"%s\" is not a stage 1-12", value);
+    if (*value == '\0' || *end != '\0' || n < low || n > high) {
+      platform::Halt("%s: \"%s\" is not %s", name, value, what);
     }
     args->erase(args->begin() + long(i), args->begin() + long(i) + 2);
-    return int(n) - 1;
+    return n;
   }
-  return -1;
+  return absent;
 }
 
 void Entry(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  const int stage = TakeStageOption(&args);
+  // The stage index of "--stage N", -1 without one.
+  const long stage = TakeNumberOption(&args, "--stage", 1, kStages, 0, "a stage 1-12") - 1;
+  const long money = TakeNumberOption(&args, "--money", 0, kMoneyCap, 0, "an amount 0-99999999");
   RegisterShooterModules();
   WireShooter();
-  if (stage >= 0) WireStageStart(stage);
+  if (stage >= 0) WireStageStart(int(stage), int(money));
   CheckShooterWiring();
   ShooterMain(int(args.size()), args.data());
 }

@@ -6,6 +6,7 @@
 #include "platform/sound/modules.h"
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
+#include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/cdfile.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/loader.h"
@@ -28,11 +29,13 @@
 #include "shooter/frontend/balloon.h"
 #include "shooter/frontend/cardflow.h"
 #include "shooter/frontend/cardscreen.h"
+#include "shooter/frontend/equip_menu.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/frontend/shop.h"
 #include "shooter/frontend/title.h"
 #include "shooter/kinds/boss004.h"
 #include "shooter/kinds/boss008.h"
@@ -98,16 +101,14 @@ int StartCardLoaderThread(void (*body)()) {
 
 namespace {
 
-// The stage loop's slots: the common assets, the stages, the balloon, the game-over objects,
-// the music and the settings are built; the shop, the equip menu, the ranking and the ending are
-// not yet. The shop's load and the equip menu's build are steps of every game start, so until
-// the shop lands they are explicit stand-ins (StandInNothing) that load and build nothing.
+// The stage loop's slots: the common assets, the stages, the shop and the equip menu, the
+// balloon, the game-over objects, the music and the settings are built; the ranking and the
+// ending are not yet.
 
-// STAND-INS until the bases, the boss rush and the weapon stock land: a base kind without a
-// spawn routine spawns one unseen member with hit points (so wave play lasts its schedule instead
-// of ending at once for bases that do not exist), the boss rush's words are its music word alone
-// and never hold the game, and the weapon stock has nothing to count. Each goes when its
-// provider is built.
+// STAND-INS until the bases and the boss rush land: a base kind without a spawn routine spawns
+// one unseen member with hit points (so wave play lasts its schedule instead of ending at once
+// for bases that do not exist), and the boss rush's words are its music word alone and never
+// hold the game. Each goes when its provider is built.
 int StandInBaseSpawn(EnemyGroup* group) {
   AddEnemyMember(group)->hitPoints = 1;
   return 0;
@@ -116,14 +117,17 @@ void InstallStandInBases() {
   for (int kind = kFirstBaseKind; kind <= kKindCount; ++kind)
     if (KindSpawnTable[kind - 1] == nullptr) KindSpawnTable[kind - 1] = StandInBaseSpawn;
 }
-void StandInNothing() {}
 void StandInResetBossRushWords() { BossRushMusic = 0; }
 int StandInBossRushHold() { return 0; }
 int CurrentStageBaseKind() { return StageBaseKindTable[StageIndex]; }
 
 // --stage: the title's place in the boot starts the game at the chosen stage instead.
 int g_startStage = 0;
-void StartChosenStage() { StartGameAtStage(g_startStage); }
+int g_startMoney = 0;
+void StartChosenStage() {
+  StartGameAtStage(g_startStage);
+  Money = MoneyEarned = g_startMoney;
+}
 void WireStageLoop() {
   StageLoopLinks.loadGameAssets = LoadGameAssets;
   StageLoopLinks.stageLoadBody = RunStageLoadThread;
@@ -133,21 +137,22 @@ void WireStageLoop() {
   StageLoopLinks.stageBaseKind = CurrentStageBaseKind;
   StageLoopLinks.resetBossRushWords = StandInResetBossRushWords;
   StageLoopLinks.bossRushHold = StandInBossRushHold;
-  StageLoopLinks.updateWeaponStock = StandInNothing;
-  StageLoopLinks.loadShop = StandInNothing;
+  StageLoopLinks.updateWeaponStock = UpdateWeaponStock;
+  StageLoopLinks.loadShop = LoadShop;
   StageLoopLinks.runStageClear = RunStageClear;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, openShop);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runShop);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, shopEquipRequest);
+  StageLoopLinks.openShop = OpenShop;
+  StageLoopLinks.runShop = RunShop;
+  StageLoopLinks.shopEquipRequest = ShopEquipRequest;
   StageLoopLinks.bank = ChallengeBank;
   StageLoopLinks.setBank = SetChallengeBank;
   StageLoopLinks.labPurchases = LabPurchases;
   StageLoopLinks.savedGalleryMasks = SavedGalleryMasks;
   StageLoopLinks.mergeGalleryMasks = MergeGalleryMasks;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, resetStockAndMoney);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, freeShop);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEquipMenu);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, drawEquipMenu);
+  StageLoopLinks.resetStockAndMoney = ResetStockAndMoney;
+  StageLoopLinks.clearWeaponStock = ClearWeaponStock;
+  StageLoopLinks.freeShop = FreeShop;
+  StageLoopLinks.runEquipMenu = UpdateEquipMenu;
+  StageLoopLinks.drawEquipMenu = DrawEquipMenu;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
   StageLoopLinks.rankingTopScore = RankingTopScore;
@@ -250,7 +255,7 @@ void WireShooter() {
   ShipLinks.pauseAllMotions = PauseAllMotions;
   ShipLinks.balloonShopWord = TouchedBalloonKind;
   ShipLinks.removeBalloon = RemoveBalloon;
-  ShipLinks.buildEquipMenu = StandInNothing;
+  ShipLinks.buildEquipMenu = BuildEquipMenu;
   ShipLinks.buttonLayout = ButtonLayoutSetting;
   ShipLinks.autoRapid = AutoRapidSetting;
 
@@ -265,6 +270,7 @@ void WireShooter() {
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};
   BalloonLinks.basesAlive = CheckBasesAlive;
+  ShopLinks.playSe = PlaySe;
   WireStageLoop();
   WireStages();
 
@@ -283,8 +289,9 @@ void WireShooter() {
   WireFinalBoss();
 }
 
-void WireStageStart(int stage) {
+void WireStageStart(int stage, int money) {
   g_startStage = stage;
+  g_startMoney = money;
   SceneLinks.titleLoop = StartChosenStage;
 }
 
@@ -304,6 +311,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"BossRushLinks", LinkSlots(BossRushLinks)},
       {"BossKindLinks", LinkSlots(BossKindLinks)},
       {"Boss008Links", LinkSlots(Boss008Links)},
+      {"ShopLinks", LinkSlots(ShopLinks)},
   };
 }
 

@@ -17,8 +17,8 @@ struct ShooterLinkTableSlots {
 // halts with "<Table>.<field>: not built yet" when it is called.
 void WireShooter();
 // After WireShooter: the boot goes from the logo straight into stage play at `stage` (0-11)
-// where the title would run.
-void WireStageStart(int stage);
+// where the title would run, with `money` gold.
+void WireStageStart(int stage, int money = 0);
 // Halts with "wiring: <Table>.<field> is empty" for the first empty slot of any table.
 void CheckShooterWiring();
 // Every table of the shooter with its slots, in the order the check visits them.

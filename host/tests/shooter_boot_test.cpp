@@ -980,9 +980,16 @@ TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
     FreeNonBaseGroups();
     for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
     g_laserSounded |= LaserSoundOn;
+    // Each weapon with time and bombs in stock, as the equip menu leaves it (the stock's upkeep
+    // puts a spent one back to the default).
     const int k = int(field - 1250) / 30;
-    if (k < 6) Ship.weapon1 = k;
-    else if (k < 13) Ship.weapon2 = k;
+    if (k < 6) {
+      Ship.weapon1 = k;
+      Ship.weaponTime = 20 * FrameRate;
+    } else if (k < 13) {
+      Ship.weapon2 = k;
+      Ship.weaponStock[k] = 5;
+    }
   });
   platform::RunResult r = Boot(1250 + 30 * 13 + 10);
   platform::RemoveHook(arm);

@@ -113,6 +113,10 @@ void SetUpTitle() {
   Ship.screenY = 105.0f;
   Ship.facing = 0;
   Ship.velocityX = 2.0f;
+  // The camera's lead runs at the ship's base speed while the ship keeps to the left of the
+  // screen, and the backdrop's scenery is placed around the ship's block: the camera keeps pace
+  // with the drifting ship so the scenery stays in view however long the title runs.
+  Ship.baseSpeed = Ship.velocityX;
   Ship.counter = 0;
   InitStageCamera();
   ResetTitleLogo();

@@ -14,6 +14,7 @@
 #include "tools/mkdisc/shooter_packs.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/shooter_stages.h"
+#include "tools/mkdisc/shooter_shop.h"
 #include "tools/mkdisc/shooter_title.h"
 
 namespace mkdisc {
@@ -29,6 +30,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterTitle(tree);
   AddBossPacks(tree);
   AddBoss2Packs(tree);
+  AddShooterShop(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

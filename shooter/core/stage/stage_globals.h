@@ -24,10 +24,6 @@ extern int32_t LoopFlag;
 extern int32_t BossEntryPhase;
 // The game level 0-2 (copied from the level setting at game start; 1 in the challenge hub).
 extern int32_t GameLevel;
-// The equip slots: shot weapon 0-5 (0 the default), bomb 6-12 (6 the default), engine 0-5.
-extern int32_t EquipShot;
-extern int32_t EquipBomb;
-extern int32_t EquipEngine;
 // The continue screen: frames shown, the choice (0 YES, 1 NO), 1 while its window is drawn.
 extern int32_t ContinueTimer;
 extern int32_t ContinueChoice;

@@ -164,6 +164,7 @@ void RestartShip(bool continuing) {
   CaptionAlpha = 1.0f;
   InitShip();
   InitStageCamera();
+  StageLoopLinks.clearWeaponStock();
   RequestRestartMusic(continuing);
   if (StageIndex == kBossRushStage && Money != 0) {
     GameState = kShop;
@@ -178,9 +179,9 @@ void GameStart() {
   DrawnState = kGameStart;
   StateTimer = 0;
   StageLoopLinks.loadGameAssets();
-  EquipShot = 0;
-  EquipBomb = 6;
-  EquipEngine = 0;
+  Ship.weapon1 = 0;
+  Ship.weapon2 = 6;
+  Ship.engine = 0;
   ResetShipMotions();
   Lives = StageLoopLinks.livesSetting();
   GameLevel = StageLoopLinks.levelSetting();
@@ -301,8 +302,19 @@ void FlyIn() {
   ResetFlyIn();
 }
 
+// The ship has entered the shop balloon: once the game is frozen and the music has faded out,
+// the shop opens.
+bool EnterShopFromBalloon() {
+  if (StageLoopLinks.musicSilent() != 1 || PauseState != 3) return false;
+  StageLoopLinks.removeBalloon();
+  StageLoopLinks.openShop();
+  GameState = kShop;
+  return true;
+}
+
 void WavePlay() {
   DrawnState = kWavePlay;
+  if (EnterShopFromBalloon()) return;
   if (StageIndex == kBossRushStage && PauseState == 0) {
     GameState = kBossRush;
     BossArenaLock = 1;
@@ -342,6 +354,7 @@ void BossEntry() {
 
 void BasesDestroyed() {
   DrawnState = kBasesDestroyed;
+  if (EnterShopFromBalloon()) return;
   BossEntry();
   if (PauseState == 0) UpdateGame();
   else if (PauseState == 2) StageLoopLinks.runEquipMenu();
@@ -476,6 +489,8 @@ void TryAgain() {
   FreeAllEffects();
   for (int row : {5, 8, 3}) EffectClear(row);
   InitStageCamera();
+  StageLoopLinks.clearWeaponStock();
+  StageLoopLinks.resetStockAndMoney();
   Lives = 1;
   StageLoopLinks.setDefaultView();
   InitShip();
@@ -668,8 +683,8 @@ void EndChallengeRound() {
   StopMusic();
   StageLoopLinks.resetStockAndMoney();
   SceneState = 7;
-  EquipBomb = 6;
-  EquipShot = EquipEngine = 0;
+  Ship.weapon2 = 6;
+  Ship.weapon1 = Ship.engine = 0;
   BossRushActive = LateBossFlag = StateTimer = 0;
   ResetShipMotions();
   StageLoopLinks.resetBalloon();

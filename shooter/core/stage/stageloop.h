@@ -33,6 +33,7 @@ struct EnemyMember;
   X(savedGalleryMasks, void (*)(uint32_t* low, uint32_t* high))                                \
   X(mergeGalleryMasks, void (*)(uint32_t low, uint32_t high)) /* ORed into the saved ones */   \
   X(resetStockAndMoney, void (*)())                                                            \
+  X(clearWeaponStock, void (*)()) /* what was bought, emptied after a lost ship */             \
   X(freeShop, void (*)())                                                                      \
   X(runEquipMenu, void (*)())                                                                  \
   X(drawEquipMenu, void (*)())                                                                 \

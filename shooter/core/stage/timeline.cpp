@@ -4,6 +4,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/ship_record.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/stage/stage_globals.h"
 
@@ -81,7 +82,7 @@ void SetupFireLevels() {
 }
 
 void AddShotHeadStart() {
-  if (EquipShot != 0) FireHeadStart += HeadStart(ShotHeadStartTable, 6, EquipShot);
+  if (Ship.weapon1 != 0) FireHeadStart += HeadStart(ShotHeadStartTable, 6, Ship.weapon1);
 }
 
 void ResetFireLevel() {
@@ -110,9 +111,9 @@ int AdvanceFireLevel() {
 
 void SetFireHeadStart() {
   FireHeadStart = 0;
-  if (EquipShot != 0) FireHeadStart += HeadStart(ShotHeadStartTable, 6, EquipShot);
-  if (EquipBomb != 6) FireHeadStart += HeadStart(BombHeadStartTable, 13, EquipBomb);
-  if (EquipEngine != 0) FireHeadStart += HeadStart(EngineHeadStartTable, 6, EquipEngine);
+  if (Ship.weapon1 != 0) FireHeadStart += HeadStart(ShotHeadStartTable, 6, Ship.weapon1);
+  if (Ship.weapon2 != 6) FireHeadStart += HeadStart(BombHeadStartTable, 13, Ship.weapon2);
+  if (Ship.engine != 0) FireHeadStart += HeadStart(EngineHeadStartTable, 6, Ship.engine);
 }
 
 void ReduceFireHeadStart(int item) {

@@ -14,6 +14,7 @@
 #include "shooter/data/ending_tables.h"
 #include "shooter/data/music_tables.h"
 #include "shooter/data/ship_tables.h"
+#include "shooter/data/shop_tables.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nltexture.h"
 #include "tools/mkdisc/racer_files.h"
@@ -96,6 +97,7 @@ TEST(SampleDiscFiles, PacksEndWithTheirLastDirectoryEntry) {
       {"TELVO\\ETC00\\COIN.BIN", CoinPackEntries, 2, 0x8640 + 0x5600},
       {"TELVO\\ETC00\\BALOON.BIN", BalloonPackEntries, 2, 0xd4840 + 0x16f80},
       {"TELVO\\ETC00\\THEEND.BIN", EndingPackEntries, 2, 0x2ca40 + 0x180},
+      {"TELVO\\ETC00\\SHOP.BIN", ShopPackEntries, kShopPackEntries, 0x1523c0 + 0x13380},
   };
   for (const auto& p : packs) {
     const std::vector<uint8_t>& f = File(p.path);
@@ -115,6 +117,7 @@ TEST(SampleDiscFiles, TexturePacksStartAtTheirEntries) {
       {"TELVO\\ETC00\\VEXVEX.BIN", ShipPackEntries[9], 0x1000},
       {"TELVO\\ETC00\\COIN.BIN", CoinPackEntries[1], 0x1000},
       {"TELVO\\ETC00\\BALOON.BIN", BalloonPackEntries[1], 0x1000},
+      {"TELVO\\ETC00\\SHOP.BIN", ShopPackEntries[3], 0x1000},
   };
   for (const auto& p : packs) EXPECT_EQ(Word(File(p.path), p.entry.offset), p.header) << p.path;
   const uint32_t ending_header = Word(File("TELVO\\ETC00\\THEEND.BIN"), EndingPackEntries[1].offset);

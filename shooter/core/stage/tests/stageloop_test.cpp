@@ -169,6 +169,34 @@ TEST_F(StageLoopTest, StartTogglesPauseOnlyInPlayStates) {
   }
 }
 
+// The ship in the shop balloon freezes the game; the shop opens once the music is silent.
+int g_opened, g_removed;
+TEST_F(StageLoopTest, TheFrozenGameEntersTheShopOnceTheMusicIsSilent) {
+  const struct {
+    int32_t state, pause, silent;
+    int32_t after;
+    int opened;
+  } cases[] = {{kWavePlay, 3, 1, kShop, 1},           {kBasesDestroyed, 3, 1, kShop, 1},
+               {kBasesDestroyed, 3, 0, kBasesDestroyed, 0}, {kWavePlay, 2, 1, kWavePlay, 0},
+               {kBasesDestroyed, 2, 1, kBasesDestroyed, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " pause " << c.pause);
+    g_opened = g_removed = 0;
+    static int32_t silent;
+    silent = c.silent;
+    StageLoopLinks.musicSilent = [] { return int(silent); };
+    StageLoopLinks.openShop = [] { ++g_opened; };
+    StageLoopLinks.removeBalloon = [] { ++g_removed; };
+    StageLoopLinks.balloonActive = [] { return 1; };
+    GameState = c.state;
+    PauseState = c.pause;
+    RunGameState();
+    EXPECT_EQ(GameState, c.after);
+    EXPECT_EQ(g_opened, c.opened);
+    EXPECT_EQ(g_removed, c.opened);
+  }
+}
+
 TEST_F(StageLoopTest, ContinueTimesOutIntoTheGameOver) {
   for (int rate : {60, 50}) {
     SCOPED_TRACE(rate);

@@ -9,6 +9,7 @@
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
+#include "shooter/core/base/ship_record.h"
 #include "shooter/core/base/heap.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/tests/stage_fixture.h"
@@ -38,9 +39,9 @@ class TimelineTest : public ::testing::Test {
     PlayMode = kNormalPlay;
     RoundCount = 0;
     GameLevel = 0;
-    EquipShot = 0;
-    EquipBomb = 6;
-    EquipEngine = 0;
+    Ship.weapon1 = 0;
+    Ship.weapon2 = 6;
+    Ship.engine = 0;
     ResetRoundTimeline();
   }
   void TearDown() override {
@@ -212,7 +213,7 @@ TEST_F(FireLevelTest, ClimbsOneStepPerCallAfterEachThreshold) {
 TEST_F(FireLevelTest, ShipLossDropsToTheFirstPassedThreshold) {
   StageIndex = 0;
   SetupFireLevels();
-  EquipShot = 1;
+  Ship.weapon1 = 1;
   AddShotHeadStart();
   StageClock = 400 * 60;  // beyond the third threshold
   for (int i = 0; i < 3; ++i) AdvanceFireLevel();
@@ -240,15 +241,15 @@ TEST_F(FireLevelTest, HeadStartsBringThresholdsForward) {
                {2, 6, 5, 35}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shot << "/" << c.bomb << "/" << c.engine);
-    EquipShot = c.shot;
-    EquipBomb = c.bomb;
-    EquipEngine = c.engine;
+    Ship.weapon1 = c.shot;
+    Ship.weapon2 = c.bomb;
+    Ship.engine = c.engine;
     SetFireHeadStart();
     EXPECT_EQ(FireHeadStart, c.seconds * 60);
   }
-  EquipShot = 5;
-  EquipBomb = 12;
-  EquipEngine = 3;
+  Ship.weapon1 = 5;
+  Ship.weapon2 = 12;
+  Ship.engine = 3;
   SetFireHeadStart();
   ReduceFireHeadStart(12);
   EXPECT_EQ(FireHeadStart, (90 + 30) * 60);
