@@ -1,5 +1,6 @@
 #include "tools/mkdisc/sample_disc.h"
 
+#include "tools/mkdisc/base_packs.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
 #include "tools/mkdisc/racer_courses.h"
@@ -22,6 +23,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterPacks(tree);
   AddShooterStages(tree);
   AddKindPacks(tree);
+  AddBasePacks(tree);
   AddShooterCommonAssets(tree);
   AddShooterTitle(tree);
 }

@@ -65,6 +65,57 @@ inline gs::Image ReadDrawBuffer(uint32_t fbp = 0) {
   return im;
 }
 
+// On the machine: the render library started as the shooter starts it, the gallery camera in
+// front of the play plane, 60 Hz NORMAL play, the ship far to the left, empty motion table,
+// kinds' textures from 0x300000, the core's links and the small kinds' routines, no sounds.
+inline void StartViewMachine() {
+  gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
+  dma::ResetChannels();
+  sceGsResetPath();
+  void* ring = ee::Static(0x10000, 0x10000);
+  nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
+  static TavPutEntry put[1024];
+  nlObjPutInit(put, 1024);
+  SetDefaultView();
+  SceneState = 5;  // the gallery camera, in front of the play plane
+  StageIndex = 0;
+  InitStageCamera();
+  UpdateCamera();
+  SceneState = 3;
+  FrameRate = 60;
+  FrequencySetting = 1;
+  SetEnemySpeeds();
+  PlayMode = 0;
+  Ship = ShipRecord{};
+  Ship.x = -3000;  // far from the enemy
+  Ship.y = 216;
+  MotionTableCount = 0;
+  KindTexPointer = 0x300000;
+  InstallCoreLinks();
+  InstallSmallKindRoutines();
+  ShotLinks.playSe = [](int, int) {};
+  SmallKindLinks.playSe = [](int, int) {};
+}
+
+// One drawing layer of the groups (clear, begin, puts, flush, end).
+inline void DrawViewLayer() {
+  nlDmaStartMFifo();
+  nlSceneClear(kViewClear, kViewClear, kViewClear);
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  nlObjPutReset();
+  DrawEnemyGroups();
+  nlObjPutFlush();
+  nlSceneEnd();
+  nlSceneClearZ();
+  nlDmaStopMFifo(nullptr, nullptr);
+}
+
+// The layer drawn and read back.
+inline gs::Image DrawViewFrame() {
+  DrawViewLayer();
+  return ReadDrawBuffer();
+}
+
 // Views `kind` for `frames` frames; `place` may set the group up after the spawn, `move` runs
 // the move pass too (hits and fire included).
 inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGroup*)>& place = {},
@@ -74,32 +125,7 @@ inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGrou
   coretest::MountDisc("kind" + std::to_string(kind), {{name, mkdisc::KindPackFile(kind)}});
   ViewRun out;
   out.run = coretest::RunOnMachine([&] {
-    gs::ResetGraph(0, 1, gs::kVideoNtsc, 1);
-    dma::ResetChannels();
-    sceGsResetPath();
-    void* ring = ee::Static(0x10000, 0x10000);
-    nlSysInit(8, 0, 2, 48, 1, ee::AddrOf(ring), 0x10000, 0x70002000, 8192, 1);
-    static TavPutEntry put[1024];
-    nlObjPutInit(put, 1024);
-    SetDefaultView();
-    SceneState = 5;  // the gallery camera, in front of the play plane
-    StageIndex = 0;
-    InitStageCamera();
-    UpdateCamera();
-    SceneState = 3;
-    FrameRate = 60;
-    FrequencySetting = 1;
-    SetEnemySpeeds();
-    PlayMode = 0;
-    Ship = ShipRecord{};
-    Ship.x = -3000;  // far from the enemy
-    Ship.y = 216;
-    MotionTableCount = 0;
-    KindTexPointer = 0x300000;
-    InstallCoreLinks();
-    InstallSmallKindRoutines();
-    ShotLinks.playSe = [](int, int) {};
-    SmallKindLinks.playSe = [](int, int) {};
+    StartViewMachine();
     const SmallKindRoutines* routines = FindSmallKind(kind);
     routines->load();
     CurrentSpawnParams = SpawnParams{0, 1, 0, 216.0f};
@@ -112,16 +138,7 @@ inline ViewRun ViewKind(int kind, int frames, const std::function<void(EnemyGrou
       if (move) MoveEnemyGroups();
       if (EnemyGroupCount == 0) break;
       ThinkEnemyGroups();
-      nlDmaStartMFifo();
-      nlSceneClear(kViewClear, kViewClear, kViewClear);
-      nlSceneBegin(nlEnvGetDefault(), 0);
-      nlObjPutReset();
-      DrawEnemyGroups();
-      nlObjPutFlush();
-      nlSceneEnd();
-      nlSceneClearZ();
-      nlDmaStopMFifo(nullptr, nullptr);
-      out.frames.push_back(ReadDrawBuffer());
+      out.frames.push_back(DrawViewFrame());
     }
     FreeAllEnemyGroups();
     routines->unload();
