@@ -29,6 +29,7 @@
 #include "shooter/core/startup/frameloop.h"
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/heap.h"
+#include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/hitshape.h"
 #include "shooter/core/base/loader.h"
 #include "shooter/core/sound/music.h"
@@ -875,7 +876,8 @@ TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
   ASSERT_GE(loading, 0);
   EXPECT_GT(fly, loading);
   EXPECT_GT(waves, fly + 250) << "the ship follows its entry path first";
-  EXPECT_NE(r.log.find("kind 47: not built yet, not loaded\n"), std::string::npos);
+  EXPECT_NE(r.log.find("kind 35: not built yet, not loaded\n"), std::string::npos) << "its boss";
+  EXPECT_EQ(r.log.find("kind 47: not built yet"), std::string::npos) << "its bases load";
   // Stage 1's first rows: 1.0 s, 5.0 s, 5.5 s and 8.0 s of wave play.
   size_t at = 0;
   for (const char* line : {"wave 0.0: kind 4, 2 groups at frame 60\n",
@@ -976,6 +978,10 @@ TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
   const int arm = platform::AddFrameHook([](int64_t field) {
     if (SceneState != kSceneGame || field < 1250) return;
     for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
+    // The bases and the enemies they launch stand aside: no shot ends on one in the frame it is
+    // fired.
+    for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next)
+      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->hitShape = 0;
     g_laserSounded |= LaserSoundOn;
     const int k = int(field - 1250) / 30;
     if (k < 6) Ship.weapon1 = k;
