@@ -12,6 +12,7 @@
 #include "shooter/core/actors/kind_tables.h"
 #include "shooter/core/stage/stage_globals.h"
 #include "shooter/core/stage/stageloop.h"
+#include "shooter/data/base_resources.h"
 #include "shooter/kinds/base_frame.h"
 #include "shooter/kinds/base_routines.h"
 #include "shooter/kinds/flipbook_bases.h"
@@ -55,6 +56,35 @@ class BaseTest : public kindtest::KindTest {
     return EnemyGroupCount - before;
   }
 };
+
+TEST(BaseResources, EachPackIsDescribedAsItLiesOnTheDisc) {
+  struct Case {
+    int kind;
+    const char* pack;
+    int entries;
+    const char* second;  // the search path of the second entry
+  } cases[] = {
+      {47, "cdrom0:\\TELVO\\BOSUBE\\BASE001.BIN;1", 6, "cdrom0:\\TELVO\\BASE\\HIE\\H_K01_0.BIN;1"},
+      {50, "cdrom0:\\TELVO\\BOSUBE\\BASE004.BIN;1", 2, "cdrom0:\\TELVO\\BASE\\BIN\\BASE004.BIN;1"},
+      {52, "cdrom0:\\TELVO\\BOSUBE\\BASE006.BIN;1", 10, "cdrom0:\\TELVO\\BASE\\HIE\\H_K06_0.BIN;1"},
+      {53, "cdrom0:\\TELVO\\BOSUBE\\BASE007.BIN;1", 6, "cdrom0:\\TELVO\\BASE\\HIE2\\H_K07_0.BIN;1"},
+      {55, "cdrom0:\\TELVO\\BOSUBE\\BASE010.BIN;1", 15, "cdrom0:\\TELVO\\BASE\\HIE2\\H_K10_0.BIN;1"},
+      {57, "cdrom0:\\TELVO\\BOSUBE\\BASE012.BIN;1", 11, "cdrom0:\\TELVO\\BASE\\HIE2\\H_K12_0.BIN;1"},
+  };
+  for (const Case& c : cases) {
+    const KindResource& res = *BaseKindResource(c.kind);
+    EXPECT_STREQ(res.packPath, c.pack);
+    EXPECT_EQ(res.entryCount, c.entries) << c.kind;
+    char path[64];
+    KindEntryPath(res, 1, path);
+    EXPECT_STREQ(path, c.second);
+    KindEntryPath(res, 0, path);
+    EXPECT_NE(std::string(path).find("\\BASE\\BIN\\POL_K"), std::string::npos) << path;
+    EXPECT_EQ(KindEntryTypeOf(res, res.entryCount - 1), kEntryTexture) << c.kind;
+  }
+  EXPECT_EQ(BaseKindResource(46), nullptr);
+  EXPECT_EQ(BaseKindResource(58), nullptr);
+}
 
 TEST_F(BaseTest, TheTenBasesTakeTheirRowsAndAnEleventhTheLast) {
   for (int i = 0; i < 11; ++i) CreateEnemyGroup(kBase007);
