@@ -124,6 +124,7 @@ struct Cycle {
   std::vector<int> launches;  // frames of the open state (from 1) with a launch
   int openFrames;
   std::vector<int> states;    // the launch states in the order the cycle runs them
+  int frameRate = 60;
 };
 
 struct CycleSeen {
@@ -149,6 +150,11 @@ CycleSeen RunCycle(const Cycle& c) {
   CycleSeen out;
   auto run = coretest::RunOnMachine([&] {
     kindtest::StartViewMachine();
+    if (c.frameRate == 50) {
+      FrameRate = 50;
+      FrequencySetting = 0;
+      SetEnemySpeeds();
+    }
     InstallBaseKindRoutines();
     BaseHoldTimer = 0;
     platform::ClearConsoleLog();
@@ -238,6 +244,24 @@ TEST_F(BasesMachine, EveryBaseOpensLaunchesClosesAndRestsInView) {
     } else {
       EXPECT_GT(s.wreck, 0) << "kind " << c.kind << ": its wreck is drawn";
     }
+  }
+}
+
+// At 50 Hz the motions step 1.2 frames: the bases that wait for a motion frame still open and
+// close, and the launches that count seconds come at 50 Hz's counts.
+TEST_F(BasesMachine, TheMotionBasesComeRoundAt50Hz) {
+  MountBases("bases_50hz");
+  const Cycle cycles[] = {
+      {48, 3, {1, 81}, 110, {0, 1, 2, 3, 4, 5, 0}, 50},
+      {52, 3, {1, 26}, 50, {0, 1, 2, 3, 4, 5, 0}, 50},
+      {54, 3, {1, 26}, 51, {0, 1, 2, 3, 4, 5, 0}, 50},
+      {55, 3, {1, 26}, 121, {0, 1, 2, 3, 4, 5, 6, 0}, 50},
+  };
+  for (const Cycle& c : cycles) {
+    const CycleSeen s = RunCycle(c);
+    EXPECT_EQ(s.states, c.states) << "kind " << c.kind;
+    EXPECT_EQ(s.openFrames, c.openFrames) << "kind " << c.kind;
+    EXPECT_EQ(s.launches, c.launches) << "kind " << c.kind;
   }
 }
 
