@@ -41,6 +41,7 @@
 #include "shooter/kinds/boss008.h"
 #include "shooter/kinds/boss008_ending.h"
 #include "shooter/kinds/boss_frame.h"
+#include "shooter/kinds/base_routines.h"
 #include "shooter/kinds/kind_routines.h"
 #include "shooter/kinds/small_frame.h"
 #include "shooter/stages/boss_rush.h"
@@ -105,18 +106,8 @@ namespace {
 // balloon, the game-over objects, the music and the settings are built; the ranking and the
 // ending are not yet.
 
-// STAND-INS until the bases and the boss rush land: a base kind without a spawn routine spawns
-// one unseen member with hit points (so wave play lasts its schedule instead of ending at once
-// for bases that do not exist), and the boss rush's words are its music word alone and never
-// hold the game. Each goes when its provider is built.
-int StandInBaseSpawn(EnemyGroup* group) {
-  AddEnemyMember(group)->hitPoints = 1;
-  return 0;
-}
-void InstallStandInBases() {
-  for (int kind = kFirstBaseKind; kind <= kKindCount; ++kind)
-    if (KindSpawnTable[kind - 1] == nullptr) KindSpawnTable[kind - 1] = StandInBaseSpawn;
-}
+// STAND-INS until the boss rush's words land: they are its music word alone and never hold the
+// game. Each goes when its provider is built.
 void StandInResetBossRushWords() { BossRushMusic = 0; }
 int StandInBossRushHold() { return 0; }
 int CurrentStageBaseKind() { return StageBaseKindTable[StageIndex]; }
@@ -178,19 +169,20 @@ void WireStageLoop() {
   StageLoopLinks.continueSetting = ContinueSetting;
 }
 
-// The stages' slots: the kinds' load and unload routines are not built yet.
-// A stage's kinds: the small enemies load and unload through their rows. A kind whose module
-// is not built yet (the bases, the bosses, the later small enemies) is left out with a line in
+// A stage's kinds: the small enemies and the bases load and unload through their rows. A kind
+// whose module is not built yet (the bosses, the later small enemies) is left out with a line in
 // the log, so the stage still plays with the kinds that exist.
 void LoadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->load();
   else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->load();
+  else if (const BaseKindRoutines* base = FindBaseKind(kind)) base->load();
   else platform::Printf("kind %d: not built yet, not loaded\n", kind);
 }
 
 void UnloadStageKind(int kind) {
   if (const SmallKindRoutines* row = FindSmallKind(kind)) row->unload();
   else if (const BossKindRoutines* boss = FindBossKind(kind)) boss->unload();
+  else if (const BaseKindRoutines* base = FindBaseKind(kind)) base->unload();
 }
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
@@ -274,10 +266,10 @@ void WireShooter() {
   WireStageLoop();
   WireStages();
 
-  // The small enemies' slots of the kind routine tables (kinds not built yet stay empty: the
-  // framework creates nothing for them and skips them in its passes).
+  // The small enemies' and the bases' slots of the kind routine tables (kinds not built yet stay
+  // empty: the framework creates nothing for them and skips them in its passes).
   InstallSmallKindRoutines();
-  InstallStandInBases();
+  InstallBaseKindRoutines();
   SmallKindLinks.playSe = PlaySe;
   WireStageClear();
   WireBossRush();

@@ -876,7 +876,8 @@ TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
   ASSERT_GE(loading, 0);
   EXPECT_GT(fly, loading);
   EXPECT_GT(waves, fly + 250) << "the ship follows its entry path first";
-  EXPECT_NE(r.log.find("kind 47: not built yet, not loaded\n"), std::string::npos);
+  EXPECT_NE(r.log.find("kind 35: not built yet, not loaded\n"), std::string::npos) << "its boss";
+  EXPECT_EQ(r.log.find("kind 47: not built yet"), std::string::npos) << "its bases load";
   // Stage 1's first rows: 1.0 s, 5.0 s, 5.5 s and 8.0 s of wave play.
   size_t at = 0;
   for (const char* line : {"wave 0.0: kind 4, 2 groups at frame 60\n",
@@ -979,6 +980,10 @@ TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
     // The waves are cleared away, so that no shot meets an enemy in the frame it is made.
     FreeNonBaseGroups();
     for (ShotNode* s = PlayerShots.head; s != nullptr; s = s->next) g_shotKinds |= 1u << s->kind;
+    // The bases and the enemies they launch stand aside: no shot ends on one in the frame it is
+    // fired.
+    for (EnemyGroup* g = EnemyGroupHead; g != nullptr; g = g->next)
+      for (EnemyMember* m = g->firstMember; m != nullptr; m = m->next) m->hitShape = 0;
     g_laserSounded |= LaserSoundOn;
     // Each weapon with time and bombs in stock, as the equip menu leaves it (the stock's upkeep
     // puts a spent one back to the default).

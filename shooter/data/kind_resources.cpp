@@ -67,6 +67,10 @@ KindResource Build(const KindDescription& d) {
   std::snprintf(r.packPath, sizeof r.packPath, "cdrom0:\\TELVO\\%s\\ENE%03d.BIN;1",
                 d.kind <= 20 ? "ZAKO01" : "ZAKO02", d.kind);
   r.area = d.kind <= 16 ? "ENE" : "ENE2";
+  r.folders[kEntryModel] = "BIN2";
+  r.folders[kEntryHierarchy] = "HIE";
+  r.folders[kEntryMotion] = "MTB";
+  r.folders[kEntryTexture] = "BIN";
   r.objectCount = d.objects;
   for (int i = 0; i < d.objects; ++i) r.objectOffsets[i] = kModelCell * uint32_t(i);
   r.textureRows = d.textureRows;
@@ -124,8 +128,7 @@ KindEntryType KindEntryTypeOf(const KindResource& res, int entry) {
 }
 
 void KindEntryPath(const KindResource& res, int entry, char* out) {
-  static const char* const kFolders[] = {"BIN2", "HIE", "MTB", "BIN"};
   const KindEntryType type = KindEntryTypeOf(res, entry);
-  std::snprintf(out, 64, "cdrom0:\\TELVO\\%s\\%s\\%.16s.%s;1", res.area, kFolders[type],
+  std::snprintf(out, 64, "cdrom0:\\TELVO\\%s\\%s\\%.16s.%s;1", res.area, res.folders[type],
                 res.names[entry], type == kEntryMotion ? "MTB" : "BIN");
 }

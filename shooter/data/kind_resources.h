@@ -23,7 +23,8 @@ enum KindEntryType { kEntryModel, kEntryHierarchy, kEntryMotion, kEntryTexture }
 struct KindResource {
   int32_t kind;
   char packPath[40];            // "cdrom0:\TELVO\ZAKO01\ENE001.BIN;1"
-  const char* area;             // "ENE" (kinds 1-16) or "ENE2" (kinds 17-34)
+  const char* area;             // "ENE" (kinds 1-16), "ENE2" (kinds 17-34) or "BASE"
+  const char* folders[4];       // by KindEntryType: the folder of each entry's search path
   int32_t entryCount;
   PackEntry entries[kKindPackMax];
   PackName names[kKindPackMax + 1];
@@ -39,5 +40,6 @@ const KindResource* SmallKindResource(int kind);
 // What an entry name holds: POL_ model, H_ hierarchy, the pack's own name texture, else motion.
 KindEntryType KindEntryTypeOf(const KindResource& res, int entry);
 // The disc-style search path of an entry: "cdrom0:\TELVO\<area>\<folder>\<name>.BIN;1" (motions
-// .MTB), folder BIN2, HIE, MTB or BIN by type. `out` holds at least 64 characters.
+// .MTB), the folder by type (small kinds BIN2, HIE, MTB and BIN). `out` holds at least 64
+// characters.
 void KindEntryPath(const KindResource& res, int entry, char* out);

@@ -29,16 +29,15 @@ namespace {
 constexpr int kDeathEffect = 0;
 constexpr int kDeathSe = 15;
 
-void LoadHierarchy(const KindResource& res, int entry, const PackBlock& models,
+void LoadHierarchy(const KindResource& res, int entry, const PackBlock& models, const char* loader,
                    SmallKindAssets* a) {
-  char path[64], owner[16];
+  char path[64];
   KindEntryPath(res, entry, path);
-  std::snprintf(owner, sizeof owner, "LoadEne%03d", res.kind % 1000);
   if (a->hierarchyCount >= kKindHierarchiesMax) {
-    platform::Printf("%s: no hierarchy %.16s\n", owner, res.names[entry]);
+    platform::Printf("%s: no hierarchy %.16s\n", loader, res.names[entry]);
     return;
   }
-  if (HierarchyNode* h = LoadKindHierarchy(path, res.names[entry], models, owner)) a->hierarchies[a->hierarchyCount++] = h;
+  if (HierarchyNode* h = LoadKindHierarchy(path, res.names[entry], models, loader)) a->hierarchies[a->hierarchyCount++] = h;
 }
 
 void LoadMotion(const KindResource& res, int entry, SmallKindAssets* a) {
@@ -57,6 +56,14 @@ void LoadSmallKind(int kind, SmallKindAssets* a) {
     platform::Printf("LoadEne%03d: no pack description\n", kind);
     return;
   }
+  char loader[16];
+  std::snprintf(loader, sizeof loader, "LoadEne%03d", kind);
+  LoadKindResource(*res, loader, a);
+}
+
+void LoadKindResource(const KindResource& resource, const char* loader, SmallKindAssets* a) {
+  std::memset(a, 0, sizeof *a);
+  const KindResource* res = &resource;
   LoadPack(res->packPath, PackDirectory{res->entries, res->names, a->outputs, res->entryCount});
   char path[64];
   KindEntryPath(*res, 0, path);
@@ -65,7 +72,7 @@ void LoadSmallKind(int kind, SmallKindAssets* a) {
   a->model = models.block;
   for (int i = 0; i < res->objectCount; ++i) a->objects[i] = PackModelAt(models, res->objectOffsets[i], path);
   for (int e = 0; e < res->entryCount; ++e)
-    if (KindEntryTypeOf(*res, e) == kEntryHierarchy) LoadHierarchy(*res, e, models, a);
+    if (KindEntryTypeOf(*res, e) == kEntryHierarchy) LoadHierarchy(*res, e, models, loader, a);
 
   KindEntryPath(*res, res->entryCount - 1, path);
   PackBlock texture{};
@@ -197,15 +204,17 @@ void DestroySmallMember(EnemyGroup* group, EnemyMember* m, int hitCode) {
   DropCoin(group, m, group->kind);
   FreeEnemyMember(group, m);
   AddScore(group->kind);
-  if (hitCode == 1) {
-    if (Ship.barrier == 0) {
-      LoseShip();
-    } else if (--Ship.barrierHits <= 0) {
-      Ship.barrierHits = 0;
-      Ship.barrier = 0;
-    }
-  }
+  if (hitCode == 1) ChargeShipForRam();
   SmallKindLinks.playSe(kDeathSe, 0);
+}
+
+void ChargeShipForRam() {
+  if (Ship.barrier == 0) {
+    LoseShip();
+  } else if (--Ship.barrierHits <= 0) {
+    Ship.barrierHits = 0;
+    Ship.barrier = 0;
+  }
 }
 
 void MoveSmallGroup(EnemyGroup* group, const SmallMoveRule& rule) {

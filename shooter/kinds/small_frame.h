@@ -2,9 +2,10 @@
 // pack, the members' start values, the groups that bases launch, the move-collide-die frame
 // and the draw of a member's model.
 //
-// A kind keeps its assets in one SmallKindAssets record of its module, filled by LoadSmallKind
-// and emptied by UnloadSmallKind. Its members hold tracked-heap copies of the kind's motion
-// players (CopyKindPlayer), which FreeEnemyMember frees with the member.
+// A kind keeps its assets in one SmallKindAssets record of its module (the bases keep theirs in
+// the same record), filled by LoadSmallKind and emptied by UnloadSmallKind. Its members hold
+// tracked-heap copies of the kind's motion players (CopyKindPlayer), which FreeEnemyMember frees
+// with the member.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 PLATFORM_LINK_TABLE(SmallKindLinkTable, SMALL_KIND_LINKS);
 extern SmallKindLinkTable SmallKindLinks;
 
-constexpr int kKindHierarchiesMax = 3;
+constexpr int kKindHierarchiesMax = 9;  // BASE010 has nine
 constexpr int kKindMotionsMax = 5;
 
 struct SmallKindAssets {
@@ -40,6 +41,9 @@ struct SmallKindAssets {
 // MotionTable with a kind-level player bound to it. A kind without a resource record, or entries
 // missing from a short pack, leave their pointers null (null models draw nothing).
 void LoadSmallKind(int kind, SmallKindAssets* assets);
+// The same load from a resource record (the bases load through it too); `loader` names the
+// load routine in the log.
+void LoadKindResource(const KindResource& resource, const char* loader, SmallKindAssets* assets);
 // Frees what the load kept: every block of the pack (models, hierarchies, motions), the players
 // and the MotionTable entries (the count is lowered once per motion, so kinds are unloaded in
 // the reverse order of loading).
@@ -99,6 +103,9 @@ void MoveSmallGroup(EnemyGroup* group, const SmallMoveRule& rule = {});
 // shot, effect 0 at its place, its coin, the member freed, the kind's score; a ram costs the
 // ship its life or one barrier hit; sound effect 15.
 void DestroySmallMember(EnemyGroup* group, EnemyMember* member, int hitCode);
+// What ramming an enemy costs the ship: its life without a barrier, else one barrier hit (the
+// barrier goes with the last).
+void ChargeShipForRam();
 
 // ---- draw ------------------------------------------------------------------------------------
 // The yaw a member faces with: 0 for facing 0, else 0x8000.

@@ -26,7 +26,10 @@ std::vector<uint8_t> PackForDirectory(const PackEntry* entries, const PackName* 
   }
   packtool::Options options;
   options.first_offset = entries[0].offset;
+  // 64-byte boundaries, or the finer ones of a pack whose first entry lies on one (BASE012 packs
+  // on 16).
   options.align = kEntryAlign;
+  while (options.align > 4 && entries[0].offset % options.align != 0) options.align /= 2;
   packtool::Pack pack;
   std::string error;
   if (!packtool::BuildPack(inputs, pack_name, options, &pack, &error))

@@ -10,7 +10,8 @@
 namespace mkdisc {
 
 // A pack file whose entries lie exactly where the program's directory says: entry i's bytes
-// (at most its directory size) at its offset, the rest zero. Written with the pack writer and
+// (at most its directory size) at its offset, the rest zero; entries follow on 64-byte
+// boundaries, or on the finer boundary of the first entry's offset. Written with the pack writer and
 // checked against the directory; throws std::logic_error on a mismatch.
 std::vector<uint8_t> PackForDirectory(const PackEntry* entries, const PackName* names, int count,
                                       const std::vector<std::vector<uint8_t>>& contents,

@@ -2,6 +2,7 @@
 
 #include "tools/mkdisc/boss_packs.h"
 #include "tools/mkdisc/boss_packs2.h"
+#include "tools/mkdisc/base_packs.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/racer_card.h"
 #include "tools/mkdisc/racer_cars.h"
@@ -26,6 +27,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddShooterPacks(tree);
   AddShooterStages(tree);
   AddKindPacks(tree);
+  AddBasePacks(tree);
   AddShooterCommonAssets(tree);
   AddShooterTitle(tree);
   AddBossPacks(tree);

@@ -220,6 +220,10 @@ void UpdateCamera() {
   nlMatIdentity();
   nlMatLookAt(cam.eye, cam.target, cam.up);
   nlMatGet(&GameViewMatrix);
+  UpdateLightDirection();
+}
+
+void UpdateLightDirection() {
   float sp, cp, sy, cy;
   nlSinCos(LightPitch, &sp, &cp);
   nlSinCos(LightYaw, &sy, &cy);

@@ -57,6 +57,9 @@ void InitStageCamera();
 // The view matrix from the current camera (look-at on an identity matrix), kept in
 // GameViewMatrix, and light 0's direction from LightPitch and LightYaw; updates the lights.
 void UpdateCamera();
+// Only the light of UpdateCamera: light 0's direction (cos p sin y, sin p, cos p cos y) from
+// p = LightPitch and y = LightYaw, then the lights updated.
+void UpdateLightDirection();
 // One frame of scrolling: the lead, the heights and the ring wrap.
 void UpdateScroll();
 // Swings eye and target by (dx, dy) and back every `frames` frames until called with stop set,

@@ -101,7 +101,8 @@ inline void StartViewer(int playMode) {
 }
 
 // One frame of the draw pass on the cleared ground, read back.
-inline gs::Image DrawViewerFrame() {
+// One drawing layer of the groups on the cleared ground (clear, begin, puts, flush, end).
+inline void DrawViewLayer() {
   nlDmaStartMFifo();
   nlSceneClear(kViewClear, kViewClear, kViewClear);
   nlSceneBegin(nlEnvGetDefault(), 0);
@@ -111,7 +112,18 @@ inline gs::Image DrawViewerFrame() {
   nlSceneEnd();
   nlSceneClearZ();
   nlDmaStopMFifo(nullptr, nullptr);
+}
+
+inline gs::Image DrawViewerFrame() {
+  DrawViewLayer();
   return ReadDrawBuffer();
+}
+
+// The viewer in NORMAL play with the small kinds' routines installed and no sounds.
+inline void StartViewMachine() {
+  StartViewer(0);
+  InstallSmallKindRoutines();
+  SmallKindLinks.playSe = [](int, int) {};
 }
 
 // Views `kind` for `frames` frames; `place` may set the group up after the spawn, `move` runs
