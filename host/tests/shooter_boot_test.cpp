@@ -876,8 +876,7 @@ TEST_F(StagePlay, TheStageLoadsFliesInAndReleasesItsWavesOnSchedule) {
   ASSERT_GE(loading, 0);
   EXPECT_GT(fly, loading);
   EXPECT_GT(waves, fly + 250) << "the ship follows its entry path first";
-  EXPECT_NE(r.log.find("kind 35: not built yet, not loaded\n"), std::string::npos) << "its boss";
-  EXPECT_EQ(r.log.find("kind 47: not built yet"), std::string::npos) << "its bases load";
+  EXPECT_EQ(r.log.find("not built yet"), std::string::npos) << "its kinds, bases and boss load";
   // Stage 1's first rows: 1.0 s, 5.0 s, 5.5 s and 8.0 s of wave play.
   size_t at = 0;
   for (const char* line : {"wave 0.0: kind 4, 2 groups at frame 60\n",
