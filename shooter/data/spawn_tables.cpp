@@ -27,12 +27,13 @@ constexpr int32_t kSwitchTime[kSpawnStages] = {127, 156, 163, 215, 265, 268, 265
 constexpr int32_t kFirstCount[kSpawnStages] = {54, 46, 64, 83, 114, 124, 78, 54, 68, 101, 95, 58};
 constexpr int32_t kSecondCount[kSpawnStages] = {3, 8, 12, 12, 11, 10, 4, 3, 10, 3, 12, 5};
 
-// The small kinds each stage's waves are made of. ENE026, ENE028, ENE032 and ENE033 come only
-// from bases: their spawn routines make bare members for the launches to fill in, so no wave
-// sends them.
+// The small kinds each stage's waves are made of: kinds the stage loads (its kind list in the
+// stage tables), less those that only bases launch (ENE006, ENE011, ENE015, ENE026, ENE028,
+// ENE032, ENE033: their spawn routines make bare members for a launch to fill in).
 const std::vector<int32_t> kStageKinds[kSpawnStages] = {
-    {4, 3, 5},      {6, 7, 8},      {9, 10, 11},    {12, 13, 14}, {15, 16, 17, 18}, {19, 20, 21},
-    {22, 23, 24},   {4, 3, 5},      {25, 27},       {29, 30},     {31},             {34, 1, 2}};
+    {4, 3, 5},          {7, 8, 9, 10},      {12, 13, 14, 8},  {16, 17, 18, 19, 20}, {21, 22, 18, 13},
+    {23, 20, 17, 9},    {24, 21, 19, 10},   {4, 3, 5},        {25, 27, 16},         {29, 30, 19},
+    {31, 18, 13},       {34, 22, 25}};
 
 // The heights waves enter at, taken in turn.
 constexpr float kEntryY[] = {391.0f, 103.0f, 266.0f, 439.0f, 114.0f, 320.0f, 180.0f};

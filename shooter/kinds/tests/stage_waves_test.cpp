@@ -51,7 +51,7 @@ TEST_F(KindTest, FirstStagesWavesFlyFireAndDie) {
       FreeEnemyShots();
       ++SpawnClock;
     }
-    EXPECT_EQ(g_released.size(), 3u) << "stage " << stage << ": its three kinds came";
+    EXPECT_EQ(g_released.size(), stage == 0 ? 3u : 4u) << "stage " << stage << ": all its wave kinds came";
     EXPECT_EQ(g_emptyWaves, 0) << "stage " << stage;
     EXPECT_GT(kills, 10) << "stage " << stage;
     EXPECT_GT(bullets, 0) << "stage " << stage;
