@@ -33,6 +33,7 @@
 #include "racer/race/race_draw.h"
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
+#include "racer/race/signal.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -51,7 +52,8 @@
   X(RaceDrawLinks)           \
   X(CarModelLinks)           \
   X(CarContactLinks)         \
-  X(CarCollisionLinks)
+  X(CarCollisionLinks)      \
+  X(SignalLinks)
 
 namespace {
 
@@ -265,6 +267,14 @@ void WireCarContact() {
   PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_instance);
 }
 
+// ---- Race -------------------------------------------------------------------------------------
+
+// The in-race layer's countdown number is not built yet.
+void WireRace() {
+  SignalLinks.play_se = Sound_PlaySe;
+  PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
@@ -275,6 +285,7 @@ void WireRacer() {
   WireRaceDraw();
   WireCarModels();
   WireCarContact();
+  WireRace();
 }
 
 void UnwireRacer() {
