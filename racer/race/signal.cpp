@@ -81,7 +81,7 @@ int32_t LoadParts(SignalRecord* s) {
   std::snprintf(path, sizeof(path), "%s\\SIGNAL.PAC", kSignalDir);
   if (CurPack_Open(path) != 0) return kLoadFailed;
   for (int32_t i = 0; i < 3; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof(name), "SIGNAL%1d.TM2", int(i));
     uint32_t size = 0;
     const uint8_t* data = CurPack_Find(name, &size);
