@@ -33,6 +33,10 @@
 #include "racer/race/race_draw.h"
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
+#include "racer/race/race_phase.h"
+#include "racer/race/race_state.h"
+#include "racer/race/signal.h"
+#include "racer/frontend/SceneFlow.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -51,7 +55,9 @@
   X(RaceDrawLinks)           \
   X(CarModelLinks)           \
   X(CarContactLinks)         \
-  X(CarCollisionLinks)
+  X(CarCollisionLinks)      \
+  X(SignalLinks)            \
+  X(RaceLinks)
 
 namespace {
 
@@ -164,10 +170,10 @@ void WireInput() {
 
 void WireModes() {
   // The race task is not built yet.
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_enter);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_update);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_draw);
-  PLATFORM_LINK_NOT_BUILT(ModeCtrlLinks, race_leave);
+  ModeCtrlLinks.race_enter = RaceTask_Enter;
+  ModeCtrlLinks.race_update = RaceTask_Update;
+  ModeCtrlLinks.race_draw = RaceTask_Draw;
+  ModeCtrlLinks.race_leave = RaceTask_Leave;
   ModeCtrlLinks.front_end_enter = myCF_Manager_TaskInit;
   ModeCtrlLinks.front_end_update = myCF_Manager_TaskUpdate;
   ModeCtrlLinks.front_end_draw = myCF_Manager_TaskDraw;
@@ -230,9 +236,11 @@ void RegisterRacerModules() {
   voicesrv::RegisterModules();
 }
 
+static void DrawSignal(void* signal) { Signal_Draw(static_cast<SignalRecord*>(signal)); }
+
 // ---- Race drawing -----------------------------------------------------------------------------
 
-// The pit, start signal and course objects the race draw calls are not built yet.
+// The pit and course objects the race draw calls are not built yet.
 void WireRaceDraw() {
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, draw_map_obj);
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
@@ -245,7 +253,7 @@ void WireRaceDraw() {
   RaceDrawLinks.car_draw_split = CarModel_DrawSplitSlot;
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
   PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, signal_draw);
+  RaceDrawLinks.signal_draw = DrawSignal;
 }
 
 // ---- Car models -------------------------------------------------------------------------------
@@ -265,6 +273,46 @@ void WireCarContact() {
   PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_instance);
 }
 
+// ---- Race -------------------------------------------------------------------------------------
+
+// The in-race scene layer, the course objects, the stage progress's race outcomes and the pit
+// crew are not built yet.
+void WireRace() {
+  SignalLinks.play_se = Sound_PlaySe;
+  PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
+  RaceLinks.scene_flow_reset = SceneFlow_Reset;
+  RaceLinks.scene_flow_set_next = SceneFlow_SetNext;
+  RaceLinks.scene_flow_dispatch = SceneFlow_Dispatch;
+  RaceLinks.change_scene = ChangeScene;
+  RaceLinks.record_race_rank = myCF_Record_FindRaceRank;
+  RaceLinks.record_lap_rank = myCF_Record_FindLapRank;
+  RaceLinks.option_vibration = myCF_Option_GetVibration;
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, exit_scene);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, add_scene_task);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, reset_race_layer);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, goal_shown);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, time_over_shown);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, load_map_obj);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, add_map_obj_task);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, create_map_obj);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, release_map_obj);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, gate_set_state);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_finish);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_quit);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_time_over);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_create);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_free);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_reset);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_state);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_crew_motion);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_motion);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_jack_up);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_flags);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_base);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_update);
+  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_animate);
+}
+
 void WireRacer() {
   WireSaveData();
   WireSound();
@@ -275,6 +323,7 @@ void WireRacer() {
   WireRaceDraw();
   WireCarModels();
   WireCarContact();
+  WireRace();
 }
 
 void UnwireRacer() {

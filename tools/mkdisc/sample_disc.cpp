@@ -9,6 +9,7 @@
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
@@ -41,6 +42,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCardPack(tree);
   AddRacerCourses(tree);
   AddRacerCars(tree);
+  AddRacerSignal(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

@@ -14,6 +14,7 @@
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/frontend/myCF_OptionValues.h"
+#include "racer/race/race_state.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "myCF_ManagerLinks", "myMemcardLinks",
                                              "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
                                              "CarModelLinks",
-                                             "CarContactLinks", "CarCollisionLinks"}));
+                                             "CarContactLinks", "CarCollisionLinks", "SignalLinks",
+                                             "RaceLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
@@ -93,11 +95,8 @@ TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
 // Paths whose providers are not built yet halt naming the slot they reach.
 TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
-  ModeCtrl_Reset();
-  ModeCtrl_Request(kModeRace);
-  EXPECT_EXIT(ModeCtrl_Run(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "ModeCtrlLinks\\.race_enter: not built yet");
-  ModeCtrl_Reset();
+  EXPECT_EXIT(RaceLinks.add_scene_task(), testing::ExitedWithCode(platform::kHaltExitCode),
+              "RaceLinks\\.add_scene_task: not built yet");
 }
 
 }  // namespace

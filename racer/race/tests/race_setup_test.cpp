@@ -1,0 +1,137 @@
+// A whole race on a course of the sample disc: set up from the Settings with the player and
+// fifteen computer cars on the grid, run through the countdown into the racing phase, and torn
+// down with the heap back at its level.
+#include <gtest/gtest.h>
+
+#include "racer/core/fade.h"
+#include "racer/core/tests/sound_fixture.h"
+#include "racer/core/task.h"
+#include "racer/race/car_collision.h"
+#include "racer/race/car_contact.h"
+#include "racer/race/car_model.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/race/tests/car_model_fixture.h"
+#include "racer/race/tests/course_fixture.h"
+#include "racer/race/tests/race_fixture.h"
+#include "tools/mkdisc/racer_signal.h"
+
+namespace {
+
+class RaceSetup : public coursetest::CourseTest {
+ protected:
+  void SetUp() override {
+    CourseTest::SetUp();
+    for (const mkdisc::CourseFile& f : carmodeltest::CarFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
+    disc_->files["cdrom0:\\ZEPT\\DATA\\SIGNAL\\SIGNAL.PAC;1"] = mkdisc::RacerSignalPack();
+    PutCourse(1);
+    files_ = disc_->files;
+    racetest::InstallRaceStandIns();
+    SoundLinks.bgm_volume = [] { return kSoundOptionDefault; };
+    SoundLinks.se_volume = [] { return kSoundOptionDefault; };
+    // No course objects on the course.
+    CarCollisionLinks.gate_get_count = [](int32_t* n) { *n = 0; };
+    CarCollisionLinks.ys_get_count = [](int32_t* n) { *n = 0; };
+    CarCollisionLinks.sya_get_count = [](int32_t* n) { *n = 0; };
+    CarContactLinks.yashi_check_hit = [] {};
+    CarModelLinks.race_status = Car_RaceStatus;
+    Light_Reset();
+  }
+  void TearDown() override {
+    CarCollisionLinks = {};
+    CarContactLinks = {};
+    CarModelLinks = {};
+    RaceLinks = {};
+    SignalLinks = {};
+    SoundLinks = {};
+    CourseTest::TearDown();
+  }
+  void Body();
+  decltype(qdxtest::FakeDisc::files) files_;
+};
+
+TEST_F(RaceSetup, SingleRaceRunsIntoTheRaceAndTearsDownToTheHeapLevel) {
+  srvtest::Disc disc = sndtest::MakeDisc("race-setup");
+  auto run = srvtest::Run(disc, [this] {
+    Sound_LoadModules();
+    Sound_Init();
+    qdxtest::InstallFakeDisc().files = files_;
+    Body();
+  });
+  EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+}
+
+// On the machine (the set-up waits for vertical blanks), whose start clears main memory: the
+// library and the model layer start again there.
+void RaceSetup::Body() {
+  QdxCore_Init();
+  RhmTexMgr_Init();
+  ModelCache_Reset();
+  CurrentPack = nullptr;
+  Light_Reset();
+  Settings s{};
+  s.ints[kSetPlayMode] = kPlaySingle;
+  s.ints[kSetCourse] = 1;
+  s.ints[kSetLaps] = 3;
+  s.ints[kSetDifficulty] = 1;
+  s.ints[kSetColour0] = 2;
+  s.ints[kSetTransmission0] = 1;
+  Settings_Put(&s);
+  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
+  SignalRecord warm;
+  Signal_Setup(&warm, kSignalLight);
+  ASSERT_EQ(Signal_Load(&warm), 0);
+  Signal_Free(&warm);
+  const int before = InUse();
+
+  Race = RaceState{};
+  Race_Reset(&Race);
+  EXPECT_EQ(Race.carCount, 16);
+  EXPECT_EQ(Race.livery[0], 2);
+  EXPECT_EQ(Race.livery[2], 0) << "the computer car that wore livery 2 takes the player's old one";
+  Race_Setup(&Race);
+  ASSERT_NE(Race.courseRecord, nullptr);
+  ASSERT_NE(Race.cars, nullptr);
+  ASSERT_NE(Race.signal.model, nullptr) << "course 1 has the start light";
+  EXPECT_EQ(Race.signal.state, kSignalArmed);
+  EXPECT_EQ(Race.processes[kRaceProcPhase], 0);
+  EXPECT_EQ(Race.processes[kRaceProcPause], 1);
+  EXPECT_EQ(Race.processes[kRaceProcRace], 2);
+  EXPECT_EQ(Race.processes[kRaceProcCourseAnim], 3);
+  EXPECT_EQ(Race.processes[kRaceProcCamera], 4);
+  // Grid set 1 (course 1): the player at entry 0, car i at entry i.
+  for (int32_t i : {0, 1, 7}) {
+    const Vec4 want = Race_GridPoint(RaceGridTable[1][i]);
+    EXPECT_NEAR(Race.cars[i].matrix.row[3].x, want.x, 0.5f) << "car " << i;
+    EXPECT_NEAR(Race.cars[i].matrix.row[3].z, want.z, 0.5f) << "car " << i;
+  }
+  EXPECT_EQ(Race.results[3].course_class, 1);
+  EXPECT_EQ(Race.results[3].car_count, 16);
+
+  int frames = 0;
+  for (; frames < 400 && Race.phase != kPhaseRacing; ++frames) {
+    Task_UpdateAll();
+    Fade_Update();
+  }
+  EXPECT_EQ(frames, 241);
+  EXPECT_EQ(Race.cars[5].controlState, kCarRacing);
+  for (int i = 0; i < 120; ++i) {
+    Task_UpdateAll();
+    Fade_Update();
+  }
+  EXPECT_LT(Race.timeLimit, float(Rules_TimeLimit(kPlaySingle, 3, 1)));
+  ResultRecord r;
+  Results_Get(5, &r);
+  EXPECT_GE(r.position, 1);
+  EXPECT_LE(r.position, 16);
+
+  Race_Teardown(&Race);
+  EXPECT_EQ(Race.cars, nullptr);
+  EXPECT_EQ(Race.courseRecord, nullptr);
+  EXPECT_EQ(Race.carModels, nullptr);
+  EXPECT_EQ(Race.signal.model, nullptr);
+  EXPECT_EQ(racetest::FrontLog.back(), "exit scene");
+  ModelCache_Reset();
+  EXPECT_EQ(InUse(), before);
+}
+
+}  // namespace
