@@ -1,9 +1,12 @@
 // A whole race on a course of the sample disc: set up from the Settings with the player and
 // fifteen computer cars on the grid, run through the countdown into the racing phase, and torn
 // down with the heap back at its level.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "racer/core/fade.h"
+#include "racer/core/input.h"
 #include "racer/core/tests/sound_fixture.h"
 #include "racer/core/task.h"
 #include "racer/race/car_collision.h"
@@ -107,6 +110,8 @@ void RaceSetup::Body() {
   EXPECT_EQ(Race.results[3].course_class, 1);
   EXPECT_EQ(Race.results[3].car_count, 16);
 
+  // A pad is plugged in (with every controller gone the race pauses itself once it runs).
+  Input.pressure_present[0] = 1;
   int frames = 0;
   for (; frames < 400 && Race.phase != kPhaseRacing; ++frames) {
     Task_UpdateAll();
@@ -114,10 +119,15 @@ void RaceSetup::Body() {
   }
   EXPECT_EQ(frames, 241);
   EXPECT_EQ(Race.cars[5].controlState, kCarRacing);
+  const Vec4 start = Race.cars[5].matrix.row[3];
   for (int i = 0; i < 120; ++i) {
     Task_UpdateAll();
     Fade_Update();
   }
+  EXPECT_EQ(Race.paused, 0);
+  EXPECT_GT(Race.cars[5].speed, 0.0f) << "the computer cars drive off";
+  const Vec4 now = Race.cars[5].matrix.row[3];
+  EXPECT_GT(std::fabs(now.z - start.z) + std::fabs(now.x - start.x), 5.0f);
   EXPECT_LT(Race.timeLimit, float(Rules_TimeLimit(kPlaySingle, 3, 1)));
   ResultRecord r;
   Results_Get(5, &r);
@@ -125,6 +135,7 @@ void RaceSetup::Body() {
   EXPECT_LE(r.position, 16);
 
   Race_Teardown(&Race);
+  Input.pressure_present[0] = 0;
   EXPECT_EQ(Race.cars, nullptr);
   EXPECT_EQ(Race.courseRecord, nullptr);
   EXPECT_EQ(Race.carModels, nullptr);
