@@ -48,6 +48,16 @@ std::vector<uint8_t> LogoPicture() {
   });
 }
 
+// The attract race's banner (its texels 0-255 x 0-63): a light-rimmed blue plate with a white
+// band across its middle.
+std::vector<uint8_t> DemoBannerPicture() {
+  return RacerPicture(256, 64, [](uint32_t x, uint32_t y) -> uint32_t {
+    if (x < 4 || x >= 252 || y < 4 || y >= 60) return 0x80707070u;
+    if (y >= 26 && y < 38 && x >= 24 && x < 232) return 0x80808080u;
+    return 0x80601010u;
+  });
+}
+
 std::vector<uint8_t> Text(const std::string& name) {
   const std::string text = name + ": sample-disc stand-in; the machine runs its own code for this file.\n";
   return {text.begin(), text.end()};
@@ -85,6 +95,7 @@ void AddRacerBootFiles(DiscTree* tree) {
   }
   tree->Add("ZEPT\\DATA\\PAUSE.TM2", PausePicture());
   tree->Add("ZEPT\\DATA\\LUMORA.TM2", LogoPicture());
+  tree->Add("ZEPT\\DATA\\SYUHEN\\SELECT.TM2", DemoBannerPicture());
 }
 
 }  // namespace mkdisc

@@ -64,7 +64,8 @@ TEST(SampleDiscFiles, TheRacersBootFilesAreUnderZept) {
                         "ZEPT\\SOUND\\SE01.BD", "ZEPT\\SOUND\\SE02.HD", "ZEPT\\SOUND\\SE02.BD"})
     EXPECT_GT(File(p).size(), 0u) << p;
   // Pictures: TIM2 files of one 32-bit picture each.
-  for (const char* p : {"ZEPT\\DATA\\PAUSE.TM2", "ZEPT\\DATA\\LUMORA.TM2"}) {
+  for (const char* p :
+       {"ZEPT\\DATA\\PAUSE.TM2", "ZEPT\\DATA\\LUMORA.TM2", "ZEPT\\DATA\\SYUHEN\\SELECT.TM2"}) {
     const std::vector<uint8_t>& f = File(p);
     ASSERT_GT(f.size(), 16u) << p;
     EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "TIM2") << p;
