@@ -1,9 +1,13 @@
 #include "racer/frontend/myCF_Access.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/machine.h"
 #include "racer/core/settings.h"
+#include "racer/core/sound.h"
+#include "racer/core/sound_bgm.h"
+#include "racer/core/sound_se.h"
 
 namespace {
 
@@ -88,7 +92,8 @@ int32_t myCF_CourseToPosition(int32_t course) {
 }
 
 int32_t myCF_CourseClass(int32_t course) {
-  return course >= 0 && course < kCourses ? kCourseClass[course] : -1;
+  const int32_t c = course & 0xFF;
+  return c < kCourses ? kCourseClass[c] : 255;
 }
 
 float myCF_GetPlayerCarRadius() {
@@ -112,3 +117,39 @@ int32_t myCF_GetPlayerViewInt() { return PlayerView().value; }
 float myCF_GetPlayerViewFloat() { return PlayerView().fvalue; }
 int32_t myCF_GetViewCarCount() { return View().car_count; }
 float myCF_GetViewCourseLength() { return View().course_length; }
+
+// ---- Sound shortcuts --------------------------------------------------------------------------
+
+void myCF_PlaySe(int32_t effect) { Sound_PlaySe(effect); }
+
+void myCF_StopAllSound() {
+  Sound_StopAllSe(kSoundRequestNone);
+  Bgm_Stop();
+  Sound_Flush(2);
+}
+
+void myCF_GetBgmTrack(char* out, int32_t index) {
+  std::memcpy(out, Bgm_GetTrack(index), kBgmTrackBytes);
+}
+
+void myCF_PlayBgm(const char* track) {
+  Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
+}
+
+// ---- Angles -----------------------------------------------------------------------------------
+
+void myCF_WrapAngle(float* angle) {
+  constexpr float kScale = 10000000.0f;
+  constexpr int64_t kTurn = 62831852;
+  const float a = *angle * kScale;
+  // Out-of-range products (never a real angle) wrap as 0 instead of overflowing the conversion.
+  const int64_t n = std::isfinite(a) && std::fabs(a) < 9.0e18f ? int64_t(a) : 0;
+  float w = float(n % kTurn) / kScale;
+  if (w > 3.1415925f) w -= 6.283185f;
+  if (w < -3.1415925f) w += 6.283185f;
+  *angle = w;
+}
+
+void myCF_WrapAngles(float* angles) {
+  for (int i = 0; i < 3; ++i) myCF_WrapAngle(&angles[i]);
+}

@@ -33,7 +33,7 @@ void myCF_SetOpponents(int32_t opponents);
 void myCF_SetStartPos(int32_t time_and_weather);
 
 // Courses 0-5 are shown in the order 0, 4, 1, 3, 2, 5: a course's place in that order and back
-// (-1 outside 0-5), and its class 0-2.
+// (-1 outside 0-5), and its class 0-2 (by the course's low byte; 255 outside 0-5).
 int32_t myCF_CourseToPosition(int32_t course);
 int32_t myCF_PositionToCourse(int32_t position);
 int32_t myCF_CourseClass(int32_t course);
@@ -52,3 +52,17 @@ int32_t myCF_GetPlayerViewInt();
 float myCF_GetPlayerViewFloat();
 int32_t myCF_GetViewCarCount();
 float myCF_GetViewCourseLength();
+
+// Sound shortcuts of the menus and the in-race layers.
+void myCF_PlaySe(int32_t effect);  // a menu sound effect, 0..61
+// Every effect off, the music stream stopped, both command queues sent and waited for.
+void myCF_StopAllSound();
+// The 64-byte music track entry `index` copied to `out` (a path, byte 63 the play-once flag).
+void myCF_GetBgmTrack(char* out, int32_t index);
+// Plays a track entry at the current music volume, without a fade.
+void myCF_PlayBgm(const char* track);
+
+// Wraps an angle in radians into -pi..pi the way the front end's model turns expect: through
+// fixed-point steps of 1e-7 in single precision (so 7.0 gives about 0.7168).
+void myCF_WrapAngle(float* angle);
+void myCF_WrapAngles(float* angles);  // three angles

@@ -39,6 +39,28 @@ TEST(AccessTest, CourseDisplayOrderAndClasses) {
   }
   EXPECT_EQ(myCF_CourseToPosition(6), -1);
   EXPECT_EQ(myCF_PositionToCourse(-1), -1);
+  EXPECT_EQ(myCF_CourseClass(7), 255);
+  EXPECT_EQ(myCF_CourseClass(0x104), 0);  // only the low byte counts
+}
+
+TEST(AccessTest, AnglesWrapIntoMinusPiToPi) {
+  struct Case {
+    float in, out;
+  } const cases[] = {{7.0f, 0.7168147f}, {-7.0f, -0.7168147f}, {3.2f, -3.0831853f},
+                     {1.0f, 1.0f},       {0.0f, 0.0f},         {-3.0f, -3.0f}};
+  for (const Case& c : cases) {
+    float a = c.in;
+    myCF_WrapAngle(&a);
+    EXPECT_NEAR(a, c.out, 2e-6f) << c.in;
+  }
+  float three[3] = {7.0f, 0.5f, -7.0f};
+  myCF_WrapAngles(three);
+  EXPECT_NEAR(three[0], 0.7168147f, 2e-6f);
+  EXPECT_FLOAT_EQ(three[1], 0.5f);
+  EXPECT_NEAR(three[2], -0.7168147f, 2e-6f);
+  float huge = 1e30f;
+  myCF_WrapAngle(&huge);  // no overflow in the fixed-point step
+  EXPECT_FLOAT_EQ(huge, 0.0f);
 }
 
 }  // namespace
