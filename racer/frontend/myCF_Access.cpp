@@ -158,21 +158,3 @@ void myCF_GetBgmTrack(char* out, int32_t index) {
 void myCF_PlayBgm(const char* track) {
   Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
 }
-
-// ---- Angles -----------------------------------------------------------------------------------
-
-void myCF_WrapAngle(float* angle) {
-  constexpr float kScale = 10000000.0f;
-  constexpr int64_t kTurn = 62831852;
-  const float a = *angle * kScale;
-  // Out-of-range products (never a real angle) wrap as 0 instead of overflowing the conversion.
-  const int64_t n = std::isfinite(a) && std::fabs(a) < 9.0e18f ? int64_t(a) : 0;
-  float w = float(n % kTurn) / kScale;
-  if (w > 3.1415925f) w -= 6.283185f;
-  if (w < -3.1415925f) w += 6.283185f;
-  *angle = w;
-}
-
-void myCF_WrapAngles(float* angles) {
-  for (int i = 0; i < 3; ++i) myCF_WrapAngle(&angles[i]);
-}

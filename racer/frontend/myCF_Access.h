@@ -68,8 +68,3 @@ void myCF_StopAllSound();
 void myCF_GetBgmTrack(char* out, int32_t index);
 // Plays a track entry at the current music volume, without a fade.
 void myCF_PlayBgm(const char* track);
-
-// Wraps an angle in radians into -pi..pi the way the front end's model turns expect: through
-// fixed-point steps of 1e-7 in single precision (so 7.0 gives about 0.7168).
-void myCF_WrapAngle(float* angle);
-void myCF_WrapAngles(float* angles);  // three angles
