@@ -297,9 +297,9 @@ void WireRace() {
   PLATFORM_LINK_NOT_BUILT(RaceLinks, create_map_obj);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, release_map_obj);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, gate_set_state);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_finish);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_quit);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_time_over);
+  RaceLinks.progress_finish = myCF_Progress_RegisterFinish;
+  RaceLinks.progress_quit = myCF_Progress_RegisterQuit;
+  RaceLinks.progress_time_over = myCF_Progress_RegisterTimeOver;
   PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_create);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_free);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_reset);

@@ -5,7 +5,12 @@
 
 #include "platform/core/machine.h"
 #include "racer/core/settings.h"
+#include "racer/frontend/myCF_Access.h"
+#include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_Scenes.h"
+#include "racer/frontend/myMemcard.h"
+#include "racer/qdx/qdx_rand.h"
 
 myCF_ProgressState myCF_Progress = {};
 
@@ -97,3 +102,197 @@ void myCF_Progress_SetStageColour(int32_t v) { myCF_Progress.stage_colour = v; }
 int32_t myCF_Progress_GetStageColour() { return myCF_Progress.stage_colour; }
 void myCF_Progress_SetStageOption(int32_t v) { myCF_Progress.stage_option = v; }
 int32_t myCF_Progress_GetStageOption() { return myCF_Progress.stage_option; }
+
+// ---- Stage progress scene (11) -----------------------------------------------------------------
+
+namespace {
+
+// The car limits by points: the highest index whose threshold is below the points total.
+constexpr int32_t myCF_StageUnlockPoints[5] = {0, 50, 120, 180, 250};
+constexpr int32_t kPlayerRow = 0;
+constexpr int32_t kOpponentLetters = 23;  // the last glyph of an opponent's name: A to W
+constexpr int8_t kNameDash = 26;
+
+// A saved position outside the script (a damaged card) starts the stage over.
+void KeepPositionInScript() {
+  if (myCF_Progress.script_pos < 0 || myCF_Progress.script_pos >= kStageSteps)
+    myCF_Progress.script_pos = 0;
+}
+
+void RememberedCarToPlayer() {
+  myCF_SetPlayer(myCF_GetFirstPlayer());
+  myCF_SetCar(uint8_t(myCF_Progress.stage_car));
+  myCF_SetColour(uint8_t(myCF_Progress.stage_colour));
+  myCF_SetTransmission(uint8_t(myCF_Progress.stage_option));
+}
+
+void ForgetStageCar() {
+  myCF_Progress.stage_car = myCF_Progress.stage_colour = myCF_Progress.stage_option = 0;
+}
+
+// A failed round end: back to the round's start (or the skip row before round 1).
+void BackToRoundStart() {
+  while (myCF_Progress.script_pos > 0) {
+    const uint8_t kind = Current().kind;
+    if (kind == kStepRoundStart || kind == kStepSkip) break;
+    --myCF_Progress.script_pos;
+  }
+}
+
+void UnlockCarsByPoints() {
+  myCF_Progress_SyncCarLimits();
+  const int32_t total = myCF_Record_SumStageRounds(kPlayerRow);
+  int32_t n = 0;
+  for (int32_t i = 0; i < 5; ++i)
+    if (myCF_StageUnlockPoints[i] < total) n = i;
+  if (myCF_Progress.car_limit < n) myCF_Progress.car_limit = n;
+}
+
+void NameOpponents() {
+  int8_t player[3];
+  myCF_Record_GetStageName(player, kPlayerRow);
+  const int32_t cars = Rules_CarCount(Settings_GetPlayMode());
+  for (int32_t k = 1; k < cars && k < kStageRows; ++k) {
+    int8_t name[3] = {int8_t(k - 1), kNameDash, 0};
+    do {
+      name[2] = int8_t(QdxRand_Next31() % kOpponentLetters);
+    } while (name[0] == player[0] && name[1] == player[1] && name[2] == player[2]);
+    myCF_Record_SetStageName(k, name[0], name[1], name[2]);
+  }
+}
+
+// The autosave step: true once it is over (saved, skipped, or the card's questions answered).
+bool AutoSave() {
+  if (myCF_Option_GetNoAutoSave() == 1) return true;
+  if (myCF_Progress.card_state == 0) {
+    myMemcard_Start(kMcOpAutoSave);
+    myCF_Progress.card_state = 1;
+    return false;
+  }
+  myMemcard_Step();
+  if (!myMemcard_IsDone()) return false;
+  myMemcard_Close();
+  myCF_Progress.card_state = 0;
+  return true;
+}
+
+// Performs the current step; true when it is finished and the next one follows in this frame.
+bool PerformStep() {
+  const myCF_StageStep& step = Current();
+  switch (step.kind) {
+    case kStepSkip:
+    case kStepContinue:
+      return true;
+    case kStepRoundStart:
+      myCF_Record_ClearStageRaces();
+      myCF_Record_ClearStageRound(step.round);
+      return true;
+    case kStepRace:
+      RememberedCarToPlayer();
+      myCF_Progress_SyncCarLimits();
+      myCF_SetCourse(step.course);
+      return false;
+    case kStepRoundEnd:
+      if (myCF_Record_GetRoundRankShared(kPlayerRow) <= step.required) return true;
+      BackToRoundStart();
+      return false;
+    case kStepCarUnlock:
+      UnlockCarsByPoints();
+      return true;
+    case kStepOpponentNames:
+      NameOpponents();
+      return true;
+    case kStepRememberCar:
+      myCF_Progress.stage_car = myCF_GetCar();
+      myCF_Progress.stage_colour = myCF_GetColour();
+      myCF_Progress.stage_option = myCF_GetTransmission();
+      return true;
+    case kStepAutoSave:
+      // Over or not, the scene hands back to mode select; the next visit goes on after it.
+      if (AutoSave()) myCF_Progress.handled = 1;
+      return false;
+    case kStepReset:
+      myCF_Record_ClearStage();
+      myCF_Progress.script_pos = 0;
+      myCF_Progress.handled = 0;
+      ForgetStageCar();
+      return false;  // step 1 runs again at row 0, without moving on
+    default:  // car select, name input, ending
+      return false;
+  }
+}
+
+int32_t ResultOf(uint8_t kind) {
+  switch (kind) {
+    case kStepRace: return 0;
+    case kStepCarSelect: return 1;
+    case kStepNameInput: return 2;
+    case kStepEnding: return 3;
+    case kStepRoundEnd: return 4;
+    default: return 8;
+  }
+}
+
+}  // namespace
+
+void myCF_Progress_StageInit() {
+  myMemcard_Begin();
+  myCF_Progress.card_state = 0;
+  KeepPositionInScript();
+  // Back from the ending movie: the next update moves on to the reset.
+  if (Current().kind == kStepEnding) myCF_Progress.handled = 1;
+}
+
+void myCF_Progress_StageExit() { myMemcard_End(); }
+
+int32_t myCF_Progress_StageDraw() {
+  if (myCF_Progress.card_state == 1) myMemcard_Draw();
+  return 1;
+}
+
+int32_t myCF_Progress_StageUpdate(int32_t) {
+  KeepPositionInScript();
+  // Every step either finishes (and the next follows at once) or ends the frame; a whole script
+  // is the most one update can pass.
+  for (int32_t guard = 0; guard < 2 * kStageSteps; ++guard) {
+    if (myCF_Progress.handled) {
+      myCF_Progress.handled = 0;
+      ++myCF_Progress.script_pos;
+      KeepPositionInScript();
+    }
+    const bool reset = Current().kind == kStepReset;
+    if (PerformStep()) {
+      myCF_Progress.handled = 1;
+      continue;
+    }
+    if (!reset) break;
+  }
+  if (myCF_Progress.card_state == 1) return -1;
+  return ResultOf(Current().kind);
+}
+
+// ---- Stage races' outcomes -------------------------------------------------------------------
+
+void myCF_Progress_RegisterFinish() {
+  if (Settings_GetPlayMode() != kPlayStage) return;
+  myCF_SetPlayer(myCF_GetFirstPlayer());
+  LapList laps{};
+  myCF_GetPlayerLapList(&laps);
+  const uint32_t total = LapList_Sum(&laps, myCF_GetPlayerLapTimer());
+  const uint32_t best = LapList_Best(&laps);
+  const int32_t course = myCF_GetCourse();
+  int8_t name[3];
+  myCF_Record_GetStageName(name, kPlayerRow);
+  if (const int32_t place = myCF_Record_FindRaceRank(course, total))
+    myCF_Record_InsertRace(place, course, total, name, myCF_GetPlayerCarByte());
+  if (const int32_t place = myCF_Record_FindLapRank(course, best))
+    myCF_Record_InsertLap(place, course, best, name, kPlayStage);
+  myCF_Progress.handled = 1;
+}
+
+void myCF_Progress_RegisterTimeOver() {
+  if (Settings_GetPlayMode() == kPlayStage) myCF_Progress.handled = 1;
+}
+
+// The race step stays: the same race is run again.
+void myCF_Progress_RegisterQuit() {}

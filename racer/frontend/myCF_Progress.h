@@ -63,3 +63,24 @@ void myCF_Progress_SetStageColour(int32_t v);
 int32_t myCF_Progress_GetStageColour();
 void myCF_Progress_SetStageOption(int32_t v);
 int32_t myCF_Progress_GetStageOption();
+
+// Scene 11, the stage progress scene: it performs the script's steps (runs of finished steps in
+// one frame) and sends the game to the race, car select, the name input, the ending movie or
+// mode select; while an autosave runs it stays and shows the card window. Declared with the
+// other scene routines (myCF_Scenes.h): myCF_Progress_Stage{Init,Draw,Exit,Update}.
+
+// Scene 10, the course records view (myCF_Progress_Records{Init,Draw,Exit,Update}): its state.
+struct myCF_RecordsViewState {
+  int32_t cursor;  // 0-5, a course position in the records' order
+  int32_t done;
+  float blink_timer;
+  int32_t blink_flag;
+};
+extern myCF_RecordsViewState myCF_RecordsView;
+
+// The race-over phase's outcomes of a stage race; nothing outside stage mode. A finish enters the
+// rankings under the stage name and counts the race; a time over counts it; a quit leaves the
+// race step, so the same race is run again.
+void myCF_Progress_RegisterFinish();
+void myCF_Progress_RegisterQuit();
+void myCF_Progress_RegisterTimeOver();
