@@ -16,7 +16,6 @@ myCF_ProgressState myCF_Progress = {};
 
 namespace {
 
-constexpr int32_t kPlayStage = 1;
 constexpr uint8_t kRoundCourses[6] = {0, 4, 1, 3, 2, 5};
 constexpr int32_t kRoundRequired[7] = {0, 3, 3, 2, 2, 1, 0};
 

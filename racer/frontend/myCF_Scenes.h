@@ -21,8 +21,15 @@ MYCF_SCENE_ROUTINES(myCF_Option)           // 5
 MYCF_SCENE_ROUTINES(myCF_ModeSelect)       // 6
 MYCF_SCENE_ROUTINES(myCF_CardBoot)         // 7, memory-card boot scene
 MYCF_SCENE_ROUTINES(myCF_CardTest)         // 8, memory-card test menu
-MYCF_SCENE_ROUTINES(myCF_Progress_Records) // 10, course records view
-MYCF_SCENE_ROUTINES(myCF_Progress_Stage)   // 11, stage progress
+// 10, course records view, and 11, stage progress (the progress module's own names).
+void myCF_Progress_RecordsInit();
+int32_t myCF_Progress_RecordsDraw();
+void myCF_Progress_RecordsExit();
+int32_t myCF_Progress_RecordsUpdate(int32_t fade_active);
+void myCF_Progress_StageInit();
+int32_t myCF_Progress_StageDraw();
+void myCF_Progress_StageExit();
+int32_t myCF_Progress_StageUpdate(int32_t fade_active);
 MYCF_SCENE_ROUTINES(myCF_CarSelect)        // 12
 MYCF_SCENE_ROUTINES(myCF_InputName)        // 13
 MYCF_SCENE_ROUTINES(myCF_NameEntry)        // 14

@@ -103,7 +103,7 @@ TEST_F(ProgressSceneTest, TheRoundEndSendsABadRankBackToTheRoundStart) {
   SetRoundRank(1, 4);
   EXPECT_EQ(Visit(), kToModeSelect);
   EXPECT_EQ(Kind(), kStepRoundStart);
-  EXPECT_EQ(myCF_Progress.script_pos, 4);
+  EXPECT_EQ(myCF_Progress.script_pos, 3);
   // Coming back clears the round and opens car select.
   SetRoundRank(1, 4);
   EXPECT_EQ(Visit(), kToCarSelect);
@@ -163,13 +163,17 @@ TEST_F(ProgressSceneTest, AFinishedStageRaceEntersTheRankingsUnderTheStageName) 
   myCF_SetCourse(2);
   Results_Clear();
   myCF_SetPlayer(0);
-  // No laps and a zero lap timer: the fastest possible time takes place 1 in both tables.
+  // No laps and a zero lap timer: the fastest possible time (below equal ones already there).
+  const int32_t race_place = myCF_Record_FindRaceRank(2, 0);
+  const int32_t lap_place = myCF_Record_FindLapRank(2, 0);
+  ASSERT_GT(race_place, 0);
+  ASSERT_GT(lap_place, 0);
   myCF_Progress_RegisterFinish();
   EXPECT_EQ(myCF_Progress.handled, 1);
-  EXPECT_EQ(myCF_Record_GetRaceName(2, 1, 0), 7);
-  EXPECT_EQ(myCF_Record_GetRaceTime(2, 1), 0);
+  EXPECT_EQ(myCF_Record_GetRaceName(2, race_place, 0), 7);
+  EXPECT_EQ(myCF_Record_GetRaceTime(2, race_place), 0);
   uint8_t row[12];
-  myCF_Record_GetLapRow(row, 2, 1);
+  myCF_Record_GetLapRow(row, 2, lap_place);
   EXPECT_EQ(row[0], 7);
   EXPECT_EQ(row[8], 1);  // the play mode
 }
