@@ -21,6 +21,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_Ranking.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
 #include "racer/frontend/myMemcard.h"
@@ -51,6 +52,7 @@
   X(myCF_ManagerLinks)        \
   X(myMemcardLinks)          \
   X(myCF_CardSceneLinks)     \
+  X(myCF_RankingLinks)       \
   X(SysMainLinks)            \
   X(RaceDrawLinks)           \
   X(CarModelLinks)           \
@@ -218,6 +220,8 @@ void WireFrontEnd() {
 
   myCF_ManagerLinks.load_se_set = LoadMenuSeSet;
   myMemcardLinks.play_se = PlayEffect;
+  // The ranking screen remakes the course objects for the replay; the objects are not built yet.
+  PLATFORM_LINK_NOT_BUILT(myCF_RankingLinks, create_map_obj);
   myCF_CardSceneLinks.load_se_set = LoadMenuSeSet;
   myCF_CardSceneLinks.sound_service = Sound_Update;
   myCF_ManagerLinks.flush_sound = FlushBothQueues;
