@@ -22,8 +22,8 @@ constexpr int kFlameModel = 0;
 constexpr int kClearShadowModel = 1;
 constexpr int kTimerDigitModel0 = 2;
 constexpr int kTimerDigitModels = 11;
-// The largest object image, in words.
-constexpr uint32_t kBuiltInModelWords = 192;
+// The largest object image, in words (a multiple of 4, so that every image starts 16-aligned).
+constexpr uint32_t kBuiltInModelWords = 448;
 struct BuiltInModelImage {
   const uint32_t* words;
   uint32_t count;

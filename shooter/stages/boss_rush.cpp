@@ -150,13 +150,16 @@ void RunRush() {
 
 void* Model(int table, int entry) { return StageModels(kStage, table)[entry]; }
 
+// Each record from the view matrix; the caller's matrix is kept for the draws that follow.
 void PutRecord(const SceneryStrip& r, float dy, bool flat, void* model, float alpha) {
+  nlMatPush(nullptr);
   nlMatSet(&GameViewMatrix);
   if (flat)
     nlMatTranslate(r.x, dy, 0);
   else
     nlMatTranslate(r.x, r.y + dy, r.z);
   PutStripModel(model, alpha);
+  nlMatPop(1);
 }
 
 void DrawSetA() {
@@ -168,7 +171,6 @@ void DrawSetA() {
     PutRecord(StageScenery[5][i], -48, true, Model(kTwoFrameRow, g_frameC * 7 + i), RushAlphaA);
   for (int i = 0; i < kSlotRecords[6]; ++i)
     PutRecord(StageScenery[6][i], -48, false, Model(kStaticRow, i), RushAlphaA);
-  nlMatIdentity();
   if (g_animTick == 0 || g_animTick == 6) {
     g_frameC ^= 1;
     g_frameStepB = (g_frameStepB + 1) % 6;
@@ -184,7 +186,6 @@ void DrawSetB() {
   for (int s = 2; s >= 0; --s)
     for (int i = 0; i < kSlotRecords[s]; ++i)
       PutRecord(StageScenery[s][i], -32, false, Model(tables[2 - s], i), alpha);
-  nlMatIdentity();
   if (g_pulseTick % 2 == 0) PulseArena08();
   g_pulseTick = (g_pulseTick + 1) % 8;
 }

@@ -90,37 +90,51 @@ void ModelSphere(const void* model, float c[3], float* r) {
 
 void* BossRow(int row) { return StageClearLinks.bossModel(ClearStage, row); }
 
-// Where the scene's models lie among its boss's models: the body models first, then the intact
-// part models, the broken ones (or none: the intact ones stay), then the scene's own (mouths,
-// ring pieces, glows, shell and bead, pieces and arms).
+// Where the scene's models lie among its boss's models (the rows of its offset table): the
+// body models, the intact and broken part sets (part i at intact + i and broken + i; parts past
+// the sets use the spare rows), and the scene's own models; -1 where the scene has none.
 struct ClearBossLayout {
-  int16_t bodies;
-  int16_t parts;
-  int16_t broken;  // row of broken part 0, -1 when the parts keep their models
-  int16_t extra;   // the scene's own models
+  int16_t body, bodies;
+  int16_t further, furthers;  // models drawn with the body (stage indices 4, 8 and 11)
+  int16_t intact, broken;     // broken -1: the parts keep their intact models
+  int16_t setParts, spare;
+  int16_t ring;               // ring pieces (stage indices 1 and 11) or their pieces (9, 10)
+  int16_t ring2;              // the second piece model of stage indices 9 and 10
+  int16_t glow;               // stage index 1: 19 glow models
+  int16_t mouth;              // stage index 0: seven mouth models
+  int16_t shell, bead;        // stage index 5
+  int16_t arm, turning;       // stage index 9: the arm model, the two turning pieces
 };
 constexpr ClearBossLayout kBossLayouts[12] = {
-    {2, 22, 24, 46},  // mouths 46-52
-    {2, 22, 24, 46},  // ring piece 46, glows 47-65
-    {1, 25, 26, 51},  {1, 21, 22, 43}, {4, 20, 24, 44},
-    {5, 0, -1, 5},    // shell 5, bead 6
-    {0, 30, -1, 30},  {0, 0, -1, 0},  {3, 19, 22, 41},
-    {1, 17, 18, 35},  // pieces 35 (eight) and 36 (four), arm 37
-    {1, 14, 15, 29},  // ring piece 29, long piece 30
-    {3, 24, 27, 51},  // ring piece 51
+    {0, 2, -1, 0, 2, 22, 20, 42, -1, -1, -1, 81, -1, -1, -1, -1},   // BOSS001
+    {0, 2, -1, 0, 2, 24, 22, -1, 46, -1, 52, -1, -1, -1, -1, -1},   // BOSS002
+    {50, 1, -1, 0, 0, 25, 25, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS003
+    {0, 0, -1, 0, 0, 21, 21, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // BOSS004 (its chains its own)
+    {0, 1, 70, 3, 27, 48, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS005
+    {0, 5, -1, 0, 0, -1, 0, -1, -1, -1, -1, -1, 5, 6, -1, -1},      // BOSS006
+    {0, 0, -1, 0, 0, -1, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // BOSS007
+    {-1, 0, -1, 0, 0, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // the boss rush: no scene
+    {38, 1, 47, 2, 0, 19, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS009
+    {34, 1, -1, 0, 0, 17, 17, -1, 47, 48, -1, -1, -1, -1, 35, 45},  // BOSS010
+    {105, 1, -1, 0, 1, 91, 14, -1, 107, 108, -1, -1, -1, -1, -1, -1},  // BOSS011
+    {2, 1, 0, 2, 10, 34, 24, -1, 88, -1, -1, -1, -1, -1, -1, -1},   // BOSS012
 };
 const ClearBossLayout& Layout() { return kBossLayouts[ClearStage]; }
 
+void* LayoutRow(int16_t row, int k = 0) { return row >= 0 ? BossRow(row + k) : nullptr; }
+
 // The model of wreck record i, intact or broken. Stage index 5's records all fall as its first
-// body model; stage indices 9 and 10 have pieces after their parts.
+// body model; past the part sets, stage indices 9 and 10 have eight pieces of one model and the
+// rest of another, stage index 0 its spare models.
 void* WreckModel(int i, bool broken) {
   const ClearBossLayout& l = Layout();
-  if (ClearStage == 5) return BossRow(0);
-  if (i < l.parts) return BossRow(broken && l.broken >= 0 ? l.broken + i : l.bodies + i);
-  if (ClearStage == 9 || ClearStage == 10) return BossRow(l.extra + (i - l.parts < 8 ? 0 : 1));
-  return nullptr;
+  if (ClearStage == 5) return LayoutRow(l.body);
+  if (i < l.setParts) return LayoutRow(broken && l.broken >= 0 ? l.broken : l.intact, i);
+  const int k = i - l.setParts;
+  if (l.spare >= 0) return LayoutRow(l.spare, k);
+  return LayoutRow(k < 8 ? l.ring : l.ring2);
 }
-void* RingModel() { return BossRow(Layout().extra); }
+void* RingModel() { return LayoutRow(Layout().ring); }
 
 float Random01() { return nlRandF(); }
 
@@ -933,8 +947,9 @@ void DrawBodies(int32_t f, bool broken) {
   for (int b = 0; b < l.bodies; ++b) {
     if (broken && ClearStage == 0 && b != f % 2) continue;
     if (broken && ClearStage == 1 && b != 0) continue;
-    PutAlpha(BossRow(b), alpha);
+    PutAlpha(LayoutRow(l.body, b), alpha);
   }
+  for (int k = 0; k < l.furthers; ++k) PutAlpha(LayoutRow(l.further, k), 1.0f);
 }
 
 void DrawMouths() {
@@ -944,7 +959,7 @@ void DrawMouths() {
   for (int m = 0; m < kMouthModels; ++m) {
     nlMatPush(nullptr);
     nlMatTranslate(0, MouthRaise(m, g_draw.mouthFrame), 0);
-    PutAlpha(BossRow(Layout().extra + m), 1.0f);
+    PutAlpha(LayoutRow(Layout().mouth, m), 1.0f);
     nlMatPop(1);
   }
 }
@@ -969,7 +984,7 @@ void DrawGlows(int32_t f) {
   for (int i = 0; i < 19; ++i) {
     if (f < B + 4 * i) continue;
     if (f >= fall && f > 30 * FrameRate - Row().fallK - i) continue;  // falling: no glow
-    PutAlpha(BossRow(Layout().extra + 1 + i), f >= fall ? 1.0f : alpha);
+    PutAlpha(LayoutRow(Layout().glow, i), f >= fall ? 1.0f : alpha);
   }
 }
 
@@ -978,7 +993,7 @@ void DrawShellAndBeads(int32_t f) {
   const ClearBossLayout& l = Layout();
   nlMatPush(nullptr);
   nlMatRotX(g_draw.shellAngle);
-  PutAlpha(BossRow(l.extra), 0.8f);
+  PutAlpha(LayoutRow(l.shell), 0.8f);
   nlMatPop(1);
   if (ClearPhase != kClearPlay || f >= ClearBreakFrame()) return;
   g_draw.beadSpin += 0x666;
@@ -988,7 +1003,7 @@ void DrawShellAndBeads(int32_t f) {
     nlMatPush(nullptr);
     nlMatTranslate(r * nlCos(a), r * nlSin(a), 0);
     nlMatRotZ(g_draw.beadSpin);
-    PutAlpha(BossRow(l.extra + 1), 1.0f);
+    PutAlpha(LayoutRow(l.bead), 1.0f);
     nlMatPop(1);
   }
 }
@@ -1005,14 +1020,14 @@ void DrawArms() {
     nlMatPush(nullptr);
     nlMatRotZ(-arm * 0x2000);
     nlMatTranslate(ArmReach(g_draw.armFrame), 0, 0);
-    PutAlpha(BossRow(l.extra + 2), 1.0f);
+    PutAlpha(LayoutRow(l.arm), 1.0f);
     nlMatPop(1);
   }
   for (int k = 0; k < 4; ++k) {
     nlMatPush(nullptr);
     nlMatRotZ(g_draw.pieceSpin + k * 0x4000);
     nlMatTranslate(60, 0, 0);
-    PutAlpha(BossRow(l.extra + 1), 1.0f);
+    PutAlpha(LayoutRow(l.turning, k % 2), 1.0f);
     nlMatPop(1);
   }
 }
@@ -1041,7 +1056,7 @@ void DrawBossExtras(int32_t f, bool broken) {
         DrawRing(8, 80, 0, 0x2000, 0);
         nlMatPush(nullptr);
         nlMatTranslate(133 * nlCos(ClearBossAngle), 133 * nlSin(ClearBossAngle), 0);
-        PutAlpha(BossRow(Layout().extra + 1), 1.0f);
+        PutAlpha(LayoutRow(Layout().ring2), 1.0f);
         nlMatPop(1);
       }
       break;
@@ -1105,11 +1120,11 @@ void DrawBoss() {
     nlMatRotY(ClearBossAngle);
   if (ClearStage == 5 && broken && !falling) {
     // In the flash stages one of the five bodies at random, with the shell.
-    PutAlpha(BossRow(ee::Rand() % 5), 1.0f);
+    PutAlpha(LayoutRow(Layout().body, ee::Rand() % 5), 1.0f);
     DrawShellAndBeads(f);
   } else if (ClearStage == 5 && falling) {
     nlMatTranslate(ClearWreck[0].offset[0] / 2, ClearWreck[0].offset[1] / 2, ClearWreck[0].offset[2] / 2);
-    PutAlpha(BossRow(0), 1.0f);
+    PutAlpha(LayoutRow(Layout().body), 1.0f);
     DrawShellAndBeads(f);
   } else {
     if (!falling) DrawBodies(f, broken);
