@@ -3,11 +3,13 @@
 // shown has it, for the timer's 30 before the play, during the play and 00 in the closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "shooter/core/base/globals.h"
+#include "shooter/core/ship/ship.h"
 #include "shooter/data/common_assets.h"
 #include "shooter/stages/clear_coins.h"
 #include "shooter/stages/stage_clear.h"
@@ -91,6 +93,69 @@ TEST_F(ClearTally, EachDigitLightsExactlyItsSegments) {
     EXPECT_EQ(Lit(-12), kSegments[c.tens]) << what << ": tens " << c.tens;
     EXPECT_EQ(Lit(12), kSegments[c.units]) << what << ": units " << c.units;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The clear ship's exhaust by engine, drawn with a flame-ring model and read back: engines 2-4
+// trail rings of flame behind the ship (engine 4's reach furthest), engines 0, 1 and 5 have
+// none (their exhausts are hierarchies and the swinging part).
+class ClearExhaust : public tavtest::Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    cleartest::QuietClearLinks();
+    tavw::Object ring;
+    ring.radius = 2;
+    tavw::Material m;
+    m.blocks.push_back(tavtest::Quad(1, 0, 0xf0, 0x80, 0x20, 0x80, kPrimTriStrip));
+    ring.materials.push_back(m);
+    saved_ = FlameObject;
+    FlameObject = Place(tavw::WriteObject(ring));
+    nlObjPrepare(FlameObject, tavtest::kTexBase, nullptr, nullptr, -1);
+    for (void*& o : ShipObjects) o = nullptr;
+    for (HierarchyNode*& h : ShipHierarchies) h = nullptr;
+  }
+  void TearDown() override {
+    FlameObject = saved_;
+    Scene::TearDown();
+  }
+  // Columns of the frame with flame in them, and how many pixels.
+  std::pair<int, int> FlameSpan(int engine) {
+    ClearShip = {};
+    ClearShip.y = 100;
+    ClearShip.engine = engine;
+    BeginFrame(kClear);
+    nlMatPush(nullptr);
+    const float eye[3] = {0, 100, 300}, target[3] = {0, 100, 0}, up[3] = {0, 1, 0};
+    nlMatLookAt(eye, target, up);
+    nlMatRotY(-0x4000);  // undoes the ship's quarter turn: seen side on, the trail runs across
+    DrawClearShip();
+    nlMatPop(1);
+    EndFrame();
+    int lo = 640, hi = -1, count = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int x = 0; x < 640; ++x)
+        if ((Pixel(0, x, y) & 0xffffff) != (kClear & 0xffffff)) {
+          ++count;
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return {hi - lo, count};
+  }
+  static constexpr uint32_t kPrimTriStrip = 4 | 1 << 6;
+  void* saved_ = nullptr;
+};
+
+TEST_F(ClearExhaust, EnginesTwoToFourTrailFlameRingsAndEngineFourReachesFurthest) {
+  for (int engine : {0, 1, 5}) EXPECT_EQ(FlameSpan(engine).second, 0) << "engine " << engine;
+  const auto two = FlameSpan(2), three = FlameSpan(3), four = FlameSpan(4);
+  EXPECT_GT(two.second, 0);
+  EXPECT_GT(three.second, 0);
+  EXPECT_GT(four.second, 0);
+  EXPECT_GT(four.first, three.first) << "engine 4's rings lie 5 apart, engine 3's 2";
 }
 
 }  // namespace
