@@ -320,12 +320,19 @@ void ClearRushRun() {
   BossRushMusic = 0;
 }
 
+namespace {
+
+// Set A opaque and set B clear, not cross-fading.
+void ShowSetA() {
+  RushSceneryMode = 0;
+  RushAlphaA = 1.0f;
+  RushAlphaB = 0.0f;
+}
+
+}  // namespace
+
 void RushShipLost() {
-  if (RushFinalPhase != 0) {
-    RushAlphaB = 0.0f;
-    RushAlphaA = 1.0f;
-    RushSceneryMode = 0;
-  }
+  if (RushFinalPhase != 0) ShowSetA();
   RushApproachStep = 4;
   RushBossActive = 1;
   RushBossAlive = 0;
@@ -341,9 +348,7 @@ void ResetRushWords() {
   RushBossAlive = 0;
   RushFinalPhase = 0;
   RushApproachStep = 0;
-  RushSceneryMode = 0;
-  RushAlphaA = 1.0f;
-  RushAlphaB = 0.0f;
+  ShowSetA();
   RushPulseRising = 1;
   RushPulseCount = 0;
   BossScrollSpeed = 2.0f;
