@@ -2,7 +2,9 @@
 // arguments, "--stage N" (N 1-12) boots as usual and then starts a game at stage N where the
 // title would run; with it, "--money N" (N 0-99999999) starts that game with N gold, so that the
 // shop balloon comes at once (a start for test runs of the shop). The pairs are taken out before
-// the program sees its arguments.
+// the program sees its arguments. "--boss" after "--stage N" starts the stage at its boss: the
+// bases are taken away on the first frame of wave play (a start for test runs of the boss and
+// the stage clear).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,14 +38,25 @@ long TakeNumberOption(std::vector<char*>* args, const char* name, long low, long
   return absent;
 }
 
+// Whether the launcher argument `name` is given; it is taken out of the arguments.
+bool TakeFlagOption(std::vector<char*>* args, const char* name) {
+  for (size_t i = 0; i < args->size(); ++i) {
+    if (std::string((*args)[i]) != name) continue;
+    args->erase(args->begin() + long(i));
+    return true;
+  }
+  return false;
+}
+
 void Entry(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   // The stage index of "--stage N", -1 without one.
   const long stage = TakeNumberOption(&args, "--stage", 1, kStages, 0, "a stage 1-12") - 1;
   const long money = TakeNumberOption(&args, "--money", 0, kMoneyCap, 0, "an amount 0-99999999");
+  const bool atBoss = TakeFlagOption(&args, "--boss");
   RegisterShooterModules();
   WireShooter();
-  if (stage >= 0) WireStageStart(int(stage), int(money));
+  if (stage >= 0) WireStageStart(int(stage), int(money), atBoss);
   CheckShooterWiring();
   ShooterMain(int(args.size()), args.data());
 }

@@ -106,10 +106,6 @@ namespace {
 // balloon, the game-over objects, the music and the settings are built; the ranking and the
 // ending are not yet.
 
-// STAND-INS until the boss rush's words land: they are its music word alone and never hold the
-// game. Each goes when its provider is built.
-void StandInResetBossRushWords() { BossRushMusic = 0; }
-int StandInBossRushHold() { return 0; }
 int CurrentStageBaseKind() { return StageBaseKindTable[StageIndex]; }
 
 // --stage: the title's place in the boot starts the game at the chosen stage instead.
@@ -119,6 +115,15 @@ void StartChosenStage() {
   StartGameAtStage(g_startStage);
   Money = MoneyEarned = g_startMoney;
 }
+// --boss: on the first frame of wave play the stage's bases are gone, so its boss comes at once.
+bool g_bossStart = false;
+void StageFrameHookFromBoss() {
+  if (g_bossStart && GameState == kWavePlay) {
+    g_bossStart = false;
+    FreeAllEnemyGroups();
+  }
+  RunStageFrameHook();
+}
 void WireStageLoop() {
   StageLoopLinks.loadGameAssets = LoadGameAssets;
   StageLoopLinks.stageLoadBody = RunStageLoadThread;
@@ -126,8 +131,9 @@ void WireStageLoop() {
   StageLoopLinks.stageDraw = DrawCurrentStage;
   StageLoopLinks.stageUnloadAll = UnloadCurrentStageAll;
   StageLoopLinks.stageBaseKind = CurrentStageBaseKind;
-  StageLoopLinks.resetBossRushWords = StandInResetBossRushWords;
-  StageLoopLinks.bossRushHold = StandInBossRushHold;
+  StageLoopLinks.resetBossRushWords = ClearRushRun;
+  StageLoopLinks.bossRushShipLost = RushShipLost;
+  StageLoopLinks.bossRushHold = RushHoldsGame;
   StageLoopLinks.updateWeaponStock = UpdateWeaponStock;
   StageLoopLinks.loadShop = LoadShop;
   StageLoopLinks.runStageClear = RunStageClear;
@@ -187,31 +193,39 @@ void UnloadStageKind(int kind) {
 
 void WireStages() { StageKindLinks = {LoadStageKind, UnloadStageKind}; }
 
-// The stage-clear sequence's slots: the path objects and the boss kinds' models are built; the built-in models of the game assets are not yet.
+// The stage-clear sequence's slots: the path objects, the built-in models of the game assets
+// (the shadow and the eleven timer digits after the exhaust flame) and the boss kinds' models.
+void* ClearShadowModel() { return BuiltInModels[kClearShadowModel]; }
+void* ClearTimerDigitModel(int digit) {
+  return digit >= 0 && digit < kTimerDigitModels ? BuiltInModels[kTimerDigitModel0 + digit] : nullptr;
+}
 void WireStageClear() {
   StageClearLinks.playSe = PlaySe;
   StageClearLinks.resumeAllMotions = ResumeAllMotions;
   StageClearLinks.resetClearObjects = ResetClearObjects;
   StageClearLinks.moveClearObjects = MoveClearObjects;
   StageClearLinks.drawClearObjects = DrawClearObjects;
-  PLATFORM_LINK_NOT_BUILT(StageClearLinks, shadowModel);
-  PLATFORM_LINK_NOT_BUILT(StageClearLinks, timerDigitModel);
+  StageClearLinks.shadowModel = ClearShadowModel;
+  StageClearLinks.timerDigitModel = ClearTimerDigitModel;
   StageClearLinks.bossModel = BossClearModel;
   StageClearLinks.resetBossChains = ResetBoss004Chains;
   StageClearLinks.stepBossChain = DrawBoss004ClearChain;
   StageClearLinks.drawBossChains = DrawBoss004ClearChains;
 }
 
-// The boss rush's slots: the bosses' texture reload and the final boss's fade.
+// The boss rush's slots: the bosses' texture reload and the final boss's fade and defeat.
+int FinalBossDefeated() { return Boss008.defeated != 0 ? 1 : 0; }
 void WireBossRush() {
   BossRushLinks.playSe = PlaySe;
   BossRushLinks.labPurchases = LabPurchases;
   BossRushLinks.reloadBossTextures = ReloadBossTextures;
   BossRushLinks.finalBossFade = Boss008FinalFade;
+  BossRushLinks.finalBossDefeated = FinalBossDefeated;
 }
 
 // ---- The final boss ------------------------------------------------------------------------------
 int RushApproach() { return RushApproachStep; }
+
 void ClearRushBossAlive() { RushBossAlive = 0; }
 
 // The final boss's trail in the hit code and the bullets, the rush words it reads and clears,
@@ -281,10 +295,12 @@ void WireShooter() {
   WireFinalBoss();
 }
 
-void WireStageStart(int stage, int money) {
+void WireStageStart(int stage, int money, bool atBoss) {
   g_startStage = stage;
   g_startMoney = money;
   SceneLinks.titleLoop = StartChosenStage;
+  g_bossStart = atBoss;
+  if (atBoss) StageLoopLinks.stageFrameHook = StageFrameHookFromBoss;
 }
 
 std::vector<ShooterLinkTableSlots> ShooterLinkTables() {

@@ -17,8 +17,9 @@ struct ShooterLinkTableSlots {
 // halts with "<Table>.<field>: not built yet" when it is called.
 void WireShooter();
 // After WireShooter: the boot goes from the logo straight into stage play at `stage` (0-11)
-// where the title would run, with `money` gold.
-void WireStageStart(int stage, int money = 0);
+// where the title would run, with `money` gold; with `atBoss` the stage's bases are taken away
+// on the first frame of wave play, so that the boss comes at once.
+void WireStageStart(int stage, int money = 0, bool atBoss = false);
 // Halts with "wiring: <Table>.<field> is empty" for the first empty slot of any table.
 void CheckShooterWiring();
 // Every table of the shooter with its slots, in the order the check visits them.

@@ -1,7 +1,12 @@
 // PLACEHOLDER content: the effect pack is taken to hold eighteen 32 x 32 32-bit images, SSOTHER
-// one; the built-in objects are untextured stand-ins (a two-sided diamond of flame, and a grey
-// square marker for the other twelve) written in the render library's object layout.
+// one; the exhaust flame is an untextured stand-in (a two-sided diamond) written in the render
+// library's object layout. The stage-clear scene's shadow and timer digits are in
+// clear_models.cpp.
 #include "shooter/data/common_assets.h"
+
+#include <iterator>
+
+#include "shooter/data/clear_models.h"
 
 const TavTexEntry EffectTextureTable[kEffectImages + 1] = {
     {1, 0, 0, 0, 5, 5, 0x0, 0x0, 0, 0, 0},
@@ -67,41 +72,18 @@ alignas(16) const uint32_t kFlameImage[] = {
     0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
 };
 
-alignas(16) const uint32_t kMarkerImage[] = {
-    0x00001000, 0x00000250, 0x00000001, 0x00000000, 0x00000000, 0x00000000,
-    0x40b504f3, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000001,
-    0x30000020, 0x00000040, 0x00000000, 0x00000000, 0x30000000, 0x3f800000,
-    0x3f800000, 0x3f800000, 0x3f800000, 0x6c018000, 0x00000000, 0x00000000,
-    0x00000000, 0x40b504f3, 0x14000000, 0x00000000, 0x6c0d8000, 0x00000000,
-    0x00000000, 0xffffffff, 0xffffffff, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000004,
-    0x00000000, 0x00000000, 0x0000002a, 0x00000000, 0x00000000, 0x00000080,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x80808080,
-    0x00000000, 0x00000000, 0x00000000, 0x14000002, 0x000000f0, 0x00000000,
-    0x60048000, 0x00000006, 0x00000001, 0x0021c000, 0x0021c000, 0x01000105,
-    0x20000000, 0x00000040, 0x00000000, 0x78068004, 0xc0800000, 0xc0800000,
-    0x00000000, 0x40800000, 0xc0800000, 0x00000000, 0x40800000, 0x40800000,
-    0x00000000, 0xc0800000, 0xc0800000, 0x00000000, 0x40800000, 0x40800000,
-    0x00000000, 0xc0800000, 0x40800000, 0x00000000, 0x7e068005, 0x007f0000,
-    0x007f0000, 0x007f0000, 0x007f0000, 0x007f0000, 0x007f0000, 0x6e06c006,
-    0x809b9595, 0x809b9595, 0x809b9595, 0x809b9595, 0x809b9595, 0x809b9595,
-    0x64068007, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x01000404, 0x14000004, 0x00000000, 0x00000000,
-    0x00000000, 0x00000000, 0x00000000, 0x00000000,
-};
 
-static_assert(sizeof kFlameImage / 4 <= kBuiltInModelWords && sizeof kMarkerImage / 4 <= kBuiltInModelWords);
-constexpr BuiltInModelImage kFlame{kFlameImage, sizeof kFlameImage / 4};
-constexpr BuiltInModelImage kMarker{kMarkerImage, sizeof kMarkerImage / 4};
+#define IMAGE(words) BuiltInModelImage{words, uint32_t(std::size(words))}
+static_assert(std::size(kFlameImage) <= kBuiltInModelWords && std::size(ClearShadowWords) <= kBuiltInModelWords &&
+              std::size(TimerDigit8Words) <= kBuiltInModelWords);
 
 }  // namespace
 
+// The flame, the shadow, then the digits 9, 0, 1, ..., 9.
 const BuiltInModelImage BuiltInModelImages[kBuiltInModels] = {
-    kFlame, kMarker, kMarker, kMarker, kMarker, kMarker, kMarker,
-    kMarker, kMarker, kMarker, kMarker, kMarker, kMarker,
+    IMAGE(kFlameImage),       IMAGE(ClearShadowWords), IMAGE(TimerDigit9Words), IMAGE(TimerDigit0Words),
+    IMAGE(TimerDigit1Words),  IMAGE(TimerDigit2Words), IMAGE(TimerDigit3Words), IMAGE(TimerDigit4Words),
+    IMAGE(TimerDigit5Words),  IMAGE(TimerDigit6Words), IMAGE(TimerDigit7Words), IMAGE(TimerDigit8Words),
+    IMAGE(TimerDigit9Words),
 };
+#undef IMAGE

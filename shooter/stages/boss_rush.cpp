@@ -1,5 +1,7 @@
 #include "shooter/stages/boss_rush.h"
 
+#include <cmath>
+
 #include "shooter/core/actors/actors.h"
 #include "shooter/core/actors/stage_words.h"
 #include "shooter/core/base/globals.h"
@@ -10,6 +12,7 @@
 #include "shooter/core/ship/weapons.h"
 #include "shooter/core/sound/music.h"
 #include "shooter/core/world/camera.h"
+#include "shooter/stages/model_colours.h"
 #include "shooter/stages/scenery.h"
 #include "shooter/stages/stage_blocks.h"
 #include "shooter/stages/stage_models.h"
@@ -25,7 +28,8 @@ int32_t RushBossAlive;
 int32_t RushApproachStep;
 int32_t RushSceneryMode;
 float RushAlphaA = 1.0f, RushAlphaB;
-float RushScrollSpeed;
+int32_t RushPulseRising = 1;
+int32_t RushPulseCount;
 
 namespace {
 
@@ -56,10 +60,13 @@ void CameraHeightsTowards216() {
   }
 }
 
+// The approach's scroll speed is the camera's arena scroll speed: the camera scrolls at it, and
+// the arena's hold keeps the ship within reach of the camera, so the ship is carried along.
 void ApproachStep(bool slowing) {
+  float& speed = BossScrollSpeed;
   HoldHeight();
-  if (slowing && Ship.x > 3500) RushScrollSpeed = RushScrollSpeed - 0.5f < 2 ? 2 : RushScrollSpeed - 0.5f;
-  else RushScrollSpeed = RushScrollSpeed + 1 > 20 ? 20 : RushScrollSpeed + 1;
+  if (slowing) speed = speed - 0.5f < 2 ? 2 : speed - 0.5f;
+  else speed = speed + 1 > 20 ? 20 : speed + 1;
   CameraHeightsTowards216();
 }
 
@@ -74,9 +81,13 @@ void RunApproach() {
       ShipSteerHold = 1;
       break;
     case 1:
-      Ship.velocityX = RushScrollSpeed = Ship.baseSpeed;
+      // The ship levels out (its steering's pitch 0) and faces the way the scroll runs, which
+      // starts again for the flight round the ring.
+      Ship.velocityX = BossScrollSpeed = Ship.baseSpeed;
       Ship.velocityY = Ship.y >= kApproachHeight ? -Ship.baseSpeed : Ship.baseSpeed;
       Ship.facing = 0;
+      Ship.tilt = 0;
+      CameraHold = 0;
       g_slowing = false;
       RushApproachStep = 2;
       break;
@@ -98,11 +109,13 @@ void RunApproach() {
       }
       break;
     case 4:
+      // Also the step a ship loss in the approach returns to: the final phase is 2 however often
+      // the final boss is created.
       RushSceneryMode = 1;
       CreateEnemyGroup(kFinalBossKind);
       RushApproachStep = 5;
       BossPhase = 0;
-      RushFinalPhase += 1;
+      RushFinalPhase = 2;
       break;
     default:
       break;
@@ -122,9 +135,9 @@ void RunRush() {
       RushFinalPhase = 1;
       RequestMusic(26, 27);
       BossRushLinks.playSe(kRushSe, 0);
-      FinalBossFlag = 1;
+      FinalBossFlag = BossRushMusic = 1;
     } else {
-      FinalBossFlag = 0;
+      FinalBossFlag = BossRushMusic = 0;
     }
   } else if (LoaderBusy == 0) {
     RushBossActive = 1;
@@ -137,13 +150,16 @@ void RunRush() {
 
 void* Model(int table, int entry) { return StageModels(kStage, table)[entry]; }
 
+// Each record from the view matrix; the caller's matrix is kept for the draws that follow.
 void PutRecord(const SceneryStrip& r, float dy, bool flat, void* model, float alpha) {
+  nlMatPush(nullptr);
   nlMatSet(&GameViewMatrix);
   if (flat)
     nlMatTranslate(r.x, dy, 0);
   else
     nlMatTranslate(r.x, r.y + dy, r.z);
   PutStripModel(model, alpha);
+  nlMatPop(1);
 }
 
 void DrawSetA() {
@@ -155,7 +171,6 @@ void DrawSetA() {
     PutRecord(StageScenery[5][i], -48, true, Model(kTwoFrameRow, g_frameC * 7 + i), RushAlphaA);
   for (int i = 0; i < kSlotRecords[6]; ++i)
     PutRecord(StageScenery[6][i], -48, false, Model(kStaticRow, i), RushAlphaA);
-  nlMatIdentity();
   if (g_animTick == 0 || g_animTick == 6) {
     g_frameC ^= 1;
     g_frameStepB = (g_frameStepB + 1) % 6;
@@ -171,8 +186,42 @@ void DrawSetB() {
   for (int s = 2; s >= 0; --s)
     for (int i = 0; i < kSlotRecords[s]; ++i)
       PutRecord(StageScenery[s][i], -32, false, Model(tables[2 - s], i), alpha);
-  nlMatIdentity();
+  if (g_pulseTick % 2 == 0) PulseArena08();
   g_pulseTick = (g_pulseTick + 1) % 8;
+}
+
+// ---- Arena colours -----------------------------------------------------------------------------
+void SetColour(uint32_t* colour, void* value) { *colour = *static_cast<const uint32_t*>(value); }
+
+struct ChannelStep {
+  float step, rise, fall;  // the step, the rising bound, the falling bound
+};
+constexpr ChannelStep kPulseChannels[3] = {{1.5f, 107, 60}, {1.2f, 102, 50}, {1.0f, 112, 80}};
+
+void PulseColour(uint32_t* colour, void* rising) {
+  const bool up = *static_cast<const bool*>(rising);
+  uint32_t out = 0x80u << 24;
+  for (int c = 0; c < 3; ++c) {
+    const ChannelStep& ch = kPulseChannels[c];
+    float v = float((*colour >> (8 * c)) & 0xff);
+    v = up ? std::fmin(v + ch.step, ch.rise) : std::fmax(v - ch.step, ch.fall);
+    out |= uint32_t(int(v)) << (8 * c);
+  }
+  *colour = out;
+}
+
+void ForArenaRow(int table, void (*visit)(uint32_t*, void*), void* context) {
+  for (int i = 0; i < kArenaPulseModels; ++i) ForEachVertexColour(Model(table, i), visit, context);
+}
+
+// Set B's reference block: the ship's, or while the final boss is dying the block of the first
+// member of the first group.
+int ArenaReferenceBlock() {
+  const bool dying = BossPhase == 2 && BossRushLinks.finalBossDefeated() != 0;
+  const EnemyMember* first = EnemyGroupHead != nullptr ? EnemyGroupHead->firstMember : nullptr;
+  if (!dying || first == nullptr) return GetShipBlock();
+  const float x = first->x < 0 ? 0 : (first->x > kRingWidth ? kRingWidth : first->x);
+  return int(x) / 512;
 }
 
 }  // namespace
@@ -219,10 +268,11 @@ void WrapScenery08() {
       StageScenery[s][i].x = x;
     }
   }
+  const int reference = ArenaReferenceBlock();
   for (int s = 0; s < 3; ++s) {
     for (int i = 0; i < kSlotRecords[s]; ++i) {
       SceneryStrip& r = StageScenery[s][i];
-      const int d = b - int(r.x / 512.0f);
+      const int d = reference - int(r.x / 512.0f);
       if (d >= 3) r.x += kRingWidth;
       if (d < -2) r.x -= kRingWidth;
     }
@@ -242,8 +292,54 @@ void StageLoadThread08() {
 void LoadStageFile08() {
   LoadStagePack(kStage);
   BuildScenery08();
+  RecolourArena08();
   ResetRushWords();
 }
+
+void RecolourArena08() {
+  uint32_t row1 = kArenaRow1Colour, row2 = kArenaRow2Colour;
+  ForArenaRow(kArena1, SetColour, &row1);
+  ForArenaRow(kArena2, SetColour, &row2);
+}
+
+void PulseArena08() {
+  bool row1 = RushPulseRising == 1, row2 = !row1;
+  ForArenaRow(kArena1, PulseColour, &row1);
+  ForArenaRow(kArena2, PulseColour, &row2);
+  if (++RushPulseCount >= 60) {
+    RushPulseCount = 0;
+    RushPulseRising ^= 1;
+  }
+}
+
+void ClearRushRun() {
+  RushFinalPhase = 0;
+  RushApproachStep = 0;
+  RushBossIndex = 0;
+  ShipSteerHold = 0;
+  BossRushMusic = 0;
+}
+
+namespace {
+
+// Set A opaque and set B clear, not cross-fading.
+void ShowSetA() {
+  RushSceneryMode = 0;
+  RushAlphaA = 1.0f;
+  RushAlphaB = 0.0f;
+}
+
+}  // namespace
+
+void RushShipLost() {
+  if (RushFinalPhase != 0) ShowSetA();
+  RushApproachStep = 4;
+  RushBossActive = 1;
+  RushBossAlive = 0;
+  BossPhase = 0;
+}
+
+int RushHoldsGame() { return RushFinalPhase == 1 ? 1 : 0; }
 
 void ResetRushWords() {
   BossRushActive = 1;
@@ -252,10 +348,10 @@ void ResetRushWords() {
   RushBossAlive = 0;
   RushFinalPhase = 0;
   RushApproachStep = 0;
-  RushSceneryMode = 0;
-  RushAlphaA = 1.0f;
-  RushAlphaB = 0.0f;
-  RushScrollSpeed = 2.0f;
+  ShowSetA();
+  RushPulseRising = 1;
+  RushPulseCount = 0;
+  BossScrollSpeed = 2.0f;
 }
 
 void StageFrameHook08() {

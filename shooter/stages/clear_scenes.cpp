@@ -64,6 +64,7 @@ struct FlashSlot {
   float ox, oy;
 };
 FlashSlot g_flashes[5];
+void ResetSceneDraw();
 
 
 const ClearSceneRow& Row() { return ClearSceneRows[ClearStage]; }
@@ -88,6 +89,52 @@ void ModelSphere(const void* model, float c[3], float* r) {
 }
 
 void* BossRow(int row) { return StageClearLinks.bossModel(ClearStage, row); }
+
+// Where the scene's models lie among its boss's models (the rows of its offset table): the
+// body models, the intact and broken part sets (part i at intact + i and broken + i; parts past
+// the sets use the spare rows), and the scene's own models; -1 where the scene has none.
+struct ClearBossLayout {
+  int16_t body, bodies;
+  int16_t further, furthers;  // models drawn with the body (stage indices 4, 8 and 11)
+  int16_t intact, broken;     // broken -1: the parts keep their intact models
+  int16_t setParts, spare;
+  int16_t ring;               // ring pieces (stage indices 1 and 11) or their pieces (9, 10)
+  int16_t ring2;              // the second piece model of stage indices 9 and 10
+  int16_t glow;               // stage index 1: 19 glow models
+  int16_t mouth;              // stage index 0: seven mouth models
+  int16_t shell, bead;        // stage index 5
+  int16_t arm, turning;       // stage index 9: the arm model, the two turning pieces
+};
+constexpr ClearBossLayout kBossLayouts[12] = {
+    {0, 2, -1, 0, 2, 22, 20, 42, -1, -1, -1, 81, -1, -1, -1, -1},   // BOSS001
+    {0, 2, -1, 0, 2, 24, 22, -1, 46, -1, 52, -1, -1, -1, -1, -1},   // BOSS002
+    {50, 1, -1, 0, 0, 25, 25, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS003
+    {0, 0, -1, 0, 0, 21, 21, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // BOSS004 (its chains its own)
+    {0, 1, 70, 3, 27, 48, 20, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS005
+    {0, 5, -1, 0, 0, -1, 0, -1, -1, -1, -1, -1, 5, 6, -1, -1},      // BOSS006
+    {0, 0, -1, 0, 0, -1, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // BOSS007
+    {-1, 0, -1, 0, 0, -1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1},   // the boss rush: no scene
+    {38, 1, 47, 2, 0, 19, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1},  // BOSS009
+    {34, 1, -1, 0, 0, 17, 17, -1, 47, 48, -1, -1, -1, -1, 35, 45},  // BOSS010
+    {105, 1, -1, 0, 1, 91, 14, -1, 107, 108, -1, -1, -1, -1, -1, -1},  // BOSS011
+    {2, 1, 0, 2, 10, 34, 24, -1, 88, -1, -1, -1, -1, -1, -1, -1},   // BOSS012
+};
+const ClearBossLayout& Layout() { return kBossLayouts[ClearStage]; }
+
+void* LayoutRow(int16_t row, int k = 0) { return row >= 0 ? BossRow(row + k) : nullptr; }
+
+// The model of wreck record i, intact or broken. Stage index 5's records all fall as its first
+// body model; past the part sets, stage indices 9 and 10 have eight pieces of one model and the
+// rest of another, stage index 0 its spare models.
+void* WreckModel(int i, bool broken) {
+  const ClearBossLayout& l = Layout();
+  if (ClearStage == 5) return LayoutRow(l.body);
+  if (i < l.setParts) return LayoutRow(broken && l.broken >= 0 ? l.broken : l.intact, i);
+  const int k = i - l.setParts;
+  if (l.spare >= 0) return LayoutRow(l.spare, k);
+  return LayoutRow(k < 8 ? l.ring : l.ring2);
+}
+void* RingModel() { return LayoutRow(Layout().ring); }
 
 float Random01() { return nlRandF(); }
 
@@ -155,7 +202,7 @@ void BreakWreck() {
   const ClearSceneRow& row = Row();
   for (int i = 0; i < row.parts && ClearStage != 6; ++i) {
     float c[3], r;
-    ModelSphere(BossRow(i), c, &r);
+    ModelSphere(WreckModel(i, false), c, &r);
     ClearWreckPart& p = ClearWreck[i];
     p.offset[0] = p.offset[1] = p.offset[2] = 0;
     for (int k = 0; k < 3; ++k) p.velocity[k] = 2 * c[k] / 60;
@@ -176,7 +223,7 @@ void BreakWreck() {
 void ThrowGridParts() {
   for (int i = 0; i < Row().parts; ++i) {
     float c[3], r;
-    ModelSphere(BossRow(i), c, &r);
+    ModelSphere(WreckModel(i, false), c, &r);
     for (int k = 0; k < 3; ++k) ClearWreck[i].velocity[k] = 2 * c[k] / 60;
   }
 }
@@ -190,7 +237,8 @@ bool RingFalls(int k, const ClearWreckPart& p, int32_t f) {
 
 void FallRings(int32_t f) {
   const ClearSceneRow& row = Row();
-  const float r = 10;
+  float centre[3], r;
+  ModelSphere(RingModel(), centre, &r);
   for (int k = 0; k < row.ringPieces; ++k) {
     ClearWreckPart& p = ClearWreck[row.parts + k];
     if (!RingFalls(k, p, f) || ClearBossAnchor[1] + p.offset[1] <= -100) continue;
@@ -213,7 +261,7 @@ void FallWreck(int32_t f) {
   for (int i = 0; i < row.parts; ++i) {
     if (f <= 30 * F - row.fallK - i) continue;
     float c[3], r;
-    ModelSphere(BossRow(i), c, &r);
+    ModelSphere(WreckModel(i, true), c, &r);
     ClearWreckPart& p = ClearWreck[i];
     const float height = ClearBossAnchor[1] + p.offset[1] + 2 * c[1];
     if (height <= -100) continue;
@@ -353,15 +401,42 @@ void Attack05(int32_t) {
   ClearBossState = 2 * (t + 1) > 7 * F ? 0 : t + 1;
 }
 
-// Stage index 8: a turn twice a cycle and a coin every 24 frames along a turning angle.
+// Stage index 8: at the centre, a turn about the vertical axis (up to 0x2000, down through 0 to
+// 0xd000, back up to 0) begun while the cycle frame is below 30 and always completed, so twice
+// a cycle; a coin every 24 frames along a shot angle that moves on by 0x888 before each shot.
+int32_t g_shotAngle;
+void Turn09(int32_t f) {
+  int32_t& a = ClearBossAngle;
+  if (ClearBossState == 0 && f % 240 >= 30) return;
+  switch (ClearBossState) {
+    case 0:
+    case 1:
+      ClearBossState = 1;
+      if ((a += 0x800) >= 0x2000) ClearBossState = 2;
+      break;
+    case 2:
+      if ((a -= 0x800) < 0) a += 0x10000;
+      if (a == 0xd000) ClearBossState = 3;
+      break;
+    default:
+      if ((a += 0x800) >= 0x10000) {
+        a = 0;
+        ClearBossState = 0;
+      }
+      break;
+  }
+}
+
 void Attack09(int32_t f) {
+  ClearBossAnchor[0] = 0;
+  ClearBossAnchor[1] = 300;
+  Turn09(f);
   if (f % 24 != 0) return;
   StageClearLinks.playSe(0x10, 10);
-  ClearBossState += 0x888;
-  if (ClearBossState > 0x10000) ClearBossState = 0;
+  g_shotAngle += 0x888;
+  if (g_shotAngle > 0x10000) g_shotAngle = 0;
   SpawnSceneCoin(0, ClearLaunch.spinSpeed, 1, ClearBossAnchor[0], ClearBossAnchor[1],
-                 ClearBossAnchor[2], 2.5f * nlCos(ClearBossState), 2 * nlSin(ClearBossState) - 4.5f,
-                 30);
+                 ClearBossAnchor[2], 2.5f * nlCos(g_shotAngle), 2 * nlSin(g_shotAngle) - 4.5f, 30);
 }
 
 // Stage index 10: a ring of eight coins every 30 frames.
@@ -673,12 +748,11 @@ void InitScene() {
   ClearBossState = ClearStage == 6 ? 3 : 0;
   g_boss007 = {30, 30, 120, 0, {0, 0}};
   g_slamTimer = 0;
+  g_shotAngle = 0;
   for (SplitEntry& e : g_splits) e = {-1, 0};
   for (Bead& b : g_beads) b = Bead{};
   g_beadAngle = 0;
-  for (SplitEntry& e : g_splits) e = {-1, 0};
-  for (Bead& b : g_beads) b = Bead{};
-  g_beadAngle = 0;
+  ResetSceneDraw();
   if (row.skyFillAtSetup) FillSky();
   nlFogReset();
   nlFogSetColor(Rgb(row.fog));
@@ -700,7 +774,11 @@ void UpdateScene() {
   if (ClearPhase == kClearPathObjects) {
     ClearBossAnchor[0] = 0;
     ClearBossAnchor[2] = -1500;
-    if (f < 120) ClearBossAnchor[1] = 300 + 2.0f * float(120 - f);
+    if (ClearStage == 10) {
+      if (f < 140) ClearBossAnchor[1] = 350 + 2.0f * float(120 - f);  // down from 590
+    } else if (f < 120) {
+      ClearBossAnchor[1] = 300 + 2.0f * float(120 - f);
+    }
     if (row.phase1Obstacles && f % 60 == 0) SpawnObstacle();
   } else if (ClearPhase == kClearPlay) {
     if (ClearStage == 6) {
@@ -818,30 +896,252 @@ void DrawBossEffects(int32_t f) {
     EffectSpawn(2, 0, screen[0], 2 * screen[1], ClearBossAnchor[2] - 30, 1.0f, 1.0f, 0);
 }
 
+// ---- The boss's own models by scene ------------------------------------------------------------
+// Words the draw keeps: stage index 0's mouth frame, the ring and piece angles, stage index 5's
+// shell and bead spin, stage index 9's arm frame. The draw runs also while paused, so what it
+// advances moves on during a pause.
+struct SceneDrawWords {
+  int32_t mouthFrame;     // 0-14
+  int32_t ringAngle;      // stage indices 1 and 10
+  int32_t shellAngle;     // stage index 5
+  int32_t shellSwing;     // stage index 5: +1 / -1 once it swings
+  int32_t beadSpin;
+  int32_t armFrame;       // stage index 9: 0-19
+  int32_t pieceSpin;      // stage index 9
+};
+SceneDrawWords g_draw;
+
+void ResetSceneDraw() {
+  g_draw = SceneDrawWords{};
+  g_draw.shellAngle = 0x10000;
+  g_draw.shellSwing = -1;
+}
+
+constexpr int kMouthModels = 7;
+constexpr int kMouthFrames = 15;
+// Mouth model m raised by frame t (the jaws open wider further out).
+float MouthRaise(int m, int t) { return float(t) * (0.6f + 0.3f * float(m)); }
+constexpr int kArmFrames = 20;
+// Arm reach by arm frame: out and back over the twenty frames.
+float ArmReach(int t) { return 120.0f + 40.0f * nlSin(t * 0x10000 / kArmFrames / 2); }
+
+// The second flash stage's fade: 0.3 to 1.0 over its first 60 frames.
+float FlashFade(int32_t f) {
+  const float a = float(f - (30 * FrameRate - 632)) / 60.0f;
+  return a < 0.3f ? 0.3f : (a > 1.0f ? 1.0f : a);
+}
+
+void PutAlpha(void* model, float alpha) {
+  if (model == nullptr) return;
+  if (alpha >= 1.0f) nlObjPut(model);
+  else nlObjPutAlpha(model, alpha);
+}
+
+// The body models before the fall: stage index 0 alternates its two from the break; the bodies
+// of stage indices 0, 1, 9 and 10 fade in the second flash stage; stage index 1 keeps only its
+// first body model from the break.
+void DrawBodies(int32_t f, bool broken) {
+  const ClearBossLayout& l = Layout();
+  const bool fades = ClearStage == 0 || ClearStage == 1 || ClearStage == 9 || ClearStage == 10;
+  const float alpha = fades && ClearPhase == kClearPlay && f >= 30 * FrameRate - 632 ? 1 - FlashFade(f) : 1.0f;
+  for (int b = 0; b < l.bodies; ++b) {
+    if (broken && ClearStage == 0 && b != f % 2) continue;
+    if (broken && ClearStage == 1 && b != 0) continue;
+    PutAlpha(LayoutRow(l.body, b), alpha);
+  }
+  for (int k = 0; k < l.furthers; ++k) PutAlpha(LayoutRow(l.further, k), 1.0f);
+}
+
+void DrawMouths() {
+  const bool open = ClearPhase == kClearPlay && ClearBossState == 1;
+  g_draw.mouthFrame += open ? 1 : -1;
+  g_draw.mouthFrame = g_draw.mouthFrame < 0 ? 0 : (g_draw.mouthFrame >= kMouthFrames ? kMouthFrames - 1 : g_draw.mouthFrame);
+  for (int m = 0; m < kMouthModels; ++m) {
+    nlMatPush(nullptr);
+    nlMatTranslate(0, MouthRaise(m, g_draw.mouthFrame), 0);
+    PutAlpha(LayoutRow(Layout().mouth, m), 1.0f);
+    nlMatPop(1);
+  }
+}
+
+// Ring pieces on a circle about the boss (before the break), turned back by the boss's turn.
+void DrawRing(int pieces, float radius, float depth, int angleStep, int turn) {
+  void* ring = RingModel();
+  for (int k = 0; k < pieces; ++k) {
+    const int a = g_draw.ringAngle + k * angleStep;
+    nlMatPush(nullptr);
+    nlMatRotY(-turn);
+    nlMatTranslate(radius * nlCos(a), radius * nlSin(a), depth);
+    PutAlpha(ring, 1.0f);
+    nlMatPop(1);
+  }
+}
+
+// Stage index 1's glow models over its broken parts.
+void DrawGlows(int32_t f) {
+  const int32_t B = ClearBreakFrame(), fall = ClearFallFrame();
+  const float alpha = f < 30 * FrameRate - 632 ? 0.3f : FlashFade(f);
+  for (int i = 0; i < 19; ++i) {
+    if (f < B + 4 * i) continue;
+    if (f >= fall && f > 30 * FrameRate - Row().fallK - i) continue;  // falling: no glow
+    PutAlpha(LayoutRow(Layout().glow, i), f >= fall ? 1.0f : alpha);
+  }
+}
+
+// Stage index 5: the shell turned about X; the 36 beads orbiting in six rings before the break.
+void DrawShellAndBeads(int32_t f) {
+  const ClearBossLayout& l = Layout();
+  nlMatPush(nullptr);
+  nlMatRotX(g_draw.shellAngle);
+  PutAlpha(LayoutRow(l.shell), 0.8f);
+  nlMatPop(1);
+  if (ClearPhase != kClearPlay || f >= ClearBreakFrame()) return;
+  g_draw.beadSpin += 0x666;
+  for (int b = 0; b < 36; ++b) {
+    const int a = (b % 6) * 0x2aaa + g_beadAngle;
+    const float r = 52.0f * float(b / 6 + 1);
+    nlMatPush(nullptr);
+    nlMatTranslate(r * nlCos(a), r * nlSin(a), 0);
+    nlMatRotZ(g_draw.beadSpin);
+    PutAlpha(LayoutRow(l.bead), 1.0f);
+    nlMatPop(1);
+  }
+}
+
+// Stage index 9: the eight arms at their angles, reaching by the arm frame, and the four pieces
+// turning about Z.
+void DrawArms() {
+  const ClearBossLayout& l = Layout();
+  const int32_t t = ClearFrame % 121;
+  if (ClearPhase == kClearPlay && ((t >= 30 && t < 50) || (t >= 90 && t < 110)))
+    g_draw.armFrame = (g_draw.armFrame + 1) % kArmFrames;
+  if ((t >= 50 && t < 60) || (t >= 110 && t < 120)) g_draw.pieceSpin += 0x333;
+  for (int arm = 0; arm < 8; ++arm) {
+    nlMatPush(nullptr);
+    nlMatRotZ(-arm * 0x2000);
+    nlMatTranslate(ArmReach(g_draw.armFrame), 0, 0);
+    PutAlpha(LayoutRow(l.arm), 1.0f);
+    nlMatPop(1);
+  }
+  for (int k = 0; k < 4; ++k) {
+    nlMatPush(nullptr);
+    nlMatRotZ(g_draw.pieceSpin + k * 0x4000);
+    nlMatTranslate(60, 0, 0);
+    PutAlpha(LayoutRow(l.turning, k % 2), 1.0f);
+    nlMatPop(1);
+  }
+}
+
+// What a scene draws of its boss besides the bodies and parts.
+void DrawBossExtras(int32_t f, bool broken) {
+  switch (ClearStage) {
+    case 0:
+      if (!broken) DrawMouths();
+      break;
+    case 1:
+      if (!broken) DrawRing(8, 80, 15, 0x2000, ClearBossAngle);
+      else DrawGlows(f);
+      break;
+    case 3:
+      if (!broken) StageClearLinks.drawBossChains();  // the chains and hands, until the break
+      break;
+    case 5:
+      DrawShellAndBeads(f);
+      break;
+    case 9:
+      if (!broken) DrawArms();
+      break;
+    case 10:
+      if (!broken) {
+        DrawRing(8, 80, 0, 0x2000, 0);
+        nlMatPush(nullptr);
+        nlMatTranslate(133 * nlCos(ClearBossAngle), 133 * nlSin(ClearBossAngle), 0);
+        PutAlpha(LayoutRow(Layout().ring2), 1.0f);
+        nlMatPop(1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The ring pieces thrown at the break (stage indices 1 and 11), at their offsets while above
+// the ground.
+void DrawThrownRing(int32_t f) {
+  const ClearSceneRow& row = Row();
+  if (row.ringPieces == 0 || ClearPhase != kClearPlay || f < ClearBreakFrame()) return;
+  const float jitter = ClearStage == 1 && f >= 30 * FrameRate - 632 && f < ClearFallFrame() ? FlashFade(f) : 0;
+  for (int k = 0; k < row.ringPieces; ++k) {
+    const ClearWreckPart& p = ClearWreck[row.parts + k];
+    if (ClearBossAnchor[1] + p.offset[1] <= -100) continue;
+    nlMatPush(nullptr);
+    nlMatTranslate(p.offset[0] / 2 + jitter * (2 * nlRandF() - 1), p.offset[1] / 2 + jitter * (2 * nlRandF() - 1),
+                   p.offset[2] / 2);
+    PutAlpha(RingModel(), 1.0f);
+    nlMatPop(1);
+  }
+}
+
+// The draw's words that turn each frame (stage indices 1, 5 and 10), before the break.
+void TurnSceneWords(int32_t f) {
+  const bool before = ClearPhase != kClearPlay || f < ClearBreakFrame();
+  if (ClearStage == 1 && before) g_draw.ringAngle = (g_draw.ringAngle + 0x200) & 0xffff;
+  if (ClearStage == 10 && before) g_draw.ringAngle = (g_draw.ringAngle + 0x12f) & 0xffff;
+  if (ClearStage != 5) return;
+  int32_t& shell = g_draw.shellAngle;
+  if (ClearPhase == kClearPathObjects) {
+    shell = shell - 0x200 < 0x8000 ? 0x8000 : shell - 0x200;
+  } else if (ClearPhase == kClearPlay && f < ClearBreakFrame()) {
+    shell += 0x800 * g_draw.shellSwing;
+    if (shell <= 0x8000) shell = 0x8000, g_draw.shellSwing = 1;
+    if (shell >= 0x10000) shell = 0x10000, g_draw.shellSwing = -1;
+  } else if (ClearPhase == kClearPlay && f < ClearFallFrame()) {
+    shell = shell + 0x200 > 0x10000 ? 0x10000 : shell + 0x200;
+  } else {
+    shell = 0x8000;
+  }
+}
+
 void DrawBoss() {
   if (ClearPhase != kClearPathObjects && ClearPhase != kClearPlay) return;
   DrawBossEffects(ClearFrame);
   const ClearSceneRow& row = Row();
   const int32_t f = ClearFrame;
-  const bool broken = ClearPhase == kClearPlay && f >= ClearBreakFrame();
-  const bool falling = ClearPhase == kClearPlay && f >= ClearFallFrame();
+  TurnSceneWords(f);
+  const bool play = ClearPhase == kClearPlay;
+  const bool broken = play && f >= ClearBreakFrame();
+  const bool falling = play && f >= ClearFallFrame();
   nlMatPush(nullptr);
   nlMatTranslate(ClearBossAnchor[0], ClearBossAnchor[1], ClearBossAnchor[2]);
   nlMatScale(2, 2, 2);
   if (ClearStage == 4 || ClearStage == 11)
     nlMatRotX(ClearBossAngle);  // these bosses tilt
-  else
+  else if (ClearStage != 10)
     nlMatRotY(ClearBossAngle);
-  for (int i = 0; i < row.parts; ++i) {
-    void* model = BossRow(broken ? row.parts + i : i);
-    if (model == nullptr) continue;
-    nlMatPush(nullptr);
-    if (falling) nlMatTranslate(ClearWreck[i].offset[0] / 2, ClearWreck[i].offset[1] / 2,
-                                ClearWreck[i].offset[2] / 2);
-    nlObjPut(model);
-    nlMatPop(1);
+  if (ClearStage == 5 && broken && !falling) {
+    // In the flash stages one of the five bodies at random, with the shell.
+    PutAlpha(LayoutRow(Layout().body, ee::Rand() % 5), 1.0f);
+    DrawShellAndBeads(f);
+  } else if (ClearStage == 5 && falling) {
+    nlMatTranslate(ClearWreck[0].offset[0] / 2, ClearWreck[0].offset[1] / 2, ClearWreck[0].offset[2] / 2);
+    PutAlpha(LayoutRow(Layout().body), 1.0f);
+    DrawShellAndBeads(f);
+  } else {
+    if (!falling) DrawBodies(f, broken);
+    for (int i = 0; i < row.parts; ++i) {
+      const bool partBroken = broken && (f >= 30 * FrameRate - 632 || f >= ClearBreakFrame() + 4 * i);
+      void* model = WreckModel(i, partBroken);
+      if (model == nullptr) continue;
+      if (falling && ClearBossAnchor[1] + ClearWreck[i].offset[1] <= -100) continue;
+      nlMatPush(nullptr);
+      if (falling || ClearStage == 6)
+        nlMatTranslate(ClearWreck[i].offset[0] / 2, ClearWreck[i].offset[1] / 2, ClearWreck[i].offset[2] / 2);
+      nlObjPut(model);
+      nlMatPop(1);
+    }
+    DrawBossExtras(f, broken);
+    DrawThrownRing(f);
   }
-  if (ClearStage == 3 && !broken) StageClearLinks.drawBossChains();  // the chains, until the break
   nlMatPop(1);
 }
 

@@ -1,5 +1,7 @@
 #include "shooter/stages/stage_clear.h"
 
+#include <cmath>
+
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/base/ship_record.h"
@@ -8,10 +10,13 @@
 #include "shooter/core/ship/particles.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/sound/music.h"
+#include "shooter/core/world/hierarchy.h"
+#include "shooter/core/world/motion.h"
 #include "shooter/stages/clear_coins.h"
 #include "shooter/stages/clear_scenes.h"
 #include "shooter/tav/nllight.h"
 #include "shooter/tav/nlmat.h"
+#include "shooter/tav/nlmath.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
 #include "shooter/tav/nlsprite.h"
@@ -253,17 +258,124 @@ void DrawShadowAt(float x, float y, float z) {
   nlMatPop(1);
 }
 
+namespace {
+
+constexpr float kHeldFrame = 4.0f;  // the pose a hierarchy holds while the ship is at the floor
+
+// Hierarchy `tree` with the ship's motion player `player` (1-based), raised by `raise` and
+// rolled; at the floor the player is put back to frame 4 before it is animated.
+void DrawShipTree(int tree, int player, float raise, int roll) {
+  HierarchyNode* root = ShipHierarchies[tree];
+  if (root == nullptr) return;
+  MotionPlayer* motion = Ship.motions[player - 1];
+  nlMatPush(nullptr);
+  nlMatTranslate(0, raise, 0);
+  nlMatRotZ(roll);
+  if (motion != nullptr) {
+    if (ClearShip.y <= kClearShipMinY) motion->frame = kHeldFrame;
+    AnimateHierarchy(motion, root);
+  }
+  DrawHierarchy(root);
+  nlMatPop(1);
+}
+
+void PutShipObject(int which) {
+  if (ShipObjects[which] != nullptr) nlObjPut(ShipObjects[which]);
+}
+
+void RandomScale() { nlMatScale(1 + 0.1f * nlRandF(), 1 + 0.1f * nlRandF(), 1 + 0.1f * nlRandF()); }
+
+// One flame ring at the current place: turned about Y at random, scaled (w, 1, w).
+void PutFlameRing(float w, float alpha) {
+  if (FlameObject == nullptr) return;
+  nlMatPush(nullptr);
+  nlMatRotY(2 * nlRand());
+  nlMatScale(w, 1, w);
+  nlObjPutAlpha(FlameObject, alpha);
+  nlMatPop(1);
+}
+
+// Engine 2: 15 ring pairs rising out of the engine, the second of each 8 further back.
+void Exhaust2() {
+  PutShipObject(kShipEngine2);
+  RandomScale();
+  nlMatRotZ(0x4000);
+  for (int i = 0; i < 15; ++i) {
+    const float alpha = 0.02f * float(15 - i);
+    nlMatPush(nullptr);
+    nlMatTranslate(0, float(20 + 2 * i), 4);
+    PutFlameRing(float(2 + i), alpha);
+    nlMatTranslate(0, 0, -8);
+    PutFlameRing(float(2 + i), alpha);
+    nlMatPop(1);
+  }
+}
+
+// Engines 3 and 4: twenty rings trailing behind the ship, `step` apart, of widths w(i).
+void TrailingRings(int engineObject, float step, float (*width)(int), float alphaStep) {
+  PutShipObject(engineObject);
+  RandomScale();
+  for (int i = 0; i < 20; ++i) {
+    nlMatPush(nullptr);
+    nlMatTranslate(-step * float(i) - 20, 0, 0);
+    nlMatRotZ(0x4000);
+    PutFlameRing(width(i), alphaStep * float(20 - i));
+    nlMatPop(1);
+  }
+}
+
+constexpr float kEngine4Widths[20] = {25,   27,   28.5f, 29.3f, 30,    30,    30,    30.5f, 29.7f, 29.2f,
+                                      28.5f, 27.5f, 26.5f, 25.5f, 24.5f, 23.5f, 22.5f, 21.5f, 20.5f, 19.5f};
+float Engine3Width(int i) { return float(5 + i); }
+float Engine4Width(int i) { return kEngine4Widths[i]; }
+
+// Engine 5: the swinging part rolled by the swing table, then its drive hierarchy.
+void Exhaust5() {
+  ClearEngineSwing = ClearEngineSwing >= 29 ? 0 : ClearEngineSwing + 1;
+  nlMatPush(nullptr);
+  nlMatRotZ(int(std::lround(SwingTable[ClearEngineSwing] * 65536.0f / 360.0f)));
+  PutShipObject(kShipSwing);
+  nlMatPop(1);
+  DrawShipTree(kDrive5Tree, 2, 4, 0x1000);
+}
+
+void DrawExhaust(int engine) {
+  nlMatPush(nullptr);
+  switch (engine) {
+    case 0:
+      DrawShipTree(kWingsTree, 1, 4, 0xc00);
+      break;
+    case 1:
+      DrawShipTree(kDrive1Tree, 2, 5, 0x1000);
+      break;
+    case 2:
+      Exhaust2();
+      break;
+    case 3:
+      TrailingRings(kShipEngine3, 2, Engine3Width, 0.02f);
+      break;
+    case 4:
+      TrailingRings(kShipEngine4, 5, Engine4Width, 0.0075f);
+      break;
+    case 5:
+      Exhaust5();
+      break;
+    default:
+      break;
+  }
+  nlMatPop(1);
+}
+
+}  // namespace
+
 void DrawClearShip() {
   const ClearShipRecord& s = ClearShip;
   DrawShadowAt(s.x, s.y, s.z);
   nlMatTranslate(s.x, s.y, s.z);
   nlMatRotX(int(2048.0f * s.vy / 3.0f));
   nlMatRotY(int(16384.0f - 2048.0f * s.vx / 3.0f));
-  if (ShipObjects[kShipBody] != nullptr) nlObjPut(ShipObjects[kShipBody]);
-  if (s.engine >= 2 && s.engine <= 4 && ShipObjects[kShipEngine2 + (s.engine - 2)] != nullptr) {
-    nlMatPush(nullptr);
-    nlObjPut(ShipObjects[kShipEngine2 + (s.engine - 2)]);
-    nlMatPop(1);
-  }
-  if (s.engine == 5) ClearEngineSwing = (ClearEngineSwing + 1) % 30;
+  PutShipObject(kShipBody);
+  DrawExhaust(s.engine);
+  // At the floor the legs come out: engine 5's own when the ship record's engine is 5.
+  if (s.y <= kClearShipMinY) DrawShipTree(Ship.engine == 5 ? kLegs5Tree : kLegsTree, 3, 0, 0);
 }

@@ -68,8 +68,6 @@ const char* const kShipMotionPaths[3] = {"cdrom0:\\TELVO\\ETC\\MTB\\VEXB00.MTB;1
                                          "cdrom0:\\TELVO\\ETC\\MTB\\VEXD00.MTB;1",
                                          "cdrom0:\\TELVO\\ETC\\MTB\\VEXC00.MTB;1"};
 
-enum ShipHierarchy { kWingsTree, kLegsTree, kDrive1Tree, kDrive5Tree, kLegs5Tree };
-
 // Seconds each engine 1-5 needs to fly once round the ring.
 const float kEngineLapSeconds[kShipEngines] = {0, 16.65f, 11.13f, 8.19f, 5.0f, 3.0f};
 

@@ -46,6 +46,8 @@ enum ShipObject { kShipBody, kShipSwing, kShipBarrier3, kShipBarrier2, kShipBarr
 extern void* ShipModelBlock;
 extern void* ShipObjects[kShipObjects];
 constexpr int kShipHierarchies = 5;
+// The hierarchies in load order: wings, legs, the drives of engines 1 and 5, engine 5's legs.
+enum ShipHierarchy { kWingsTree, kLegsTree, kDrive1Tree, kDrive5Tree, kLegs5Tree };
 extern HierarchyNode* ShipHierarchies[kShipHierarchies];
 
 // ---- Calls to other modules ------------------------------------------------------------------

@@ -404,7 +404,7 @@ void ShipExplosion() {
   DrawnState = kShipExplosion;
   CaptionAlpha = 0.0f;
   if (WaitShipBurst() == 0) return;
-  StageLoopLinks.resetBossRushWords();
+  if (StageIndex == kBossRushStage) StageLoopLinks.bossRushShipLost();
   BossArenaLock = 0;
   --Lives;
   ResetShipMotions();
@@ -412,6 +412,7 @@ void ShipExplosion() {
   BossEntryPhase = 0;
   ResetRunGalleryMasks();
   if (Lives <= 0) {
+    StageLoopLinks.resetBossRushWords();
     if (PlayMode == kChallengePlay || StageLoopLinks.continueSetting() == 1) GameState = kContinue;
     else EnterGameOver();
   } else {

@@ -22,6 +22,7 @@ struct EnemyMember;
   X(stageUnloadAll, void (*)())   /* the stage table's unload-all routine */                   \
   X(stageBaseKind, int (*)())     /* the stage table's base kind of StageIndex */              \
   X(resetBossRushWords, void (*)()) /* the boss rush's progress, hold and music words := 0 */  \
+  X(bossRushShipLost, void (*)()) /* the boss rush after a ship loss: its boss made again */  \
   X(bossRushHold, int (*)())      /* > 0 while the boss rush holds the game (START ignored) */ \
   X(runStageClear, int (*)())     /* the stage-clear sequence; 1 when it is done */            \
   X(openShop, void (*)())                                                                      \

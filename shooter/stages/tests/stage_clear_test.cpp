@@ -3,6 +3,7 @@
 // sequences, pool, motion, pick-up and magnet); the ship's steering; and the obstacle stun.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,58 @@ TEST_F(StageClear, StageIndex3ResetsItsBossChainsOnceAndSwingsBothEveryFrame) {
   EXPECT_EQ(g_chainResets, 1);
   EXPECT_EQ(std::vector<int>(g_chainSteps.begin() + long(before), g_chainSteps.end()),
             (std::vector<int>{0, 1, 0, 1, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Stage index 8's boss stays at the centre and turns about its vertical axis: up to 0x2000,
+// down through 0 to 0xd000 and back up to 0, begun in the first 30 frames of each 240-frame
+// cycle and always completed, so twice a cycle.
+TEST_F(StageClear, StageIndex8sBossTurnsTwiceACycleAtTheCentre) {
+  StageIndex = 8;
+  InFrame([] { StartStageClear(8); });
+  ClearPhase = kClearPlay;
+  std::vector<int32_t> angles;
+  int turns = 0;
+  for (ClearFrame = 240; ClearFrame < 480; ++ClearFrame) {
+    InFrame(UpdateStageClear09);
+    angles.push_back(ClearBossAngle);
+    if (angles.size() > 1 && ClearBossAngle == 0 && angles[angles.size() - 2] == 0xf800) ++turns;
+    EXPECT_EQ(ClearBossAnchor[0], 0.0f);
+  }
+  const std::vector<int32_t> first(angles.begin(), angles.begin() + 6);
+  EXPECT_EQ(first, (std::vector<int32_t>{0x800, 0x1000, 0x1800, 0x2000, 0x1800, 0x1000}));
+  EXPECT_NE(std::find(angles.begin(), angles.end(), 0xd000), angles.end());
+  EXPECT_EQ(std::count(angles.begin(), angles.end(), 0xe000) , 4) << "down once, up once, per turn";
+  EXPECT_EQ(turns, 2);
+  EXPECT_EQ(angles.back(), 0);
+}
+
+// Stage index 10's boss comes down from 590 in the path-object phase (to 310 after 140 frames);
+// the others sink from 540 to 300 in 120.
+TEST_F(StageClear, TheBossOfStageIndex10DescendsFurtherAndLongerThanTheOthers) {
+  struct Case {
+    int stage;
+    void (*update)();
+    float at0, at119, at139;
+  };
+  const Case cases[] = {{10, UpdateStageClear11, 590, 352, 312}, {1, UpdateStageClear02, 540, 302, 302}};
+  for (const Case& c : cases) {
+    StageIndex = c.stage;
+    InFrame([&] { StartStageClear(c.stage); });
+    ClearPhase = kClearPathObjects;
+    std::vector<float> heights;
+    for (ClearFrame = 0; ClearFrame < 150; ++ClearFrame) {
+      InFrame(c.update);
+      heights.push_back(ClearBossAnchor[1]);
+    }
+    EXPECT_EQ(heights[0], c.at0) << "stage " << c.stage;
+    EXPECT_EQ(heights[119], c.at119) << "stage " << c.stage;
+    EXPECT_EQ(heights[139], c.at139) << "stage " << c.stage;
+    EXPECT_EQ(heights[149], heights[139]) << "stage " << c.stage;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "shooter/core/ship/coins.h"
 #include "shooter/data/coin_tables.h"
+#include "shooter/data/common_assets.h"
 #include "shooter/data/ending_tables.h"
 #include "shooter/data/kind_resources.h"
 #include "shooter/data/ship_tables.h"
@@ -17,6 +18,7 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/tests/scene_fixture.h"
+#include "tools/mkdisc/builtin_models.h"
 #include "tools/mkdisc/kind_packs.h"
 #include "tools/mkdisc/shooter_packs.h"
 
@@ -87,6 +89,22 @@ TEST_F(Models, EachKindsFirstModelShowsItsOwnColour) {
     const uint32_t p = Pixel(0, 320, 112);
     EXPECT_NE(p, kClear) << "kind " << kind << ": nothing drawn at the centre";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's built-in shadow and timer digits are what builtin_models writes from their
+// geometry (run it into shooter/data after changing builtin_models.cpp).
+TEST(BuiltInModels, TheProgramsShadowAndDigitsAreTheWritersObjects) {
+  auto words = [](const BuiltInModelImage& image) {
+    const auto* b = reinterpret_cast<const uint8_t*>(image.words);
+    return std::vector<uint8_t>(b, b + 4 * image.count);
+  };
+  EXPECT_EQ(words(BuiltInModelImages[kClearShadowModel]), mkdisc::ClearShadowObject());
+  for (int k = 0; k < kTimerDigitModels; ++k)
+    EXPECT_EQ(words(BuiltInModelImages[kTimerDigitModel0 + k]), mkdisc::TimerDigitObject((k + 9) % 10)) << "model " << k;
 }
 
 }  // namespace
