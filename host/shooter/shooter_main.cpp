@@ -2,7 +2,8 @@
 // arguments, "--stage N" (N 1-12) boots as usual and then starts a game at stage N where the
 // title would run; with it, "--money N" (N 0-99999999) starts that game with N gold, so that the
 // shop balloon comes at once (a start for test runs of the shop). The pairs are taken out before
-// the program sees its arguments.
+// the program sees its arguments. "--ending" boots as usual and then goes straight to the ending
+// that follows the twelfth round of NORMAL play (its staff roll, then the save).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,14 +37,26 @@ long TakeNumberOption(std::vector<char*>* args, const char* name, long low, long
   return absent;
 }
 
+// True when the launcher argument `name` was given (it is taken out of the arguments).
+bool TakeFlagOption(std::vector<char*>* args, const char* name) {
+  for (size_t i = 0; i < args->size(); ++i) {
+    if (std::string((*args)[i]) != name) continue;
+    args->erase(args->begin() + long(i));
+    return true;
+  }
+  return false;
+}
+
 void Entry(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   // The stage index of "--stage N", -1 without one.
   const long stage = TakeNumberOption(&args, "--stage", 1, kStages, 0, "a stage 1-12") - 1;
   const long money = TakeNumberOption(&args, "--money", 0, kMoneyCap, 0, "an amount 0-99999999");
+  const bool ending = TakeFlagOption(&args, "--ending");
   RegisterShooterModules();
   WireShooter();
   if (stage >= 0) WireStageStart(int(stage), int(money));
+  if (ending) WireEndingStart();
   CheckShooterWiring();
   ShooterMain(int(args.size()), args.data());
 }

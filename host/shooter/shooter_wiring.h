@@ -19,6 +19,9 @@ void WireShooter();
 // After WireShooter: the boot goes from the logo straight into stage play at `stage` (0-11)
 // where the title would run, with `money` gold.
 void WireStageStart(int stage, int money = 0);
+// After WireShooter: the boot goes from the logo straight into the ending of a NORMAL game that
+// played all twelve rounds (GameState 19), where the title would run.
+void WireEndingStart();
 // Halts with "wiring: <Table>.<field> is empty" for the first empty slot of any table.
 void CheckShooterWiring();
 // Every table of the shooter with its slots, in the order the check visits them.
