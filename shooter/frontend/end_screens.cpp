@@ -22,6 +22,7 @@ const float TheEndLetterLayout[kTheEndLetters][3] = {
 int32_t TheEndState;
 int32_t TheEndFrame;
 int32_t TheEndSpeed;
+int32_t TheEndElapsed;
 int16_t EpilogueCount;
 int16_t EpilogueDelay;
 int16_t WrongEndCount;
@@ -32,7 +33,7 @@ namespace {
 
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
   for (TheEndLetterRecord& l : TheEndLetter) l = TheEndLetterRecord{};
-  TheEndState = TheEndFrame = TheEndSpeed = 0;
+  TheEndState = TheEndFrame = TheEndSpeed = TheEndElapsed = 0;
   EpilogueCount = EpilogueDelay = 0;
   WrongEndCount = WrongEndDelay = 0;
   WrongEndFrame = 0;
@@ -168,6 +169,7 @@ void StartTheEndScreen(int elapsed) {
   TheEndSpeed = (26 * FrameRate - elapsed) / 321 - 4;
   if (TheEndSpeed <= 0) TheEndSpeed = 1;
   TheEndFrame = elapsed;
+  TheEndElapsed = elapsed;
   ResetEpilogue();
   TheEndState = 1;
   PlaceTheEndLetters(kTheEndLetterShift[0], kTheEndLetterShift[1], kTheEndLetterShift[2]);
@@ -187,6 +189,8 @@ void DrawTheEndScreen(int elapsed) {
 }
 
 int RunTheEndScreen(int elapsed) {
+  // The screen's times count from the elapsed frames it began with; the caller's count may run
+  // on while the screen shows.
   switch (TheEndState) {
     case 0:
       StartTheEndScreen(elapsed);
@@ -195,7 +199,7 @@ int RunTheEndScreen(int elapsed) {
     case 1:
       nlSceneBegin(nlEnvGetDefault(), 0);
       nlObjPutReset();
-      DrawTheEndScreen(elapsed);
+      DrawTheEndScreen(TheEndElapsed);
       nlObjPutFlush();
       nlSceneEnd();
       nlSceneClearZ();

@@ -45,12 +45,13 @@ void DrawTypedText(const char* text, int last, float x0, float y0, int (*rowOf)(
 extern int32_t TheEndState;   // 0 start, 1 epilogue and letters, 2 ranking
 extern int32_t TheEndFrame;   // starts at the elapsed count given to the screen
 extern int32_t TheEndSpeed;   // the epilogue's typing delay
+extern int32_t TheEndElapsed; // the elapsed count the screen began with
 extern int16_t EpilogueCount; // the last epilogue entry shown
 extern int16_t EpilogueDelay;
 
 // One frame of the THE END screen; `elapsed` is the frames the final boss's defeat counted
-// before the screen began. The caller clears the screen first. 1 while running, 0 once the
-// ranking screen is done.
+// before the screen began (the count of the first call is kept for the whole screen). The caller
+// clears the screen first. 1 while running, 0 once the ranking screen is done.
 int RunTheEndScreen(int elapsed);
 void StartTheEndScreen(int elapsed);
 void DrawTheEndScreen(int elapsed);

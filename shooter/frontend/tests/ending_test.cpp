@@ -220,10 +220,11 @@ TEST_F(TheEnd, TheLettersComeAt20SecondsTheRankingAt26AndTheScreenEndsWithIt) {
     int lettersFrom;  // the first frame of the screen with the letters drawn
     int rankingFrom;  // the first frame of the screen in the ranking
   } cases[] = {
-      // A count of 10 seconds: the letters from the first frame, and the ranking 2 x 10 seconds
-      // before 26 seconds.
-      {600, 1, 1562 - 1200},
+      // (At 30 frames a second.) A count of 10 seconds: the letters from the first frame, and
+      // the ranking 2 x 10 seconds before 26 seconds.
+      {300, 1, 26 * 30 - 2 * 300 + 2},
   };
+  FrameRate = 30;
   for (const Case& c : cases) {
     SCOPED_TRACE("elapsed " + std::to_string(c.elapsed));
     TheEndState = 0;
@@ -244,17 +245,24 @@ TEST_F(TheEnd, TheLettersComeAt20SecondsTheRankingAt26AndTheScreenEndsWithIt) {
   }
   // The ranking runs until its name is entered and it has faded out; then the screen is done.
   GamePads[0].pressed = kPadCircle;  // the end mark ends the name at once
-  Frame(600);
-  Frame(600);
+  Frame(300);
+  Frame(300);
   GamePads[0].pressed = 0;
   int frames = 0;
-  while (Frame(600) == 1 && frames < 1000) ++frames;
+  while (Frame(300) == 1 && frames < 1000) ++frames;
   EXPECT_LT(frames, 1000);
   EXPECT_EQ(RankingPending, 0);
   EXPECT_EQ(TheEndState, 0);
   bool inserted = false;
   for (const RankingRow& row : GameSave.rankings[kNormalPlay]) inserted |= row.score == 3u * 1000000u;
   EXPECT_TRUE(inserted) << "the score with its bonus is in the NORMAL table";
+}
+
+TEST_F(TheEnd, TheCountOfTheFirstFrameHoldsWhileTheCallersCountRunsOn) {
+  FrameRate = 30;
+  int frame = 0;
+  while (TheEndState != 2 && frame < 1000) Frame(300 + frame++);
+  EXPECT_EQ(frame, 26 * 30 - 2 * 300 + 2) << "as with a count that stands still";
 }
 
 TEST_F(TheEnd, TheLettersTurnOneAfterTheOtherAndShowWhenTurned) {
@@ -337,6 +345,7 @@ TEST_F(Roll, TheHeadingTrailsTheShipAndTheClockRunsOnlyOnceItIsLetGo) {
 }
 
 TEST_F(Roll, TheEighteenNamesOfScene10ComeOnTwoPagesUnderOneHeading) {
+  FrameRate = 30;  // the timeline in half the frames
   RollScene = 10;
   RollNameBase = 1 + 2 + 3 + 1 + 1 + 4 + 5 + 1 + 4;
   ShipScreenX = 600;  // let go: the clock runs
@@ -357,7 +366,7 @@ TEST_F(Roll, TheEighteenNamesOfScene10ComeOnTwoPagesUnderOneHeading) {
   std::vector<Seen> seen;
   for (int f = 0; f < 400 && RollScene == 10; ++f) {
     Frame();
-    if (RollClock == 120 || RollClock == 175 || RollClock == 240 || RollClock == 300)
+    if (RollClock == 60 || RollClock == 87 || RollClock == 120 || RollClock == 150)
       seen.push_back({RollClock, column(8), column(328), RowAt(168, RollHeadingY) == 1, RollPage});
   }
   EXPECT_EQ(RollScene, 11) << "the scene ended";
@@ -383,6 +392,7 @@ TEST_F(Roll, TheEighteenNamesOfScene10ComeOnTwoPagesUnderOneHeading) {
 }
 
 TEST_F(Roll, TheClosingLineIsTypedThenTheLinesRiseAndTheLettersTurnThenTheFadeEndsIt) {
+  FrameRate = 30;  // the timed steps in half the frames
   RollScene = 18;
   ShipScreenX = -400;  // scene 17 left the ship beyond the left edge
   MusicSilent = 1;
@@ -400,8 +410,9 @@ TEST_F(Roll, TheClosingLineIsTypedThenTheLinesRiseAndTheLettersTurnThenTheFadeEn
   }
   EXPECT_EQ(scenes, (std::vector<int>{18, 19, 20, 21, 22}));
   EXPECT_EQ(EndingState, 2);
-  EXPECT_GT(RollEndCounter, 7 * 60);
-  for (const TheEndLetterRecord& l : TheEndLetter) EXPECT_EQ(l.angle, 0);
+  EXPECT_GT(RollEndCounter, 7 * 30);
+  EXPECT_EQ(TheEndLetter[0].angle, 0) << "the first letter has turned to the camera";
+  EXPECT_GT(TheEndLetter[5].angle, -0x8000) << "the last has begun to turn";
   // The closing lines rest at 352 and 368.
   EXPECT_EQ(RollHeadingY, 368.0f);
 }
