@@ -31,21 +31,17 @@
 #include "shooter/frontend/ending_texts.h"
 #include "shooter/frontend/ranking.h"
 #include "shooter/frontend/saverecord.h"
-#include "shooter/tav/tests/scene_fixture.h"
+#include "shooter/frontend/tests/end_fixture.h"
 #include "tools/image/image_writer.h"
 
 namespace {
 
-constexpr uint32_t kBackground = 0x80000000;
+using endtest::kBackground;
 
-class EndTest : public tavtest::Scene {
+class EndTest : public endtest::EndScene {
  protected:
   void SetUp() override {
-    Scene::SetUp();
-    std::memset(TextureRecord, 0, sizeof TextureRecord);
-    fonts_ = imagefile::FontPictures();
-    if (WithFont()) UploadImage(tavtest::kTexBase, Place(imagefile::Write(FontImageTable, fonts_)), FontImageTable);
-    FillEmptyLinks(StageLoopLinks);
+    EndScene::SetUp();
     FrameRate = 60;
     TextDepthMode = 0;
     Fade = FadeState{};
@@ -55,30 +51,6 @@ class EndTest : public tavtest::Scene {
     CameraRecords[0] = CameraRecord{};
     CameraRecords[0].up[1] = 1.0f;
   }
-  void TearDown() override {
-    StageLoopLinks = {};
-    Scene::TearDown();
-  }
-  virtual bool WithFont() const { return true; }
-  uint32_t At(float x, float y) { return Pixel(0, int(x), int(y / 2)) & 0xffffff; }
-  // The colour a glyph shows at its middle in colour row `row`.
-  uint32_t RowColour(int row) const {
-    const tavw::Image& im = fonts_[size_t(row / 4)];
-    return im.pixels[size_t(row % 4 * 64 + 8) * 256 + 8] & 0xf8f8f8;
-  }
-  // The colour row of the glyph cell at (x, y), -1 when nothing is drawn there.
-  int RowAt(float x, float y) {
-    const uint32_t p = At(x + 8, y + 8) & 0xf8f8f8;
-    for (int r = 0; r < 8; ++r)
-      if (p == RowColour(r)) return r;
-    return p == (ground_ & 0xf8f8f8) ? -1 : -2;  // -2: something else
-  }
-  // Cell (column, row) of a typed text from (x0, y0).
-  int CellRow(float x0, float y0, int column, int row) {
-    return RowAt(x0 + 16.0f * float(column), y0 + 16.0f * float(row));
-  }
-  std::vector<tavw::Image> fonts_;
-  uint32_t ground_ = kBackground;  // the screen's colour where nothing is drawn
 };
 
 // ---- The alternative end ------------------------------------------------------------------------

@@ -27,22 +27,18 @@
 #include "shooter/frontend/saverecord.h"
 #include "shooter/kinds/boss008.h"
 #include "shooter/kinds/boss008_ending.h"
-#include "shooter/tav/tests/scene_fixture.h"
+#include "shooter/frontend/tests/end_fixture.h"
 #include "tools/image/image_writer.h"
 
 namespace {
 
-constexpr uint32_t kBackground = 0x80000000;
+using endtest::kBackground;
 
-class FinalBossEnd : public tavtest::Scene {
+class FinalBossEnd : public endtest::EndScene {
  protected:
   void SetUp() override {
-    Scene::SetUp();
-    std::memset(TextureRecord, 0, sizeof TextureRecord);
+    EndScene::SetUp();
     std::memset(HeapSlotTable, 0, sizeof HeapSlotTable);
-    fonts_ = imagefile::FontPictures();
-    UploadImage(tavtest::kTexBase, Place(imagefile::Write(FontImageTable, fonts_)), FontImageTable);
-    FillEmptyLinks(StageLoopLinks);
     FillEmptyLinks(Boss008Links);
     // As the program's wiring fills them.
     Boss008Links.runTheEndScreen = RunTheEndScreen;
@@ -77,10 +73,9 @@ class FinalBossEnd : public tavtest::Scene {
     Money = 0;
   }
   void TearDown() override {
-    StageLoopLinks = {};
     Boss008Links = {};
     Boss008 = Boss008Words{};
-    Scene::TearDown();
+    EndScene::TearDown();
   }
   // One frame of the defeat with `pressed` newly pressed; the defeat's own draw is not needed.
   void Frame(uint16_t pressed = 0) {
@@ -91,13 +86,7 @@ class FinalBossEnd : public tavtest::Scene {
     EndFrame();
     GamePads[0].pressed = 0;
   }
-  uint32_t At(float x, float y) { return Pixel(0, int(x), int(y / 2)) & 0xffffff; }
-  // Whether the glyph cell at (x, y) shows colour row `row` of the placeholder font.
-  bool ShowsRow(float x, float y, int row) {
-    const tavw::Image& im = fonts_[size_t(row / 4)];
-    const uint32_t want = im.pixels[size_t(row % 4 * 64 + 8) * 256 + 8] & 0xf8f8f8;
-    return (At(x + 8, y + 8) & 0xf8f8f8) == want;
-  }
+  bool ShowsRow(float x, float y, int row) { return RowAt(x, y) == row; }
   // Frames until the defeat has ended (at most `limit`); the name is ended at the first
   // ranking frame.
   int RunToTheEnd(int limit) {
@@ -111,7 +100,6 @@ class FinalBossEnd : public tavtest::Scene {
     } while (Boss008Ending.step != 0 && f < limit);
     return f;
   }
-  std::vector<tavw::Image> fonts_;
   EnemyMember body_;
 };
 
