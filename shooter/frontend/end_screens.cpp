@@ -67,6 +67,18 @@ void FadeInAndTurnLetters() {
   if (TheEndLetter[0].alpha >= 1.0f) TurnTheEndLetters();
 }
 
+// One frame of a typed text's clock: when the delay has run down, one more entry (up to the
+// last) and the delay starts again; else it counts down (a negative delay counts away from 0,
+// which stops the typing).
+void StepTyping(int16_t* count, int16_t* delay, int last, int next) {
+  if (*delay == 0) {
+    if (*count < last) ++*count;
+    *delay = int16_t(next);
+  } else {
+    --*delay;
+  }
+}
+
 }  // namespace
 
 // ---- The letters ------------------------------------------------------------------------------
@@ -156,12 +168,7 @@ void ResetEpilogue() {
 
 int TypeEpilogue(int delay, float x0, float y0) {
   DrawTypedText(EpilogueText, EpilogueCount, x0, y0, EpilogueRowOf);
-  if (EpilogueDelay == 0) {
-    if (EpilogueCount < kEpilogueEntries - 1) ++EpilogueCount;
-    EpilogueDelay = int16_t(delay);
-  } else {
-    --EpilogueDelay;
-  }
+  StepTyping(&EpilogueCount, &EpilogueDelay, kEpilogueEntries - 1, delay);
   return 0;
 }
 
@@ -235,12 +242,7 @@ int DrawWrongEnd(int elapsed, float x0, float y0) {
               kWrongEndTitleScale);
   const int delay = (25 * FrameRate - elapsed) / 168 - 2;
   DrawTypedText(WrongEndText, WrongEndCount, x0, y0, WrongEndRowOf);
-  if (WrongEndDelay == 0) {
-    if (WrongEndCount < kWrongEndEntries - 1) ++WrongEndCount;
-    WrongEndDelay = int16_t(delay);
-  } else {
-    --WrongEndDelay;
-  }
+  StepTyping(&WrongEndCount, &WrongEndDelay, kWrongEndEntries - 1, delay);
   ++WrongEndFrame;
   return WrongEndFrame + elapsed > 25 * FrameRate ? 0 : 1;
 }
