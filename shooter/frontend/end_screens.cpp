@@ -48,6 +48,7 @@ constexpr float kCell = 16.0f;
 // The THE END screen's letters lie below the middle of the screen.
 constexpr float kTheEndLetterShift[3] = {-20.0f, -140.0f, 0.0f};
 constexpr float kEpilogueX = 32.0f, kEpilogueY = 82.0f;
+constexpr uint32_t kTheEndColour = 0x0080f8f8;  // red 248, green 248, blue 128
 
 constexpr float kWrongEndTitleX = 180.0f, kWrongEndTitleY = 100.0f, kWrongEndTitleScale = 2.0f;
 
@@ -196,8 +197,9 @@ void DrawTheEndScreen(int elapsed) {
 }
 
 int RunTheEndScreen(int elapsed) {
-  // The screen's times count from the elapsed frames it began with; the caller's count may run
-  // on while the screen shows.
+  // The whole screen in the end screen's colour first, every frame. The screen's times count
+  // from the elapsed frames it began with; the caller's count may run on while the screen shows.
+  nlSceneClear(kTheEndColour, kTheEndColour, kTheEndColour);
   switch (TheEndState) {
     case 0:
       StartTheEndScreen(elapsed);

@@ -50,8 +50,9 @@ extern int16_t EpilogueCount; // the last epilogue entry shown
 extern int16_t EpilogueDelay;
 
 // One frame of the THE END screen; `elapsed` is the frames the final boss's defeat counted
-// before the screen began (the count of the first call is kept for the whole screen). The caller
-// clears the screen first. 1 while running, 0 once the ranking screen is done.
+// before the screen began (the count of the first call is kept for the whole screen). Each frame
+// starts by filling the screen with the end colour (red 248, green 248, blue 128). 1 while
+// running, 0 once the ranking screen is done.
 int RunTheEndScreen(int elapsed);
 void StartTheEndScreen(int elapsed);
 void DrawTheEndScreen(int elapsed);
