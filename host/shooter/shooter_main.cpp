@@ -5,6 +5,8 @@
 // the program sees its arguments. "--boss" after "--stage N" starts the stage at its boss: the
 // bases are taken away on the first frame of wave play (a start for test runs of the boss and
 // the stage clear).
+// "--ending" boots as usual and then goes straight to the ending that follows the twelfth round
+// of NORMAL play (its staff roll, then the save).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,9 +56,11 @@ void Entry(int argc, char** argv) {
   const long stage = TakeNumberOption(&args, "--stage", 1, kStages, 0, "a stage 1-12") - 1;
   const long money = TakeNumberOption(&args, "--money", 0, kMoneyCap, 0, "an amount 0-99999999");
   const bool atBoss = TakeFlagOption(&args, "--boss");
+  const bool ending = TakeFlagOption(&args, "--ending");
   RegisterShooterModules();
   WireShooter();
   if (stage >= 0) WireStageStart(int(stage), int(money), atBoss);
+  if (ending) WireEndingStart();
   CheckShooterWiring();
   ShooterMain(int(args.size()), args.data());
 }

@@ -29,6 +29,8 @@
 #include "shooter/frontend/balloon.h"
 #include "shooter/frontend/cardflow.h"
 #include "shooter/frontend/cardscreen.h"
+#include "shooter/frontend/end_screens.h"
+#include "shooter/frontend/ending.h"
 #include "shooter/frontend/equip_menu.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
@@ -103,8 +105,7 @@ int StartCardLoaderThread(void (*body)()) {
 namespace {
 
 // The stage loop's slots: the common assets, the stages, the shop and the equip menu, the
-// balloon, the game-over objects, the music and the settings are built; the ranking and the
-// ending are not yet.
+// balloon, the game-over objects, the ranking, the ending, the music and the settings.
 
 int CurrentStageBaseKind() { return StageBaseKindTable[StageIndex]; }
 
@@ -151,11 +152,11 @@ void WireStageLoop() {
   StageLoopLinks.runEquipMenu = UpdateEquipMenu;
   StageLoopLinks.drawEquipMenu = DrawEquipMenu;
   PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runRanking);
+  StageLoopLinks.runRanking = RankingScreen;
   StageLoopLinks.rankingTopScore = RankingTopScore;
   StageLoopLinks.rankingPending = RankingIsPending;
   StageLoopLinks.setRankingPending = SetRankingPending;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runEnding);
+  StageLoopLinks.runEnding = EndingScreen;
   StageLoopLinks.trySpawnBalloon = TrySpawnBalloon;
   StageLoopLinks.updateBalloon = UpdateBalloon;
   StageLoopLinks.drawBalloon = DrawBalloon;
@@ -229,13 +230,13 @@ int RushApproach() { return RushApproachStep; }
 void ClearRushBossAlive() { RushBossAlive = 0; }
 
 // The final boss's trail in the hit code and the bullets, the rush words it reads and clears,
-// and the screens after it (the ending's end screens are not built yet).
+// and the screens after it.
 void WireFinalBoss() {
   Boss008Links.rushApproachStep = RushApproach;
   Boss008Links.clearRushBossAlive = ClearRushBossAlive;
-  PLATFORM_LINK_NOT_BUILT(Boss008Links, runTheEndScreen);
-  PLATFORM_LINK_NOT_BUILT(Boss008Links, resetWrongEnd);
-  PLATFORM_LINK_NOT_BUILT(Boss008Links, drawWrongEnd);
+  Boss008Links.runTheEndScreen = RunTheEndScreen;
+  Boss008Links.resetWrongEnd = ResetWrongEnd;
+  Boss008Links.drawWrongEnd = DrawWrongEnd;
   Boss008Links.rankingScreen = RankingScreen;
   Boss008Links.rankingPending = RankingIsPending;
   BulletLinks.trailPieceStartZ = Boss008TrailStartZ;
@@ -294,6 +295,21 @@ void WireShooter() {
   BossKindLinks.rushBossDefeated = RushBossDefeated;
   WireFinalBoss();
 }
+
+namespace {
+
+// --ending: the title's place in the boot goes straight to the ending of a NORMAL game that has
+// played all twelve rounds.
+void StartEndingRun() {
+  StartGameAtStage(kBossRushStage);
+  RoundCount = 11;
+  SetDefaultView();
+  GameState = kEnding;
+}
+
+}  // namespace
+
+void WireEndingStart() { SceneLinks.titleLoop = StartEndingRun; }
 
 void WireStageStart(int stage, int money, bool atBoss) {
   g_startStage = stage;

@@ -20,6 +20,9 @@ void WireShooter();
 // where the title would run, with `money` gold; with `atBoss` the stage's bases are taken away
 // on the first frame of wave play, so that the boss comes at once.
 void WireStageStart(int stage, int money = 0, bool atBoss = false);
+// After WireShooter: the boot goes from the logo straight into the ending of a NORMAL game that
+// played all twelve rounds (GameState 19), where the title would run.
+void WireEndingStart();
 // Halts with "wiring: <Table>.<field> is empty" for the first empty slot of any table.
 void CheckShooterWiring();
 // Every table of the shooter with its slots, in the order the check visits them.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/saverecord.h"
 #include "shooter/frontend/options.h"
+#include "shooter/frontend/ranking.h"
+#include "shooter/frontend/ending.h"
+#include "tools/mkdisc/shooter_ending.h"
 #include "shooter/frontend/title.h"
 #include "shooter/frontend/titlelogo.h"
 #include "shooter/core/actors/stage_words.h"
@@ -927,8 +931,7 @@ TEST_F(StagePlay, StartPausesAndResumesWavePlayAndTheShipFires) {
 TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver) {
   // Two lives: the ship is lost at 1250 (a respawn) and at 1700 (the last life: the continue
   // screen takes YES with CROSS, two lives again), at 2300 (a respawn) and at 2700 (the continue
-  // screen takes NO with RIGHT and CROSS) into the game over, which ends in the ranking screen,
-  // not built yet.
+  // screen takes NO with RIGHT and CROSS) into the game over.
   const int loss = platform::AddFrameHook([](int64_t field) {
     if (SceneState != kSceneGame || GameState != kWavePlay) return;
     if (field == 1250) {
@@ -945,8 +948,7 @@ TEST_F(StagePlay, ALostShipRespawnsThenTheLastLifeContinuesAndEndsInTheGameOver)
   Pads("2000 p0 CROSS\n3000 p0 RIGHT\n3020 p0 CROSS\n");
   platform::RunResult r = Boot(3800);
   platform::RemoveHook(loss);
-  EXPECT_EQ(r.end, platform::RunEnd::kHalted);
-  EXPECT_EQ(r.message, "StageLoopLinks.runRanking: not built yet");
+  EXPECT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
   std::vector<int32_t> states;
   for (const StageFrame& f : g_stage)
     if (f.field >= 1250 && (states.empty() || states.back() != f.state)) states.push_back(f.state);
@@ -1004,4 +1006,207 @@ TEST_F(StagePlay, EveryWeaponFiresInWavePlay) {
   for (int kind : {0, 2, 3, 4, 6, 7, 8, 9, 10, 11}) {
     EXPECT_NE(g_shotKinds & (1u << kind), 0u) << WeaponNameTable[kind];
   }
+}
+
+// ---- The ranking at game over and the ending from the boot --------------------------------------
+
+namespace {
+
+// The sample font's colour of glyphs in colour row 3 (the ranking's columns) and row 4 (the staff
+// roll's names), as the frame holds them.
+constexpr uint32_t kTableRowColour = 0x40f840;
+// Pixels of the display's rectangle [x0, x1) x [y0, y1) of one colour.
+int RowColourPixels(const gs::Image& image, int x0, int y0, int x1, int y1, uint32_t colour) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += (image.Pixel(x, y) & 0xf8f8f8) == colour ? 1 : 0;
+  return n;
+}
+
+// The game-over ranking, scripted: the name is entered letter by letter while the screen runs.
+const char* const kNameKeys[] = {"RIGHT", "CROSS", "RIGHT", "CROSS", "LEFT", "LEFT", "CROSS"};
+size_t g_nameKey = 0;
+int g_nameWait = 0;
+int g_rankingFrames = 0;
+bool g_sawSave = false;
+gs::Image g_rankingShot;
+
+void ScriptedRanking() {
+  RankingScreen();
+  ++g_rankingFrames;
+  if (g_rankingFrames == 60) gs::ReadDisplay(g_rankingShot);
+  if (RankingScreenState.state != 1 || NameEntryState.position >= kNameFinished) return;
+  if (g_nameWait > 0) {
+    --g_nameWait;
+    return;
+  }
+  if (g_nameKey < std::size(kNameKeys)) {
+    PressSoon(kNameKeys[g_nameKey++]);
+    g_nameWait = 6;
+  }
+}
+
+}  // namespace
+
+TEST_F(StagePlay, GameOverEntersTheScoreAndTheNameInTheRankingThenSaves) {
+  // The last life is lost at 1250 with CONTINUE off: the game over, then the ranking, then the
+  // save scene (after which this wiring's title starts the next game).
+  g_nameKey = 0;
+  g_nameWait = 0;
+  g_rankingFrames = 0;
+  g_sawSave = false;
+  g_rankingShot = gs::Image{};
+  const auto before = BeforeStart();
+  BeforeStart() = [before] {
+    before();
+    StageLoopLinks.runRanking = ScriptedRanking;
+  };
+  const int loss = platform::AddFrameHook([](int64_t field) {
+    if (SceneState == kSceneSave) g_sawSave = true;
+    if (SceneState != kSceneGame || GameState != kWavePlay || field != 1250) return;
+    GameSave.settings.continueOn = 0;
+    Lives = 1;
+    Score = 123450;
+    GameState = kShipLost;
+    StateTimer = 0;
+  });
+  platform::RunResult r = Boot(1250 + 1200);
+  platform::RemoveHook(loss);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  EXPECT_EQ(g_nameKey, std::size(kNameKeys)) << "the name was entered";
+  EXPECT_TRUE(g_sawSave) << "the save scene ran after the ranking";
+  EXPECT_EQ(RankingScreenState.state, 0) << "the ranking finished";
+  // The ranking's rows are drawn over the stage.
+  ASSERT_EQ(g_rankingShot.width, 640);
+  EXPECT_GT(RowColourPixels(g_rankingShot, 152, 136, 200, 136 + 7 * 32, kTableRowColour), 7 * 20)
+      << "the seven row labels in colour row 3";
+  // The card holds the score with its round and the name "AB ".
+  auto c = card::Card::Open(card_.string());
+  ASSERT_TRUE(c);
+  GameSaveRecord saved{};
+  uint32_t got = 0;
+  ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
+  bool found = false;
+  for (const RankingRow& row : saved.rankings[kNormalPlay]) {
+    if (row.score != 123450u) continue;
+    found = true;
+    EXPECT_EQ(std::string(row.name, 3), "AB ");
+    EXPECT_EQ(row.round, 0);
+  }
+  EXPECT_TRUE(found) << "the score is in the saved NORMAL table";
+  EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
+}
+
+namespace {
+
+// The ending's moments seen from the boot: the display at each, once.
+struct EndingShot {
+  const char* what;
+  bool (*when)();
+  gs::Image image;
+};
+std::vector<EndingShot> g_endingShots;
+int64_t g_endingLeft = -1;  // the field at which the save scene began
+bool g_picturesFreed = false;
+
+// The roll is long: once scene 1 has shown its names, it goes on at scene 10 with the slideshow
+// about to leave position 7; once scene 10 is over, at scene 18 with the ship where scene 17
+// leaves it.
+void SkipThroughTheRoll() {
+  if (SceneState != kSceneGame || GameState != kEnding) return;
+  if (RollScene == 2 && RollClock == 0) {
+    RollScene = 10;
+    RollNameBase = 1 + 2 + 3 + 1 + 1 + 4 + 5 + 1 + 4;
+    SlideState = 1;
+    SlideIndex = 7;
+    SlideFrame = kSlideFrames - 20;
+  } else if (RollScene == 11 && RollClock == 0) {
+    // As scene 17 leaves it: the ship beyond the left edge.
+    RollScene = 18;
+    Ship.x = -1200.0f;
+    ShipFlying = 0;
+  }
+}
+
+}  // namespace
+
+// (This wiring's title starts the ending again after the save.)
+TEST_F(ShooterBoot, TheEndingRollsTheStaffOverTheSlideshowThenSaves) {
+  g_endingLeft = -1;
+  g_picturesFreed = false;
+  g_endingShots = {
+      {"END_01 alone", [] { return SlideState == 1 && SlideIndex == 1 && SlideFrame == 100; }, {}},
+      {"position 8, END_09, alone",
+       [] { return SlideState == 3 && SlideIndex == 8 && SlideFrame == 100; }, {}},
+      {"scene 10's second page", [] { return RollScene == 10 && RollPage == 1 && RollClock == 240; }, {}},
+      {"the letters of THE END", [] { return RollScene == 22 && RollEndCounter == 7 * 60; }, {}},
+  };
+  BeforeStart() = [] {
+    WireEndingStart();
+    // A mark in the save record, to find it on the card afterwards.
+    static void (*s_start)() = nullptr;
+    s_start = SceneLinks.titleLoop;
+    SceneLinks.titleLoop = [] {
+      GameSave.rankings[kArcadePlay][6].name[0] = 'Q';
+      s_start();
+    };
+  };
+  const int hook = platform::AddFrameHook([](int64_t field) {
+    SkipThroughTheRoll();
+    for (EndingShot& s : g_endingShots)
+      if (s.image.width == 0 && SceneState == kSceneGame && GameState == kEnding && s.when())
+        gs::ReadDisplay(s.image);
+    if (g_endingLeft < 0 && SceneState == kSceneSave) {
+      g_endingLeft = field;
+      g_picturesFreed = std::all_of(std::begin(EndingPictureBlocks), std::end(EndingPictureBlocks),
+                                    [](void* b) { return b == nullptr; });
+    }
+  });
+  platform::RunResult r = Boot(4000);
+  platform::RemoveHook(hook);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_GT(g_endingLeft, 0) << "the ending ended in the save scene";
+  EXPECT_TRUE(g_picturesFreed) << "the pictures are freed on leaving";
+  for (const EndingShot& shot : g_endingShots) ASSERT_EQ(shot.image.width, 640) << shot.what;
+  // The slides in their order, in the middle of the picture area.
+  for (const auto& [shot, nn] : {std::pair{0, 1}, std::pair{1, 9}}) {
+    EXPECT_EQ(g_endingShots[size_t(shot)].image.Pixel(320, 72) & 0xf8f8f8,
+              mkdisc::EndingPictureGround(nn) & 0xf8f8f8)
+        << g_endingShots[size_t(shot)].what;
+  }
+  // Scene 10's second page: names 10-14 on the left, 15-17 on the right (each name twice, in
+  // colour rows 4 and 3, over the roll's near-white).
+  const gs::Image& page = g_endingShots[2].image;
+  const auto drawn = [&page](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (page.Pixel(x, y) & 0xf8f8f8) != 0xf0f0f0 ? 1 : 0;
+    return n;
+  };
+  const int top = 350 - 40;
+  for (int row = 0; row < 5; ++row) {
+    const int y = top + 22 * row;
+    EXPECT_GT(drawn(8, y, 320, y + 16), 100) << "left, row " << row;
+    if (row < 3) {
+      EXPECT_GT(drawn(328, y, 640, y + 16), 100) << "right, row " << row;
+    } else {
+      EXPECT_EQ(drawn(328, y, 640, y + 16), 0) << "right, row " << row;
+    }
+  }
+  // The six letters stand turned towards the camera around the middle, under the two closing
+  // lines at 352 and 368.
+  const gs::Image& end = g_endingShots[3].image;
+  int letters = 0;
+  for (int y = 180; y < 290; ++y)
+    for (int x = 180; x < 480; ++x) letters += (end.Pixel(x, y) & 0xf8f8f8) != 0xf0f0f0 ? 1 : 0;
+  EXPECT_GT(letters, 500);
+  EXPECT_GT(RowColourPixels(end, 168, 352, 640, 384, 0xf8c040 & 0xf8f8f8), 100) << "the closing lines";
+  // The save scene wrote the record to the card.
+  auto c = card::Card::Open(card_.string());
+  ASSERT_TRUE(c);
+  GameSaveRecord saved{};
+  uint32_t got = 0;
+  ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
+  EXPECT_EQ(saved.rankings[kArcadePlay][6].name[0], 'Q');
+  EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
 }

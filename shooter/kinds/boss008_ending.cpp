@@ -193,8 +193,10 @@ void DrawBoss008Defeat() {
       PutScaled(o[kE1], b.x, b.y, b.z, E().scale, E().alphaG);
       break;
     case 4:
-      // The whole screen in the end screen's colour, the final form fading out over it.
-      nlSceneClear(kEndColour, kEndColour, kEndColour);
+      // The whole screen in the end screen's colour, the final form fading out over it. Once
+      // the end screen runs (D is 0) it fills the screen itself before it draws: a fill here,
+      // after it, would cover it.
+      if (E().alphaD > 0.0f) nlSceneClear(kEndColour, kEndColour, kEndColour);
       PutBossObjectAt(b.x, b.y, b.z, o[kB4], E().alphaD);
       PutBossObjectAt(b.x, b.y, b.z, o[kB2], E().alphaD);
       if (E().showGlow != 0) PutBossObjectAt(b.x, b.y, b.z, o[kE0], E().alphaD);

@@ -11,6 +11,7 @@
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
+#include "tools/mkdisc/shooter_ending.h"
 #include "tools/mkdisc/shooter_images.h"
 #include "tools/mkdisc/shooter_modules.h"
 #include "tools/mkdisc/shooter_packs.h"
@@ -34,6 +35,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddBossPacks(tree);
   AddBoss2Packs(tree);
   AddShooterShop(tree);
+  AddShooterEnding(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "racer/data/boot_files.h"
+#include "shooter/data/ending_slides.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/data/coin_tables.h"
 #include "shooter/data/ending_tables.h"
@@ -99,6 +100,7 @@ TEST(SampleDiscFiles, PacksEndWithTheirLastDirectoryEntry) {
       {"TELVO\\ETC00\\BALOON.BIN", BalloonPackEntries, 2, 0xd4840 + 0x16f80},
       {"TELVO\\ETC00\\THEEND.BIN", EndingPackEntries, 2, 0x2ca40 + 0x180},
       {"TELVO\\ETC00\\SHOP.BIN", ShopPackEntries, kShopPackEntries, 0x1523c0 + 0x13380},
+      {"TELVO\\ETC00\\ENDING.BIN", EndingPicturePackEntries, kEndingPictures, 0x70 + 12 * 0x10100},
   };
   for (const auto& p : packs) {
     const std::vector<uint8_t>& f = File(p.path);
