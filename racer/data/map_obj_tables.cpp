@@ -229,14 +229,14 @@ const ObjPlacement kToriBCourse2[] = {
     kEnd,
 };
 const ObjPlacement kKanCourse0[] = {
-    {"kan.bin", nullptr, 1, 0, {120.96f, 1.04f, 435.78f, 0}, {0, 35.64f, 0, 0}, 12, 1},
+    {"kan.bin", nullptr, 1, 0, {120.96f, 13.04f, 435.78f, 0}, {0, 35.64f, 0, 0}, 12, 1},
     {"guru_u.bin", nullptr, 2, 0, {17.67f, 8.47f, 514, 0}, {0, -45.34f, 0, 0}, 13, 1},
     {"guru_d.bin", nullptr, 3, 0, {17.67f, 2.47f, 514, 0}, {0, -45.34f, 0, 0}, 13, 1},
     {"hune.bin", nullptr, 4, 0, {-18.95f, 7.25f, 457.71f, 0}, {0, -151.09f, 0, 0}, 13, 1},
     kEnd,
 };
 const ObjPlacement kKanCourse1[] = {
-    {"hu00.bin", nullptr, 5, 0, {118.23f, 1.52f, 13.2f, 0}, {0, 114.83f, 0, 0}, 7, 0},
+    {"hu00.bin", nullptr, 5, 0, {118.23f, 11.52f, 13.2f, 0}, {0, 114.83f, 0, 0}, 7, 0},
     kEnd,
 };
 const ObjPlacement kYsCourse1[] = {
@@ -298,9 +298,9 @@ const ObjPlacement kYashiCourse1[] = {
     kEnd,
 };
 const ObjPlacement kSyaCourse0[] = {
-    {"sya.bin", nullptr, 8, 0, {156.31f, 1.21f, 442.7f, 0}, {0, -46.18f, 0, 0}, 12, 1},
-    {"sya.bin", nullptr, 8, 0, {160.58f, 1.04f, 491.05f, 0}, {0, -54.36f, 0, 0}, 12, 1},
-    {"sya.bin", nullptr, 8, 0, {116.46f, 0.89f, 471.11f, 0}, {0, -63.8f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {156.31f, 6.21f, 442.7f, 0}, {0, -46.18f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {160.58f, 6.04f, 491.05f, 0}, {0, -54.36f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {116.46f, 5.89f, 471.11f, 0}, {0, -63.8f, 0, 0}, 12, 1},
     kEnd,
 };
 
