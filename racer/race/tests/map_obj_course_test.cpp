@@ -5,9 +5,8 @@
 #include <set>
 #include <string>
 
+#include "host/racer/racer_wiring.h"
 #include "racer/frontend/mCF_PackLoad.h"
-#include "racer/frontend/myCF_Load.h"
-#include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_state.h"
 #include "racer/race/car_collision.h"
@@ -26,40 +25,23 @@ class MapObjCourseTest : public coursetest::CourseTest {
  protected:
   void SetUp() override {
     CourseTest::SetUp();
-    QdxMath_InitSin();
+    // The program's wiring: the models come from the course's pack through the model cache, as
+    // in a race, and the cars meet the objects; the front end's cars are the test's.
+    WireRacer();
+    const MapObjLinkTable wired = MapObjLinks;
     objtest::InstallFakeFront();
-    // The models come from the course's pack through the model cache, as in a race.
-    MapObjLinks.pack_load = mCF_PackLoad_LoadMapObj;
-    MapObjLinks.pack_free = mCF_PackLoad_FreeMapObjModels;
-    MapObjLinks.model_load = myModelLoad;
-    MapObjLinks.model_free = myModelFree;
-    myCF_ModelLayerLinks.cur_pack_open = CurPack_Open;
-    myCF_ModelLayerLinks.cur_pack_find = CurPack_Find;
-    myCF_ModelLayerLinks.cur_pack_close = CurPack_Close;
-    myCF_ModelLayerLinks.cache_load = ModelCache_Load;
-    myCF_ModelLayerLinks.cache_load_file = ModelCache_LoadFile;
-    myCF_ModelLayerLinks.cache_ref_count = ModelCache_RefCount;
-    myCF_ModelLayerLinks.release = Model_Release;
-    myCF_ModelLayerLinks.tint = myOb_TintModel;
+    MapObjLinks.pack_load = wired.pack_load;
+    MapObjLinks.pack_free = wired.pack_free;
+    MapObjLinks.model_load = wired.model_load;
+    MapObjLinks.model_free = wired.model_free;
     disc_->files["cdrom0:\\ZEPT\\DATA\\MAPOBJ\\MAPOBJ.PAC;1"] = mkdisc::RacerMapObjPack();
-    CarContactLinks.yashi_check_hit = myOb_Yashi_CheckHit;
-    CarCollisionLinks.gate_get_count = myOb_Gate_GetCount;
-    CarCollisionLinks.gate_get_instance = myOb_Gate_GetInstance;
-    CarCollisionLinks.ys_get_count = myOb_Ys_GetCount;
-    CarCollisionLinks.ys_get_instance = myOb_Ys_GetInstance;
-    CarCollisionLinks.ys_knock_down = myOb_Ys_KnockDown;
-    CarCollisionLinks.sya_get_count = myOb_Sya_GetCount;
-    CarCollisionLinks.sya_get_instance = myOb_Sya_GetInstance;
     Race = RaceState{};
     Camera_ResetAll();
   }
   void TearDown() override {
     myOb_ReleaseAll();
     Race = RaceState{};
-    MapObjLinks = {};
-    myCF_ModelLayerLinks = {};
-    CarContactLinks = {};
-    CarCollisionLinks = {};
+    UnwireRacer();
     ObjWindow = ObjSectionWindow{};
     CourseTest::TearDown();
   }

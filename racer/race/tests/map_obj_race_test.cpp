@@ -10,8 +10,6 @@
 #include "racer/core/task.h"
 #include "racer/core/tests/sound_fixture.h"
 #include "racer/frontend/mCF_PackLoad.h"
-#include "racer/qdx/qdx_math.h"
-#include "racer/qdx/rhm/rhm_texmgr.h"
 #include "racer/race/map_obj.h"
 #include "racer/race/map_obj_fixtures.h"
 #include "racer/race/map_obj_props.h"
@@ -67,23 +65,12 @@ TEST_F(MapObjRace, TheObjectsLiveFromTheSetUpToTheTeardown) {
 }
 
 void MapObjRace::Body() {
-  QdxCore_Init();
-  QdxMath_InitSin();
-  RhmTexMgr_Init();
-  ModelCache_Reset();
-  CurrentPack = nullptr;
-  Light_Reset();
   Settings s{};
   s.ints[kSetPlayMode] = kPlaySingle;
   s.ints[kSetCourse] = 1;
   s.ints[kSetLaps] = 3;
   s.ints[kSetDifficulty] = 1;
-  Settings_Put(&s);
-  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
-  SignalRecord warm;
-  Signal_Setup(&warm, kSignalLight);
-  ASSERT_EQ(Signal_Load(&warm), 0);
-  Signal_Free(&warm);
+  racetest::StartMachineRace(s);
   const int before = InUse();
 
   Race = RaceState{};
