@@ -200,6 +200,10 @@ void myOb_DrawSet(const ObjSet& set) {
 
 bool myOb_TwoPlayer() { return MapObjLinks.play_mode() == kPlayTwoPlayer; }
 
+const ObjPlacement* myOb_Table(int32_t type) {
+  return MapObj_Placements(type, MapObjLinks.course(), myOb_TwoPlayer() ? 1 : 0);
+}
+
 int32_t myOb_IsFar(const Vec4& a, const Vec4& b, float r) {
   const Vec4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};
   return Vu0_Length(d) > r ? 1 : 0;
