@@ -149,6 +149,33 @@ TEST_F(MapObjCourseTest, TheClosedGateStopsACarThatTheOpenGateLetsThrough) {
   }
 }
 
+// A car driven along the course into a hanging swing of course 0 stays on its side of it.
+TEST_F(MapObjCourseTest, AHangingSwingHoldsACarBack) {
+  LoadWithObjects(0);
+  ASSERT_EQ(ObjSya.count, 3);
+  ObjInstance& swing = ObjSya.items[0];
+  ASSERT_NE(swing.model0, nullptr);
+  myOb_EulerToQuat(&swing);  // hanging straight down
+  Mat4 m;
+  myOb_QuatMatrix(&m, swing.orient, swing.pos);
+  const Vec4 along{m.row[2].x, 0, m.row[2].z, 0};
+  const Vec4 start{swing.pos.x - along.x * 6, swing.pos.y + 5, swing.pos.z - along.z * 6, 1};
+  CarRecord car = MakeCar(kCarComputer, start, along, 1.0f);
+  bool touched = false;
+  float reached = -100;
+  for (int frame = 0; frame < 30; ++frame) {
+    Vec4& p = car.matrix.row[3];
+    p.x += along.x * 0.5f;
+    p.z += along.z * 0.5f;
+    Car_TrackSection(&car, &record_);
+    Car_CollideCourse(&car, &record_);
+    for (int32_t w = 0; w < kCarWheels; ++w) touched = touched || car.objectContact[w] == 0;
+    reached = std::max(reached, (p.x - swing.pos.x) * along.x + (p.z - swing.pos.z) * along.z);
+  }
+  EXPECT_TRUE(touched);
+  EXPECT_LT(reached, 0.0f);
+}
+
 TEST_F(MapObjCourseTest, ACarHittingASignKnocksItDown) {
   LoadWithObjects(1);
   ASSERT_EQ(ObjYs.count, 7);
