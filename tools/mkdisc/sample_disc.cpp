@@ -8,6 +8,7 @@
 #include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -45,6 +46,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerMapObj(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

@@ -253,4 +253,33 @@ Model Triangles(const std::vector<Vertex>& vertices, const std::string& texture)
   return m;
 }
 
+void SwingOnNode(Model& model, const V4& root, const std::vector<Key>& keys) {
+  model.skin = true;
+  const Shape& shape = model.shapes.at(0);
+  for (uint32_t m = 0; m < shape.materials.size(); ++m) {
+    for (uint32_t g = 0; g < shape.materials[m].geometries.size(); ++g) {
+      for (uint32_t v = 0; v < shape.materials[m].geometries[g].vertices.size(); ++v) {
+        Weight w;
+        w.material = m;
+        w.geometry = g;
+        w.vertex = v;
+        w.bones = {1, 1, 1, 1};
+        model.weights.push_back(w);
+      }
+    }
+  }
+  const M4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  model.baseMatrices = {identity, identity};
+  model.hierarchy = true;
+  model.nodes.resize(2);
+  model.nodes[0].transform.translation = root;
+  model.nodes[1].parent = 0;
+  model.nodes[1].shape = 0;
+  model.anime = true;
+  Track track;
+  track.node = 1;
+  track.keys = keys;
+  model.tracks.push_back(track);
+}
+
 }  // namespace tools::model

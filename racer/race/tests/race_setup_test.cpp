@@ -66,11 +66,6 @@ TEST_F(RaceSetup, SingleRaceRunsIntoTheRaceAndTearsDownToTheHeapLevel) {
 // On the machine (the set-up waits for vertical blanks), whose start clears main memory: the
 // library and the model layer start again there.
 void RaceSetup::Body() {
-  QdxCore_Init();
-  RhmTexMgr_Init();
-  ModelCache_Reset();
-  CurrentPack = nullptr;
-  Light_Reset();
   Settings s{};
   s.ints[kSetPlayMode] = kPlaySingle;
   s.ints[kSetCourse] = 1;
@@ -78,12 +73,7 @@ void RaceSetup::Body() {
   s.ints[kSetDifficulty] = 1;
   s.ints[kSetColour0] = 2;
   s.ints[kSetTransmission0] = 1;
-  Settings_Put(&s);
-  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
-  SignalRecord warm;
-  Signal_Setup(&warm, kSignalLight);
-  ASSERT_EQ(Signal_Load(&warm), 0);
-  Signal_Free(&warm);
+  racetest::StartMachineRace(s);
   const int before = InUse();
 
   Race = RaceState{};
