@@ -18,6 +18,7 @@
 #include "tools/mkdisc/shooter_stages.h"
 #include "tools/mkdisc/shooter_shop.h"
 #include "tools/mkdisc/shooter_title.h"
+#include "tools/mkdisc/shooter_hub.h"
 
 namespace mkdisc {
 
@@ -34,6 +35,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddBossPacks(tree);
   AddBoss2Packs(tree);
   AddShooterShop(tree);
+  AddShooterHub(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {
