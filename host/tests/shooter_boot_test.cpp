@@ -1053,8 +1053,10 @@ TEST_F(ShooterBoot, ARoundChosenInTheChallengeHubIsPlayed) {
   ASSERT_GT(shelf, 0);
   ASSERT_GT(start, shelf);
   ASSERT_GT(fly, start) << "the round's stage loaded";
-  for (const HubFrameSeen& f : g_hub)
-    if (f.field >= start) EXPECT_EQ(f.scene, kSceneChallenge) << f.field;
+  for (const HubFrameSeen& f : g_hub) {
+    if (f.field < start) continue;
+    EXPECT_EQ(f.scene, kSceneChallenge) << f.field;
+  }
   EXPECT_EQ(StageIndex, 1);
   EXPECT_EQ(Lives, 1);
   EXPECT_EQ(Money, 4321);
