@@ -91,14 +91,15 @@ void* LoadModelPack(const char* path, const PackDirectory& dir, const char* mode
   return block.block;
 }
 
-void DrawPass(void (*draw)()) {
-  nlSceneBegin(nlEnvGetDefault(), 0);
-  nlObjPutReset();
+// The hub's and the lab's layers: the fade's cover, then the screen.
+void DrawHubLayer() {
   FadeDraw();
-  draw();
-  nlObjPutFlush();
-  nlSceneEnd();
-  nlSceneClearZ();
+  DrawChallengeHub();
+}
+
+void DrawLabLayer() {
+  FadeDraw();
+  DrawLab();
 }
 
 bool FadeEndedAndSilent() { return FadeStep() == 0 && MusicSilent == 1; }
@@ -188,9 +189,9 @@ void RunChallengeHub() {
   ShowBank();
   const int32_t state = HubState;
   StepHub();
-  if (DrawsHub(state)) DrawPass(DrawChallengeHub);
+  if (DrawsHub(state)) DrawSceneLayer(DrawHubLayer);
   if (state == kHubLab && (LabState == kLabFadeIn || LabState == kLabFadeOut || LabState == kLabShopping))
-    DrawPass(DrawLab);
+    DrawSceneLayer(DrawLabLayer);
   if (state == kHubLeaving || state == kHubStartRound) FadeReset();
 }
 

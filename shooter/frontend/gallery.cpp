@@ -173,15 +173,6 @@ void ChooseEntry() {
   }
 }
 
-void Pass(void (*draw)()) {
-  nlSceneBegin(nlEnvGetDefault(), 0);
-  nlObjPutReset();
-  draw();
-  nlObjPutFlush();
-  nlSceneEnd();
-  nlSceneClearZ();
-}
-
 void Sprite(int texture, float x, float y, float depth, float sx, float sy, float u0, float u1,
             float v0, float v1, int32_t rotation, uint32_t flags) {
   SpriteRecord s{};
@@ -334,7 +325,7 @@ void RunGallery() {
     case 3:
       if (FadeStep() == 0) GalleryState = 2;
       GalleryDraw();
-      Pass(FadeDraw);
+      DrawSceneLayer(FadeDraw);
       break;
     case 2:
       Leave();
@@ -386,9 +377,9 @@ void GalleryUpdate() {
 }
 
 void GalleryDraw() {
-  Pass(DrawViewAndClear);
-  Pass(DrawPanels);
-  Pass(DrawCursorModel);
+  DrawSceneLayer(DrawViewAndClear);
+  DrawSceneLayer(DrawPanels);
+  DrawSceneLayer(DrawCursorModel);
 }
 
 void DrawGalleryView() {

@@ -10,6 +10,7 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
+#include "shooter/tav/nlsys.h"
 #include "shooter/tav/nlview.h"
 
 namespace {
@@ -149,4 +150,13 @@ void DrawShelfButton(float x, float y, float scaleX, bool lit) {
 
 void ShelfText(const char* text, int row, float x, float y) {
   DrawTextAt(text, row, x, y, 0, 1.0f, 1.0f, 1.0f);
+}
+
+void DrawSceneLayer(void (*draw)()) {
+  nlSceneBegin(nlEnvGetDefault(), 0);
+  nlObjPutReset();
+  draw();
+  nlObjPutFlush();
+  nlSceneEnd();
+  nlSceneClearZ();
 }

@@ -37,5 +37,7 @@ void DrawShelfFontPiece(float x, float y, float depth, float scaleX, float u0, f
                         float v1);
 // A button of font texture 11 (EXIT, STORE): lit shows the second third of the band.
 void DrawShelfButton(float x, float y, float scaleX, bool lit);
+// One drawing layer: scene begin, put lists reset, `draw`, flush, scene end, depth cleared.
+void DrawSceneLayer(void (*draw)());
 // Text in the style the shelves use (no inset, scale 1, alpha 1).
 void ShelfText(const char* text, int row, float x, float y);
