@@ -13,6 +13,7 @@
 #include "shooter/core/draw/sprite.h"
 #include "shooter/core/ship/bullets.h"
 #include "shooter/core/ship/coins.h"
+#include "shooter/core/ship/hud.h"
 #include "shooter/core/ship/ship.h"
 #include "shooter/core/ship/shots.h"
 #include "shooter/core/sound/bgm.h"
@@ -33,6 +34,8 @@
 #include "shooter/frontend/ending.h"
 #include "shooter/frontend/equip_menu.h"
 #include "shooter/frontend/framerate.h"
+#include "shooter/frontend/gallery.h"
+#include "shooter/frontend/challenge_hub.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/pathobj.h"
 #include "shooter/frontend/ranking.h"
@@ -73,14 +76,16 @@ int32_t RankingTopScore(int32_t mode) {
 int ChallengeBank() { return static_cast<int>(GameSave.bank); }
 void SetChallengeBank(int money) { GameSave.bank = static_cast<uint32_t>(money); }
 int LabPurchases() { return static_cast<int>(GameSave.LabPurchaseMask); }
+// A CHALLENGE round starts the gallery's run mask from the saved one (the coins read the same
+// words as the items already collected) and its end carries the run's finds back. The words the
+// stage loop hands back are its item marks (items dropped and not yet gone), not finds: the
+// gallery's own run mask is what UnlockGalleryEntry filled.
 void SavedGalleryMasks(uint32_t* low, uint32_t* high) {
   *low = GameSave.galleryMaskLow;
   *high = GameSave.galleryMaskHigh;
+  StartGalleryRun(*low, *high);
 }
-void MergeGalleryMasks(uint32_t low, uint32_t high) {
-  GameSave.galleryMaskLow |= low;
-  GameSave.galleryMaskHigh |= high;
-}
+void MergeGalleryMasks(uint32_t, uint32_t) { CarryGalleryRun(); }
 // The balloon and shop-visit words of a new game or a retried round: threshold 2000.
 void ResetBalloonWords() {
   BalloonVisits = 0;
@@ -151,7 +156,7 @@ void WireStageLoop() {
   StageLoopLinks.freeShop = FreeShop;
   StageLoopLinks.runEquipMenu = UpdateEquipMenu;
   StageLoopLinks.drawEquipMenu = DrawEquipMenu;
-  PLATFORM_LINK_NOT_BUILT(StageLoopLinks, runChallengeHub);
+  StageLoopLinks.runChallengeHub = RunChallengeHub;
   StageLoopLinks.runRanking = RankingScreen;
   StageLoopLinks.rankingTopScore = RankingTopScore;
   StageLoopLinks.rankingPending = RankingIsPending;
@@ -256,7 +261,7 @@ void WireShooter() {
   SceneLinks.runLogoScreen = RunLogoScreen;
   SceneLinks.titleLoop = TitleLoop;
   SceneLinks.gameLoop = GameLoop;
-  PLATFORM_LINK_NOT_BUILT(SceneLinks, runGallery);
+  SceneLinks.runGallery = RunGallery;
   SceneLinks.saveFlow = SaveFlow;
 
   ShipLinks.pauseAllMotions = PauseAllMotions;
@@ -272,7 +277,10 @@ void WireShooter() {
 
   CameraLinks.shiftBalloonLeft = WrapBalloonLeft;
   CameraLinks.shiftBalloonRight = WrapBalloonRight;
-  PLATFORM_LINK_NOT_BUILT(CoinLinks, unlockGalleryEntry);
+  CoinLinks.unlockGalleryEntry = UnlockGalleryEntry;
+  // The challenge hub, the lab and the gallery; the gallery's names for the "GET!!" line.
+  HubLinks.playSe = PlaySe;
+  GalleryNameTable = GalleryEntryNames;
 
   CardFlowLinks = {StartCardLoaderThread, PickLoadingScene};
   CardScreenLinks = {DrawSprite, ClearCardScreen};
@@ -329,6 +337,7 @@ std::vector<ShooterLinkTableSlots> ShooterLinkTables() {
       {"CdFileLinks", LinkSlots(CdFileLinks)},     {"CardFlowLinks", LinkSlots(CardFlowLinks)},
       {"CardScreenLinks", LinkSlots(CardScreenLinks)}, {"BalloonLinks", LinkSlots(BalloonLinks)},
       {"StageLoopLinks", LinkSlots(StageLoopLinks)},
+      {"HubLinks", LinkSlots(HubLinks)},
       {"StageKindLinks", LinkSlots(StageKindLinks)},
       {"SmallKindLinks", LinkSlots(SmallKindLinks)},
       {"StageClearLinks", LinkSlots(StageClearLinks)},

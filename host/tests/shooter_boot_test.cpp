@@ -45,6 +45,7 @@
 #include "shooter/core/startup/startup.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/frontend/cardflow.h"
+#include "shooter/frontend/challenge_hub.h"
 #include "shooter/frontend/framerate.h"
 #include "shooter/frontend/logo.h"
 #include "shooter/frontend/saverecord.h"
@@ -161,8 +162,6 @@ TEST_F(ShooterBoot, AnEmptySlotOrAProviderNotBuiltHaltsNamingIt) {
   } cases[] = {
       {[] { ShipLinks.playSe = nullptr; }, "wiring: ShipLinks.playSe is empty"},
       {[] { HitShapeLinks.trailCorner = nullptr; }, "wiring: HitShapeLinks.trailCorner is empty"},
-      {[] { SceneLinks.runGallery(); }, "SceneLinks.runGallery: not built yet"},
-      {[] { CoinLinks.unlockGalleryEntry(3); }, "CoinLinks.unlockGalleryEntry: not built yet"},
   };
   for (const Case& c : cases) {
     BeforeStart() = c.act;
@@ -1209,4 +1208,60 @@ TEST_F(ShooterBoot, TheEndingRollsTheStaffOverTheSlideshowThenSaves) {
   ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
   EXPECT_EQ(saved.rankings[kArcadePlay][6].name[0], 'Q');
   EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
+// ---- CHALLENGE play: a round chosen in the hub ----------------------------------------------------
+// The boot hands straight over to CHALLENGE play; the hub loads its packs behind the loading
+// scene, round 2 is chosen on the shelf (as a press over its label would), the screen and the
+// music fade, and the round's stage loads and flies in with the bank as money and one life.
+
+struct HubFrameSeen {
+  int64_t field;
+  int32_t scene, game, hub, stage;
+};
+std::vector<HubFrameSeen> g_hub;
+bool g_roundChosen;
+
+TEST_F(ShooterBoot, ARoundChosenInTheChallengeHubIsPlayed) {
+  g_hub.clear();
+  g_roundChosen = false;
+  BeforeStart() = [] {
+    SceneLinks.loadFlow = [] {
+      GameSave.bank = 4321;
+      PlayMode = kChallengePlay;
+      GameState = kGameStart;
+      SceneState = kSceneChallenge;
+    };
+    StageLoopLinks.runChallengeHub = [] {
+      if (!g_roundChosen && HubState == kHubShelf && HubFrame >= FrameRate) {
+        ChooseRound(1);
+        g_roundChosen = true;
+      }
+      RunChallengeHub();
+    };
+  };
+  const int hook = platform::AddFrameHook([](int64_t field) {
+    g_hub.push_back({field, SceneState, GameState, HubState, StageIndex});
+  });
+  platform::RunResult r = Boot(700);
+  platform::RemoveHook(hook);
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message;
+  ASSERT_TRUE(g_roundChosen) << "the hub reached its shelf";
+  const auto first = [](auto pred) {
+    for (const HubFrameSeen& f : g_hub)
+      if (pred(f)) return f.field;
+    return int64_t(-1);
+  };
+  const int64_t shelf = first([](const HubFrameSeen& f) { return f.hub == kHubShelf; });
+  const int64_t start = first([](const HubFrameSeen& f) { return f.game == kStageStart; });
+  const int64_t fly = first([](const HubFrameSeen& f) { return f.game == kFlyIn; });
+  ASSERT_GT(shelf, 0);
+  ASSERT_GT(start, shelf);
+  ASSERT_GT(fly, start) << "the round's stage loaded";
+  for (const HubFrameSeen& f : g_hub) {
+    if (f.field < start) continue;
+    EXPECT_EQ(f.scene, kSceneChallenge) << f.field;
+  }
+  EXPECT_EQ(StageIndex, 1);
+  EXPECT_EQ(Lives, 1);
+  EXPECT_EQ(Money, 4321);
+  EXPECT_EQ(HubModelBlock, nullptr) << "the hub's models go when the round starts";
 }

@@ -27,6 +27,7 @@
 #include "shooter/frontend/balloon.h"
 #include "shooter/frontend/equip_menu.h"
 #include "shooter/frontend/saverecord.h"
+#include "shooter/frontend/shelf.h"
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlobject.h"
 #include "shooter/tav/nlobjput.h"
@@ -74,11 +75,8 @@ constexpr float kExitX = 320.0f, kExitY = 273.0f;
 constexpr float kShelfStep = 176.0f, kShelfLeft = 96.0f;
 constexpr float kShelfEnd = -432.0f;
 constexpr float kExtraWidth[7] = {0, 176, 176, 352, 352, 528, 528};
-constexpr float kCursorStep = 3.0f;
 constexpr float kCurtainRise = 163.0f;
 constexpr int kSpinStep = 0x111;
-constexpr int kYawStep = 0x100;
-constexpr int kTurn = 0x10000;
 // The shelf's extra items in shelf order.
 constexpr int kExtraItems[6] = {kBarrier, kEvilWings, kWildBeam, kFourteenWayShot, kGravityBombs,
                                 kMicroSmartBomb};
@@ -205,32 +203,9 @@ void PlaceCurtain() {
   }
 }
 
-void SaveShopCamera() {
-  CameraRecord& cam = CameraRecords[CurrentCamera];
-  for (int k = 0; k < 3; ++k) {
-    ShopSavedCamera.eye[k] = cam.eye[k];
-    ShopSavedCamera.target[k] = cam.target[k];
-    ShopSavedCamera.up[k] = cam.up[k];
-    ShopSavedCamera.angle[k] = float(cam.angle[k]);
-    cam.angle[k] = 0;
-  }
-  cam.eye[0] = cam.target[0] = 320.0f;
-  cam.eye[1] = cam.target[1] = 273.0f;
-  cam.eye[2] = 1850.0f;
-  cam.target[2] = 150.0f;
-  UpdateCamera();
-}
+void SaveShopCamera() { SaveShelfCamera(&ShopSavedCamera); }
 
-void RestoreShopCamera() {
-  CameraRecord& cam = CameraRecords[CurrentCamera];
-  for (int k = 0; k < 3; ++k) {
-    cam.eye[k] = ShopSavedCamera.eye[k];
-    cam.target[k] = ShopSavedCamera.target[k];
-    cam.up[k] = ShopSavedCamera.up[k];
-    cam.angle[k] = int32_t(ShopSavedCamera.angle[k]);
-  }
-  UpdateCamera();
-}
+void RestoreShopCamera() { RestoreShelfCamera(ShopSavedCamera); }
 
 // The music after the shop: the stage's own (the boss rush's own or the boss's in its stage;
 // stage 4's export version with the country setting).
@@ -321,28 +296,8 @@ void StepClosing() {
 }
 
 void SteerCursor() {
-  const uint16_t held = GamePads[0].current;
-  if (held & kPadUp) {
-    ShopCursor[1] = ShopCursor[1] + kCursorStep > 410.0f ? 410.0f : ShopCursor[1] + kCursorStep;
-  } else if (held & kPadDown) {
-    ShopCursor[1] = ShopCursor[1] - kCursorStep < 68.0f ? 68.0f : ShopCursor[1] - kCursorStep;
-  }
   const int extra = ExtraItemCount >= 0 && ExtraItemCount <= 6 ? ExtraItemCount : 6;
-  if (held & kPadRight) {
-    if (ShopCursor[0] < 450.0f || ShelfOffset <= kShelfEnd - kExtraWidth[extra]) {
-      ShopCursor[0] = ShopCursor[0] + kCursorStep > 584.0f ? 584.0f : ShopCursor[0] + kCursorStep;
-    } else {
-      ShelfOffset -= kCursorStep;
-      for (ShopPlace& p : ShopPlaces) p.x -= kCursorStep;
-    }
-  } else if (held & kPadLeft) {
-    if (ShopCursor[0] < 190.0f && ShelfOffset < 0.0f) {
-      ShelfOffset += kCursorStep;
-      for (ShopPlace& p : ShopPlaces) p.x += kCursorStep;
-    } else {
-      ShopCursor[0] = ShopCursor[0] - kCursorStep < 53.0f ? 53.0f : ShopCursor[0] - kCursorStep;
-    }
-  }
+  SteerShelfCursor(ShopCursor, &ShelfOffset, ShopPlaces, kShopItems, kShelfEnd - kExtraWidth[extra]);
 }
 
 bool RepricedAfterPurchase(int id) {
@@ -365,7 +320,7 @@ void TestShelf(float sx, float sy) {
   for (ShopListEntry& e : ShopList) {
     if (e.row == nullptr) break;
     const float x = ShelfOffset + e.labelX, y = e.labelY / 2.0f - 15.5f;
-    const bool over = x - 74.0f <= sx && sx <= x + 74.0f && y - 32.5f <= sy && sy <= y + 32.5f;
+    const bool over = OverShelfLabel(x, y, sx, sy, 32.5f);
     e.hovered = over ? 1 : 0;
     if (over && act && Money >= 0 && uint64_t(e.priceShown) <= uint64_t(Money) && e.row->sold == 0)
       Buy(e);
@@ -380,12 +335,11 @@ void DrawLabelPanel(float x, float y, int id) {
   DrawSpriteAt(kShopLabelTexture, x, y, 2000.0f, 1.25f, 1.015625f, u0, u0 + 0.5f, v0, v0 + 0.5f, 10);
 }
 
-// A piece of font texture 11's lower band, centred at (x, y).
 void DrawFontPiece(float x, float y, float depth, float scaleX, float u0, float u1, float v0, float v1) {
-  DrawSpriteAt(kFontTextureHigh, x, y, depth, scaleX, 0.125f, u0, u1, v0, v1, 10);
+  DrawShelfFontPiece(x, y, depth, scaleX, u0, u1, v0, v1);
 }
 
-void Text(const char* text, int row, float x, float y) { DrawTextAt(text, row, x, y, 0, 1.0f, 1.0f, 1.0f); }
+void Text(const char* text, int row, float x, float y) { ShelfText(text, row, x, y); }
 
 bool EndsInPlus(const char* suffix) {
   return std::string_view(suffix) == " BOMB +" || std::string_view(suffix) == "BOMBS +";
@@ -526,11 +480,8 @@ void RunShop() {
 }
 
 void UpdateShop() {
-  float screen[2];
-  nlMatSelectStack(1);
-  nlViewSetScreenMatrix();
-  nlViewProject(ShopCursor, screen);
-  const float sx = screen[0] - 16.0f, sy = screen[1];
+  float sx, sy;
+  ProjectShelfCursor(ShopCursor, &sx, &sy);
   SteerCursor();
   TestShelf(sx, sy);
   const bool overExit = 300.0f <= sx && sx <= 360.0f && 128.5f <= sy && sy <= 144.5f;
@@ -551,36 +502,12 @@ void DrawShopScene() {
   CameraRecord& cam = CameraRecords[CurrentCamera];
   if (cam.eye[1] != kExitY) cam.eye[1] = kExitY;
   if (cam.target[1] != kExitY) cam.target[1] = kExitY;
-  for (int k = 0; k < kShopItems && ShopList[k].row != nullptr; ++k) {
-    ShopPlace& p = ShopPlaces[k];
-    if (ShopList[k].hovered != 0) {
-      if (p.scaleX < 2.0f) {
-        p.scaleX += 0.1f;
-        p.scaleY += 0.1f;
-        p.scaleZ += 0.1f;
-      }
-    } else if (p.scaleX > 1.0f) {
-      p.scaleX -= 0.05f;
-      p.scaleY -= 0.05f;
-      p.scaleZ -= 0.05f;
-    }
-  }
+  for (int k = 0; k < kShopItems && ShopList[k].row != nullptr; ++k)
+    GrowShelfModel(&ShopPlaces[k], ShopList[k].hovered != 0);
   UpdateCamera();
-  nlMatPush(nullptr);
-  nlMatTranslate(ShopCursor[0], ShopCursor[1], ShopCursor[2]);
-  PutVisible(ShopModels[kCursorModel]);
-  nlMatPop(1);
-  for (int k = 0; k < kShopItems && ShopList[k].row != nullptr; ++k) {
-    ShopPlace& p = ShopPlaces[k];
-    nlMatPush(nullptr);
-    nlMatTranslate(p.x, p.y, p.z);
-    nlMatRotY(p.yaw);
-    nlMatScale(p.scaleX, p.scaleY, p.scaleZ);
-    p.yaw += kYawStep;
-    if (p.yaw >= kTurn) p.yaw -= kTurn;
-    PutVisible(ShopModels[ShopModelIndex[ShopList[k].row->id]]);
-    nlMatPop(1);
-  }
+  PutShelfCursor(ShopCursor, ShopModels[kCursorModel]);
+  for (int k = 0; k < kShopItems && ShopList[k].row != nullptr; ++k)
+    PutShelfModel(&ShopPlaces[k], ShopModels[ShopModelIndex[ShopList[k].row->id]]);
   if (ShopState == kShopOpening || ShopState == kShopCurtainDown || ShopState == kShopCurtainRising)
     DrawCurtain();
 }

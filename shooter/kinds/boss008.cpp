@@ -23,6 +23,7 @@
 Boss008LinkTable Boss008Links;
 BossKindAssets Boss008Assets;
 Boss008Words Boss008;
+int32_t Boss008GalleryHead;
 
 namespace {
 
@@ -289,6 +290,23 @@ void DrawBody(int object) {
   PutBossObjectAt(b.x, b.y, b.z, Object(object), 1.0f);
 }
 
+// The gallery's head view: H1 at the body, its mouth bouncing between frames 0 and 14 (one step
+// a frame, the first draw showing frame 1), turned by the body's angle.
+void DrawGalleryHead() {
+  EnemyMember& b = *Boss008.body;
+  if (MouthBack(b) == 0) {
+    if (++Mouth(b) >= 14) MouthBack(b) = 1;
+  } else if (--Mouth(b) <= 0) {
+    MouthBack(b) = 0;
+  }
+  nlMatPush(nullptr);
+  nlMatTranslate(b.x, b.y, b.z);
+  nlMatRotZ(TurnAngle(b));
+  for (void* model : {Object(kH0 + 1), Object(kM0 + (Mouth(b) < 0 ? 0 : Mouth(b) > 14 ? 14 : Mouth(b)))})
+    if (model != nullptr) nlObjPut(model);
+  nlMatPop(1);
+}
+
 }  // namespace
 
 void LoadBoss008() { LoadBossKind(kKind, &Boss008Assets); }
@@ -487,6 +505,10 @@ void DrawBoss008Trail() {
 }
 
 int DrawBoss008(EnemyGroup*) {
+  if (SceneState == 5 && Boss008GalleryHead != 0) {
+    DrawGalleryHead();
+    return 0;
+  }
   if (SceneState == 5) {
     DrawBody(kB4);
     DrawBody(kB2);

@@ -56,6 +56,8 @@ struct Boss008Words {
   int32_t defeated;
 };
 extern Boss008Words Boss008;
+// 1 while the gallery shows the final boss's head instead of its body (the gallery sets it).
+extern int32_t Boss008GalleryHead;
 
 void LoadBoss008();
 void UnloadBoss008();

@@ -20,6 +20,7 @@
 #include "tools/mkdisc/shooter_stages.h"
 #include "tools/mkdisc/shooter_shop.h"
 #include "tools/mkdisc/shooter_title.h"
+#include "tools/mkdisc/shooter_hub.h"
 
 namespace mkdisc {
 
@@ -37,6 +38,7 @@ void AddShooterFiles(DiscTree* tree) {
   AddBoss2Packs(tree);
   AddShooterShop(tree);
   AddShooterEnding(tree);
+  AddShooterHub(tree);
 }
 
 void AddRacerFiles(DiscTree* tree) {

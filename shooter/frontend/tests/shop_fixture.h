@@ -11,6 +11,7 @@
 #include "shooter/core/base/globals.h"
 #include "shooter/core/base/pads.h"
 #include "shooter/core/base/ship_record.h"
+#include "shooter/core/draw/sprite.h"
 #include "shooter/core/sound/bgm.h"
 #include "shooter/core/sound/music.h"
 #include "shooter/core/stage/stage_globals.h"
@@ -23,10 +24,23 @@
 #include "shooter/tav/nlmat.h"
 #include "shooter/tav/nlview.h"
 #include "shooter/tav/tests/scene_fixture.h"
+#include "shooter/data/image_tables.h"
+#include "shooter/data/shop_tables.h"
+#include "tools/image/image_writer.h"
 
 namespace shoptest {
 
 inline std::vector<int> g_sounds;
+
+constexpr uint32_t kSoldRed = 0x0000f8, kEngineBlue = 0xf80000, kOtherGreen = 0x00f800;
+
+inline tavw::Image Filled(int log2Size, uint32_t abgr) {
+  tavw::Image img;
+  img.format = 2;
+  img.log2Width = img.log2Height = int16_t(log2Size);
+  img.pixels.assign(size_t(1) << (2 * log2Size), abgr);
+  return img;
+}
 
 class Visit : public tavtest::Scene {
  protected:
@@ -59,6 +73,20 @@ class Visit : public tavtest::Scene {
     Scene::TearDown();
   }
 
+  // The font's lower texture transparent (no glyphs), its upper one red (the sold mark); the
+  // label window blue in the engines' quarter (the upper right) and green elsewhere.
+  void UploadPictures() {
+    UploadImage(tavtest::kTexBase,
+                Place(imagefile::Write(FontImageTable, {Filled(8, 0), Filled(8, 0xff000000u | kSoldRed)})),
+                FontImageTable);
+    tavw::Image label = Filled(7, 0xff000000u | kOtherGreen);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 64; x < 128; ++x) label.pixels[size_t(y) * 128 + size_t(x)] = 0xff000000u | kEngineBlue;
+    UploadImage(tavtest::kTexBase + 0x40000, Place(imagefile::Write(ShopLabelImageTable, {label})),
+                ShopLabelImageTable);
+  }
+  // The frame's pixel at screen point (x, y) of the 640 x 448 frame.
+  uint32_t At(float x, float y) { return Pixel(0, int(x), int(y / 2)) & 0xffffff; }
   // OpenShop, then the shopping state.
   void Open() {
     OpenShop();

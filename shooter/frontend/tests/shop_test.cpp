@@ -5,42 +5,17 @@
 
 #include <vector>
 
-#include "shooter/core/draw/sprite.h"
-#include "shooter/data/image_tables.h"
 #include "shooter/data/shop_tables.h"
 #include "shooter/frontend/tests/shop_fixture.h"
-#include "tools/image/image_writer.h"
 
 namespace {
 
 using shoptest::g_sounds;
 
-constexpr uint32_t kSoldRed = 0x0000f8, kEngineBlue = 0xf80000, kOtherGreen = 0x00f800;
+using shoptest::kEngineBlue;
+using shoptest::kSoldRed;
 
-tavw::Image Filled(int log2Size, uint32_t abgr) {
-  tavw::Image img;
-  img.format = 2;
-  img.log2Width = img.log2Height = int16_t(log2Size);
-  img.pixels.assign(size_t(1) << (2 * log2Size), abgr);
-  return img;
-}
-
-class Shop : public shoptest::Visit {
- protected:
-  // The font's lower texture transparent (no glyphs), its upper one red (the sold mark); the
-  // label window blue in the engines' quarter and green elsewhere.
-  void UploadPictures() {
-    UploadImage(tavtest::kTexBase,
-                Place(imagefile::Write(FontImageTable, {Filled(8, 0), Filled(8, 0xff000000u | kSoldRed)})),
-                FontImageTable);
-    tavw::Image label = Filled(7, 0xff000000u | kOtherGreen);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 64; x < 128; ++x) label.pixels[size_t(y) * 128 + size_t(x)] = 0xff000000u | kEngineBlue;
-    UploadImage(tavtest::kTexBase + 0x40000, Place(imagefile::Write(ShopLabelImageTable, {label})),
-                ShopLabelImageTable);
-  }
-  uint32_t At(float x, float y) { return Pixel(0, int(x), int(y / 2)) & 0xffffff; }
-};
+class Shop : public shoptest::Visit {};
 
 TEST_F(Shop, APurchaseTakesTheMoneyFillsTheStockAndMarksTheLabelSold) {
   UploadPictures();

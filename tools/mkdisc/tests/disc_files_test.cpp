@@ -15,6 +15,7 @@
 #include "shooter/data/ending_tables.h"
 #include "shooter/data/music_tables.h"
 #include "shooter/data/ship_tables.h"
+#include "shooter/data/hub_tables.h"
 #include "shooter/data/shop_tables.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nltexture.h"
@@ -101,6 +102,8 @@ TEST(SampleDiscFiles, PacksEndWithTheirLastDirectoryEntry) {
       {"TELVO\\ETC00\\THEEND.BIN", EndingPackEntries, 2, 0x2ca40 + 0x180},
       {"TELVO\\ETC00\\SHOP.BIN", ShopPackEntries, kShopPackEntries, 0x1523c0 + 0x13380},
       {"TELVO\\ETC00\\ENDING.BIN", EndingPicturePackEntries, kEndingPictures, 0x70 + 12 * 0x10100},
+      {"TELVO\\ETC00\\CHALLE.BIN", ChallPackEntries, kChallPackEntries, 0x39840 + 0x31500},
+      {"TELVO\\ETC00\\LABO.BIN", LabPackEntries, kLabPackEntries, 0x1a240 + 0x180},
   };
   for (const auto& p : packs) {
     const std::vector<uint8_t>& f = File(p.path);
@@ -121,11 +124,22 @@ TEST(SampleDiscFiles, TexturePacksStartAtTheirEntries) {
       {"TELVO\\ETC00\\COIN.BIN", CoinPackEntries[1], 0x1000},
       {"TELVO\\ETC00\\BALOON.BIN", BalloonPackEntries[1], 0x1000},
       {"TELVO\\ETC00\\SHOP.BIN", ShopPackEntries[3], 0x1000},
+      {"TELVO\\ETC00\\CHALLE.BIN", ChallPackEntries[1], kChallTextureHeader},
+      {"TELVO\\ETC00\\LABO.BIN", LabPackEntries[1], kLabTextureHeader},
   };
   for (const auto& p : packs) EXPECT_EQ(Word(File(p.path), p.entry.offset), p.header) << p.path;
   const uint32_t ending_header = Word(File("TELVO\\ETC00\\THEEND.BIN"), EndingPackEntries[1].offset);
   EXPECT_GT(ending_header, 0u);
   EXPECT_LT(ending_header, 0x180u);
+}
+
+TEST(SampleDiscFiles, TheHubsTexturesGoWhereItsTableSays) {
+  // Each record's destination block (BITBLTBUF's DBP, before relocation) is its row's block.
+  const std::vector<uint8_t>& f = File("TELVO\\ETC00\\CHALLE.BIN");
+  for (int i = 0; i < kChallTextureRows; ++i) {
+    const uint32_t at = ChallPackEntries[1].offset + kTavPackRecords + kTavRecordSize * uint32_t(i);
+    EXPECT_EQ(Word(f, at + kTavRecBitbltHi) & 0x3fffu, ChallTextureTable[i].blockOffset) << "row " << i;
+  }
 }
 
 const mkdisc::Phrase& PhraseOf(int track) {
