@@ -1208,6 +1208,8 @@ TEST_F(ShooterBoot, TheEndingRollsTheStaffOverTheSlideshowThenSaves) {
   ASSERT_EQ(c->Read("/DUDOVA-20417/telvoda", 0, kSaveRecordSize, &saved, &got), card::Status::kOk);
   EXPECT_EQ(saved.rankings[kArcadePlay][6].name[0], 'Q');
   EXPECT_EQ(saved.checksum, SaveChecksumOf(saved));
+}
+
 // ---- CHALLENGE play: a round chosen in the hub ----------------------------------------------------
 // The boot hands straight over to CHALLENGE play; the hub loads its packs behind the loading
 // scene, round 2 is chosen on the shelf (as a press over its label would), the screen and the
