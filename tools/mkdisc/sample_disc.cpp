@@ -9,6 +9,7 @@
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_pit.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -43,6 +44,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerPit(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
