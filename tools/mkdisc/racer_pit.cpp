@@ -11,9 +11,9 @@
 namespace mkdisc {
 
 const uint32_t kPitWorkFrames[5] = {540, 480, 490, 480, 470};
-const uint8_t kPitCrewColour[3] = {30, 60, 200};
-const uint8_t kPitFigureColour[3] = {230, 120, 20};
-const uint8_t kPitDrillColour[3] = {200, 180, 40};
+const uint8_t kPitCrewColour[3] = {16, 32, 120};
+const uint8_t kPitFigureColour[3] = {124, 60, 10};
+const uint8_t kPitDrillColour[3] = {110, 96, 20};
 
 namespace {
 
@@ -59,7 +59,7 @@ struct Parts {
 // A standing figure 1.75 high on the ground (y down), facing -z, with its arm at the hand node.
 Parts Figure(mw::V4 overall) {
   Parts p;
-  const mw::V4 dark = {40, 40, 40, 128}, white = {220, 220, 220, 128};
+  const mw::V4 dark = {40, 40, 40, 128}, white = {120, 120, 120, 128};
   p.Box({-0.22f, -0.8f, -0.12f, 0}, {0.22f, 0, 0.12f, 0}, dark, 0);            // legs
   p.Box({-0.27f, -1.5f, -0.15f, 0}, {0.27f, -0.8f, 0.15f, 0}, overall, 0);     // overalls
   p.Box({-0.13f, -1.75f, -0.13f, 0}, {0.13f, -1.5f, 0.13f, 0}, white, 0);      // helmet

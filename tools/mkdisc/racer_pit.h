@@ -19,7 +19,7 @@ namespace mkdisc {
 
 // The frames of each crew member's work motion (keys 4 to K).
 extern const uint32_t kPitWorkFrames[5];
-// Overall colours (r, g, b) of the crew and of the figures.
+// Overall colours (r, g, b, 128 full) of the crew, the figures and the drill.
 extern const uint8_t kPitCrewColour[3];
 extern const uint8_t kPitFigureColour[3];
 extern const uint8_t kPitDrillColour[3];

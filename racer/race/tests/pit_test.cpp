@@ -241,7 +241,7 @@ TEST_F(PitTest, CrewDrillsAndTyresDrawnAroundTheBasePosition) {
   Pit_DrawCompanion(companion_);
   EndAndRun();
   const Vec4 o = PitRqPlacement[0].offset;
-  const uint32_t figure = At(-o.x, -1.5f, -o.z);
+  const uint32_t figure = At(-o.x + 0.2f, -1.5f, -o.z);  // its overalls beside the helmet
   EXPECT_GT(Red(figure), Blue(figure) + 60) << "figure 0\n" << Map();
 }
 

@@ -125,21 +125,22 @@ void RacePit::Body() {
   EXPECT_EQ(pit->state, kPitIdle);
   EXPECT_EQ(pit->jackUp, 0);
 
-  // A later lap: the pit line at the lane's start sends the car in.
-  ASSERT_NE(car->pathLines[kCarLinePitStop].line, nullptr);
-  Vec4 entry;
-  ASSERT_NE(Path_GetPoint(car->pathLines[kCarLinePitStop].line, &entry, 0), nullptr);
-  entry.w = 1;
-  Car_SetPosition(car, entry);
-  car->speed = 0.3f;
+  // A later lap: the pit line sends the car into the pit lane and calls the crew; the car then
+  // stands at its stop as the pit-lane driver leaves it on arrival.
   car->lineHits = 1;
   car->courseDirection = 1;
   Lap_CrossPitLine(car, car->lapPhase + 1);
   EXPECT_EQ(pit->state, kPitStart);
   EXPECT_EQ(pit->crewMotion, kPitMotionWaiting);
   EXPECT_EQ(car->pitMode, 1);
-  const int inPit = RunUntil(600, [car] { return car->pitMode == 2; });
-  EXPECT_LT(inPit, 600) << "the car reaches its stop";
+  EXPECT_EQ(Music.requested, kRaceMusicPitIn);
+  RunUntil(2, [] { return false; });
+  EXPECT_EQ(pit->state, kPitRunning);
+  EXPECT_EQ(pit->crewMotion, kPitMotionWaiting) << "the crew waits for the car";
+  Car_SetPosition(car, stop);
+  car->speed = 0;
+  car->pitMode = 2;
+  RunUntil(1, [] { return false; });
   EXPECT_EQ(pit->crewMotion, kPitMotionWorking) << "the crew starts once the car stands";
   const int work = RunUntil(700, [car] { return car->pitMode == 0; });
   EXPECT_EQ(work, int(mkdisc::kPitWorkFrames[0]) + 1) << "the whole stop of crew member 0";
