@@ -113,6 +113,15 @@ const ObjPlacement kCowCourse1[] = {
     {"cow.bin", "cow_s.bin", 6, 0, {167.17f, 1.44f, -28.25f, 0}, {0, 19.07f, 0, 0}, 7, 0},
     kEnd,
 };
+const ObjPlacement kCowCourse1Two[] = {
+    {"cow.bin", "cow_s.bin", 6, 0, {159.62f, 1.23f, -69.63f, 0}, {0, -17.15f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {162, 1.29f, -60.18f, 0}, {0, -0.61f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {161.03f, 1.3f, -58.12f, 0}, {0, 1.78f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {159.11f, 1.37f, -42.04f, 0}, {0, 12.22f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {167.31f, 1.43f, -30.99f, 0}, {0, 17.99f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {167.17f, 1.44f, -28.25f, 0}, {0, 19.07f, 0, 0}, 3, 0},
+    kEnd,
+};
 const ObjPlacement kGateCourse1[] = {
     {"gate00.bin", nullptr, 0, 0, {230.2f, 3.86f, 433.53f, 0}, {0, 136.91f, 0, 0}, 11, 0},
     kEnd,
@@ -229,14 +238,14 @@ const ObjPlacement kToriBCourse2[] = {
     kEnd,
 };
 const ObjPlacement kKanCourse0[] = {
-    {"kan.bin", nullptr, 1, 0, {120.96f, 1.04f, 435.78f, 0}, {0, 35.64f, 0, 0}, 12, 1},
+    {"kan.bin", nullptr, 1, 0, {120.96f, 13.04f, 435.78f, 0}, {0, 35.64f, 0, 0}, 12, 1},
     {"guru_u.bin", nullptr, 2, 0, {17.67f, 8.47f, 514, 0}, {0, -45.34f, 0, 0}, 13, 1},
     {"guru_d.bin", nullptr, 3, 0, {17.67f, 2.47f, 514, 0}, {0, -45.34f, 0, 0}, 13, 1},
     {"hune.bin", nullptr, 4, 0, {-18.95f, 7.25f, 457.71f, 0}, {0, -151.09f, 0, 0}, 13, 1},
     kEnd,
 };
 const ObjPlacement kKanCourse1[] = {
-    {"hu00.bin", nullptr, 5, 0, {118.23f, 1.52f, 13.2f, 0}, {0, 114.83f, 0, 0}, 7, 0},
+    {"hu00.bin", nullptr, 5, 0, {118.23f, 11.52f, 13.2f, 0}, {0, 114.83f, 0, 0}, 7, 0},
     kEnd,
 };
 const ObjPlacement kYsCourse1[] = {
@@ -298,16 +307,16 @@ const ObjPlacement kYashiCourse1[] = {
     kEnd,
 };
 const ObjPlacement kSyaCourse0[] = {
-    {"sya.bin", nullptr, 8, 0, {156.31f, 1.21f, 442.7f, 0}, {0, -46.18f, 0, 0}, 12, 1},
-    {"sya.bin", nullptr, 8, 0, {160.58f, 1.04f, 491.05f, 0}, {0, -54.36f, 0, 0}, 12, 1},
-    {"sya.bin", nullptr, 8, 0, {116.46f, 0.89f, 471.11f, 0}, {0, -63.8f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {156.31f, 6.21f, 442.7f, 0}, {0, -46.18f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {160.58f, 6.04f, 491.05f, 0}, {0, -54.36f, 0, 0}, 12, 1},
+    {"sya.bin", nullptr, 8, 0, {116.46f, 5.89f, 471.11f, 0}, {0, -63.8f, 0, 0}, 12, 1},
     kEnd,
 };
 
 // [type][course][two-player]: the table, null for none.
 const ObjPlacement* const kTables[kObjTableTypes][kObjTableCourses][2] = {
     /* yz */ {{}, {kYzCourse1, kYzCourse1Two}, {}, {kYzCourse3, kYzCourse3Two}, {kYzCourse4, kYzCourse4Two}, {}},
-    /* Cow */ {{}, {kCowCourse1, kCowCourse1}, {}, {}, {}, {}},
+    /* Cow */ {{}, {kCowCourse1, kCowCourse1Two}, {}, {}, {}, {}},
     /* gate */ {{}, {kGateCourse1, kGateCourse1Two}, {}, {}, {}, {}},
     /* tori A */ {{}, {kToriACourse1, nullptr}, {kToriACourse2, nullptr}, {}, {}, {}},
     /* tori B */ {{}, {kToriBCourse1, nullptr}, {kToriBCourse2, nullptr}, {}, {}, {}},

@@ -49,6 +49,7 @@ void myOb_Yashi_ClearHit();
 struct ObjHit {
   Vec4 point;
   Vec4 normal;
+  int32_t found;  // 1 once a hit is stored
 };
 // The ray-cast callback of the tumbling props (context: an ObjHit); stops at the first hit.
 int32_t myOb_Prop_HitCallback(const RhmQcpTri* tri, const Vec4* normal, const float* pair,

@@ -8,6 +8,7 @@
 #include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_obj_paths.h"
 #include "tools/mkdisc/racer_pit.h"
@@ -47,6 +48,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerSignal(tree);
   AddRacerPit(tree);
   AddRacerObjPaths(tree);
+  AddRacerMapObj(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
