@@ -38,4 +38,12 @@ std::vector<CourseFile> RacerCourseFiles(int32_t course);
 std::vector<CourseFile> RacerCourseSharedFiles();
 void AddRacerCourses(DiscTree* tree);
 
+// A point of a course's geometry in world coordinates: at fraction `along` (0..1) of section
+// `section` of the one-screen cut, `across` beside the centre line (to the side of the line's
+// right-hand vector), `up` above the road.
+struct CoursePlace {
+  float x, y, z;
+};
+CoursePlace RacerCoursePlace(int32_t course, int32_t section, float along, float across, float up);
+
 }  // namespace mkdisc

@@ -10,6 +10,8 @@
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_obj_paths.h"
+#include "tools/mkdisc/racer_pit.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_ending.h"
@@ -48,6 +50,8 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerPit(tree);
+  AddRacerObjPaths(tree);
   AddRacerMapObj(tree);
 }
 

@@ -15,6 +15,7 @@
 #include "racer/race/tests/course_fixture.h"
 #include "racer/race/tests/map_obj_fixture.h"
 #include "tools/mkdisc/racer_mapobj.h"
+#include "tools/mkdisc/racer_obj_paths.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class MapObjCourseTest : public coursetest::CourseTest {
     MapObjLinks.model_load = wired.model_load;
     MapObjLinks.model_free = wired.model_free;
     disc_->files["cdrom0:\\ZEPT\\DATA\\MAPOBJ\\MAPOBJ.PAC;1"] = mkdisc::RacerMapObjPack();
+    for (const mkdisc::CourseFile& f : mkdisc::RacerObjPathFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
     Race = RaceState{};
     Camera_ResetAll();
   }

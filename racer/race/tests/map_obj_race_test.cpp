@@ -18,6 +18,7 @@
 #include "racer/race/tests/course_fixture.h"
 #include "racer/race/tests/race_fixture.h"
 #include "tools/mkdisc/racer_mapobj.h"
+#include "tools/mkdisc/racer_obj_paths.h"
 #include "tools/mkdisc/racer_signal.h"
 
 namespace {
@@ -29,6 +30,7 @@ class MapObjRace : public coursetest::CourseTest {
     for (const mkdisc::CourseFile& f : carmodeltest::CarFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
     disc_->files["cdrom0:\\ZEPT\\DATA\\SIGNAL\\SIGNAL.PAC;1"] = mkdisc::RacerSignalPack();
     disc_->files["cdrom0:\\ZEPT\\DATA\\MAPOBJ\\MAPOBJ.PAC;1"] = mkdisc::RacerMapObjPack();
+    for (const mkdisc::CourseFile& f : mkdisc::RacerObjPathFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
     PutCourse(1);
     files_ = disc_->files;
     // The program's wiring, with the race's stand-ins for the front end's scenes and the pit,

@@ -268,7 +268,7 @@ TEST_F(ObjTest, TheGateSwingsOpenAndShutWithAnAcceleratingTurn) {
 }
 
 TEST_F(ObjTest, AccessorsGiveNothingWhereTheCourseHasNoObjects) {
-  Front.course = 2;
+  Front.course = 5;  // no type has a table there (course 2's yachts would read their lines)
   myOb_CreateAll();
   int32_t n = 9;
   ModelInstance* model = reinterpret_cast<ModelInstance*>(1);
