@@ -8,6 +8,7 @@
 #include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_frontend.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -43,6 +44,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerFrontEnd(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
