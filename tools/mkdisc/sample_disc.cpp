@@ -9,6 +9,7 @@
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
 #include "tools/mkdisc/racer_frontend.h"
+#include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -45,6 +46,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCars(tree);
   AddRacerSignal(tree);
   AddRacerFrontEnd(tree);
+  AddRacerMapObj(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

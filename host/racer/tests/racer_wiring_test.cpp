@@ -42,7 +42,7 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
                                              "CarModelLinks",
                                              "CarContactLinks", "CarCollisionLinks", "SignalLinks",
-                                             "RaceLinks"}));
+                                             "RaceLinks", "MapObjLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
