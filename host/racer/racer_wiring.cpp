@@ -30,6 +30,7 @@
 #include "racer/race/car_model.h"
 #include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/pit_links.h"
 #include "racer/race/race_draw.h"
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
@@ -241,9 +242,7 @@ static void DrawSignal(void* signal) { Signal_Draw(static_cast<SignalRecord*>(si
 
 // ---- Race drawing -----------------------------------------------------------------------------
 
-// The pit the race draw calls is not built yet.
 void WireRaceDraw() {
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
   // The car models.
   RaceDrawLinks.car_environment = CarModel_DrawEnvironment;
   RaceDrawLinks.car_draw_trails = CarModel_DrawTrailsSlot;
@@ -251,8 +250,6 @@ void WireRaceDraw() {
   RaceDrawLinks.car_draw = CarModel_DrawSlot;
   RaceDrawLinks.car_draw_trails_split = CarModel_DrawTrailsSplitSlot;
   RaceDrawLinks.car_draw_split = CarModel_DrawSplitSlot;
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
   RaceDrawLinks.signal_draw = DrawSignal;
 }
 
@@ -264,8 +261,7 @@ void WireCarModels() { CarModelLinks.race_status = Car_RaceStatus; }
 
 // ---- Race -------------------------------------------------------------------------------------
 
-// The in-race scene layer, the stage progress's race outcomes and the pit crew are not built
-// yet.
+// The in-race scene layer and the stage progress's race outcomes are not built yet.
 void WireRace() {
   SignalLinks.play_se = Sound_PlaySe;
   PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
@@ -284,17 +280,6 @@ void WireRace() {
   PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_finish);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_quit);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, progress_time_over);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_create);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_free);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_reset);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_state);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_crew_motion);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_motion);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_jack_up);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_flags);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_base);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_update);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_animate);
 }
 
 // ---- Course objects ---------------------------------------------------------------------------
@@ -364,6 +349,7 @@ void WireRacer() {
   WireCarModels();
   WireRace();
   WireCourseObjects();
+  WirePitLinks();
 }
 
 void UnwireRacer() {

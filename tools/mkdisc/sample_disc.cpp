@@ -11,6 +11,7 @@
 #include "tools/mkdisc/racer_frontend.h"
 #include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_pit.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -47,6 +48,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerSignal(tree);
   AddRacerFrontEnd(tree);
   AddRacerMapObj(tree);
+  AddRacerPit(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {
