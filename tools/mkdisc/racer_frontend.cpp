@@ -329,12 +329,13 @@ class Solid {
 
 constexpr mw::V4 kNeutral = {128, 128, 128, 128};
 
-// A board of w x h centred on (0, cy, 0) in the x-y plane, facing the viewer on both sides,
-// showing `texture`.
+// A board of w x h centred on (0, cy, 0) in the x-y plane, facing the viewer, showing
+// `texture`. One face: these models are drawn over everything without a depth test, so a back
+// face would cover the front one (seen from behind, the board shows its picture turned over).
 Bytes Board(float w, float h, float cy, const std::string& texture) {
   Solid s;
   const float x = w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
-  s.Quad({-x, y0, 0}, {x, y0, 0}, {x, y1, 0}, {-x, y1, 0}, {0, 0, -1}, kNeutral, true);
+  s.Quad({-x, y0, 0}, {x, y0, 0}, {x, y1, 0}, {-x, y1, 0}, {0, 0, -1}, kNeutral);
   return mw::Write(mw::Triangles(s.vertices, texture));
 }
 
