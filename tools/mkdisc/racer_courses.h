@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mkdisc/disc_tree.h"
@@ -37,6 +38,9 @@ std::vector<CourseFile> RacerCourseFiles(int32_t course);
 // The files every course shares (the translucent models' texture).
 std::vector<CourseFile> RacerCourseSharedFiles();
 void AddRacerCourses(DiscTree* tree);
+
+// `count` points (x, z) at equal steps along course `course`'s centre line from the start.
+std::vector<std::pair<float, float>> RacerCourseOutline(int32_t course, int32_t count);
 
 // A point of a course's geometry in world coordinates: at fraction `along` (0..1) of section
 // `section` of the one-screen cut, `across` beside the centre line (to the side of the line's

@@ -8,6 +8,7 @@
 #include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_frontend.h"
 #include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
 #include "tools/mkdisc/racer_obj_paths.h"
@@ -50,6 +51,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerFrontEnd(tree);
   AddRacerPit(tree);
   AddRacerObjPaths(tree);
   AddRacerMapObj(tree);

@@ -95,8 +95,8 @@ TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
 // Paths whose providers are not built yet halt naming the slot they reach.
 TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
-  EXPECT_EXIT(RaceLinks.add_scene_task(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "RaceLinks\\.add_scene_task: not built yet");
+  EXPECT_EXIT(RaceLinks.progress_finish(), testing::ExitedWithCode(platform::kHaltExitCode),
+              "RaceLinks\\.progress_finish: not built yet");
 }
 
 }  // namespace
