@@ -21,6 +21,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
 #include "racer/frontend/myMemcard.h"
@@ -275,11 +276,14 @@ void WireCarContact() {
 
 // ---- Race -------------------------------------------------------------------------------------
 
-// The in-race scene layer, the course objects, the stage progress's race outcomes and the pit
+// The in-race layer's countdown (its result is the layer's own, not the signal's).
+static void SetCountdown(int32_t number) { myCF_RaceLayer_SetCountdown(number); }
+
+// The course objects, the stage progress's race outcomes and the pit
 // crew are not built yet.
 void WireRace() {
   SignalLinks.play_se = Sound_PlaySe;
-  PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
+  SignalLinks.set_countdown = SetCountdown;
   RaceLinks.scene_flow_reset = SceneFlow_Reset;
   RaceLinks.scene_flow_set_next = SceneFlow_SetNext;
   RaceLinks.scene_flow_dispatch = SceneFlow_Dispatch;
@@ -289,9 +293,9 @@ void WireRace() {
   RaceLinks.option_vibration = myCF_Option_GetVibration;
   PLATFORM_LINK_NOT_BUILT(RaceLinks, exit_scene);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, add_scene_task);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, reset_race_layer);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, goal_shown);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, time_over_shown);
+  RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
+  RaceLinks.goal_shown = myCF_RaceLayer_IsGoalShown;
+  RaceLinks.time_over_shown = myCF_RaceLayer_IsTimeOverShown;
   PLATFORM_LINK_NOT_BUILT(RaceLinks, load_map_obj);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, add_map_obj_task);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, create_map_obj);

@@ -136,3 +136,11 @@ int32_t myCF_GetPlayerViewInt() { return PlayerView().value; }
 float myCF_GetPlayerViewFloat() { return PlayerView().fvalue; }
 int32_t myCF_GetViewCarCount() { return View().car_count; }
 float myCF_GetViewCourseLength() { return View().course_length; }
+
+namespace {
+int8_t layer_mode = 0;
+[[maybe_unused]] const int g_layer_reset_hook = platform::AddResetHook([] { layer_mode = 0; });
+}  // namespace
+
+void myCF_SetLayerMode(int8_t mode) { layer_mode = mode; }
+int8_t myCF_GetLayerMode() { return layer_mode; }

@@ -59,3 +59,8 @@ int32_t myCF_GetPlayerViewInt();
 float myCF_GetPlayerViewFloat();
 int32_t myCF_GetViewCarCount();
 float myCF_GetViewCourseLength();
+
+// The in-race layers' layer mode: 0 one player, 1 and 2 the first and second player of two,
+// 3 the one-car race.
+void myCF_SetLayerMode(int8_t mode);
+int8_t myCF_GetLayerMode();

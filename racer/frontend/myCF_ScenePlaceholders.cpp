@@ -11,7 +11,6 @@
   int32_t name##_Update(int32_t) { return -1; }
 
 MYCF_PLACEHOLDER_SCENE(myCF_TitleDemo)
-MYCF_PLACEHOLDER_SCENE(myCF_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_VS_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_Ranking)
 MYCF_PLACEHOLDER_SCENE(myCF_CourseSelect)
@@ -26,7 +25,6 @@ MYCF_PLACEHOLDER_SCENE(myCF_SetUp)
 
 #undef MYCF_PLACEHOLDER_SCENE
 
-void myCF_Race_Restart() {}
 void myCF_VS_Race_Restart() {}
 
 namespace {
