@@ -96,33 +96,11 @@ class RaceLayerTest : public Front2dTest {
   void ResultFrame() {
     Frame([&] { myCF_RaceLayer_DrawResult(&record_, &state_); });
   }
-  // The sprite an item shows (-1 nothing there).
-  int SpriteAt(int32_t item, int dx = 0) const {
-    const auto t = At(ItemX(item) + dx, ItemY(item));
-    if (!t || t->tag != 2) return -1;
-    return layergrid::SpriteOfTexel(t->u, t->v).value_or(-1);
-  }
-  // The digits of a number over its items (hundreds, tens, units; -1 for none), or -1.
-  int NumberAt(int32_t hundreds, int32_t tens, int32_t units) const {
-    int value = -1;
-    for (int32_t item : {hundreds, tens, units}) {
-      if (item < 0) continue;
-      const int d = SpriteAt(item);
-      if (d < 0 || d > 9) continue;
-      value = (value < 0 ? 0 : value * 10) + d;
-    }
-    return value;
-  }
-  // A time as shown over eight items: digits, ' and ".
-  std::string TimeAt(int32_t first, int dx = 0) const {
-    std::string s;
-    for (int32_t i = 0; i < 8; ++i) {
-      const int d = SpriteAt(first + i, dx);
-      if (d >= 0 && d <= 9) s += char('0' + d);
-      if (d == kLayoutMinuteMark) s += '\'';
-      if (d == kLayoutSecondMark) s += '"';
-    }
-    return s;
+  int SpriteAt(int32_t item, int dx = 0) const { return Grid().SpriteAt(item, dx); }
+  int NumberAt(int32_t hundreds, int32_t tens, int32_t units) const { return Grid().NumberAt(hundreds, tens, units); }
+  std::string TimeAt(int32_t first, int dx = 0) const { return Grid().TimeAt(first, dx); }
+  layergrid::GridReader Grid() const {
+    return {[this](int x, int y) { return Pixel(target_, uint32_t(x), uint32_t(y)); }};
   }
   // The raw colour at an item's spot.
   uint32_t ColourAt(int32_t item) const { return Pixel(target_, uint32_t(ItemX(item)), uint32_t(ItemY(item))); }
