@@ -12,6 +12,7 @@
 #include "racer/frontend/myCF_2DCar.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_Race.h"
 #include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_StageBanner.h"
 #include "racer/frontend/tests/front2d_fixture.h"
@@ -438,6 +439,44 @@ TEST_F(RaceLayerTest, StageBannerShowsRaceAndRoundFor160FramesFading) {
   myCF_Progress_SetScriptPos(step);
   myCF_StageBanner_Start();
   EXPECT_EQ(myCF_StageBanner_Timer(), 0);
+}
+
+// ---- The page models of the one-player layer ---------------------------------------------
+
+// Outside the stage mode every end page shows the game-over model; in the stage mode a time over
+// shows the time-over model in the sixth race of a round and the next-stage model before it.
+TEST_F(RaceLayerTest, PageModelByPlayModeRemainingTimeAndRace) {
+  struct Case {
+    int play_mode;
+    uint32_t limit_ms;
+    int32_t race, goal_timer, end_timer, goal_shown, end_shown, slot;
+  } cases[] = {
+      {kPlaySingle, 0, 0, 0, 0, 0, 0, -1},
+      {kPlaySingle, 50000, 0, 12, 0, 0, 0, kRaceSlotGoal},
+      {kPlaySingle, 50000, 0, 0, 0, 1, 0, kRaceSlotGoal},
+      {kPlaySingle, 0, 0, 0, 7, 0, 0, kRaceSlotGameover},
+      {kPlaySingle, 50000, 0, 0, -3, 1, 0, kRaceSlotGameover},
+      {kPlayOneCar, 0, 0, 0, 0, 0, 1, kRaceSlotGameover},
+      {kPlayStage, 0, 6, 0, 7, 0, 0, kRaceSlotTimeover},
+      {kPlayStage, 999, 3, 0, 7, 0, 0, kRaceSlotNextStage},
+      {kPlayStage, 0, 1, 0, 0, 1, 1, kRaceSlotNextStage},
+      {kPlayStage, 4000, 6, 0, 7, 0, 0, kRaceSlotGameover},
+      {kPlayStage, 30000, 2, 5, 0, 0, 0, kRaceSlotGoal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.play_mode << " limit " << c.limit_ms << " race " << c.race);
+    SetPlayMode(c.play_mode);
+    myCF_Progress_SetScriptPos(c.race ? StepOf(c.race) : 0);
+    ResultRecord r{};
+    r.time_limit = c.limit_ms;
+    Results_Put(0, &r);
+    myCF_ResultStates[0].goal_timer = c.goal_timer;
+    myCF_ResultStates[0].time_over_timer = c.end_timer;
+    ctx_.goal_shown = c.goal_shown;
+    ctx_.time_over_shown = c.end_shown;
+    EXPECT_EQ(myCF_Race_PageSlot(), c.slot);
+  }
+  myCF_ResultStates[0] = myCF_ResultState{};
 }
 
 // ---- Course map -----------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include "racer/core/input.h"
 #include "racer/core/settings.h"
 #include "racer/core/task.h"
-#include "racer/core/tests/sound_fixture.h"
 #include "racer/frontend/myCF_2DCar.h"
 #include "racer/frontend/myCF_3D.h"
 #include "racer/frontend/myCF_Access.h"
@@ -26,16 +25,9 @@
 #include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Scenes.h"
 #include "racer/frontend/tests/layer_grid.h"
+#include "racer/race/tests/race_run_fixture.h"
 #include "racer/qdx/rhm/rhm_pkt.h"
 #include "racer/qdx/rhm/rhm_state.h"
-#include "racer/qdx/rhm/rhm_texmgr.h"
-#include "racer/race/car_collision.h"
-#include "racer/race/car_contact.h"
-#include "racer/race/car_model.h"
-#include "racer/race/tests/car_model_fixture.h"
-#include "racer/race/tests/course_fixture.h"
-#include "racer/race/tests/race_fixture.h"
-#include "tools/mkdisc/racer_signal.h"
 #include "tools/model/model_writer.h"
 #include "tools/qdx/pac_writer.h"
 #include "tools/tim2/tim2_writer.h"
@@ -108,29 +100,18 @@ void InstallFrontEnd() {
   FillEmptyLinks(myCF_FrontEndLinks);
 }
 
-class RaceRun : public coursetest::CourseTest {
+class RaceRun : public racetest::RaceRunTest {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    for (const mkdisc::CourseFile& f : carmodeltest::CarFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
-    disc_->files["cdrom0:\\ZEPT\\DATA\\SIGNAL\\SIGNAL.PAC;1"] = mkdisc::RacerSignalPack();
-    PutCourse(kCourse);
+    RaceRunTest::SetUp();
     disc_->files["cdrom0:\\ZEPT\\DATA\\SYUHEN\\CFRACE_A.PAC;1"] = RaceSidePack();
-    files_ = disc_->files;
-    racetest::InstallRaceStandIns();
+    PrepareRace(kCourse);
     RaceLinks.add_scene_task = AddSceneTask;
     RaceLinks.exit_scene = myCF_Manager_ExitScene;
     RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
     RaceLinks.goal_shown = myCF_RaceLayer_IsGoalShown;
     RaceLinks.time_over_shown = myCF_RaceLayer_IsTimeOverShown;
     SignalLinks.set_countdown = [](int32_t n) { myCF_RaceLayer_SetCountdown(n); };
-    SoundLinks.bgm_volume = [] { return kSoundOptionDefault; };
-    SoundLinks.se_volume = [] { return kSoundOptionDefault; };
-    CarCollisionLinks.gate_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.ys_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.sya_get_count = [](int32_t* n) { *n = 0; };
-    CarContactLinks.yashi_check_hit = [] {};
-    CarModelLinks.race_status = Car_RaceStatus;
     InstallFrontEnd();
     saved_ = LayoutSceneTables[kSceneRace];
     LayoutSceneTables[kSceneRace] = layergrid::Tables();
@@ -138,20 +119,13 @@ class RaceRun : public coursetest::CourseTest {
   }
   void TearDown() override {
     LayoutSceneTables[kSceneRace] = saved_;
-    CarCollisionLinks = {};
-    CarContactLinks = {};
-    CarModelLinks = {};
-    RaceLinks = {};
-    SignalLinks = {};
-    SoundLinks = {};
     myCF_ModelLayerLinks = {};
     myCF_ManagerLinks = {};
     myCF_FrontEndLinks = {};
     myCF_Manager = {-1, -1, -1, -1, -1, 0.0f, nullptr, {nullptr, nullptr}, {0, 0}, 0};
-    CourseTest::TearDown();
+    RaceRunTest::TearDown();
   }
   void Body();
-  void Start();
   // Pattern textures in the scene's slots and for the course map, and the target the layer is
   // drawn into.
   void PutTextures();
@@ -177,7 +151,6 @@ class RaceRun : public coursetest::CourseTest {
     return r;
   }
 
-  decltype(qdxtest::FakeDisc::files) files_;
   LayoutTables saved_{};
   RhmTexture* target_ = nullptr;
   RhmTexture* patterns_[2] = {};
@@ -186,38 +159,7 @@ class RaceRun : public coursetest::CourseTest {
 };
 
 TEST_F(RaceRun, OnePlayerRaceWithItsLayerFromTheCountdownToTheEndPage) {
-  srvtest::Disc disc = sndtest::MakeDisc("race-layer-run");
-  auto run = srvtest::Run(disc, [this] {
-    Sound_LoadModules();
-    Sound_Init();
-    qdxtest::InstallFakeDisc().files = files_;
-    Body();
-  });
-  EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
-}
-
-void RaceRun::Start() {
-  // The machine's start cleared main memory: the DMA service, its chains and the GS memory start
-  // again there, then the library.
-  dav::ResetHeap();
-  dma::ResetHardware();
-  ASSERT_EQ(dav::StartDma(0x80000), 0);
-  ASSERT_EQ(dav::StartGsMemory(0, dav::kGsWords), 0);
-  ASSERT_EQ(dav::OpenFrame(), 0);
-  QdxCore_Init();
-  RhmSurf_Init();
-  RhmTexMgr_Init();
-  ModelCache_Reset();
-  CurrentPack = nullptr;
-  Light_Reset();
-  Settings s{};
-  s.ints[kSetPlayMode] = kPlaySingle;
-  s.ints[kSetCourse] = kCourse;
-  s.ints[kSetLaps] = kLaps;
-  s.ints[kSetDifficulty] = 1;
-  s.ints[kSetColour0] = 2;
-  s.ints[kSetTransmission0] = 1;
-  Settings_Put(&s);
+  RunOnMachine("race-layer-run", [this] { Body(); });
 }
 
 void RaceRun::PutTextures() {
@@ -268,15 +210,9 @@ void RaceRun::Step() {
   ++frame_;
 }
 
-// On the machine (the set-up waits for vertical blanks), whose start clears main memory: the
-// library and the model layer start again there.
 void RaceRun::Body() {
-  Start();
+  StartOnMachine(kCourse, kLaps);
   if (HasFatalFailure()) return;
-  SignalRecord warm;
-  Signal_Setup(&warm, kSignalLight);
-  ASSERT_EQ(Signal_Load(&warm), 0);
-  Signal_Free(&warm);
   const int before = InUse();
 
   Race = RaceState{};
