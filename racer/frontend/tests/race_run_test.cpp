@@ -50,12 +50,6 @@ void RaceProcessCrossing(int slot) {
   Race_StoreResults(&Race);
 }
 
-int32_t AddSceneTask() {
-  int32_t slot = 0;
-  while (slot < kTaskSlots && Tasks.states[slot] != kTaskFree) ++slot;
-  myCF_Manager_AddSceneTask();
-  return slot;
-}
 
 // The race-side pack: small pictures for the layer's texture set and the course map, one
 // triangle for each message model.
@@ -106,7 +100,7 @@ class RaceRun : public racetest::RaceRunTest {
     RaceRunTest::SetUp();
     disc_->files["cdrom0:\\ZEPT\\DATA\\SYUHEN\\CFRACE_A.PAC;1"] = RaceSidePack();
     PrepareRace(kCourse);
-    RaceLinks.add_scene_task = AddSceneTask;
+    RaceLinks.add_scene_task = myCF_Manager_AddSceneTask;
     RaceLinks.exit_scene = myCF_Manager_ExitScene;
     RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
     RaceLinks.goal_shown = myCF_RaceLayer_IsGoalShown;
