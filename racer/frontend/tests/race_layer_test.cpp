@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_2DCar.h"
@@ -382,6 +383,32 @@ TEST_F(RaceLayerTest, AccessorsWithoutAContextChangeNothing) {
     flags += char('0' + ctx_.blink);
   }
   EXPECT_EQ(flags, "1111111110000000000111111");
+}
+
+// Every item the one-player and one-car layouts name (and the lap list's) has a row of the
+// scene's own tables with a cut-out of "race.tm2" on the screen.
+TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
+  const LayoutTables t = LayoutSceneTables[kSceneRace];
+  std::vector<int32_t> items;
+  for (int mode : {kLayerOnePlayer, kLayerOneCar}) {
+    const myCF_RaceLayerItems& row = myCF_RaceLayerTable[size_t(mode)];
+    const int32_t* all = reinterpret_cast<const int32_t*>(&row);
+    for (size_t i = 0; i < sizeof(row) / sizeof(int32_t); ++i) items.push_back(all[i]);
+  }
+  for (int32_t c = 1; c < 3; ++c) items.push_back(230 + c);  // the course class badges
+  for (int32_t item = 2; item <= 8 * 20 + 25 + 7; ++item) items.push_back(item);  // the lap list
+  for (int32_t item : items) {
+    if (item < 0) continue;
+    ASSERT_LT(item, t.placement_count);
+    const LayoutPlacement& p = t.placements[item];
+    ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
+    const LayoutSprite& sp = t.sprites[p.sprite];
+    EXPECT_EQ(sp.slot, 14) << "item " << item;
+    EXPECT_GT(sp.width, 0) << "item " << item;
+    EXPECT_LE(sp.u + sp.width, 512) << "item " << item;
+    EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= 0 && p.y + sp.height <= 448) << "item " << item;
+  }
+  for (int32_t s : {kCourseMapNeedleSprite, kCourseMapArrowSprite, kCourseMapDotSprite}) EXPECT_GT(t.sprites[s].width, 0);
 }
 
 // ---- Stage intro banner ---------------------------------------------------------------------
