@@ -55,10 +55,10 @@ constexpr void PutTitleSprites(Sprites<N>& s) {
     s[std::size_t(kLayoutTitleLetters + g)] = {5, int16_t(r.x), int16_t(r.y), int16_t(r.w), int16_t(r.h)};
   }
   s[kLayoutTitlePress] = {3, 0, 160, 320, 32};
-  s[kLayoutTitleNote] = {3, 0, 200, 400, 24};
+  s[kLayoutTitleNote] = {3, 0, 200, 240, 20};
   s[kLayoutTitleMark] = {3, 0, 232, 160, 16};
-  s[kLayoutTitleHint] = {3, 0, 260, 240, 24};
-  s[kLayoutTitleCourse] = {3, 256, 260, 200, 24};
+  s[kLayoutTitleHint] = {3, 0, 260, 180, 20};
+  s[kLayoutTitleCourse] = {3, 256, 260, 160, 20};
 }
 
 // Ranking rows k = 0..5 at y 120 + 40k: place, suffix, name, time, car.
@@ -67,8 +67,8 @@ constexpr int16_t TitleRowY(int k) { return int16_t(120 + 40 * k); }
 template <std::size_t N>
 constexpr void PutTitlePlacements(Placements<N>& p) {
   p[0] = {kLayoutTitleLogo, 80, 96};
-  p[10] = {kLayoutTitlePress, 160, 384};
-  p[11] = {kLayoutTitleNote, 120, 418};
+  p[10] = {kLayoutTitlePress, 280, 330};
+  p[11] = {kLayoutTitleNote, 20, 20};
   p[12] = {kLayoutTitleMark, 470, 20};
   for (int g = 0; g < 3; ++g) p[std::size_t(13 + g)] = {kLayoutTitleGroups, 0, 40};
   p[16] = {kLayoutTitleRanking, 0, 40};
@@ -85,9 +85,9 @@ constexpr void PutTitlePlacements(Placements<N>& p) {
     for (int d = 0; d < 8; ++d) p[std::size_t(58 + 8 * k + d)] = {0, int16_t(280 + 18 * d), y};
     p[std::size_t(106 + k)] = {kLayoutTitleCars, 500, y};
   }
-  p[112] = {kLayoutTitlePress, 160, 384};
-  p[113] = {kLayoutTitleHint, 40, 418};
-  p[114] = {kLayoutTitleCourse, 400, 418};
+  p[112] = {kLayoutTitlePress, 280, 352};
+  p[113] = {kLayoutTitleHint, 40, 356};
+  p[114] = {kLayoutTitleCourse, 470, 20};
 }
 
 constexpr Sprites<163> kSharedSprites = [] {

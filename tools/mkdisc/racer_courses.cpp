@@ -724,4 +724,11 @@ std::vector<CourseFile> RacerCourseSharedFiles() {
   return {{dir.substr(0, dir.size() - 1) + "RAIL.TM2", RailPicture()}};
 }
 
+CoursePlace RacerCoursePlace(int32_t course, int32_t section, float along, float across, float up) {
+  const CentreLine line(course);
+  const Cut cut{&line, CourseSectionCounts[0][course]};
+  const V3 p = line.Place(cut.Start(section) + cut.Length() * along, across, up);
+  return {p.x, p.y, p.z};
+}
+
 }  // namespace mkdisc

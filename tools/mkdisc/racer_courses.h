@@ -42,4 +42,12 @@ void AddRacerCourses(DiscTree* tree);
 // `count` points (x, z) at equal steps along course `course`'s centre line from the start.
 std::vector<std::pair<float, float>> RacerCourseOutline(int32_t course, int32_t count);
 
+// A point of a course's geometry in world coordinates: at fraction `along` (0..1) of section
+// `section` of the one-screen cut, `across` beside the centre line (to the side of the line's
+// right-hand vector), `up` above the road.
+struct CoursePlace {
+  float x, y, z;
+};
+CoursePlace RacerCoursePlace(int32_t course, int32_t section, float along, float across, float up);
+
 }  // namespace mkdisc

@@ -138,7 +138,7 @@ constexpr FrontRow kFrontRows[] = {
     {kFrontStageNumberBox, 0, ""},
     {kFrontStageTotalCaption, 0, "TOTAL"},
     {kFrontTitlePlate, 1, "OPTION"},
-    {kFrontSubtitle, 1, "ATTRACT RACE"},
+    {kFrontSubtitle, 1, "ATTRACT"},
     {kFrontOptionPlate, 9, "ON"},
     {kFrontOptionHelp + 2, 18, "HELP"},
     {kFrontOptionHelp + 3, 18, "HELP"},
@@ -315,13 +315,15 @@ struct P3 {
 class Solid {
  public:
   // A quad a, b, c, d (texture corners (0,0), (1,0), (1,1), (0,1)) seen from the side of
-  // `normal`, and the same from behind when `both` is set.
+  // `normal`, and the same from behind when `both` is set (the texture turned over, so that it
+  // reads the right way round from that side too).
   void Quad(P3 a, P3 b, P3 c, P3 d, P3 normal, mw::V4 colour, bool both = false) {
     const P3 p[4] = {a, b, c, d};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i : {0, 1, 2, 0, 2, 3}) Add(p[i], normal, uv[i], colour);
     if (!both) return;
-    for (int i : {0, 2, 1, 0, 3, 2}) Add(p[i], {-normal.x, -normal.y, -normal.z}, uv[i], colour);
+    const float back[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    for (int i : {0, 2, 1, 0, 3, 2}) Add(p[i], {-normal.x, -normal.y, -normal.z}, back[i], colour);
   }
   void Box(P3 lo, P3 hi, mw::V4 colour) {
     const P3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
@@ -348,12 +350,13 @@ class Solid {
 
 constexpr mw::V4 kNeutral = {128, 128, 128, 128};
 
-// A board of w x h centred on (0, cy, 0) in the x-y plane, facing the viewer on both sides,
-// showing `texture`.
+// A board of w x h centred on (0, cy, 0) in the x-y plane, facing the viewer, showing
+// `texture`. One face: these models are drawn over everything without a depth test, so a back
+// face would cover the front one (seen from behind, the board shows its picture turned over).
 Bytes Board(float w, float h, float cy, const std::string& texture) {
   Solid s;
   const float x = w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
-  s.Quad({-x, y0, 0}, {x, y0, 0}, {x, y1, 0}, {-x, y1, 0}, {0, 0, -1}, kNeutral, true);
+  s.Quad({-x, y0, 0}, {x, y0, 0}, {x, y1, 0}, {-x, y1, 0}, {0, 0, -1}, kNeutral);
   return mw::Write(mw::Triangles(s.vertices, texture));
 }
 
@@ -367,7 +370,7 @@ struct BoardLook {
 // The logo sits below the title's own logo: its board is raised in its own frame so that the
 // spinning model shows in the lower part of the field.
 constexpr BoardLook kBoards[] = {
-    {"orin.bin", "orin_t.tm2", "ORIN", 1.2f, 0.3f, -1.6f},
+    {"orin.bin", "orin_t.tm2", "ORIN", 0.8f, 0.2f, -1.335f},
     {"goal.bin", "goal_t.tm2", "GOAL", 2.0f, 0.5f, 0.0f},
     {"over.bin", "over_t.tm2", "GAME OVER", 2.4f, 0.4f, 0.0f},
     {"next.bin", "next_t.tm2", "NEXT STAGE", 2.4f, 0.4f, 0.0f},
@@ -393,7 +396,8 @@ Bytes SteeringWheel() {
 }
 
 // The accelerator pedal: a base plate (node 0) and the pedal (node 1) that tips forward and
-// back over three keys.
+// back over three keys. The root sits up and to the left of the model's origin, so that the
+// pedal shows in the lower right of the course select screen.
 Bytes Pedal() {
   mw::Model m;
   Solid base, pedal;
@@ -412,6 +416,7 @@ Bytes Pedal() {
   m.anime = true;
   mw::Node root;
   root.shape = 0;
+  root.transform.translation = {-1.2f, -2.0f, 0, 0};
   mw::Node arm;
   arm.parent = 0;
   arm.shape = 1;

@@ -11,6 +11,7 @@
 #include "tools/mkdisc/racer_frontend.h"
 #include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_obj_paths.h"
 #include "tools/mkdisc/racer_pit.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
@@ -49,6 +50,7 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerFrontEnd(tree);
   AddRacerMapObj(tree);
   AddRacerPit(tree);
+  AddRacerObjPaths(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

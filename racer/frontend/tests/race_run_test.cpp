@@ -25,7 +25,12 @@
 #include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Scenes.h"
 #include "racer/frontend/tests/layer_grid.h"
-#include "racer/race/tests/race_run_fixture.h"
+#include "platform/dav/dma_service.h"
+#include "platform/dav/gs_memory.h"
+#include "platform/dav/heap.h"
+#include "platform/dma/dmac.h"
+#include "racer/qdx/rhm/rhm_surf.h"
+#include "racer/race/tests/race_disc_fixture.h"
 #include "racer/qdx/rhm/rhm_pkt.h"
 #include "racer/qdx/rhm/rhm_state.h"
 #include "tools/model/model_writer.h"
@@ -94,12 +99,12 @@ void InstallFrontEnd() {
   FillEmptyLinks(myCF_FrontEndLinks);
 }
 
-class RaceRun : public racetest::RaceRunTest {
+class RaceRun : public racetest::RaceOnDisc {
  protected:
   void SetUp() override {
-    RaceRunTest::SetUp();
+    RaceOnDisc::SetUp();
     disc_->files["cdrom0:\\ZEPT\\DATA\\SYUHEN\\CFRACE_A.PAC;1"] = RaceSidePack();
-    PrepareRace(kCourse);
+    Prepare(kCourse);
     RaceLinks.add_scene_task = myCF_Manager_AddSceneTask;
     RaceLinks.exit_scene = myCF_Manager_ExitScene;
     RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
@@ -117,7 +122,7 @@ class RaceRun : public racetest::RaceRunTest {
     myCF_ManagerLinks = {};
     myCF_FrontEndLinks = {};
     myCF_Manager = {-1, -1, -1, -1, -1, 0.0f, nullptr, {nullptr, nullptr}, {0, 0}, 0};
-    RaceRunTest::TearDown();
+    RaceOnDisc::TearDown();
   }
   void Body();
   // Pattern textures in the scene's slots and for the course map, and the target the layer is
@@ -204,9 +209,23 @@ void RaceRun::Step() {
   ++frame_;
 }
 
+// On the machine, whose start cleared main memory: the DMA service, its chains, the GS memory
+// and RHM's surfaces start again there (the layer is drawn inside the run), then the library,
+// the model layer and the Settings of the race; the disc's first read claims the reader's
+// buffers for good, so the heap's level is taken after it.
 void RaceRun::Body() {
-  StartOnMachine(kCourse, kLaps);
-  if (HasFatalFailure()) return;
+  dav::ResetHeap();
+  dma::ResetHardware();
+  ASSERT_EQ(dav::StartDma(0x80000), 0);
+  ASSERT_EQ(dav::StartGsMemory(0, dav::kGsWords), 0);
+  ASSERT_EQ(dav::OpenFrame(), 0);
+  ASSERT_EQ(RhmSurf_Init(), 0);
+  StartRace(kPlaySingle, kCourse, 2);
+  myCF_SetLaps(kLaps);
+  SignalRecord warm;
+  Signal_Setup(&warm, kSignalLight);
+  ASSERT_EQ(Signal_Load(&warm), 0);
+  Signal_Free(&warm);
   const int before = InUse();
 
   Race = RaceState{};

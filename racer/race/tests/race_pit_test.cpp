@@ -7,50 +7,18 @@
 #include "racer/core/fade.h"
 #include "racer/core/input.h"
 #include "racer/core/task.h"
-#include "racer/core/tests/sound_fixture.h"
-#include "racer/qdx/rhm/rhm_texmgr.h"
-#include "racer/race/car_collision.h"
-#include "racer/race/car_contact.h"
-#include "racer/race/car_model.h"
 #include "racer/race/pit.h"
 #include "racer/race/pit_links.h"
-#include "racer/race/race_draw.h"
-#include "racer/race/tests/car_model_fixture.h"
-#include "racer/race/tests/course_fixture.h"
-#include "racer/race/tests/race_fixture.h"
-#include "tools/mkdisc/racer_pit.h"
-#include "tools/mkdisc/racer_signal.h"
+#include "racer/race/tests/race_disc_fixture.h"
 
 namespace {
 
-class RacePit : public coursetest::CourseTest {
+class RacePit : public racetest::RaceOnDisc {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    for (const mkdisc::CourseFile& f : carmodeltest::CarFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
-    disc_->files["cdrom0:\\ZEPT\\DATA\\SIGNAL\\SIGNAL.PAC;1"] = mkdisc::RacerSignalPack();
-    disc_->files["cdrom0:\\ZEPT\\DATA\\PIT\\PIT.PAC;1"] = mkdisc::RacerPitPack();
-    PutCourse(0);
-    files_ = disc_->files;
-    racetest::InstallRaceStandIns();
+    RaceOnDisc::SetUp();
+    Prepare(0);
     WirePitLinks();
-    SoundLinks.bgm_volume = [] { return kSoundOptionDefault; };
-    SoundLinks.se_volume = [] { return kSoundOptionDefault; };
-    CarCollisionLinks.gate_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.ys_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.sya_get_count = [](int32_t* n) { *n = 0; };
-    CarContactLinks.yashi_check_hit = [] {};
-    CarModelLinks.race_status = Car_RaceStatus;
-  }
-  void TearDown() override {
-    CarCollisionLinks = {};
-    CarContactLinks = {};
-    CarModelLinks = {};
-    RaceDrawLinks = {};
-    RaceLinks = {};
-    SignalLinks = {};
-    SoundLinks = {};
-    CourseTest::TearDown();
   }
   void Body();
   // Race frames until `done` holds (at most `limit`); the frames run.
@@ -63,33 +31,14 @@ class RacePit : public coursetest::CourseTest {
     }
     return n;
   }
-  decltype(qdxtest::FakeDisc::files) files_;
 };
 
 TEST_F(RacePit, SingleRaceOnCourse0StartsInThePitAndStopsThereOnALaterLap) {
-  srvtest::Disc disc = sndtest::MakeDisc("race-pit");
-  auto run = srvtest::Run(disc, [this] {
-    Sound_LoadModules();
-    Sound_Init();
-    qdxtest::InstallFakeDisc().files = files_;
-    Body();
-  });
-  EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  RunOnMachine("race-pit", [this] { Body(); });
 }
 
 void RacePit::Body() {
-  QdxCore_Init();
-  RhmTexMgr_Init();
-  ModelCache_Reset();
-  CurrentPack = nullptr;
-  Light_Reset();
-  Settings s{};
-  s.ints[kSetPlayMode] = kPlaySingle;
-  s.ints[kSetCourse] = 0;
-  s.ints[kSetLaps] = 3;
-  s.ints[kSetDifficulty] = 1;
-  s.ints[kSetTransmission0] = 1;
-  Settings_Put(&s);
+  StartRace(kPlaySingle, 0, 0);
   Race = RaceState{};
   Race_Reset(&Race);
   Race_Setup(&Race);

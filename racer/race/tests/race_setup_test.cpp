@@ -8,15 +8,15 @@
 #include "racer/core/fade.h"
 #include "racer/core/input.h"
 #include "racer/core/task.h"
-#include "racer/race/tests/race_run_fixture.h"
+#include "racer/race/tests/race_disc_fixture.h"
 
 namespace {
 
-class RaceSetup : public racetest::RaceRunTest {
+class RaceSetup : public racetest::RaceOnDisc {
  protected:
   void SetUp() override {
-    RaceRunTest::SetUp();
-    PrepareRace(1);
+    RaceOnDisc::SetUp();
+    Prepare(1);
   }
   void Body();
 };
@@ -26,8 +26,12 @@ TEST_F(RaceSetup, SingleRaceRunsIntoTheRaceAndTearsDownToTheHeapLevel) {
 }
 
 void RaceSetup::Body() {
-  StartOnMachine(1, 3);
-  if (HasFatalFailure()) return;
+  StartRace(kPlaySingle, 1, 2);
+  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
+  SignalRecord warm;
+  Signal_Setup(&warm, kSignalLight);
+  ASSERT_EQ(Signal_Load(&warm), 0);
+  Signal_Free(&warm);
   const int before = InUse();
 
   Race = RaceState{};
