@@ -97,9 +97,9 @@ enum LayoutTitleSprite : int16_t {
   kLayoutTitleCourse = 64,
 };
 
-// The one-player race layer's rows of its sprite table (scene 1), all cut out of "race.tm2"
-// (slot 14): the digit run from 8 (0-9, the time marks, the slash), the countdown, the place
-// suffixes, captions and the course map's needle, arrow and dot (89-91).
+// The one-player race layer's rows of its sprite table (scene 1): the digit run from 8 (0-9, the
+// time marks, the slash) and the course map's needle, arrow and dot (89-91) of "race.tm2"
+// (slot 14); the countdown, the place suffixes and the captions of "rank_2.tm2" (slot 16).
 enum LayoutRaceSprite : int16_t {
   kLayoutRaceDigits = 8,
   kLayoutRaceSlash = 20,      // digit run + 12

@@ -104,41 +104,44 @@ constexpr Placements<648> kSharedPlacements = [] {
 }();
 
 // ---- The one-player race layer (scene 1) ------------------------------------------------------
-// Every cut-out is of "race.tm2", slot 14 in both texture sets the layer is drawn with.
+// The digits and the course map's sprites are cut out of "race.tm2" (slot 14 in both texture
+// sets the layer is drawn with), the countdown and the captions out of "rank_2.tm2" (slot 16 in
+// both), whose texels no other scene's rows use.
 constexpr int16_t kRaceSheet = 14;
+constexpr int16_t kRaceWords = 16;
 
 constexpr Sprites<112> kRaceSprites = [] {
   Sprites<112> s{};
   PutDigits(s, kLayoutRaceDigits, kRaceSheet, 3, 12, 2, 9, 19);
   s[kLayoutRaceSlash] = {kRaceSheet, 147, 2, 9, 19};
-  PutRun(s, kLayoutRaceCountdown, 3, kRaceSheet, 3, 30, 60, 80, 63, 0);
-  s[kLayoutRaceGo] = {kRaceSheet, 192, 30, 130, 80};
-  PutRun(s, kLayoutRaceSuffixes, 4, kRaceSheet, 3, 114, 24, 14, 27, 0);
+  PutRun(s, kLayoutRaceCountdown, 3, kRaceWords, 3, 30, 60, 80, 63, 0);
+  s[kLayoutRaceGo] = {kRaceWords, 192, 30, 130, 80};
+  PutRun(s, kLayoutRaceSuffixes, 4, kRaceWords, 3, 114, 24, 14, 27, 0);
   const LayoutSprite captions[] = {
-      {kRaceSheet, 3, 132, 48, 14},    // gear
-      {kRaceSheet, 54, 132, 30, 14},   // manual
-      {kRaceSheet, 87, 132, 64, 16},   // total
-      {kRaceSheet, 3, 152, 200, 24},   // time extended
-      {kRaceSheet, 206, 152, 100, 24}, // pit in
-      {kRaceSheet, 309, 152, 160, 24}, // wrong way
-      {kRaceSheet, 3, 180, 96, 16},    // best lap
-      {kRaceSheet, 102, 180, 40, 16},  // lap
-      {kRaceSheet, 145, 180, 48, 16},  // time
-      {kRaceSheet, 3, 200, 150, 28},   // result
-      {kRaceSheet, 156, 200, 130, 20}, // total time
-      {kRaceSheet, 289, 200, 100, 20}, // finish
-      {kRaceSheet, 3, 232, 110, 20},   // position
-      {kRaceSheet, 116, 232, 40, 16},  // pos
-      {kRaceSheet, 159, 232, 60, 16},  // speed
-      {kRaceSheet, 222, 232, 48, 16},  // rest
-      {kRaceSheet, 273, 232, 40, 16},  // laps
-      {kRaceSheet, 316, 232, 60, 16},  // times
-      {kRaceSheet, 379, 232, 50, 16},  // km/h
-      {kRaceSheet, 432, 232, 50, 16},  // limit
-      {kRaceSheet, 3, 256, 96, 16},    // beginner
-      {kRaceSheet, 102, 256, 96, 16},  // expert
-      {kRaceSheet, 201, 256, 96, 16},  // master
-      {kRaceSheet, 300, 256, 96, 16},  // one car
+      {kRaceWords, 3, 132, 48, 14},    // gear
+      {kRaceWords, 54, 132, 30, 14},   // manual
+      {kRaceWords, 87, 132, 64, 16},   // total
+      {kRaceWords, 3, 152, 200, 24},   // time extended
+      {kRaceWords, 206, 152, 100, 24}, // pit in
+      {kRaceWords, 309, 152, 160, 24}, // wrong way
+      {kRaceWords, 3, 180, 96, 16},    // best lap
+      {kRaceWords, 102, 180, 40, 16},  // lap
+      {kRaceWords, 145, 180, 48, 16},  // time
+      {kRaceWords, 3, 200, 150, 28},   // result
+      {kRaceWords, 156, 200, 130, 20}, // total time
+      {kRaceWords, 289, 200, 100, 20}, // finish
+      {kRaceWords, 3, 232, 110, 20},   // position
+      {kRaceWords, 116, 232, 40, 16},  // pos
+      {kRaceWords, 159, 232, 60, 16},  // speed
+      {kRaceWords, 222, 232, 48, 16},  // rest
+      {kRaceWords, 273, 232, 40, 16},  // laps
+      {kRaceWords, 316, 232, 60, 16},  // times
+      {kRaceWords, 379, 232, 50, 16},  // km/h
+      {kRaceWords, 432, 232, 50, 16},  // limit
+      {kRaceWords, 3, 256, 96, 16},    // beginner
+      {kRaceWords, 102, 256, 96, 16},  // expert
+      {kRaceWords, 201, 256, 96, 16},  // master
+      {kRaceWords, 300, 256, 96, 16},  // one car
   };
   for (std::size_t i = 0; i < std::size(captions); ++i) s[std::size_t(kLayoutRaceGear) + i] = captions[i];
   s[kLayoutRaceNeedle] = {kRaceSheet, 3, 280, 133, 10};
@@ -176,7 +179,7 @@ constexpr Placements<605> kRacePlacements = [] {
   at(199, kLayoutRaceSpeed, 540, 384);
   at(200, kLayoutRaceRest, 300, 8);
   at(193, kLayoutRaceLaps, 20, 110);
-  at(195, kLayoutRaceTimes, 48, 110);
+  at(195, kLayoutRaceTimes, 64, 110);
   at(233, kLayoutRaceKmh, 580, 404);
   at(234, kLayoutRaceLimit, 240, 24);
   for (int c = 0; c < 3; ++c) at(230 + c, kLayoutRaceClasses, 540, 8);

@@ -386,7 +386,7 @@ TEST_F(RaceLayerTest, AccessorsWithoutAContextChangeNothing) {
 }
 
 // Every item the one-player and one-car layouts name (and the lap list's) has a row of the
-// scene's own tables with a cut-out of "race.tm2" on the screen.
+// scene's own tables with a cut-out of "race.tm2" or "rank_2.tm2" on the screen.
 TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
   const LayoutTables t = LayoutSceneTables[kSceneRace];
   std::vector<int32_t> items;
@@ -403,7 +403,7 @@ TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
     const LayoutPlacement& p = t.placements[item];
     ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
     const LayoutSprite& sp = t.sprites[p.sprite];
-    EXPECT_EQ(sp.slot, 14) << "item " << item;
+    EXPECT_TRUE(sp.slot == 14 || sp.slot == 16) << "item " << item;
     EXPECT_GT(sp.width, 0) << "item " << item;
     EXPECT_LE(sp.u + sp.width, 512) << "item " << item;
     EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= 0 && p.y + sp.height <= 448) << "item " << item;
