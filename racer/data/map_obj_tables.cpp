@@ -113,6 +113,15 @@ const ObjPlacement kCowCourse1[] = {
     {"cow.bin", "cow_s.bin", 6, 0, {167.17f, 1.44f, -28.25f, 0}, {0, 19.07f, 0, 0}, 7, 0},
     kEnd,
 };
+const ObjPlacement kCowCourse1Two[] = {
+    {"cow.bin", "cow_s.bin", 6, 0, {159.62f, 1.23f, -69.63f, 0}, {0, -17.15f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {162, 1.29f, -60.18f, 0}, {0, -0.61f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {161.03f, 1.3f, -58.12f, 0}, {0, 1.78f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {159.11f, 1.37f, -42.04f, 0}, {0, 12.22f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {167.31f, 1.43f, -30.99f, 0}, {0, 17.99f, 0, 0}, 3, 0},
+    {"cow.bin", "cow_s.bin", 6, 0, {167.17f, 1.44f, -28.25f, 0}, {0, 19.07f, 0, 0}, 3, 0},
+    kEnd,
+};
 const ObjPlacement kGateCourse1[] = {
     {"gate00.bin", nullptr, 0, 0, {230.2f, 3.86f, 433.53f, 0}, {0, 136.91f, 0, 0}, 11, 0},
     kEnd,
@@ -307,7 +316,7 @@ const ObjPlacement kSyaCourse0[] = {
 // [type][course][two-player]: the table, null for none.
 const ObjPlacement* const kTables[kObjTableTypes][kObjTableCourses][2] = {
     /* yz */ {{}, {kYzCourse1, kYzCourse1Two}, {}, {kYzCourse3, kYzCourse3Two}, {kYzCourse4, kYzCourse4Two}, {}},
-    /* Cow */ {{}, {kCowCourse1, kCowCourse1}, {}, {}, {}, {}},
+    /* Cow */ {{}, {kCowCourse1, kCowCourse1Two}, {}, {}, {}, {}},
     /* gate */ {{}, {kGateCourse1, kGateCourse1Two}, {}, {}, {}, {}},
     /* tori A */ {{}, {kToriACourse1, nullptr}, {kToriACourse2, nullptr}, {}, {}, {}},
     /* tori B */ {{}, {kToriBCourse1, nullptr}, {kToriBCourse2, nullptr}, {}, {}, {}},

@@ -130,7 +130,10 @@ void myOb_InitInstance(ObjInstance* o, int32_t row, const ObjPlacement* table) {
 void myOb_CreateInstances(ObjSet* set, const ObjPlacement* table) {
   if (table == nullptr) return;
   const int32_t a = LeadingNames(table, false), b = LeadingNames(table, true);
-  set->count = a > b ? a : b;
+  const int32_t count = a > b ? a : b;
+  // An array kept from an earlier creation serves a table of no more rows than it holds.
+  if (set->items != nullptr && count > set->count) myOb_ReleaseInstances(set);
+  set->count = count;
   RhmTexMgr_SetDir(kMapObjDir);
   if (set->items == nullptr && set->count > 0) {
     set->items = static_cast<ObjInstance*>(ee::Calloc(size_t(set->count), sizeof(ObjInstance)));
@@ -196,6 +199,10 @@ void myOb_DrawSet(const ObjSet& set) {
 // ---- Helpers --------------------------------------------------------------------------------
 
 bool myOb_TwoPlayer() { return MapObjLinks.play_mode() == kPlayTwoPlayer; }
+
+const ObjPlacement* myOb_Table(int32_t type) {
+  return MapObj_Placements(type, MapObjLinks.course(), myOb_TwoPlayer() ? 1 : 0);
+}
 
 int32_t myOb_IsFar(const Vec4& a, const Vec4& b, float r) {
   const Vec4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};

@@ -182,3 +182,6 @@ void myOb_NormalizeQuat(Vec4* q);
 void myOb_Animate(ObjInstance* instance, int32_t first, int32_t last, int32_t step);
 // The play mode is the split screen.
 bool myOb_TwoPlayer();
+// The placement table of a type (ObjTableType) for the current course and screen mode; null for
+// none.
+const ObjPlacement* myOb_Table(int32_t type);

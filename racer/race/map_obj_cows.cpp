@@ -130,8 +130,7 @@ const RhmQcpGrid* myOb_Cow_Grid() { return cow_grid; }
 const float* myOb_Cow_Timers() { return cow_timers; }
 
 void myOb_Cow_Create() {
-  if (MapObjLinks.course() == kCowCourse)
-    myOb_CreateInstances(&ObjCow, MapObj_Placements(kObjTableCow, kCowCourse, myOb_TwoPlayer() ? 1 : 0));
+  myOb_CreateInstances(&ObjCow, myOb_Table(kObjTableCow));  // course 1 only
   if (ObjCow.count <= 0) return;
   if (cow_grid == nullptr) cow_grid = RhmQcp_Load(kCowGridPath);
   for (int32_t i = 0; i < ObjCow.count; ++i) ObjCow.items[i].aux = i < 6 ? kCowFollowers[i] : 0;

@@ -24,10 +24,6 @@ constexpr int32_t kSyaPause = 180, kSyaStagger = 60;
 
 int32_t kan_pivot = -1;
 
-const ObjPlacement* Table(int32_t type) {
-  return MapObj_Placements(type, MapObjLinks.course(), myOb_TwoPlayer() ? 1 : 0);
-}
-
 // angles += spin, orient from angles.
 void Turn(ObjInstance& o) {
   Vu0_Add(o.angles, o.angles, o.spin);
@@ -108,7 +104,7 @@ void KanStep(ObjInstance& o, int32_t index) {
 
 // ---- gate -----------------------------------------------------------------------------------
 
-void myOb_Gate_Create() { myOb_CreateInstances(&ObjGate, Table(kObjTableGate)); }
+void myOb_Gate_Create() { myOb_CreateInstances(&ObjGate, myOb_Table(kObjTableGate)); }
 
 void myOb_Gate_Update() {
   for (int32_t i = 0; i < ObjGate.count; ++i) {
@@ -143,7 +139,7 @@ void myOb_Gate_SetState(uint8_t value) {
 
 // ---- ys -------------------------------------------------------------------------------------
 
-void myOb_Ys_Create() { myOb_CreateInstances(&ObjYs, Table(kObjTableYs)); }
+void myOb_Ys_Create() { myOb_CreateInstances(&ObjYs, myOb_Table(kObjTableYs)); }
 
 void myOb_Ys_Update() {
   for (int32_t i = 0; i < ObjYs.count; ++i) {
@@ -175,7 +171,7 @@ void myOb_Ys_KnockDown(int32_t n) {
 // ---- kan ------------------------------------------------------------------------------------
 
 void myOb_Kan_Create() {
-  myOb_CreateInstances(&ObjKan, Table(kObjTableKan));
+  myOb_CreateInstances(&ObjKan, myOb_Table(kObjTableKan));
   kan_pivot = -1;
   for (int32_t i = 0; i < ObjKan.count; ++i) {
     ObjInstance& o = ObjKan.items[i];
@@ -202,7 +198,7 @@ void myOb_Kan_Release() {
 // ---- sya ------------------------------------------------------------------------------------
 
 void myOb_Sya_Create() {
-  myOb_CreateInstances(&ObjSya, Table(kObjTableSya));
+  myOb_CreateInstances(&ObjSya, myOb_Table(kObjTableSya));
   for (int32_t i = 0; i < ObjSya.count; ++i) ObjSya.items[i].state = kSyaStagger * i;
 }
 

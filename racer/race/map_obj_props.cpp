@@ -45,10 +45,6 @@ constexpr float kGroundRayTop = -100.0f, kGroundRayBottom = 100.0f;
 
 int32_t yashi_hit = -1;
 
-const ObjPlacement* Table(int32_t type) {
-  return MapObj_Placements(type, MapObjLinks.course(), myOb_TwoPlayer() ? 1 : 0);
-}
-
 Vec4 CameraPosition(int32_t camera) {
   const Mat4* m = Camera_GetMatrix(camera, nullptr);
   return m != nullptr ? m->row[3] : Vec4{0, 0, 0, 0};
@@ -180,7 +176,7 @@ void ReleaseYaMi(int32_t struck) {
 
 // ---- yz -------------------------------------------------------------------------------------
 
-void myOb_Yz_Create() { myOb_CreateInstances(&ObjYz, Table(kObjTableYz)); }
+void myOb_Yz_Create() { myOb_CreateInstances(&ObjYz, myOb_Table(kObjTableYz)); }
 
 void myOb_Yz_Update() {
   for (int32_t i = 0; i < ObjYz.count; ++i)
@@ -193,7 +189,7 @@ void myOb_Yz_Release() { myOb_ReleaseInstances(&ObjYz); }
 // ---- yashi ----------------------------------------------------------------------------------
 
 void myOb_Yashi_Create() {
-  if (!myOb_TwoPlayer()) myOb_CreateInstances(&ObjYashi, Table(kObjTableYashi));
+  if (!myOb_TwoPlayer()) myOb_CreateInstances(&ObjYashi, myOb_Table(kObjTableYashi));
   if (ObjYashi.count > 0) yashi_hit = -1;
 }
 
@@ -251,7 +247,7 @@ void myOb_Yashi_ClearHit() {
 // ---- ya_mi ----------------------------------------------------------------------------------
 
 void myOb_YaMi_Create() {
-  if (!myOb_TwoPlayer()) myOb_CreateInstances(&ObjYaMi, Table(kObjTableYaMi));
+  if (!myOb_TwoPlayer()) myOb_CreateInstances(&ObjYaMi, myOb_Table(kObjTableYaMi));
 }
 
 void myOb_YaMi_Update() {

@@ -15,8 +15,6 @@ constexpr float kToriWalk = 0.01f, kToriFly = 0.03f, kToriRiseLimit = 15.0f, kTo
 int32_t tori_counter = 0;
 uint8_t tori_course = 0;
 
-const ObjPlacement* Table(int32_t type) { return MapObj_Placements(type, MapObjLinks.course(), 0); }
-
 // The angles advanced by the spin and the orientation made from them.
 void Spin(ObjInstance* o) {
   Vu0_Add(o->angles, o->angles, o->spin);
@@ -56,8 +54,8 @@ int32_t myOb_Tori_Counter() { return tori_counter; }
 
 void myOb_Tori_Create() {
   if (myOb_TwoPlayer()) return;
-  myOb_CreateInstances(&ObjToriA, Table(kObjTableToriA));
-  myOb_CreateInstances(&ObjToriB, Table(kObjTableToriB));
+  myOb_CreateInstances(&ObjToriA, myOb_Table(kObjTableToriA));
+  myOb_CreateInstances(&ObjToriB, myOb_Table(kObjTableToriB));
   if (ObjToriA.count <= 0 && ObjToriB.count <= 0) return;
   tori_counter = 0;
   tori_course = uint8_t(MapObjLinks.course());

@@ -61,13 +61,13 @@ void myOb_Yacht_Create() {
   if (myOb_TwoPlayer()) return;
   const int32_t course = MapObjLinks.course();
   if (course == 4) {
-    myOb_CreateInstances(&ObjYacht, MapObj_Placements(kObjTableYacht, 4, 0));
+    myOb_CreateInstances(&ObjYacht, myOb_Table(kObjTableYacht));
     if (ObjYacht.count > 0) {
       yacht_line_count = 1;
       LoadLine(0, kYachtLinePaths[2]);
     }
   } else if (course == 2) {
-    myOb_CreateInstances(&ObjYacht, MapObj_Placements(kObjTableYacht, 2, 0));
+    myOb_CreateInstances(&ObjYacht, myOb_Table(kObjTableYacht));
     if (ObjYacht.count > 0) {
       yacht_line_count = 2;
       LoadLine(0, kYachtLinePaths[0]);

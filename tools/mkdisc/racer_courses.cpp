@@ -499,30 +499,12 @@ Bytes PropModel(V3 at, float width, float height, mw::V4 colour, uint32_t frames
   mat.texture = kNoTexture;
   mat.geometries.push_back(g);
   m.shapes.push_back({{mat}});
-  m.skin = true;
-  for (uint32_t v = 0; v < g.vertices.size(); ++v) {
-    mw::Weight w;
-    w.vertex = v;
-    w.bones = {1, 1, 1, 1};
-    m.weights.push_back(w);
-  }
-  const mw::M4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  m.baseMatrices = {identity, identity};
-  m.hierarchy = true;
-  m.nodes.resize(2);
-  m.nodes[0].transform.translation = {at.x, at.y, at.z, 0};
-  m.nodes[1].parent = 0;
-  m.nodes[1].shape = 0;
-  m.anime = true;
-  mw::Track track;
-  track.node = 1;
+  std::vector<mw::Key> keys(3);
   for (uint32_t k = 0; k < 3; ++k) {
-    mw::Key key;
-    key.time = k * frames / 2;
-    key.value.rotation = {0, k == 1 ? 0.6f : -0.6f, 0, 0};
-    track.keys.push_back(key);
+    keys[k].time = k * frames / 2;
+    keys[k].value.rotation = {0, k == 1 ? 0.6f : -0.6f, 0, 0};
   }
-  m.tracks.push_back(track);
+  mw::SwingOnNode(m, {at.x, at.y, at.z, 0}, keys);
   return mw::Write(m);
 }
 

@@ -473,7 +473,7 @@ Bytes MenuModel(const std::string& name) {
   for (int32_t p = 0; p < kCourseCount; ++p)
     if (name == kCourseModelNames[p]) return CourseModel(myCF_PositionToCourse(p));
   for (int32_t car = 0; car < 5; ++car) {
-    char body[32], shell[32];
+    char body[24], shell[24];
     std::snprintf(body, sizeof body, "CarSel%02d.bin", int(car));
     std::snprintf(shell, sizeof shell, "carsel%dr.bin", int(car));
     if (name == body || name == shell) return RacerCarBody(car);
@@ -489,7 +489,7 @@ Bytes MenuTexture(const std::string& name) {
     if (n == Lower(CardTextureNames[t])) return CardTexture(t);
   if (n == "carref.tm2") return ReflectionPicture();
   for (int32_t c = 0; c < 8; ++c) {
-    char form[32], ex[32];
+    char form[24], ex[24];
     std::snprintf(form, sizeof form, "form%02d.tm2", int(c));
     std::snprintf(ex, sizeof ex, "formex%02d.tm2", int(c));
     if (n == form) return RacerCarLivery(0, c);

@@ -105,29 +105,12 @@ Bytes Plain(const Solid& s) { return mw::Write(mw::Triangles(s.vertices)); }
 // (`frames` apart), as the swaying and walking objects are played.
 Bytes Animated(const Solid& s, const std::vector<mw::V4>& rotations, uint32_t frames) {
   mw::Model m = mw::Triangles(s.vertices);
-  m.skin = true;
-  for (uint32_t v = 0; v < s.vertices.size(); ++v) {
-    mw::Weight w;
-    w.vertex = v;
-    w.bones = {1, 1, 1, 1};
-    m.weights.push_back(w);
+  std::vector<mw::Key> keys(rotations.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    keys[k].time = uint32_t(k) * frames;
+    keys[k].value.rotation = rotations[k];
   }
-  const mw::M4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  m.baseMatrices = {identity, identity};
-  m.hierarchy = true;
-  m.nodes.resize(2);
-  m.nodes[1].parent = 0;
-  m.nodes[1].shape = 0;
-  m.anime = true;
-  mw::Track track;
-  track.node = 1;
-  for (size_t k = 0; k < rotations.size(); ++k) {
-    mw::Key key;
-    key.time = uint32_t(k) * frames;
-    key.value.rotation = rotations[k];
-    track.keys.push_back(key);
-  }
-  m.tracks.push_back(track);
+  mw::SwingOnNode(m, {0, 0, 0, 0}, keys);
   return mw::Write(m);
 }
 

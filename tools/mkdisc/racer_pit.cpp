@@ -33,26 +33,8 @@ struct Parts {
   std::vector<int32_t> bones;
 
   void Box(mw::V4 lo, mw::V4 hi, mw::V4 colour, int32_t bone) {
-    const float x[2] = {lo[0], hi[0]}, y[2] = {lo[1], hi[1]}, z[2] = {lo[2], hi[2]};
-    // Per face: the axis, its side, and the two other axes in counter-clockwise order.
-    for (int axis = 0; axis < 3; ++axis) {
-      for (int side = 0; side < 2; ++side) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        const int order[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        for (int k = 0; k < 6; ++k) {
-          const int a = order[side == 0 ? 5 - k : k][0], b = order[side == 0 ? 5 - k : k][1];
-          int pick[3];
-          pick[axis] = side, pick[u] = a, pick[v] = b;
-          mw::Vertex vx;
-          vx.position = {x[pick[0]], y[pick[1]], z[pick[2]], 1};
-          vx.normal = {0, 0, 0, 0};
-          vx.normal[size_t(axis)] = side == 0 ? -1.0f : 1.0f;
-          vx.colour = colour;
-          geometry.vertices.push_back(vx);
-          bones.push_back(bone);
-        }
-      }
-    }
+    mw::AddBox(&geometry.vertices, lo, hi, colour);
+    bones.resize(geometry.vertices.size(), bone);
   }
 };
 

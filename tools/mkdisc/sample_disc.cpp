@@ -48,9 +48,9 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCars(tree);
   AddRacerSignal(tree);
   AddRacerFrontEnd(tree);
-  AddRacerMapObj(tree);
   AddRacerPit(tree);
   AddRacerObjPaths(tree);
+  AddRacerMapObj(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

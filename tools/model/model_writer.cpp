@@ -237,6 +237,28 @@ std::vector<uint8_t> Write(const Model& model) {
   return out;
 }
 
+void AddBox(std::vector<Vertex>* out, const V4& lo, const V4& hi, const V4& colour) {
+  // Per face: the axis it faces along and its side; the corners of its two triangles in the
+  // other two axes.
+  constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+  for (size_t axis = 0; axis < 3; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      const size_t u = (axis + 1) % 3, w = (axis + 2) % 3;
+      for (const auto& k : kCorners) {
+        Vertex v;
+        v.position[axis] = side ? hi[axis] : lo[axis];
+        v.position[u] = k[0] ? hi[u] : lo[u];
+        v.position[w] = k[1] ? hi[w] : lo[w];
+        v.position[3] = 1;
+        v.normal = {0, 0, 0, 0};
+        v.normal[axis] = side ? 1.0f : -1.0f;
+        v.colour = colour;
+        out->push_back(v);
+      }
+    }
+  }
+}
+
 Model Triangles(const std::vector<Vertex>& vertices, const std::string& texture) {
   Model m;
   Geometry g;
@@ -251,6 +273,35 @@ Model Triangles(const std::vector<Vertex>& vertices, const std::string& texture)
     m.textures.push_back(texture);
   }
   return m;
+}
+
+void SwingOnNode(Model& model, const V4& root, const std::vector<Key>& keys) {
+  model.skin = true;
+  const Shape& shape = model.shapes.at(0);
+  for (uint32_t m = 0; m < shape.materials.size(); ++m) {
+    for (uint32_t g = 0; g < shape.materials[m].geometries.size(); ++g) {
+      for (uint32_t v = 0; v < shape.materials[m].geometries[g].vertices.size(); ++v) {
+        Weight w;
+        w.material = m;
+        w.geometry = g;
+        w.vertex = v;
+        w.bones = {1, 1, 1, 1};
+        model.weights.push_back(w);
+      }
+    }
+  }
+  const M4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  model.baseMatrices = {identity, identity};
+  model.hierarchy = true;
+  model.nodes.resize(2);
+  model.nodes[0].transform.translation = root;
+  model.nodes[1].parent = 0;
+  model.nodes[1].shape = 0;
+  model.anime = true;
+  Track track;
+  track.node = 1;
+  track.keys = keys;
+  model.tracks.push_back(track);
 }
 
 }  // namespace tools::model

@@ -77,4 +77,12 @@ std::vector<uint8_t> Write(const Model& model);
 // A one-shape, one-material model of one triangle list with the given vertices and texture.
 Model Triangles(const std::vector<Vertex>& vertices, const std::string& texture = "");
 
+// Appends the twelve triangles of an axis-aligned box from corner `lo` to corner `hi` (x, y, z),
+// each face with its outward normal, every vertex in `colour`.
+void AddBox(std::vector<Vertex>* out, const V4& lo, const V4& hi, const V4& colour);
+
+// Makes the model move on one node: a root node 0 at `root`, node 1 under it drawing shape 0
+// with every vertex of that shape bound to it, and node 1 played through `keys`.
+void SwingOnNode(Model& model, const V4& root, const std::vector<Key>& keys);
+
 }  // namespace tools::model

@@ -12,7 +12,7 @@
 
 namespace {
 
-using movingtest::S;
+using objtest::Front;
 
 class Cows : public movingtest::MovingObjTest {
  protected:
@@ -42,11 +42,11 @@ class Cows : public movingtest::MovingObjTest {
 
 TEST_F(Cows, MadeOnCourse1WithTheirGroundFollowersAndTimers) {
   const int before = InUse();
-  S.course = 0;
+  Front.course = 0;
   myOb_Cow_Create();
   EXPECT_EQ(ObjCow.count, 0);
   EXPECT_EQ(myOb_Cow_Grid(), nullptr) << "no cows, no ground";
-  S.course = 1;
+  Front.course = 1;
   myOb_Cow_Create();
   ASSERT_EQ(ObjCow.count, 6);
   ASSERT_NE(myOb_Cow_Grid(), nullptr);
@@ -176,8 +176,8 @@ TEST_F(Cows, AHerdRunsFromAFastCarAndFollowersKeepBesideTheirLeaders) {
   QdxRand_Seed(7);
   myOb_Cow_Create();
   const Vec4 start = ObjCow.items[0].pos;
-  S.cars = {Vec4{start.x - 15, start.y, start.z, 1}};
-  S.speeds = {5};
+  Front.cars[0] = Vec4{start.x - 15, start.y, start.z, 1};
+  Front.speeds[0] = 5;
   std::vector<Vec4> before;
   for (int32_t i = 0; i < ObjCow.count; ++i) before.push_back(ObjCow.items[i].pos);
   for (int frame = 0; frame < 10; ++frame) myOb_Cow_Update();
@@ -201,12 +201,12 @@ TEST_F(Cows, AHerdRunsFromAFastCarAndFollowersKeepBesideTheirLeaders) {
 // A cow drawn from above (its box model, white) where it stands, and its far model beyond 80.0
 // from camera 0.
 TEST_F(Cows, ACowIsDrawnWhereItStandsAndFarAwayWithItsFarModel) {
-  S.boxes["cow.bin"] = {120, 120, 120, 128};
-  S.boxes["cow_s.bin"] = {120, 20, 20, 128};
+  movingtest::Boxes["cow.bin"] = {120, 120, 120, 128};
+  movingtest::Boxes["cow_s.bin"] = {120, 20, 20, 128};
   myOb_Cow_Create();
   ObjInstance& cow = ObjCow.items[0];
   ASSERT_NE(cow.model0, nullptr);
-  S.cars = {Vec4{cow.pos.x + 500, 0, cow.pos.z, 1}};
+  Front.cars[0] = Vec4{cow.pos.x + 500, 0, cow.pos.z, 1};
   Cameras.cameras[0].block.row[3] = cow.pos;
   myOb_Cow_Update();
   EXPECT_EQ(cow.useModel1, 0);

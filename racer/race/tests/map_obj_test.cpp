@@ -81,6 +81,24 @@ TEST_F(ObjTest, CreatingAgainKeepsTheArrayAndTheModelsAndResetsTheRest) {
   EXPECT_EQ(first->model0b, &fake);
 }
 
+TEST_F(ObjTest, AKeptArrayTooSmallForTheTableIsMadeAgain) {
+  const ObjPlacement one[] = {{"a.bin", nullptr, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 2, 0}, kEnd};
+  const ObjPlacement three[] = {{"a.bin", nullptr, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 2, 0},
+                                {"a.bin", nullptr, 2, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 3, 0},
+                                {"a.bin", nullptr, 3, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 4, 0},
+                                kEnd};
+  ObjSet set{};
+  myOb_CreateInstances(&set, three);
+  ObjInstance* kept = set.items;
+  myOb_CreateInstances(&set, one);
+  EXPECT_EQ(set.items, kept);
+  EXPECT_EQ(set.count, 1);
+  myOb_CreateInstances(&set, three);
+  ASSERT_EQ(set.count, 3);
+  EXPECT_EQ(set.items[2].section, 4);
+  myOb_ReleaseInstances(&set);
+}
+
 // ---- Section window -------------------------------------------------------------------------
 
 TEST_F(ObjTest, TheNextSectionWrapsAtTheRingEnds) {
@@ -250,7 +268,7 @@ TEST_F(ObjTest, TheGateSwingsOpenAndShutWithAnAcceleratingTurn) {
 }
 
 TEST_F(ObjTest, AccessorsGiveNothingWhereTheCourseHasNoObjects) {
-  Front.course = 2;
+  Front.course = 5;  // no type has a table there (course 2's yachts would read their lines)
   myOb_CreateAll();
   int32_t n = 9;
   ModelInstance* model = reinterpret_cast<ModelInstance*>(1);

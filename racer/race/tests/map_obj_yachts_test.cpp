@@ -16,7 +16,7 @@
 
 namespace {
 
-using movingtest::S;
+using objtest::Front;
 
 class Yachts : public movingtest::MovingObjTest {};
 
@@ -28,7 +28,7 @@ TEST_F(Yachts, EveryYachtStartsOnAPointOfItsOwn) {
   };
   for (const Case& c : {Case{4, 9, 1}, Case{2, 5, 2}}) {
     SCOPED_TRACE(int(c.course));
-    S.course = c.course;
+    Front.course = c.course;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
       QdxRand_Seed(seed);
       myOb_Yacht_Create();  // a restart draws the starts again
@@ -51,8 +51,8 @@ TEST_F(Yachts, EveryYachtStartsOnAPointOfItsOwn) {
     EXPECT_EQ(myOb_Yacht_Line(0), nullptr);
     EXPECT_EQ(myOb_Yacht_Records(), nullptr);
   }
-  S.course = 2;
-  S.playMode = kPlayTwoPlayer;
+  Front.course = 2;
+  Front.playMode = kPlayTwoPlayer;
   myOb_Yacht_Create();
   EXPECT_EQ(ObjYacht.count, 0) << "no yachts in the split screen";
   EXPECT_EQ(myOb_Yacht_Line(0), nullptr);
@@ -61,7 +61,7 @@ TEST_F(Yachts, EveryYachtStartsOnAPointOfItsOwn) {
 // From the last point of its line a yacht sails to point 0, the same number of frames for
 // every segment; the up vector rocks about 0.1.
 TEST_F(Yachts, AYachtSailsRoundItsClosedLine) {
-  S.course = 4;
+  Front.course = 4;
   myOb_Yacht_Create();
   movingtest::Window(9);
   ObjInstance& y = ObjYacht.items[0];
@@ -99,8 +99,8 @@ TEST_F(Yachts, AYachtSailsRoundItsClosedLine) {
 TEST_F(Yachts, AYachtIsDrawnWhereItSails) {
   const std::vector<tools::pat::Point> pts = {{2, 0, 0, 1}, {2, 0, 3, 1}, {-2, 0, 3, 1}, {-2, 0, 0, 1}};
   disc_->files["cdrom0:\\ZEPT\\DATA\\MAPOBJ\\YL02.PAT;1"] = tools::pat::Write(pts);
-  S.course = 4;
-  S.boxes["yot00.bin"] = {20, 20, 120, 128};
+  Front.course = 4;
+  movingtest::Boxes["yot00.bin"] = {20, 20, 120, 128};
   myOb_Yacht_Create();
   movingtest::Window(9);
   for (int32_t i = 0; i < ObjYacht.count; ++i) {
@@ -134,7 +134,7 @@ class Tori : public movingtest::MovingObjTest {
 
 // Course 1: rest 30 frames, walk forward 0.01 a frame, take off at frame 251 and climb.
 TEST_F(Tori, Course1RestsWalksAndTakesOffAtFrame251) {
-  S.course = 1;
+  Front.course = 1;
   myOb_Tori_Create();
   ASSERT_EQ(ObjToriA.count, 6);
   ASSERT_EQ(ObjToriB.count, 6);
@@ -149,23 +149,23 @@ TEST_F(Tori, Course1RestsWalksAndTakesOffAtFrame251) {
   const float walked = std::hypot(a.pos.x - a.basePos.x, a.pos.z - a.basePos.z);
   EXPECT_NEAR(walked, 1.0f, 1e-3f);
   EXPECT_NEAR(a.pos.y, a.basePos.y, 1e-4f) << "on the ground";
-  EXPECT_TRUE(S.effects.empty());
+  EXPECT_TRUE(Front.effects.empty());
   Update(120);  // frame 250, the last walk
   EXPECT_EQ(Visible(ObjToriB), 0);
   Update(1);    // 251: flight k = 1
   EXPECT_EQ(Visible(ObjToriA), 0);
   EXPECT_EQ(Visible(ObjToriB), 6);
-  EXPECT_EQ(S.effects, std::vector<int32_t>{kToriTakeOffSe});
+  EXPECT_EQ(Front.effects, std::vector<int32_t>{kToriTakeOffSe});
   Update(99);   // k = 100
   EXPECT_NEAR(b.pos.y, b.basePos.y + 100 * ToriClimb[2], 1e-3f) << "climbing (up is -y)";
   const float flown = std::hypot(b.pos.x - b.basePos.x, b.pos.z - b.basePos.z);
   EXPECT_NEAR(flown, 0.01f * 220 + 0.03f * 100, 1e-3f);
-  EXPECT_EQ(S.effects.size(), 1u) << "the take-off sound once";
+  EXPECT_EQ(Front.effects.size(), 1u) << "the take-off sound once";
   EXPECT_EQ(myOb_Tori_Counter(), 350);
 }
 
 TEST_F(Tori, TheStartSignalSendsThemOffOnItsSecondFrame) {
-  S.course = 1;
+  Front.course = 1;
   myOb_Tori_Create();
   movingtest::Window(0);
   Update(5);
@@ -179,7 +179,7 @@ TEST_F(Tori, TheStartSignalSendsThemOffOnItsSecondFrame) {
 
 // Every five frames a moving bird changes model.
 TEST_F(Tori, MovingBirdsAlternateTheirModelsEveryFiveFrames) {
-  S.course = 1;
+  Front.course = 1;
   myOb_Tori_Create();
   movingtest::Window(0);
   Update(30);
@@ -193,23 +193,23 @@ TEST_F(Tori, MovingBirdsAlternateTheirModelsEveryFiveFrames) {
 }
 
 TEST_F(Tori, Course2WaitsForAPlayerWithin100EvenAfterTheStart) {
-  S.course = 2;
+  Front.course = 2;
   myOb_Tori_Create();
   ASSERT_EQ(ObjToriA.count, 6);
   movingtest::Window(10);
   const Vec4 first = ObjToriA.items[0].pos;
-  S.cars = {Vec4{first.x + 150, first.y, first.z, 1}};
+  Front.cars[0] = Vec4{first.x + 150, first.y, first.z, 1};
   Race.signal.countdown = 0.0f;
   Update(50);
   EXPECT_EQ(myOb_Tori_Counter(), 0);
   EXPECT_EQ(Visible(ObjToriA), 6);
   EXPECT_EQ(Visible(ObjToriB), 0);
-  S.cars[0].x = first.x + 90;
+  Front.cars[0].x = first.x + 90;
   Update(1);
   EXPECT_EQ(myOb_Tori_Counter(), 1);
   Update(1);
   EXPECT_EQ(Visible(ObjToriB), 6) << "off at once";
-  EXPECT_EQ(S.effects, std::vector<int32_t>{kToriTakeOffSe});
+  EXPECT_EQ(Front.effects, std::vector<int32_t>{kToriTakeOffSe});
   EXPECT_NEAR(ObjToriB.items[0].pos.y, ObjToriB.items[0].basePos.y + 2 * ToriClimb[0], 1e-4f);
 }
 

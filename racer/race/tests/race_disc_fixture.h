@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "racer/core/tests/sound_fixture.h"
-#include "racer/qdx/rhm/rhm_texmgr.h"
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
 #include "racer/race/car_model.h"
@@ -64,14 +63,9 @@ class RaceOnDisc : public coursetest::CourseTest {
     });
     EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
   }
-  // The library and the model layer started again, and the Settings of a race of `mode` on
-  // `course` with three laps.
+  // The race's start on the machine (racetest::StartMachineRace) with the Settings of a race of
+  // `mode` on `course` with three laps, the player's car in `colour`.
   static void StartRace(int32_t mode, int32_t course, int32_t colour) {
-    QdxCore_Init();
-    RhmTexMgr_Init();
-    ModelCache_Reset();
-    CurrentPack = nullptr;
-    Light_Reset();
     Settings s{};
     s.ints[kSetPlayMode] = mode;
     s.ints[kSetCourse] = course;
@@ -79,7 +73,7 @@ class RaceOnDisc : public coursetest::CourseTest {
     s.ints[kSetDifficulty] = 1;
     s.ints[kSetColour0] = colour;
     s.ints[kSetTransmission0] = 1;
-    Settings_Put(&s);
+    StartMachineRace(s);
   }
 
   decltype(qdxtest::FakeDisc::files) files_;

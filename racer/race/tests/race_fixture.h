@@ -18,6 +18,10 @@
 #include "racer/race/race_phase.h"
 #include "racer/race/race_state.h"
 #include "racer/race/race_update.h"
+#include "racer/qdx/qdx.h"
+#include "racer/qdx/rhm/rhm_texmgr.h"
+#include "racer/race/model_layer.h"
+#include "racer/race/race_light.h"
 
 namespace racetest {
 
@@ -65,6 +69,23 @@ inline void InstallRaceStandIns() {
   l.pit_animate = [](void*) {};
   SignalLinks.play_se = Sound_PlaySe;
   SignalLinks.set_countdown = [](int32_t) {};
+}
+
+// On the machine, whose start clears main memory: the library, the texture manager, the model
+// cache and the lights started again, the race's Settings put, and one read of the disc made
+// (the first read claims the reader's buffers for good), so that a heap level taken afterwards
+// comes back after the race's teardown.
+inline void StartMachineRace(const Settings& settings) {
+  QdxCore_Init();
+  RhmTexMgr_Init();
+  ModelCache_Reset();
+  CurrentPack = nullptr;
+  Light_Reset();
+  Settings_Put(&settings);
+  SignalRecord warm;
+  Signal_Setup(&warm, kSignalLight);
+  ASSERT_EQ(Signal_Load(&warm), 0);
+  Signal_Free(&warm);
 }
 
 // The effect numbers queued to the effect server since the last ClearEffects.

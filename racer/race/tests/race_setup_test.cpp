@@ -27,11 +27,6 @@ TEST_F(RaceSetup, SingleRaceRunsIntoTheRaceAndTearsDownToTheHeapLevel) {
 
 void RaceSetup::Body() {
   StartRace(kPlaySingle, 1, 2);
-  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
-  SignalRecord warm;
-  Signal_Setup(&warm, kSignalLight);
-  ASSERT_EQ(Signal_Load(&warm), 0);
-  Signal_Free(&warm);
   const int before = InUse();
 
   Race = RaceState{};
