@@ -21,6 +21,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Ranking.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
@@ -265,10 +266,13 @@ void WireCarModels() { CarModelLinks.race_status = Car_RaceStatus; }
 
 // ---- Race -------------------------------------------------------------------------------------
 
-// The in-race scene layer and the stage progress's race outcomes are not built yet.
+// The in-race layer's countdown (its result is the layer's own, not the signal's).
+static void SetCountdown(int32_t number) { myCF_RaceLayer_SetCountdown(number); }
+
+// The stage progress's race outcomes are not built yet.
 void WireRace() {
   SignalLinks.play_se = Sound_PlaySe;
-  PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
+  SignalLinks.set_countdown = SetCountdown;
   RaceLinks.scene_flow_reset = SceneFlow_Reset;
   RaceLinks.scene_flow_set_next = SceneFlow_SetNext;
   RaceLinks.scene_flow_dispatch = SceneFlow_Dispatch;
@@ -278,9 +282,9 @@ void WireRace() {
   RaceLinks.option_vibration = myCF_Option_GetVibration;
   RaceLinks.exit_scene = myCF_Manager_ExitScene;
   RaceLinks.add_scene_task = myCF_Manager_AddSceneTask;
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, reset_race_layer);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, goal_shown);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, time_over_shown);
+  RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
+  RaceLinks.goal_shown = myCF_RaceLayer_IsGoalShown;
+  RaceLinks.time_over_shown = myCF_RaceLayer_IsTimeOverShown;
   RaceLinks.progress_finish = myCF_Progress_RegisterFinish;
   RaceLinks.progress_quit = myCF_Progress_RegisterQuit;
   RaceLinks.progress_time_over = myCF_Progress_RegisterTimeOver;

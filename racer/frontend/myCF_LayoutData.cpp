@@ -4,7 +4,8 @@
 // u = 3 + 18k, v = 2) and placement 4 (sprite 98 at 174, 164); the one-player race layer's
 // sprites 8 to 17 (9 x 19 digits of slot 14 at u = 3 + 12k). The v of those race-layer digits and
 // the time marks after each digit run (sprite offsets 10 and 11) are placeholders.
-// The title's rows (shared sprites 12-64, placements 0-114) match the sample disc's title art.
+// The title's rows (shared sprites 12-64, placements 0-114) match the sample disc's title art;
+// so do the one-player race layer's (every row of scene 1).
 #include <array>
 #include <cstddef>
 
@@ -102,12 +103,140 @@ constexpr Placements<648> kSharedPlacements = [] {
   return p;
 }();
 
+// ---- The one-player race layer (scene 1) ------------------------------------------------------
+// The digits and the course map's sprites are cut out of "race.tm2" (slot 14 in both texture
+// sets the layer is drawn with), the countdown and the captions out of "rank_2.tm2" (slot 16 in
+// both), whose texels no other scene's rows use.
+constexpr int16_t kRaceSheet = 14;
+constexpr int16_t kRaceWords = 16;
+
 constexpr Sprites<112> kRaceSprites = [] {
   Sprites<112> s{};
-  PutDigits(s, 8, 14, 3, 12, 2, 9, 19);  // v 2: placeholder
+  PutDigits(s, kLayoutRaceDigits, kRaceSheet, 3, 12, 2, 9, 19);
+  s[kLayoutRaceSlash] = {kRaceSheet, 147, 2, 9, 19};
+  PutRun(s, kLayoutRaceCountdown, 3, kRaceWords, 3, 30, 60, 80, 63, 0);
+  s[kLayoutRaceGo] = {kRaceWords, 192, 30, 130, 80};
+  PutRun(s, kLayoutRaceSuffixes, 4, kRaceWords, 3, 114, 24, 14, 27, 0);
+  const LayoutSprite captions[] = {
+      {kRaceWords, 3, 132, 48, 14},    // gear
+      {kRaceWords, 54, 132, 30, 14},   // manual
+      {kRaceWords, 87, 132, 64, 16},   // total
+      {kRaceWords, 3, 152, 200, 24},   // time extended
+      {kRaceWords, 206, 152, 100, 24}, // pit in
+      {kRaceWords, 309, 152, 160, 24}, // wrong way
+      {kRaceWords, 3, 180, 96, 16},    // best lap
+      {kRaceWords, 102, 180, 40, 16},  // lap
+      {kRaceWords, 145, 180, 48, 16},  // time
+      {kRaceWords, 3, 200, 150, 28},   // result
+      {kRaceWords, 156, 200, 130, 20}, // total time
+      {kRaceWords, 289, 200, 100, 20}, // finish
+      {kRaceWords, 3, 232, 110, 20},   // position
+      {kRaceWords, 116, 232, 40, 16},  // pos
+      {kRaceWords, 159, 232, 60, 16},  // speed
+      {kRaceWords, 222, 232, 48, 16},  // rest
+      {kRaceWords, 273, 232, 40, 16},  // laps
+      {kRaceWords, 316, 232, 60, 16},  // times
+      {kRaceWords, 379, 232, 50, 16},  // km/h
+      {kRaceWords, 432, 232, 50, 16},  // limit
+      {kRaceWords, 3, 256, 96, 16},    // beginner
+      {kRaceWords, 102, 256, 96, 16},  // expert
+      {kRaceWords, 201, 256, 96, 16},  // master
+      {kRaceWords, 300, 256, 96, 16},  // one car
+  };
+  for (std::size_t i = 0; i < std::size(captions); ++i) s[std::size_t(kLayoutRaceGear) + i] = captions[i];
+  s[kLayoutRaceNeedle] = {kRaceSheet, 3, 280, 133, 10};
+  s[kLayoutRaceArrow] = {kRaceSheet, 140, 280, 27, 26};
+  s[kLayoutRaceDot] = {kRaceSheet, 170, 280, 7, 7};
   return s;
 }();
-constexpr Placements<605> kRacePlacements{};
+
+// A time's eight items from `first` at (x, y): digits 10 pixels apart, the marks 8.
+template <std::size_t N>
+constexpr void PutTime(Placements<N>& p, int first, int16_t x, int16_t y) {
+  constexpr int16_t dx[8] = {0, 10, 20, 28, 38, 48, 56, 66};
+  for (int i = 0; i < 8; ++i) p[std::size_t(first + i)] = {kLayoutRaceDigits, int16_t(x + dx[i]), y};
+}
+
+// A lap's row of the lap list: laps 1-10 in a column on the left, 11-20 beside it.
+template <std::size_t N>
+constexpr void PutLapRow(Placements<N>& p, int lap) {
+  const int16_t x = lap <= 10 ? 20 : 150, y = int16_t(130 + 22 * ((lap - 1) % 10));
+  if (lap <= 9) {
+    p[std::size_t(lap + 1)] = {kLayoutRaceDigits, int16_t(x + 10), y};
+  } else {
+    p[std::size_t(2 * lap - 9)] = {kLayoutRaceDigits, x, y};
+    p[std::size_t(2 * lap - 8)] = {kLayoutRaceDigits, int16_t(x + 10), y};
+  }
+  PutTime(p, 8 * lap + 25, int16_t(x + 28), y);
+}
+
+constexpr Placements<605> kRacePlacements = [] {
+  Placements<605> p{};
+  const auto at = [&p](int item, int16_t sprite, int16_t x, int16_t y) { p[std::size_t(item)] = {sprite, x, y}; };
+  for (int lap = 1; lap <= 20; ++lap) PutLapRow(p, lap);
+  // Frame: headings, the course class, the slash between place and cars.
+  at(198, kLayoutRacePos, 30, 8);
+  at(199, kLayoutRaceSpeed, 540, 384);
+  at(200, kLayoutRaceRest, 300, 8);
+  at(193, kLayoutRaceLaps, 20, 110);
+  at(195, kLayoutRaceTimes, 64, 110);
+  at(233, kLayoutRaceKmh, 580, 404);
+  at(234, kLayoutRaceLimit, 240, 24);
+  for (int c = 0; c < 3; ++c) at(230 + c, kLayoutRaceClasses, 540, 8);
+  at(210, kLayoutRaceDigits, 80, 24);
+  // Place of cars, remaining time, speed, gear.
+  at(208, kLayoutRaceDigits, 30, 24);
+  at(209, kLayoutRaceDigits, 40, 24);
+  at(203, kLayoutRaceSuffixes, 52, 28);
+  at(211, kLayoutRaceDigits, 92, 24);
+  at(212, kLayoutRaceDigits, 102, 24);
+  at(213, kLayoutRaceDigits, 300, 24);
+  at(214, kLayoutRaceDigits, 310, 24);
+  at(215, kLayoutRaceDigits, 320, 24);
+  at(224, kLayoutRaceDigits, 540, 402);
+  at(225, kLayoutRaceDigits, 550, 402);
+  at(226, kLayoutRaceDigits, 560, 402);
+  at(197, kLayoutRaceGear, 470, 370);
+  at(202, kLayoutRaceManual, 520, 370);
+  at(227, kLayoutRaceDigits, 560, 368);
+  // Messages and the lap message.
+  at(229, kLayoutRaceExtended, 220, 90);
+  at(207, kLayoutRacePit, 270, 300);
+  at(228, kLayoutRaceWrongWay, 240, 200);
+  at(201, kLayoutRaceBestLap, 230, 60);
+  at(194, kLayoutRaceLap, 230, 60);
+  at(196, kLayoutRaceTime, 274, 60);
+  PutTime(p, 216, 330, 60);
+  // Countdown.
+  for (int k = 0; k < 3; ++k) at(237 + k, kLayoutRaceCountdown, 290, 150);
+  at(240, kLayoutRaceGo, 255, 150);
+  // Goal page and end page.
+  PutTime(p, 529, 300, 250);
+  at(537, kLayoutRaceTotal, 230, 252);
+  at(246, kLayoutRaceResult, 245, 100);
+  at(247, kLayoutRaceTotalTime, 180, 150);
+  PutTime(p, 249, 320, 150);
+  at(248, kLayoutRaceBestLap, 180, 190);
+  at(245, kLayoutRaceFinish, 270, 60);
+  PutTime(p, 257, 320, 190);
+  at(241, kLayoutRacePosition, 180, 240);
+  at(242, kLayoutRaceDigits, 320, 240);
+  at(243, kLayoutRaceDigits, 330, 240);
+  at(244, kLayoutRaceSuffixes, 342, 244);
+  // The one-car race: its frame, laps done, best and current lap.
+  at(546, kLayoutRaceOneCar, 30, 8);
+  at(577, kLayoutRaceBestLap, 420, 40);
+  at(578, kLayoutRaceLap, 420, 64);
+  at(564, kLayoutRaceKmh, 580, 404);
+  at(296, kLayoutRaceLimit, 240, 24);
+  at(549, kLayoutRaceDigits, 30, 24);
+  at(550, kLayoutRaceDigits, 40, 24);
+  at(579, kLayoutRaceBestLap, 420, 40);
+  at(580, kLayoutRaceTime, 520, 40);
+  PutTime(p, 589, 520, 56);
+  PutTime(p, 581, 520, 80);
+  return p;
+}();
 
 constexpr Sprites<209> kVsRaceSprites{};
 constexpr Placements<178> kVsRacePlacements{};

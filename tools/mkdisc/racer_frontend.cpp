@@ -193,6 +193,26 @@ std::string TitleCaption(int32_t sprite) {
   return it == kCaptions.end() ? std::string() : it->second;
 }
 
+// The one-player race layer's captions, by sprite (scene 1).
+std::string RaceCaption(int32_t sprite) {
+  static const std::map<int32_t, std::string> captions = {
+      {kLayoutRaceSlash, "/"},          {kLayoutRaceCountdown + 0, "3"},  {kLayoutRaceCountdown + 1, "2"},
+      {kLayoutRaceCountdown + 2, "1"},  {kLayoutRaceGo, "GO!"},           {kLayoutRaceSuffixes + 0, "ST"},
+      {kLayoutRaceSuffixes + 1, "ND"},  {kLayoutRaceSuffixes + 2, "RD"},  {kLayoutRaceSuffixes + 3, "TH"},
+      {kLayoutRaceGear, "GEAR"},        {kLayoutRaceManual, "MT"},        {kLayoutRaceTotal, "TOTAL"},
+      {kLayoutRaceExtended, "EXTENDED"}, {kLayoutRacePit, "PIT IN"},      {kLayoutRaceWrongWay, "WRONG WAY"},
+      {kLayoutRaceBestLap, "BEST LAP"}, {kLayoutRaceLap, "LAP"},          {kLayoutRaceTime, "TIME"},
+      {kLayoutRaceResult, "RESULT"},    {kLayoutRaceTotalTime, "TOTAL TIME"}, {kLayoutRaceFinish, "FINISH"},
+      {kLayoutRacePosition, "POSITION"}, {kLayoutRacePos, "POS"},         {kLayoutRaceSpeed, "SPEED"},
+      {kLayoutRaceRest, "REST"},        {kLayoutRaceLaps, "LAP"},         {kLayoutRaceTimes, "TIMES"},
+      {kLayoutRaceKmh, "KM/H"},         {kLayoutRaceLimit, "TIME"},       {kLayoutRaceClasses + 0, "BEGINNER"},
+      {kLayoutRaceClasses + 1, "EXPERT"}, {kLayoutRaceClasses + 2, "MASTER"}, {kLayoutRaceOneCar, "ONE CAR"},
+      {kLayoutRaceNeedle, "-"},         {kLayoutRaceArrow, "^"},          {kLayoutRaceDot, ""},
+  };
+  const auto it = captions.find(sprite);
+  return it == captions.end() ? "" : it->second;
+}
+
 // The digit runs of the layout tables: their first sprite, with the two time marks after them.
 struct DigitRun {
   int32_t scene, first;
@@ -214,6 +234,7 @@ void AddLayoutCuts(int32_t scene, int32_t slot, std::vector<Cut>* cuts) {
     }
     if (scene == kSharedScene && i >= kLayoutTitleLetters && i < kLayoutTitleLetters + 29) continue;
     if (!cut.glyph && scene == kSharedScene) cut.text = TitleCaption(i);
+    if (!cut.glyph && scene == kSceneRace) cut.text = RaceCaption(i);
     cuts->push_back(cut);
   }
 }
