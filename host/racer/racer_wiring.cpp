@@ -22,12 +22,14 @@
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
 #include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_SetUp.h"
 #include "racer/frontend/myCF_SetUpValues.h"
 #include "racer/frontend/myMemcard.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/car_model.h"
+#include "racer/race/car_control.h"
 #include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
 #include "racer/race/race_draw.h"
@@ -57,7 +59,9 @@
   X(CarContactLinks)         \
   X(CarCollisionLinks)      \
   X(SignalLinks)            \
-  X(RaceLinks)
+  X(RaceLinks)               \
+  X(myCF_AccessLinks)        \
+  X(myCF_SetUpLinks)
 
 namespace {
 
@@ -313,7 +317,22 @@ void WireRace() {
   PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_animate);
 }
 
+// ---- Menus ------------------------------------------------------------------------------------
+
+void PlayMenuEffect(int32_t effect) { Sound_PlaySe(effect); }
+void StopMenuSound() {
+  StopAllSound();
+  Sound_Flush(2);
+}
+
+void WireMenus() {
+  myCF_AccessLinks.play_se = PlayMenuEffect;
+  myCF_AccessLinks.stop_all_sound = StopMenuSound;
+  myCF_SetUpLinks.set_path_speed_scale = Car_SetPathSpeedScale;
+}
+
 void WireRacer() {
+  WireMenus();
   WireSaveData();
   WireSound();
   WireInput();

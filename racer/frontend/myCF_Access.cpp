@@ -112,3 +112,10 @@ int32_t myCF_GetPlayerViewInt() { return PlayerView().value; }
 float myCF_GetPlayerViewFloat() { return PlayerView().fvalue; }
 int32_t myCF_GetViewCarCount() { return View().car_count; }
 float myCF_GetViewCourseLength() { return View().course_length; }
+
+// ---- Menu sounds ------------------------------------------------------------------------------
+
+myCF_AccessLinkTable myCF_AccessLinks;
+
+void myCF_PlaySe(int32_t effect) { myCF_AccessLinks.play_se(effect); }
+void myCF_StopAllSound() { myCF_AccessLinks.stop_all_sound(); }

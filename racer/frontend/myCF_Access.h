@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct LapList;
 
 int32_t myCF_GetFirstPlayer();   // 0
@@ -52,3 +54,20 @@ int32_t myCF_GetPlayerViewInt();
 float myCF_GetPlayerViewFloat();
 int32_t myCF_GetViewCarCount();
 float myCF_GetViewCourseLength();
+
+// ---- Menu sounds ------------------------------------------------------------------------------
+// Menu sound effects: 0 confirm, 1 back or leave, 2 cursor move.
+constexpr int32_t kMenuSeConfirm = 0;
+constexpr int32_t kMenuSeBack = 1;
+constexpr int32_t kMenuSeCursor = 2;
+
+// What the menus ask of the sound layer: play effect 0..61; every effect off and the music
+// stopped, then both command queues sent and waited for.
+#define MYCF_ACCESS_LINKS(X)             \
+  X(play_se, void (*)(int32_t effect))   \
+  X(stop_all_sound, void (*)())
+PLATFORM_LINK_TABLE(myCF_AccessLinkTable, MYCF_ACCESS_LINKS);
+extern myCF_AccessLinkTable myCF_AccessLinks;
+
+void myCF_PlaySe(int32_t effect);
+void myCF_StopAllSound();
