@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "racer/frontend/myCF_Sprite.h"
 
 namespace {
 
@@ -37,13 +36,18 @@ constexpr Placements<32> kModePlacements = [] {
   return p;
 }();
 
-// The letter font as sprites 0-28 (glyph = frame): the front end's font rows.
+// The front end's letter font (slot 5) as sprites 0-28, glyph = frame: codes 65-93, 20 x 30
+// texels ('I' 14 wide). These are the rows of FrontSpriteTable, which is built at start-up and
+// so cannot be read while these tables are.
+constexpr LayoutSprite Glyph(int k) {
+  if (k <= 7) return LayoutSpriteRow(5, 3 + 23 * k, 49, 20, 30);
+  if (k == 8) return LayoutSpriteRow(5, 190, 49, 14, 30);
+  if (k <= 21) return LayoutSpriteRow(5, 210 + 23 * (k - 9), 49, 20, 30);
+  return LayoutSpriteRow(5, 3 + 23 * (k - 22), 82, 20, 30);
+}
 template <std::size_t N>
-void PutGlyphs(Sprites<N>& s) {
-  for (int g = 0; g < 29; ++g) {
-    const FrontSpriteRect& r = FrontSpriteTable[std::size_t(kFrontLetterFirst + g)];
-    s[std::size_t(g)] = LayoutSpriteRow(5, r.x, r.y, r.w, r.h);
-  }
+constexpr void PutGlyphs(Sprites<N>& s) {
+  for (int g = 0; g < 29; ++g) s[std::size_t(g)] = Glyph(g);
 }
 // The name (items 22-24) and the alphabet (items 31-59, ten a row), all on sprite 0 + glyph.
 template <std::size_t N>
@@ -54,7 +58,7 @@ constexpr void PutEditor(Placements<N>& p, int name_y, int alphabet_y) {
 }
 
 // Name input: item 2 the heading (sprite 29), 21 the name box (sprite 30).
-const Sprites<102> kInputSprites = [] {
+constexpr Sprites<102> kInputSprites = [] {
   Sprites<102> s{};
   PutGlyphs(s);
   s[29] = LayoutSpriteRow(0, 0, 0, 300, 40);
@@ -69,16 +73,13 @@ constexpr Placements<96> kInputPlacements = [] {
   return p;
 }();
 
-// Name entry: sprites 29-40 the medium digits and the two time marks; items 2 (heading), 3 (race
+// Name entry: sprites 29-40 the medium digits (slot 5, 20 x 30 at u = 187 + 23 d) and the two time marks; items 2 (heading), 3 (race
 // time caption), 12 (best lap caption), 21 (name box); 4-11 the race time and 13-20 the best lap
 // (m'ss"cc); 25 and 26 the seconds left.
-const Sprites<107> kEntrySprites = [] {
+constexpr Sprites<107> kEntrySprites = [] {
   Sprites<107> s{};
   PutGlyphs(s);
-  for (int d = 0; d < 10; ++d) {
-    const FrontSpriteRect& r = FrontSpriteTable[std::size_t(kFrontMediumDigits + d)];
-    s[std::size_t(29 + d)] = LayoutSpriteRow(5, r.x, r.y, r.w, r.h);
-  }
+  for (int d = 0; d < 10; ++d) s[std::size_t(29 + d)] = LayoutSpriteRow(5, 187 + 23 * d, 82, 20, 30);
   s[39] = LayoutSpriteRow(5, 466, 82, 10, 30);
   s[40] = LayoutSpriteRow(5, 479, 82, 14, 30);
   s[41] = LayoutSpriteRow(0, 0, 0, 300, 40);
