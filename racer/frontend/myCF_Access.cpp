@@ -1,5 +1,6 @@
 #include "racer/frontend/myCF_Access.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/machine.h"
@@ -12,8 +13,12 @@ constexpr int32_t kDisplayOrder[kCourses] = {0, 4, 1, 3, 2, 5};
 constexpr int32_t kCourseClass[kCourses] = {0, 1, 2, 1, 0, 2};
 
 int32_t current_player = 0;
+int32_t course_position = 0;
 
-[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { current_player = 0; });
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  current_player = 0;
+  course_position = 0;
+});
 
 int32_t GetInt(int index) {
   Settings s;
@@ -89,6 +94,25 @@ int32_t myCF_CourseToPosition(int32_t course) {
 
 int32_t myCF_CourseClass(int32_t course) {
   return course >= 0 && course < kCourses ? kCourseClass[course] : -1;
+}
+
+void myCF_SetCoursePos(int32_t position) { course_position = position; }
+int32_t myCF_GetCoursePos() { return course_position; }
+
+void myCF_WrapAngle(float* angle) {
+  if (angle == nullptr) return;
+  float a = *angle * 10000000.0f;
+  // Not-finite or huge angles have no whole part to keep: they wrap to 0.
+  const int64_t n = std::isfinite(a) && std::fabs(a) < 9.0e18f ? int64_t(a) : 0;
+  a = float(n % 62831852) / 10000000.0f;
+  if (a > 3.1415925f) a -= 6.283185f;
+  if (a < -3.1415925f) a += 6.283185f;
+  *angle = a;
+}
+
+void myCF_WrapAngles(float* angles) {
+  if (angles == nullptr) return;
+  for (int i = 0; i < 3; ++i) myCF_WrapAngle(&angles[i]);
 }
 
 float myCF_GetPlayerCarRadius() {

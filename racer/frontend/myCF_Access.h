@@ -39,6 +39,13 @@ void myCF_SetStartPos(int32_t time_and_weather);
 int32_t myCF_CourseToPosition(int32_t course);
 int32_t myCF_PositionToCourse(int32_t position);
 int32_t myCF_CourseClass(int32_t course);
+// The course cursor in display order, shared by the course screens (0 at program start).
+void myCF_SetCoursePos(int32_t position);
+int32_t myCF_GetCoursePos();
+// An angle in radians wrapped into -pi..pi, in the game's own single-precision steps; and the
+// same for three angles.
+void myCF_WrapAngle(float* angle);
+void myCF_WrapAngles(float* angles);
 
 // The current player's result record (Results, by the player index) and race view entry.
 // 2.0 when the current player's car is 0..4, else 0.0: the contact radius of course objects.
