@@ -291,8 +291,8 @@ void WireRace() {
   RaceLinks.record_race_rank = myCF_Record_FindRaceRank;
   RaceLinks.record_lap_rank = myCF_Record_FindLapRank;
   RaceLinks.option_vibration = myCF_Option_GetVibration;
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, exit_scene);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, add_scene_task);
+  RaceLinks.exit_scene = myCF_Manager_ExitScene;
+  RaceLinks.add_scene_task = myCF_Manager_AddSceneTask;
   PLATFORM_LINK_NOT_BUILT(RaceLinks, reset_race_layer);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, goal_shown);
   PLATFORM_LINK_NOT_BUILT(RaceLinks, time_over_shown);

@@ -73,9 +73,9 @@ constexpr Placements<96> kInputPlacements = [] {
   return p;
 }();
 
-// Name entry: sprites 29-40 the medium digits (slot 5, 20 x 30 at u = 187 + 23 d) and the two time marks; items 2 (heading), 3 (race
-// time caption), 12 (best lap caption), 21 (name box); 4-11 the race time and 13-20 the best lap
-// (m'ss"cc); 25 and 26 the seconds left.
+// Name entry: sprites 29-40 the medium digits (slot 5, 20 x 30 at u = 187 + 23 d) and the two
+// time marks; items 2 (heading), 3 (race time caption), 12 (best lap caption), 21 (name box);
+// 4-11 the race time and 13-20 the best lap (m'ss"cc); 25 and 26 the seconds left.
 constexpr Sprites<107> kEntrySprites = [] {
   Sprites<107> s{};
   PutGlyphs(s);

@@ -55,6 +55,17 @@ class NameTest : public MenuTest {
     return -1;
   }
   std::vector<int> Name() const { return {Editor().glyph[0], Editor().glyph[1], Editor().glyph[2]}; }
+  // Frames with nothing held until the scene gives a result (at most `limit`).
+  int RunToResult(int* frames, int limit) {
+    *frames = 0;
+    int result = -1;
+    while (result == -1 && *frames < limit) {
+      Hold(0);
+      result = Update();
+      ++*frames;
+    }
+    return result;
+  }
 };
 
 class InputNameTest : public NameTest {
@@ -75,17 +86,6 @@ class InputNameTest : public NameTest {
     int8_t name[3];
     myCF_Record_GetStageName(name, 0);
     return {name[0], name[1], name[2]};
-  }
-  // Frames until the scene gives a result (at most 200).
-  int Wait(int* frames) {
-    *frames = 0;
-    int result = -1;
-    while (result == -1 && *frames < 200) {
-      Hold(0);
-      result = Update();
-      ++*frames;
-    }
-    return result;
   }
 };
 
@@ -152,7 +152,7 @@ TEST_F(InputNameTest, TheNameBecomesStageRowZero90FramesAfterEnd) {
   EXPECT_EQ(Type("KAT."), -1);
   EXPECT_EQ(StageName(), (std::vector<int>{7, 8, 9}));
   int frames = 0;
-  EXPECT_EQ(Wait(&frames), 0);
+  EXPECT_EQ(RunToResult(&frames, 200), 0);
   EXPECT_EQ(frames, 88);  // the END frame and its release were the first two of the 90
   EXPECT_EQ(StageName(), (std::vector<int>{10, 0, 19}));
 }
@@ -214,16 +214,7 @@ class NameEntryTest : public NameTest {
     myCF_SetPlayer(1);
     myCF_NameEntry_Init();
   }
-  int Finish(int* frames) {
-    *frames = 0;
-    int result = -1;
-    while (result == -1 && *frames < 3000) {
-      Hold(0);
-      result = Update();
-      ++*frames;
-    }
-    return result;
-  }
+  int Finish(int* frames) { return RunToResult(frames, 3000); }
   static std::vector<int> RaceRow(int row) {
     return {myCF_Record_GetRaceName(0, row, 0), myCF_Record_GetRaceName(0, row, 1),
             myCF_Record_GetRaceName(0, row, 2), myCF_Record_GetRaceTime(0, row),
@@ -277,6 +268,33 @@ TEST_F(NameEntryTest, OnlyTheBestLapEntersItsRanking) {
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(RaceRow(row), before[size_t(row - 1)]) << row;
   EXPECT_EQ(LapRow(1)[0], 16);
   EXPECT_EQ(LapRow(1)[1], 28);
+}
+
+TEST_F(NameEntryTest, TheTimesTheSecondsAndTheBadgesAreDrawn) {
+  Race({60000, 59000, 61000}, 3);  // 3'00"00, best lap 0'59"00, both rankings entered
+  DrawFrame([] { myCF_NameEntry_Draw(); });
+  // A medium digit (slot 5, u = 187 + 23 d) at an item's place (x, y).
+  const auto digit = [&](int x, int y) {
+    const auto t = At(x + 6, y + 10);
+    return t && t->tag == 2 && t->v >= 82 && t->v < 112 ? (t->u - 187) / 23 : -1;
+  };
+  // The race time: minute units 3 at 272, second tens 0 at 306; no minute tens under 10 minutes.
+  EXPECT_EQ(digit(272, 100), 3);
+  EXPECT_EQ(digit(306, 100), 0);
+  EXPECT_EQ(digit(250, 100), -1);
+  // The best lap's seconds 5 and 9 at 306 and 328; the 30 seconds left at 560 and 582.
+  EXPECT_EQ(digit(306, 150), 5);
+  EXPECT_EQ(digit(328, 150), 9);
+  EXPECT_EQ(digit(560, 24), 3);
+  EXPECT_EQ(digit(582, 24), 0);
+  // Both badges (slot 5 from 260, 190) with the place 1 beside them.
+  for (int y : {100, 150}) {
+    const auto badge = At(470 + 4, y - 6 + 4);
+    ASSERT_TRUE(badge) << y;
+    EXPECT_GE(badge->u, 260);
+    EXPECT_GE(badge->v, 190);
+    EXPECT_EQ(digit(510, y - 3), 1) << y;
+  }
 }
 
 TEST_F(NameEntryTest, ARunWithoutALapRanksNowhere) {
