@@ -78,6 +78,25 @@ struct TimeParts {
 };
 void Time_Split(TimeParts* out, uint32_t ms);
 
+// The title's rows of the shared sprite table (scene 0): the logo, the ranking pages' heading,
+// column heads, place suffixes and cars (runs of frames), the letters of the names (the letter
+// font's glyphs 0-28), and the captions.
+enum LayoutTitleSprite : int16_t {
+  kLayoutTitleLogo = 12,
+  kLayoutTitleGroups = 13,    // three course groups
+  kLayoutTitleRanking = 16,
+  kLayoutTitleTop = 17,
+  kLayoutTitleHeads = 18,     // car, place, time, name
+  kLayoutTitleSuffixes = 22,  // st, nd, rd, th
+  kLayoutTitleCars = 26,      // five cars
+  kLayoutTitleLetters = 31,   // 29 glyphs
+  kLayoutTitlePress = 60,
+  kLayoutTitleNote = 61,
+  kLayoutTitleMark = 62,
+  kLayoutTitleHint = 63,
+  kLayoutTitleCourse = 64,
+};
+
 // Sprite offsets of the time marks after the ten digits.
 constexpr int32_t kLayoutMinuteMark = 10;
 constexpr int32_t kLayoutSecondMark = 11;

@@ -520,10 +520,10 @@ void myCF_Manager_FreeOverlays() {
 
 // ---- Race task hooks ---------------------------------------------------------------------------
 
-void myCF_Manager_AddSceneTask() {
+int32_t myCF_Manager_AddSceneTask() {
   myCF_Manager_InitCurrent();
   const TaskRecord record = {0, SceneTaskUpdate, SceneTaskDraw, 0};
-  Task_Add(&record);
+  return Task_Add(&record);
 }
 
 void myCF_Manager_AddMapObjTask() {

@@ -10,7 +10,6 @@
   void name##_Exit() {}                            \
   int32_t name##_Update(int32_t) { return -1; }
 
-MYCF_PLACEHOLDER_SCENE(myCF_TitleDemo)
 MYCF_PLACEHOLDER_SCENE(myCF_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_VS_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_Ranking)
