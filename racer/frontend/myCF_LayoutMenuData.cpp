@@ -16,9 +16,9 @@ using Placements = std::array<LayoutPlacement, N>;
 // picture drawn 1.25 across and 0.875 down).
 constexpr Sprites<24> kModeSprites = [] {
   Sprites<24> s{};
-  s[0] = LayoutSpriteRow(3, 0, 160, 240, 48);
+  s[0] = LayoutSpriteRow(3, 168, 368, 240, 48);
   for (int k = 0; k < 6; ++k) {
-    s[std::size_t(1 + k)] = LayoutSpriteRow(3, 0, 26 * k, 160, 24);
+    s[std::size_t(1 + k)] = LayoutSpriteRow(3, 0, 290 + 26 * k, 160, 24);
     s[std::size_t(7 + k)] = LayoutSpriteRow(2, 168 * (k % 3), 104 * (k / 3), 160, 100);
   }
   s[13] = LayoutSpriteRow(10, 0, 0, 512, 512);
@@ -61,8 +61,8 @@ constexpr void PutEditor(Placements<N>& p, int name_y, int alphabet_y) {
 constexpr Sprites<102> kInputSprites = [] {
   Sprites<102> s{};
   PutGlyphs(s);
-  s[29] = LayoutSpriteRow(0, 0, 0, 300, 40);
-  s[30] = LayoutSpriteRow(0, 0, 48, 200, 50);
+  s[29] = LayoutSpriteRow(0, 0, 100, 300, 40);
+  s[30] = LayoutSpriteRow(0, 0, 148, 200, 50);
   return s;
 }();
 constexpr Placements<96> kInputPlacements = [] {
@@ -82,10 +82,10 @@ constexpr Sprites<107> kEntrySprites = [] {
   for (int d = 0; d < 10; ++d) s[std::size_t(29 + d)] = LayoutSpriteRow(5, 187 + 23 * d, 82, 20, 30);
   s[39] = LayoutSpriteRow(5, 466, 82, 10, 30);
   s[40] = LayoutSpriteRow(5, 479, 82, 14, 30);
-  s[41] = LayoutSpriteRow(0, 0, 0, 300, 40);
-  s[42] = LayoutSpriteRow(0, 0, 100, 120, 30);
-  s[43] = LayoutSpriteRow(0, 0, 130, 120, 30);
-  s[44] = LayoutSpriteRow(0, 0, 48, 200, 50);
+  s[41] = LayoutSpriteRow(0, 0, 100, 300, 40);
+  s[42] = LayoutSpriteRow(0, 0, 206, 120, 30);
+  s[43] = LayoutSpriteRow(0, 0, 240, 120, 30);
+  s[44] = LayoutSpriteRow(0, 0, 148, 200, 50);
   return s;
 }();
 constexpr Placements<90> kEntryPlacements = [] {
@@ -105,7 +105,31 @@ constexpr Placements<90> kEntryPlacements = [] {
   return p;
 }();
 
+struct Caption {
+  int32_t scene, sprite;
+  const char* text;
+};
+constexpr Caption kCaptions[] = {
+    {6, 0, "MODE SELECT"}, {6, 1, "SINGLE RACE"}, {6, 2, "STAGE"},     {6, 3, "ONE CAR"},
+    {6, 4, "TWO PLAYERS"}, {6, 5, "RECORDS"},     {6, 6, "OPTIONS"},   {6, 7, "RACE"},
+    {6, 8, "STAGE"},       {6, 9, "ONE CAR"},     {6, 10, "VERSUS"},   {6, 11, "RECORDS"},
+    {6, 12, "OPTIONS"},    {13, 29, "ENTER YOUR NAME"},                {14, 41, "NEW RECORD"},
+    {14, 42, "TIME"},      {14, 43, "BEST LAP"},
+    {0, 140, "COURSE A"},  {0, 141, "COURSE B"},  {0, 142, "COURSE C"},
+    {0, 144, "A"},         {0, 145, "B"},         {0, 146, "C"},
+    {0, 147, "AT"},        {0, 148, "MT"},        {0, 149, "COURSE SELECT"},
+    {0, 150, "START MT"},  {0, 151, "TIME"},      {0, 152, "CHOOSE"},
+    {0, 153, "A"},         {0, 154, "B"},         {0, 155, "C"},
+    {0, 156, "READY"},     {0, 157, "GO"},
+};
+
 }  // namespace
+
+const char* Layout_MenuCaption(int32_t scene, int32_t sprite) {
+  for (const Caption& c : kCaptions)
+    if (c.scene == scene && c.sprite == sprite) return c.text;
+  return "";
+}
 
 const std::array<LayoutSprite, 24> myCF_ModeSelectSprites = kModeSprites;
 const std::array<LayoutPlacement, 32> myCF_ModeSelectPlacements = kModePlacements;

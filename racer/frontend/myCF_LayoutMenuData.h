@@ -23,19 +23,19 @@ template <class Sprites>
 constexpr void Layout_PutCourseSelectSprites(Sprites& s) {
   constexpr std::size_t b = kCourseSelectFirstSprite;
   for (int c = 0; c < 3; ++c) {
-    s[b + std::size_t(c)] = LayoutSpriteRow(3, 0, 26 * c, 160, 24);             // 140-142 captions
-    s[b + 4 + std::size_t(c)] = LayoutSpriteRow(2, 168 * c, 0, 160, 100);       // 144-146 panels
-    s[b + 13 + std::size_t(c)] = LayoutSpriteRow(3, 168, 26 * c, 160, 24);      // 153-155 others
+    s[b + std::size_t(c)] = LayoutSpriteRow(3, 168, 290 + 26 * c, 160, 24);       // 140-142 captions
+    s[b + 4 + std::size_t(c)] = LayoutSpriteRow(2, 168 * c, 210, 160, 100);       // 144-146 panels
+    s[b + 13 + std::size_t(c)] = LayoutSpriteRow(3, 336, 290 + 26 * c, 160, 24);  // 153-155 others
   }
-  s[b + 3] = LayoutSpriteRow(2, 0, 104, 172, 112);   // 143 cursor
-  s[b + 7] = LayoutSpriteRow(3, 0, 80, 60, 20);      // 147 car option: automatic
-  s[b + 8] = LayoutSpriteRow(3, 64, 80, 60, 20);     // 148 car option: manual
-  s[b + 9] = LayoutSpriteRow(3, 0, 104, 300, 40);    // 149 heading
-  s[b + 10] = LayoutSpriteRow(3, 0, 148, 256, 24);   // 150 start help
-  s[b + 11] = LayoutSpriteRow(3, 0, 176, 70, 24);    // 151 "TIME"
-  s[b + 12] = LayoutSpriteRow(3, 0, 204, 300, 24);   // 152 choose help
-  s[b + 16] = LayoutSpriteRow(3, 0, 232, 100, 40);   // 156 ready
-  s[b + 17] = LayoutSpriteRow(3, 104, 232, 100, 40); // 157 go
+  s[b + 3] = LayoutSpriteRow(2, 0, 316, 172, 112);     // 143 cursor
+  s[b + 7] = LayoutSpriteRow(2, 208, 440, 60, 20);     // 147 car option: automatic
+  s[b + 8] = LayoutSpriteRow(2, 272, 440, 60, 20);     // 148 car option: manual
+  s[b + 9] = LayoutSpriteRow(2, 176, 316, 300, 40);    // 149 heading
+  s[b + 10] = LayoutSpriteRow(2, 176, 360, 256, 24);   // 150 start help
+  s[b + 11] = LayoutSpriteRow(2, 176, 388, 70, 24);    // 151 "TIME"
+  s[b + 12] = LayoutSpriteRow(2, 176, 416, 300, 24);   // 152 choose help
+  s[b + 16] = LayoutSpriteRow(2, 0, 440, 100, 40);     // 156 ready
+  s[b + 17] = LayoutSpriteRow(2, 104, 440, 100, 40);   // 157 go
 }
 template <class Placements>
 constexpr void Layout_PutCourseSelectPlacements(Placements& p) {
@@ -58,6 +58,26 @@ constexpr void Layout_PutCourseSelectPlacements(Placements& p) {
   p[178] = LayoutPlacementRow(b + 16, 220, 190);
   p[179] = LayoutPlacementRow(b + 17, 330, 190);
 }
+
+// The words painted on the menus' cut-outs on the sample disc: of a layout sprite of a scene, ""
+// for none.
+const char* Layout_MenuCaption(int32_t scene, int32_t sprite);
+
+// The menus' fixed cut-outs outside the layout tables (texture slot, texel rectangle) and the
+// words painted on them.
+struct MenuArtRow {
+  int32_t slot;
+  int32_t x, y, w, h;
+  const char* text;
+};
+constexpr MenuArtRow kSetUpTitlePlate = {9, 3, 372, 136, 47, "RACE SETUP"};
+constexpr MenuArtRow kSetUpArrowLeft = {5, 420, 82, 20, 30, "<"};
+constexpr MenuArtRow kSetUpArrowRight = {5, 443, 82, 20, 30, ">"};
+constexpr MenuArtRow kSetUpBar = {5, 3, 190, 256, 38, ""};
+constexpr MenuArtRow kNameCursorFrame = {5, 300, 190, 40, 40, ""};
+constexpr MenuArtRow kNameBadge = {5, 260, 190, 36, 36, "NEW"};
+constexpr MenuArtRow kMenuArt[] = {kSetUpTitlePlate, kSetUpArrowLeft, kSetUpArrowRight, kSetUpBar,
+                                   kNameCursorFrame, kNameBadge};
 
 // The tables of the scenes of their own.
 extern const std::array<LayoutSprite, 24> myCF_ModeSelectSprites;

@@ -6,6 +6,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Layout.h"
+#include "racer/frontend/myCF_LayoutMenuData.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ constexpr int32_t kNameItem = 22;
 constexpr float kRepeatStep = 20.0f;
 constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 // The cursor frame (slot 5), drawn centred under the cursor glyph.
-constexpr FrontSpriteRect kCursorFrame = {300, 190, 40, 40};
+constexpr FrontSpriteRect kCursorFrame = {kNameCursorFrame.x, kNameCursorFrame.y, kNameCursorFrame.w,
+                                           kNameCursorFrame.h};
 
 void DeleteLast(myCF_NameEditor* e) {
   if (e->length == 0) return;

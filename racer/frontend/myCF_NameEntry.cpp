@@ -6,6 +6,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Layout.h"
+#include "racer/frontend/myCF_LayoutMenuData.h"
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Records.h"
@@ -26,7 +27,7 @@ constexpr int32_t kPlateItems[] = {2, 3, 12, 21};
 constexpr int32_t kSecondsTens = 25, kSecondsUnits = 26;
 constexpr int32_t kTotalTimeItem = 4, kBestLapItem = 13;
 // The badge of a ranking entered (slot 5), right of its time, with the place in medium digits.
-constexpr FrontSpriteRect kBadge = {260, 190, 36, 36};
+constexpr FrontSpriteRect kBadge = {kNameBadge.x, kNameBadge.y, kNameBadge.w, kNameBadge.h};
 constexpr int32_t kBadgeX = 470;
 constexpr int32_t kBadgeDigitsX = 510;
 

@@ -8,6 +8,7 @@
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_FrontEnd.h"
+#include "racer/frontend/myCF_LayoutMenuData.h"
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Progress.h"
@@ -72,10 +73,11 @@ constexpr int32_t kValueX = 495;
 constexpr int32_t kSoundCoolDown = 3;
 
 // Cut-outs of the menu textures (slot 9: the title plate; slot 5: the arrows and the bar).
-constexpr FrontSpriteRect kTitlePlate = {3, 372, 136, 47};
-constexpr FrontSpriteRect kArrowLeft = {420, 82, 20, 30};
-constexpr FrontSpriteRect kArrowRight = {443, 82, 20, 30};
-constexpr FrontSpriteRect kBar = {3, 190, 256, 38};
+constexpr FrontSpriteRect Texels(const MenuArtRow& r) { return {r.x, r.y, r.w, r.h}; }
+constexpr FrontSpriteRect kTitlePlate = Texels(kSetUpTitlePlate);
+constexpr FrontSpriteRect kArrowLeft = Texels(kSetUpArrowLeft);
+constexpr FrontSpriteRect kArrowRight = Texels(kSetUpArrowRight);
+constexpr FrontSpriteRect kBar = Texels(kSetUpBar);
 constexpr int32_t kArrowLeftX = 360, kArrowRightX = 610;
 constexpr int32_t kBarX = 40, kBarWidth = 580;
 

@@ -139,32 +139,33 @@ TEST_F(CourseSelectTest, TheCarOptionFollowsStartUntilTheDecision) {
 TEST_F(CourseSelectTest, TheScreenShowsPanelsCaptionsAndTheSeconds) {
   Frame(kVbRight);  // course 1
   DrawFrame([] { myCF_CourseSelect_Draw(); });
-  // Panel of course 0 (item 157 at 40, 150: slot 2 from 0, 0).
+  // Panel of course 0 (item 157 at 40, 150: slot 2 from 0, 210).
   const auto panel = At(40 + 20, 150 + 20);
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->tag, 2);
   EXPECT_EQ(panel->u, 20);
-  EXPECT_EQ(panel->v, 19);
-  // Course 1's caption (item 152 at 240, 256, frame 1: slot 3 from 0, 26).
+  EXPECT_EQ(panel->v, 210 + 19);
+  // Course 1's caption (item 152 at 240, 256, frame 1: slot 3 from 168, 316).
   const auto caption = At(240 + 10, 256 + 10);
   ASSERT_TRUE(caption);
-  EXPECT_GE(caption->v, 26);
-  EXPECT_LT(caption->v, 26 + 24);
+  EXPECT_EQ(caption->u, 168 + 10);
+  EXPECT_GE(caption->v, 316);
+  EXPECT_LT(caption->v, 316 + 24);
   // 18 seconds: item 167 shows a 1 and item 168 an 8 (the shared digits of slot 0).
   const auto tens = At(560 + 5, 40 + 10), units = At(578 + 5, 40 + 10);
   ASSERT_TRUE(tens && units);
   EXPECT_EQ(tens->tag, 1);
   EXPECT_EQ(tens->u, 3 + 18 * 1 + 5);
   EXPECT_EQ(units->u, 3 + 18 * 8 + 5);
-  // Once the time is up the other courses show their second captions (slot 3 from u 168).
+  // Once the time is up the other courses show their second captions (slot 3 from u 336).
   Frame(kVbDecide);
   for (int i = 0; i < 5; ++i) Frame(0);
   ASSERT_EQ(myCF_CourseSelect_State()->seconds_left, 0);
   DrawFrame([] { myCF_CourseSelect_Draw(); });
   const auto other = At(40 + 10, 256 + 10), chosen = At(240 + 10, 256 + 10);
   ASSERT_TRUE(other && chosen);
-  EXPECT_EQ(other->u, 168 + 10);
-  EXPECT_EQ(chosen->u, 10);
+  EXPECT_EQ(other->u, 336 + 10);
+  EXPECT_EQ(chosen->u, 168 + 10);
 }
 
 }  // namespace

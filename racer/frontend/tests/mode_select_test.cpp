@@ -34,12 +34,12 @@ class ModeSelectTest : public MenuTest {
     }
   }
   int Cursor() const { return myCF_ModeSelect_State()->cursor; }
-  // Rows of a column drawn with texels of label k (slot 3, v from 26 k, 24 rows).
+  // Rows of a column drawn with texels of label k (slot 3, v from 290 + 26 k, 24 rows).
   std::pair<int, int> LabelRows(int x, int k) const {
     int top = -1, bottom = -1;
     for (int y = 200; y < 400; ++y) {
       const auto texel = At(x, y);
-      if (texel && texel->tag == 2 && texel->v >= 26 * k && texel->v <= 26 * k + 24) {
+      if (texel && texel->tag == 2 && texel->v >= 290 + 26 * k && texel->v <= 290 + 26 * k + 24) {
         if (top < 0) top = y;
         bottom = y;
       }
