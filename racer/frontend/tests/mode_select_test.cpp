@@ -34,12 +34,14 @@ class ModeSelectTest : public MenuTest {
     }
   }
   int Cursor() const { return myCF_ModeSelect_State()->cursor; }
-  // Rows of a column drawn with texels of label k (slot 3, v from 290 + 26 k, 24 rows).
-  std::pair<int, int> LabelRows(int x, int k) const {
+  // Rows of column x drawn with the texel column u of a label (slot 3, from u 0; red holds u's
+  // low byte): the backdrop behind it shows u = x / 1.25, and a label at nearly full alpha blends
+  // only a little of it in (enough to upset the high bits in blue, not red).
+  std::pair<int, int> LabelRows(int x, int u) const {
     int top = -1, bottom = -1;
-    for (int y = 200; y < 400; ++y) {
-      const auto texel = At(x, y);
-      if (texel && texel->tag == 2 && texel->v >= 290 + 26 * k && texel->v <= 290 + 26 * k + 24) {
+    for (int y = 221; y < 258; ++y) {
+      const int red = int(Raw(x, y) & 0xff);
+      if (red >= u - 3 && red <= u + 3) {
         if (top < 0) top = y;
         bottom = y;
       }
@@ -137,7 +139,7 @@ TEST_F(ModeSelectTest, TheCursorsLabelGrowsAndTheTwoPlayerModeIsDimmedWithoutADe
   // Cursor 0's label (item 1 at 40, 222) at full size and brightness; cursor 1's (item 2 at 240,
   // 222) at half size about its centre and at 0.3 of full alpha (blended over the backdrop, so
   // only its alpha tells it). Between the pictures above and below (rows 221-257):
-  const auto big = LabelRows(120, 0);
+  const auto big = LabelRows(120, 80);
   EXPECT_EQ(big.first, 223);
   EXPECT_GE(big.second - big.first, 24);
   int top = -1, bottom = -1;
