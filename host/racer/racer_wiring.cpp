@@ -345,6 +345,7 @@ void WireCourseObjects() {
 // ---- Menus ------------------------------------------------------------------------------------
 
 void PlayMenuEffect(int32_t effect) { Sound_PlaySe(effect); }
+void StopMenuEffects() { Sound_StopAllSe(kSoundRequestNone); }
 void StopMenuSound() {
   StopAllSound();
   Sound_Flush(2);
@@ -352,6 +353,7 @@ void StopMenuSound() {
 
 void WireMenus() {
   myCF_AccessLinks.play_se = PlayMenuEffect;
+  myCF_AccessLinks.stop_all_se = StopMenuEffects;
   myCF_AccessLinks.stop_all_sound = StopMenuSound;
   myCF_SetUpLinks.set_path_speed_scale = Car_SetPathSpeedScale;
 }

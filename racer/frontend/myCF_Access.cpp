@@ -142,4 +142,5 @@ float myCF_GetViewCourseLength() { return View().course_length; }
 myCF_AccessLinkTable myCF_AccessLinks;
 
 void myCF_PlaySe(int32_t effect) { myCF_AccessLinks.play_se(effect); }
+void myCF_StopAllSe() { myCF_AccessLinks.stop_all_se(); }
 void myCF_StopAllSound() { myCF_AccessLinks.stop_all_sound(); }

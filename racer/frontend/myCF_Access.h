@@ -68,13 +68,15 @@ constexpr int32_t kMenuSeConfirm = 0;
 constexpr int32_t kMenuSeBack = 1;
 constexpr int32_t kMenuSeCursor = 2;
 
-// What the menus ask of the sound layer: play effect 0..61; every effect off and the music
-// stopped, then both command queues sent and waited for.
+// What the menus ask of the sound layer: play effect 0..61; every effect off (the music plays
+// on); every effect off and the music stopped, then both command queues sent and waited for.
 #define MYCF_ACCESS_LINKS(X)             \
   X(play_se, void (*)(int32_t effect))   \
+  X(stop_all_se, void (*)())             \
   X(stop_all_sound, void (*)())
 PLATFORM_LINK_TABLE(myCF_AccessLinkTable, MYCF_ACCESS_LINKS);
 extern myCF_AccessLinkTable myCF_AccessLinks;
 
 void myCF_PlaySe(int32_t effect);
+void myCF_StopAllSe();
 void myCF_StopAllSound();

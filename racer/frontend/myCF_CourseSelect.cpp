@@ -116,7 +116,7 @@ void DrawChosen(int32_t course) {
 const myCF_CourseSelectState* myCF_CourseSelect_State() { return state; }
 
 void myCF_CourseSelect_Init() {
-  myCF_StopAllSound();
+  myCF_StopAllSe();
   myCF_3D_ReleaseAll();
   myMemFree(kTag, __LINE__, state);
   state = static_cast<myCF_CourseSelectState*>(myMemAlloc(kTag, __LINE__, sizeof(*state)));
@@ -192,7 +192,7 @@ int32_t myCF_CourseSelect_Draw() {
 }
 
 void myCF_CourseSelect_Exit() {
-  myCF_StopAllSound();
+  myCF_StopAllSe();
   myCF_3D_ReleaseAll();
   myMemFree(kTag, __LINE__, state);
   state = nullptr;

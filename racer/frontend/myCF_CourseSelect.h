@@ -2,7 +2,9 @@
 // with the pedal and steering-wheel models of the 3D parts beside it. The course and the
 // player's car option (0, manual, while START is held) go into the Settings as the cursor moves.
 // Result 0 (on to the set-up menu) when the countdown has run out or the choice was confirmed,
-// 90 frames after; 1 (back to mode select) one frame after the back button.
+// 90 frames after; 1 (back to mode select) one frame after the back button. Entering and
+// leaving stop the sound effects; the scene's music, which the scene manager has just started,
+// plays on.
 #pragma once
 
 #include <cstdint>

@@ -56,8 +56,8 @@ class CourseSelectTest : public MenuTest {
   }
 };
 
-TEST_F(CourseSelectTest, EnteringStopsTheSoundAndStartsOnCourseZeroWithBothModelsShown) {
-  EXPECT_EQ(effects, std::vector<int32_t>{-1});
+TEST_F(CourseSelectTest, EnteringStopsTheEffectsAndStartsOnCourseZeroWithBothModelsShown) {
+  EXPECT_EQ(effects, std::vector<int32_t>{-2});  // the effects, not the music
   EXPECT_EQ(SettingsInt(kSetCourse), 0);
   EXPECT_EQ(SettingsInt(kSetTransmission0), 0);
   EXPECT_EQ(myCF_3D_Slots[0].update, myCF_3D_Classes[kMyCF3D_Accel].update);

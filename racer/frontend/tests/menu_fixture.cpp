@@ -15,6 +15,7 @@ std::vector<float> MenuTest::path_speeds;
 namespace {
 void PlaySe(int32_t effect) { MenuTest::effects.push_back(effect); }
 void StopAll() { MenuTest::effects.push_back(-1); }
+void StopEffects() { MenuTest::effects.push_back(-2); }
 void PathSpeed(float k) { MenuTest::path_speeds.push_back(k); }
 }  // namespace
 
@@ -31,6 +32,7 @@ void MenuTest::SetUp() {
   effects.clear();
   path_speeds.clear();
   myCF_AccessLinks.play_se = PlaySe;
+  myCF_AccessLinks.stop_all_se = StopEffects;
   myCF_AccessLinks.stop_all_sound = StopAll;
   myCF_SetUpLinks.set_path_speed_scale = PathSpeed;
 }

@@ -36,7 +36,7 @@ class MenuTest : public front2dtest::Front2dTest {
   uint32_t previous_held_ = 0;
 
  public:
-  static std::vector<int32_t> effects;  // menu sounds, in order (-1 all sound stopped)
+  static std::vector<int32_t> effects;  // menu sounds, in order (-1 all sound stopped, -2 the effects)
   static std::vector<float> path_speeds;
 };
 

@@ -26,7 +26,8 @@ class MenuFlowTest : public SceneTest {
     SceneTest::SetUp();
     for (myCF_SceneId s : {kSceneCourseSelect, kSceneModeSelect, kSceneSetUp}) myCF_SceneTable[s] = saved_[s];
     myCF_AccessLinks.play_se = [](int32_t e) { g_effects.push_back(e); };
-    myCF_AccessLinks.stop_all_sound = [] { g_effects.push_back(-1); };
+    myCF_AccessLinks.stop_all_se = [] { g_effects.push_back(-1); };
+    myCF_AccessLinks.stop_all_sound = [] { g_effects.push_back(-2); };
     myCF_SetUpLinks.set_path_speed_scale = [](float k) { g_speeds.push_back(k); };
     g_effects.clear();
     g_speeds.clear();
@@ -89,7 +90,7 @@ TEST_F(MenuFlowTest, SingleRaceFromModeSelectToTheRaceTask) {
   EXPECT_EQ(SettingsInt(kSetDifficulty), 2);
   EXPECT_EQ(SettingsInt(kSetLaps), 4);
   EXPECT_EQ(g_speeds, std::vector<float>{1.0f});
-  // Confirm on mode select; course select stops the sound on entry and exit; one click for the
+  // Confirm on mode select; course select stops the effects on entry and exit; one click for the
   // set-up's cursor (the value's, two frames later, falls in the cool-down); confirm to race.
   EXPECT_EQ(g_effects, (std::vector<int32_t>{kMenuSeConfirm, -1, -1, kMenuSeCursor, kMenuSeConfirm}));
 }
