@@ -217,7 +217,7 @@ int32_t LoadModel(ModelInstance** out, const char* name, const float* offset, co
 
 int32_t LoadModels(PitRecord* pit, PitCompanion* companion, const float* offset, const float* factor,
                    int32_t loadCompanion) {
-  char dir[64], path[80], name[16];
+  char dir[64], path[80], name[32];
   std::snprintf(dir, sizeof dir, "%s%s\\", kPitDataDir, kPitDirName);
   std::snprintf(path, sizeof path, "%sPIT.PAC", dir);
   if (CurPack_Open(path) != 0) return kPitLoadFailed;

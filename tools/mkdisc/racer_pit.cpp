@@ -132,7 +132,7 @@ Bytes RacerPitPack() {
   for (int32_t m = 0; m < 5; ++m) {
     const int32_t nodes = m == 0 ? 2 : kCrewHand + 1;
     const std::vector<uint32_t> times = CrewTimes(kCrewLastKey[m], kPitWorkFrames[m]);
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "PIT%02d.BIN", int(m));
     pack.push_back({name, FigureModel(Colour(kPitCrewColour), nodes, nodes - 1, times)});
   }
@@ -140,7 +140,7 @@ Bytes RacerPitPack() {
   for (int32_t i = 0; i < 3; ++i) {
     std::vector<uint32_t> times;
     for (int32_t k = 0; k < kFigureKeys; ++k) times.push_back(uint32_t(k) * 12);
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "RQ%02d.BIN", int(i));
     pack.push_back({name, FigureModel(Colour(kPitFigureColour), 2, 1, times)});
   }
