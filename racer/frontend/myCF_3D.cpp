@@ -165,7 +165,7 @@ void SetReflectionParams(ModelInstance* model) {
 
 void CreateSelectCar(myCF_3D_Slot* slot, int32_t, int32_t kind) {
   const char* names[kSelectCars * 4];
-  char bodies[kSelectCars][16], shells[kSelectCars][16];
+  char bodies[kSelectCars][32], shells[kSelectCars][32];
   for (int32_t i = 0; i < kSelectCars; ++i) {
     std::snprintf(bodies[i], sizeof bodies[i], "CarSel%02d.bin", int(i));
     std::snprintf(shells[i], sizeof shells[i], "carsel%dr.bin", int(i));
