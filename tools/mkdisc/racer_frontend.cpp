@@ -474,7 +474,7 @@ Bytes MenuTexture(const std::string& name) {
     if (n == Lower(CardTextureNames[t])) return CardTexture(t);
   if (n == "carref.tm2") return ReflectionPicture();
   for (int32_t c = 0; c < 8; ++c) {
-    char form[16], ex[16];
+    char form[32], ex[32];
     std::snprintf(form, sizeof form, "form%02d.tm2", int(c));
     std::snprintf(ex, sizeof ex, "formex%02d.tm2", int(c));
     if (n == form) return RacerCarLivery(0, c);
