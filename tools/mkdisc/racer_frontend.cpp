@@ -458,7 +458,7 @@ Bytes MenuModel(const std::string& name) {
   for (int32_t p = 0; p < kCourseCount; ++p)
     if (name == kCourseModelNames[p]) return CourseModel(myCF_PositionToCourse(p));
   for (int32_t car = 0; car < 5; ++car) {
-    char body[16], shell[16];
+    char body[32], shell[32];
     std::snprintf(body, sizeof body, "CarSel%02d.bin", int(car));
     std::snprintf(shell, sizeof shell, "carsel%dr.bin", int(car));
     if (name == body || name == shell) return RacerCarBody(car);
