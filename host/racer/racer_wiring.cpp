@@ -24,12 +24,14 @@
 #include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Ranking.h"
 #include "racer/frontend/myCF_Records.h"
+#include "racer/frontend/myCF_SetUp.h"
 #include "racer/frontend/myCF_SetUpValues.h"
 #include "racer/frontend/myMemcard.h"
 #include "racer/qdx/rhm/rhm_frame.h"
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_tex.h"
 #include "racer/race/car_model.h"
+#include "racer/race/car_control.h"
 #include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
 #include "racer/race/pit_links.h"
@@ -68,6 +70,8 @@
   X(CarCollisionLinks)      \
   X(SignalLinks)            \
   X(RaceLinks)               \
+  X(myCF_AccessLinks)        \
+  X(myCF_SetUpLinks)         \
   X(MapObjLinks)
 
 namespace {
@@ -346,7 +350,24 @@ void WireCourseObjects() {
   MapObjLinks.play_se = PlayObjectEffect;
 }
 
+// ---- Menus ------------------------------------------------------------------------------------
+
+void PlayMenuEffect(int32_t effect) { Sound_PlaySe(effect); }
+void StopMenuEffects() { Sound_StopAllSe(kSoundRequestNone); }
+void StopMenuSound() {
+  StopAllSound();
+  Sound_Flush(2);
+}
+
+void WireMenus() {
+  myCF_AccessLinks.play_se = PlayMenuEffect;
+  myCF_AccessLinks.stop_all_se = StopMenuEffects;
+  myCF_AccessLinks.stop_all_sound = StopMenuSound;
+  myCF_SetUpLinks.set_path_speed_scale = Car_SetPathSpeedScale;
+}
+
 void WireRacer() {
+  WireMenus();
   WireSaveData();
   WireSound();
   WireInput();

@@ -5,9 +5,7 @@
 
 #include "platform/core/machine.h"
 #include "racer/core/settings.h"
-#include "racer/core/sound.h"
 #include "racer/core/sound_bgm.h"
-#include "racer/core/sound_se.h"
 
 namespace {
 
@@ -141,15 +139,13 @@ float myCF_GetPlayerViewFloat() { return PlayerView().fvalue; }
 int32_t myCF_GetViewCarCount() { return View().car_count; }
 float myCF_GetViewCourseLength() { return View().course_length; }
 
-// ---- Sound shortcuts --------------------------------------------------------------------------
+// ---- Menu sounds ------------------------------------------------------------------------------
 
-void myCF_PlaySe(int32_t effect) { Sound_PlaySe(effect); }
+myCF_AccessLinkTable myCF_AccessLinks;
 
-void myCF_StopAllSound() {
-  Sound_StopAllSe(kSoundRequestNone);
-  Bgm_Stop();
-  Sound_Flush(2);
-}
+void myCF_PlaySe(int32_t effect) { myCF_AccessLinks.play_se(effect); }
+void myCF_StopAllSe() { myCF_AccessLinks.stop_all_se(); }
+void myCF_StopAllSound() { myCF_AccessLinks.stop_all_sound(); }
 
 void myCF_GetBgmTrack(char* out, int32_t index) {
   std::memcpy(out, Bgm_GetTrack(index), kBgmTrackBytes);
@@ -158,6 +154,9 @@ void myCF_GetBgmTrack(char* out, int32_t index) {
 void myCF_PlayBgm(const char* track) {
   Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
 }
+
+// ---- Layer mode -------------------------------------------------------------------------------
+
 namespace {
 int8_t layer_mode = 0;
 [[maybe_unused]] const int g_layer_reset_hook = platform::AddResetHook([] { layer_mode = 0; });

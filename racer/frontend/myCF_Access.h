@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/core/links.h"
+
 struct LapList;
 
 int32_t myCF_GetFirstPlayer();   // 0
@@ -60,14 +62,29 @@ float myCF_GetPlayerViewFloat();
 int32_t myCF_GetViewCarCount();
 float myCF_GetViewCourseLength();
 
-// Sound shortcuts of the menus and the in-race layers.
-void myCF_PlaySe(int32_t effect);  // a menu sound effect, 0..61
-// Every effect off, the music stream stopped, both command queues sent and waited for.
+// ---- Menu sounds ------------------------------------------------------------------------------
+// Menu sound effects: 0 confirm, 1 back or leave, 2 cursor move.
+constexpr int32_t kMenuSeConfirm = 0;
+constexpr int32_t kMenuSeBack = 1;
+constexpr int32_t kMenuSeCursor = 2;
+
+// What the menus ask of the sound layer: play effect 0..61; every effect off (the music plays
+// on); every effect off and the music stopped, then both command queues sent and waited for.
+#define MYCF_ACCESS_LINKS(X)             \
+  X(play_se, void (*)(int32_t effect))   \
+  X(stop_all_se, void (*)())             \
+  X(stop_all_sound, void (*)())
+PLATFORM_LINK_TABLE(myCF_AccessLinkTable, MYCF_ACCESS_LINKS);
+extern myCF_AccessLinkTable myCF_AccessLinks;
+
+void myCF_PlaySe(int32_t effect);
+void myCF_StopAllSe();
 void myCF_StopAllSound();
 // The 64-byte music track entry `index` copied to `out` (a path, byte 63 the play-once flag).
 void myCF_GetBgmTrack(char* out, int32_t index);
 // Plays a track entry at the current music volume, without a fade.
 void myCF_PlayBgm(const char* track);
+
 // The in-race layers' layer mode: 0 one player, 1 and 2 the first and second player of two,
 // 3 the one-car race.
 void myCF_SetLayerMode(int8_t mode);

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "racer/frontend/myCF_Layout.h"
+#include "racer/frontend/myCF_LayoutMenuData.h"
 #include "racer/frontend/myCF_Sprite.h"
 
 namespace {
@@ -93,12 +94,14 @@ constexpr void PutTitlePlacements(Placements<N>& p) {
 constexpr Sprites<163> kSharedSprites = [] {
   Sprites<163> s{};
   PutDigits(s, 0, 0, 3, 18, 2, 15, 24);
+  Layout_PutCourseSelectSprites(s);
   PutTitleSprites(s);
   return s;
 }();
 constexpr Placements<648> kSharedPlacements = [] {
   Placements<648> p{};
   p[4] = {98, 174, 164};
+  Layout_PutCourseSelectPlacements(p);
   PutTitlePlacements(p);
   return p;
 }();
@@ -242,16 +245,10 @@ constexpr Sprites<209> kVsRaceSprites{};
 constexpr Placements<178> kVsRacePlacements{};
 constexpr Sprites<46> kOptionSprites{};
 constexpr Placements<56> kOptionPlacements{};
-constexpr Sprites<24> kModeSelectSprites{};
-constexpr Placements<32> kModeSelectPlacements{};
 constexpr Sprites<20> kRecordsSprites{};
 constexpr Placements<1> kRecordsPlacements{};
 constexpr Sprites<76> kCarSelectSprites{};
 constexpr Placements<72> kCarSelectPlacements{};
-constexpr Sprites<102> kInputNameSprites{};
-constexpr Placements<96> kInputNamePlacements{};
-constexpr Sprites<107> kNameEntrySprites{};
-constexpr Placements<90> kNameEntryPlacements{};
 
 template <typename S, typename P>
 constexpr LayoutTables Tables(const S& s, const P& p) {
@@ -270,15 +267,15 @@ LayoutTables LayoutSceneTables[16] = {
     kShared,                                          // 3 ranking
     kShared,                                          // 4 course select
     Tables(kOptionSprites, kOptionPlacements),        // 5 options
-    Tables(kModeSelectSprites, kModeSelectPlacements),// 6 mode select
+    Tables(myCF_ModeSelectSprites, myCF_ModeSelectPlacements),// 6 mode select
     kShared,                                          // 7 card boot
     kShared,                                          // 8 card test
     kShared,                                          // 9 movie
     Tables(kRecordsSprites, kRecordsPlacements),      // 10 course records
     kShared,                                          // 11 stage progress
     Tables(kCarSelectSprites, kCarSelectPlacements),  // 12 car select
-    Tables(kInputNameSprites, kInputNamePlacements),  // 13 name input
-    Tables(kNameEntrySprites, kNameEntryPlacements),  // 14 name entry
+    Tables(myCF_InputNameSprites, myCF_InputNamePlacements),  // 13 name input
+    Tables(myCF_NameEntrySprites, myCF_NameEntryPlacements),  // 14 name entry
     kNone,                                            // 15 set-up: no tables
 };
 

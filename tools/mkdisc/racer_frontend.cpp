@@ -13,6 +13,7 @@
 #include "racer/frontend/myCF_3D.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_Layout.h"
+#include "racer/frontend/myCF_LayoutMenuData.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Sprite.h"
 #include "shooter/tav/nltext.h"
@@ -217,7 +218,7 @@ std::string RaceCaption(int32_t sprite) {
 struct DigitRun {
   int32_t scene, first;
 };
-constexpr DigitRun kDigitRuns[] = {{0, 0}, {1, 8}};
+constexpr DigitRun kDigitRuns[] = {{0, 0}, {1, 8}, {14, 29}};
 constexpr int32_t kSharedScene = 0;
 
 void AddLayoutCuts(int32_t scene, int32_t slot, std::vector<Cut>* cuts) {
@@ -235,7 +236,17 @@ void AddLayoutCuts(int32_t scene, int32_t slot, std::vector<Cut>* cuts) {
     if (scene == kSharedScene && i >= kLayoutTitleLetters && i < kLayoutTitleLetters + 29) continue;
     if (!cut.glyph && scene == kSharedScene) cut.text = TitleCaption(i);
     if (!cut.glyph && scene == kSceneRace) cut.text = RaceCaption(i);
+    if (!cut.glyph && cut.text.empty()) cut.text = Layout_MenuCaption(scene, i);
     cuts->push_back(cut);
+  }
+}
+
+// The menus' fixed cut-outs in the menu textures (texture set row 5).
+void AddMenuArtCuts(const std::vector<std::pair<int32_t, int32_t>>& places, std::vector<Cut>* cuts) {
+  for (const auto& [row, slot] : places) {
+    if (row != 5) continue;
+    for (const MenuArtRow& a : kMenuArt)
+      if (a.slot == slot) cuts->push_back({{a.x, a.y, a.w, a.h}, a.text, false});
   }
 }
 
@@ -533,6 +544,7 @@ Bytes FrontTexture(const std::string& name) {
   }
   for (int32_t slot : front_slots) AddFrontCuts(slot, &cuts);
   for (const auto& [scene, slot] : scene_slots) AddLayoutCuts(scene, slot, &cuts);
+  AddMenuArtCuts(places, &cuts);
   return PaintCuts(cuts);
 }
 

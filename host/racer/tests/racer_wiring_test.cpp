@@ -42,7 +42,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
                                              "CarModelLinks",
                                              "CarContactLinks", "CarCollisionLinks", "SignalLinks",
-                                             "RaceLinks", "MapObjLinks"}));
+                                             "RaceLinks", "myCF_AccessLinks",
+                                             "myCF_SetUpLinks", "MapObjLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
