@@ -21,6 +21,7 @@
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_OptionValues.h"
 #include "racer/frontend/myCF_Progress.h"
+#include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_Ranking.h"
 #include "racer/frontend/myCF_Records.h"
 #include "racer/frontend/myCF_SetUpValues.h"
@@ -31,6 +32,7 @@
 #include "racer/race/car_model.h"
 #include "racer/race/car_update.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/pit_links.h"
 #include "racer/race/race_draw.h"
 #include "racer/race/car_collision.h"
 #include "racer/race/car_contact.h"
@@ -38,6 +40,12 @@
 #include "racer/race/race_state.h"
 #include "racer/race/signal.h"
 #include "racer/frontend/SceneFlow.h"
+#include "racer/frontend/mCF_PackLoad.h"
+#include "racer/frontend/myCF_Load.h"
+#include "racer/core/task.h"
+#include "racer/race/map_obj.h"
+#include "racer/race/map_obj_fixtures.h"
+#include "racer/race/map_obj_props.h"
 
 // Every racer link table, once: the check and the slot listing go through this list.
 #define RACER_LINK_TABLES(X) \
@@ -59,7 +67,8 @@
   X(CarContactLinks)         \
   X(CarCollisionLinks)      \
   X(SignalLinks)            \
-  X(RaceLinks)
+  X(RaceLinks)               \
+  X(MapObjLinks)
 
 namespace {
 
@@ -211,17 +220,11 @@ void WireFrontEnd() {
   myCF_ModelLayerLinks.cache_clear_names = ModelCache_ClearNames;
   myCF_ModelLayerLinks.release = Model_Release;
   myCF_ModelLayerLinks.load_texture = LoadTexture;
-  // The packed-colour tint and the course objects are not built yet.
-  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, tint);
-  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_load_all);
-  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_update_all);
-  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_draw_all);
-  PLATFORM_LINK_NOT_BUILT(myCF_ModelLayerLinks, map_obj_release_all);
 
   myCF_ManagerLinks.load_se_set = LoadMenuSeSet;
   myMemcardLinks.play_se = PlayEffect;
-  // The ranking screen remakes the course objects for the replay; the objects are not built yet.
-  PLATFORM_LINK_NOT_BUILT(myCF_RankingLinks, create_map_obj);
+  // The ranking screen remakes the course objects for the replay.
+  myCF_RankingLinks.create_map_obj = myOb_CreateAll;
   myCF_CardSceneLinks.load_se_set = LoadMenuSeSet;
   myCF_CardSceneLinks.sound_service = Sound_Update;
   myCF_ManagerLinks.flush_sound = FlushBothQueues;
@@ -244,10 +247,7 @@ static void DrawSignal(void* signal) { Signal_Draw(static_cast<SignalRecord*>(si
 
 // ---- Race drawing -----------------------------------------------------------------------------
 
-// The pit and course objects the race draw calls are not built yet.
 void WireRaceDraw() {
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, draw_map_obj);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_state);
   // The car models.
   RaceDrawLinks.car_environment = CarModel_DrawEnvironment;
   RaceDrawLinks.car_draw_trails = CarModel_DrawTrailsSlot;
@@ -255,8 +255,6 @@ void WireRaceDraw() {
   RaceDrawLinks.car_draw = CarModel_DrawSlot;
   RaceDrawLinks.car_draw_trails_split = CarModel_DrawTrailsSplitSlot;
   RaceDrawLinks.car_draw_split = CarModel_DrawSplitSlot;
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_crew);
-  PLATFORM_LINK_NOT_BUILT(RaceDrawLinks, pit_draw_companion);
   RaceDrawLinks.signal_draw = DrawSignal;
 }
 
@@ -265,25 +263,16 @@ void WireRaceDraw() {
 void WireCarModels() { CarModelLinks.race_status = Car_RaceStatus; }
 // ---- Car contact ------------------------------------------------------------------------------
 
-// The course objects the cars run into and tell of wheel contact are not built yet.
-void WireCarContact() {
-  PLATFORM_LINK_NOT_BUILT(CarContactLinks, yashi_check_hit);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_count);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, gate_get_instance);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_count);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_get_instance);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, ys_knock_down);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_count);
-  PLATFORM_LINK_NOT_BUILT(CarCollisionLinks, sya_get_instance);
-}
 
 // ---- Race -------------------------------------------------------------------------------------
 
-// The in-race scene layer, the course objects, the stage progress's race outcomes and the pit
-// crew are not built yet.
+// The in-race layer's countdown (its result is the layer's own, not the signal's).
+static void SetCountdown(int32_t number) { myCF_RaceLayer_SetCountdown(number); }
+
+// The stage progress's race outcomes are not built yet.
 void WireRace() {
   SignalLinks.play_se = Sound_PlaySe;
-  PLATFORM_LINK_NOT_BUILT(SignalLinks, set_countdown);
+  SignalLinks.set_countdown = SetCountdown;
   RaceLinks.scene_flow_reset = SceneFlow_Reset;
   RaceLinks.scene_flow_set_next = SceneFlow_SetNext;
   RaceLinks.scene_flow_dispatch = SceneFlow_Dispatch;
@@ -291,30 +280,70 @@ void WireRace() {
   RaceLinks.record_race_rank = myCF_Record_FindRaceRank;
   RaceLinks.record_lap_rank = myCF_Record_FindLapRank;
   RaceLinks.option_vibration = myCF_Option_GetVibration;
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, exit_scene);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, add_scene_task);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, reset_race_layer);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, goal_shown);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, time_over_shown);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, load_map_obj);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, add_map_obj_task);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, create_map_obj);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, release_map_obj);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, gate_set_state);
+  RaceLinks.exit_scene = myCF_Manager_ExitScene;
+  RaceLinks.add_scene_task = myCF_Manager_AddSceneTask;
+  RaceLinks.reset_race_layer = myCF_Manager_ResetRaceLayer;
+  RaceLinks.goal_shown = myCF_RaceLayer_IsGoalShown;
+  RaceLinks.time_over_shown = myCF_RaceLayer_IsTimeOverShown;
   RaceLinks.progress_finish = myCF_Progress_RegisterFinish;
   RaceLinks.progress_quit = myCF_Progress_RegisterQuit;
   RaceLinks.progress_time_over = myCF_Progress_RegisterTimeOver;
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_create);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_free);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_reset);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_state);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_crew_motion);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_motion);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_jack_up);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_crew_flags);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_set_base);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_update);
-  PLATFORM_LINK_NOT_BUILT(RaceLinks, pit_animate);
+}
+
+// ---- Course objects ---------------------------------------------------------------------------
+
+// The race's colour grade is kept by the course objects for their models; the scene manager's
+// two tint words carry nothing here.
+void LoadMapObj(int32_t raceType, int32_t course, const float* offset, const float* factor) {
+  myOb_SetTint(offset, factor);
+  myCF_Manager_LoadMapObj(raceType, course, 0, 0);
+}
+
+// The scene manager's task goes into the lowest free slot: that slot, or -1 when it took none.
+int32_t AddMapObjTask() {
+  int32_t slot = 0;
+  while (slot < kTaskSlots && Tasks.states[slot] != kTaskFree) ++slot;
+  myCF_Manager_AddMapObjTask();
+  return slot < kTaskSlots && Tasks.states[slot] != kTaskFree ? slot : -1;
+}
+
+void GateSetState(int32_t open) { myOb_Gate_SetState(uint8_t(open)); }
+int32_t CurrentScene() { return myCF_Manager_GetScene(); }
+void PlayObjectEffect(int32_t effect) { Sound_PlaySe(effect); }
+
+void WireCourseObjects() {
+  RaceLinks.load_map_obj = LoadMapObj;
+  RaceLinks.add_map_obj_task = AddMapObjTask;
+  RaceLinks.create_map_obj = myOb_CreateAll;
+  RaceLinks.release_map_obj = myCF_Manager_ReleaseMapObj;
+  RaceLinks.gate_set_state = GateSetState;
+  RaceDrawLinks.draw_map_obj = myCF_Manager_DrawMapObj;
+  myCF_ModelLayerLinks.tint = myOb_TintModel;
+  myCF_ModelLayerLinks.map_obj_load_all = myOb_LoadAll;
+  myCF_ModelLayerLinks.map_obj_update_all = myOb_UpdateAll;
+  myCF_ModelLayerLinks.map_obj_draw_all = myOb_DrawAll;
+  myCF_ModelLayerLinks.map_obj_release_all = myOb_ReleaseAll;
+  CarContactLinks.yashi_check_hit = myOb_Yashi_CheckHit;
+  CarCollisionLinks.gate_get_count = myOb_Gate_GetCount;
+  CarCollisionLinks.gate_get_instance = myOb_Gate_GetInstance;
+  CarCollisionLinks.ys_get_count = myOb_Ys_GetCount;
+  CarCollisionLinks.ys_get_instance = myOb_Ys_GetInstance;
+  CarCollisionLinks.ys_knock_down = myOb_Ys_KnockDown;
+  CarCollisionLinks.sya_get_count = myOb_Sya_GetCount;
+  CarCollisionLinks.sya_get_instance = myOb_Sya_GetInstance;
+  MapObjLinks.pack_load = mCF_PackLoad_LoadMapObj;
+  MapObjLinks.pack_free = mCF_PackLoad_FreeMapObjModels;
+  MapObjLinks.model_load = myModelLoad;
+  MapObjLinks.model_free = myModelFree;
+  MapObjLinks.set_player = myCF_SetPlayer;
+  MapObjLinks.first_player = myCF_GetFirstPlayer;
+  MapObjLinks.player_car_pos = myCF_GetPlayerCarPos;
+  MapObjLinks.player_speed = myCF_GetPlayerSpeed;
+  MapObjLinks.player_car_radius = myCF_GetPlayerCarRadius;
+  MapObjLinks.play_mode = myCF_GetPlayMode;
+  MapObjLinks.course = myCF_GetCourse;
+  MapObjLinks.current_scene = CurrentScene;
+  MapObjLinks.play_se = PlayObjectEffect;
 }
 
 void WireRacer() {
@@ -326,8 +355,9 @@ void WireRacer() {
   WireStartup();
   WireRaceDraw();
   WireCarModels();
-  WireCarContact();
   WireRace();
+  WireCourseObjects();
+  WirePitLinks();
 }
 
 void UnwireRacer() {

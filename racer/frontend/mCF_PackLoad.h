@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "racer/data/course_tables.h"  // kCourseCount
+
 struct ModelInstance;
 struct RhmTexture;
 
@@ -18,7 +20,6 @@ extern const char* const kPackMapObj;     // "cdrom0:\ZEPT\DATA\MAPOBJ\MAPOBJ.PA
 
 constexpr int kMenuTextureCount = 22;
 constexpr int kMenuModelCount = 18;
-constexpr int kCourseCount = 6;
 constexpr int kCardTextureCount = 3;
 
 // Name lists, each ending with null.

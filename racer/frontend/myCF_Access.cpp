@@ -158,3 +158,10 @@ void myCF_GetBgmTrack(char* out, int32_t index) {
 void myCF_PlayBgm(const char* track) {
   Bgm_Play(uint8_t(track[kBgmTrackBytes - 1]), Sound_GetBgmVolume(), 0, 0, 0, track);
 }
+namespace {
+int8_t layer_mode = 0;
+[[maybe_unused]] const int g_layer_reset_hook = platform::AddResetHook([] { layer_mode = 0; });
+}  // namespace
+
+void myCF_SetLayerMode(int8_t mode) { layer_mode = mode; }
+int8_t myCF_GetLayerMode() { return layer_mode; }

@@ -68,3 +68,7 @@ void myCF_StopAllSound();
 void myCF_GetBgmTrack(char* out, int32_t index);
 // Plays a track entry at the current music volume, without a fade.
 void myCF_PlayBgm(const char* track);
+// The in-race layers' layer mode: 0 one player, 1 and 2 the first and second player of two,
+// 3 the one-car race.
+void myCF_SetLayerMode(int8_t mode);
+int8_t myCF_GetLayerMode();

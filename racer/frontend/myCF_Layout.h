@@ -78,6 +78,61 @@ struct TimeParts {
 };
 void Time_Split(TimeParts* out, uint32_t ms);
 
+// The title's rows of the shared sprite table (scene 0): the logo, the ranking pages' heading,
+// column heads, place suffixes and cars (runs of frames), the letters of the names (the letter
+// font's glyphs 0-28), and the captions.
+enum LayoutTitleSprite : int16_t {
+  kLayoutTitleLogo = 12,
+  kLayoutTitleGroups = 13,    // three course groups
+  kLayoutTitleRanking = 16,
+  kLayoutTitleTop = 17,
+  kLayoutTitleHeads = 18,     // car, place, time, name
+  kLayoutTitleSuffixes = 22,  // st, nd, rd, th
+  kLayoutTitleCars = 26,      // five cars
+  kLayoutTitleLetters = 31,   // 29 glyphs
+  kLayoutTitlePress = 60,
+  kLayoutTitleNote = 61,
+  kLayoutTitleMark = 62,
+  kLayoutTitleHint = 63,
+  kLayoutTitleCourse = 64,
+};
+
+// The one-player race layer's rows of its sprite table (scene 1), all cut out of "race.tm2"
+// (slot 14): the digit run from 8 (0-9, the time marks, the slash), the countdown, the place
+// suffixes, captions and the course map's needle, arrow and dot (89-91).
+enum LayoutRaceSprite : int16_t {
+  kLayoutRaceDigits = 8,
+  kLayoutRaceSlash = 20,      // digit run + 12
+  kLayoutRaceCountdown = 21,  // 3, 2, 1
+  kLayoutRaceGo = 24,
+  kLayoutRaceSuffixes = 25,   // st, nd, rd, th
+  kLayoutRaceGear = 29,
+  kLayoutRaceManual = 30,
+  kLayoutRaceTotal = 31,
+  kLayoutRaceExtended = 32,
+  kLayoutRacePit = 33,
+  kLayoutRaceWrongWay = 34,
+  kLayoutRaceBestLap = 35,
+  kLayoutRaceLap = 36,
+  kLayoutRaceTime = 37,
+  kLayoutRaceResult = 38,
+  kLayoutRaceTotalTime = 39,
+  kLayoutRaceFinish = 40,
+  kLayoutRacePosition = 41,
+  kLayoutRacePos = 42,
+  kLayoutRaceSpeed = 43,
+  kLayoutRaceRest = 44,
+  kLayoutRaceLaps = 45,
+  kLayoutRaceTimes = 46,
+  kLayoutRaceKmh = 47,
+  kLayoutRaceLimit = 48,
+  kLayoutRaceClasses = 49,    // beginner, expert, master
+  kLayoutRaceOneCar = 52,
+  kLayoutRaceNeedle = 89,
+  kLayoutRaceArrow = 90,
+  kLayoutRaceDot = 91,
+};
+
 // Sprite offsets of the time marks after the ten digits.
 constexpr int32_t kLayoutMinuteMark = 10;
 constexpr int32_t kLayoutSecondMark = 11;

@@ -4,10 +4,13 @@
 // u = 3 + 18k, v = 2) and placement 4 (sprite 98 at 174, 164); the one-player race layer's
 // sprites 8 to 17 (9 x 19 digits of slot 14 at u = 3 + 12k). The v of those race-layer digits and
 // the time marks after each digit run (sprite offsets 10 and 11) are placeholders.
+// The title's rows (shared sprites 12-64, placements 0-114) match the sample disc's title art;
+// so do the one-player race layer's (every row of scene 1).
 #include <array>
 #include <cstddef>
 
 #include "racer/frontend/myCF_Layout.h"
+#include "racer/frontend/myCF_Sprite.h"
 
 namespace {
 
@@ -25,23 +28,212 @@ constexpr void PutDigits(Sprites<N>& s, int first, int16_t slot, int16_t u0, int
   s[std::size_t(first + 11)] = {slot, int16_t(u0 + du * 11), v, w, h};  // placeholder: seconds mark
 }
 
+// ---- The title (scene 0) ----------------------------------------------------------------------
+// Its texture set: slot 0 the digits, 3 the logo and captions, 5 the letter font, 6 the ranking
+// pages' words and pictures.
+constexpr int16_t kTitleWords = 6;
+
+template <std::size_t N>
+constexpr void PutRun(Sprites<N>& s, int first, int count, int16_t slot, int16_t u, int16_t v, int16_t w,
+                      int16_t h, int16_t du, int16_t dv) {
+  for (int f = 0; f < count; ++f)
+    s[std::size_t(first + f)] = {slot, int16_t(u + du * f), int16_t(v + dv * f), w, h};
+}
+
+template <std::size_t N>
+constexpr void PutTitleSprites(Sprites<N>& s) {
+  s[kLayoutTitleLogo] = {3, 0, 0, 480, 144};
+  PutRun(s, kLayoutTitleGroups, 3, kTitleWords, 0, 256, 200, 32, 0, 32);
+  s[kLayoutTitleRanking] = {kTitleWords, 0, 352, 160, 32};
+  s[kLayoutTitleTop] = {kTitleWords, 160, 352, 120, 32};
+  PutRun(s, kLayoutTitleHeads, 4, kTitleWords, 200, 256, 96, 24, 0, 24);
+  PutRun(s, kLayoutTitleSuffixes, 4, kTitleWords, 300, 256, 40, 24, 0, 24);
+  PutRun(s, kLayoutTitleCars, 5, kTitleWords, 360, 256, 96, 24, 0, 24);
+  // The names' glyphs: the letter font of slot 5.
+  for (int g = 0; g < 29; ++g) {
+    const FrontSpriteRect r = FrontLetterRect(g);
+    s[std::size_t(kLayoutTitleLetters + g)] = {5, int16_t(r.x), int16_t(r.y), int16_t(r.w), int16_t(r.h)};
+  }
+  s[kLayoutTitlePress] = {3, 0, 160, 320, 32};
+  s[kLayoutTitleNote] = {3, 0, 200, 400, 24};
+  s[kLayoutTitleMark] = {3, 0, 232, 160, 16};
+  s[kLayoutTitleHint] = {3, 0, 260, 240, 24};
+  s[kLayoutTitleCourse] = {3, 256, 260, 200, 24};
+}
+
+// Ranking rows k = 0..5 at y 120 + 40k: place, suffix, name, time, car.
+constexpr int16_t TitleRowY(int k) { return int16_t(120 + 40 * k); }
+
+template <std::size_t N>
+constexpr void PutTitlePlacements(Placements<N>& p) {
+  p[0] = {kLayoutTitleLogo, 80, 96};
+  p[10] = {kLayoutTitlePress, 160, 384};
+  p[11] = {kLayoutTitleNote, 120, 418};
+  p[12] = {kLayoutTitleMark, 470, 20};
+  for (int g = 0; g < 3; ++g) p[std::size_t(13 + g)] = {kLayoutTitleGroups, 0, 40};
+  p[16] = {kLayoutTitleRanking, 0, 40};
+  p[17] = {kLayoutTitleTop, 0, 40};
+  constexpr int16_t head_x[4] = {40, 170, 280, 500};
+  for (int c = 0; c < 4; ++c) p[std::size_t(18 + c)] = {kLayoutTitleHeads, head_x[c], 88};
+  for (int k = 0; k < 6; ++k) {
+    const int16_t y = TitleRowY(k);
+    p[std::size_t(46 + 2 * k)] = {0, 40, y};
+    p[std::size_t(47 + 2 * k)] = {0, 58, y};
+    p[std::size_t(40 + k)] = {kLayoutTitleSuffixes, 78, y};
+    for (int g = 0; g < 3; ++g)
+      p[std::size_t(22 + 3 * k + g)] = {kLayoutTitleLetters, int16_t(170 + 23 * g), int16_t(y - 3)};
+    for (int d = 0; d < 8; ++d) p[std::size_t(58 + 8 * k + d)] = {0, int16_t(280 + 18 * d), y};
+    p[std::size_t(106 + k)] = {kLayoutTitleCars, 500, y};
+  }
+  p[112] = {kLayoutTitlePress, 160, 384};
+  p[113] = {kLayoutTitleHint, 40, 418};
+  p[114] = {kLayoutTitleCourse, 400, 418};
+}
+
 constexpr Sprites<163> kSharedSprites = [] {
   Sprites<163> s{};
   PutDigits(s, 0, 0, 3, 18, 2, 15, 24);
+  PutTitleSprites(s);
   return s;
 }();
 constexpr Placements<648> kSharedPlacements = [] {
   Placements<648> p{};
   p[4] = {98, 174, 164};
+  PutTitlePlacements(p);
   return p;
 }();
 
+// ---- The one-player race layer (scene 1) ------------------------------------------------------
+// Every cut-out is of "race.tm2", slot 14 in both texture sets the layer is drawn with.
+constexpr int16_t kRaceSheet = 14;
+
 constexpr Sprites<112> kRaceSprites = [] {
   Sprites<112> s{};
-  PutDigits(s, 8, 14, 3, 12, 2, 9, 19);  // v 2: placeholder
+  PutDigits(s, kLayoutRaceDigits, kRaceSheet, 3, 12, 2, 9, 19);
+  s[kLayoutRaceSlash] = {kRaceSheet, 147, 2, 9, 19};
+  PutRun(s, kLayoutRaceCountdown, 3, kRaceSheet, 3, 30, 60, 80, 63, 0);
+  s[kLayoutRaceGo] = {kRaceSheet, 192, 30, 130, 80};
+  PutRun(s, kLayoutRaceSuffixes, 4, kRaceSheet, 3, 114, 24, 14, 27, 0);
+  const LayoutSprite captions[] = {
+      {kRaceSheet, 3, 132, 48, 14},    // gear
+      {kRaceSheet, 54, 132, 30, 14},   // manual
+      {kRaceSheet, 87, 132, 64, 16},   // total
+      {kRaceSheet, 3, 152, 200, 24},   // time extended
+      {kRaceSheet, 206, 152, 100, 24}, // pit in
+      {kRaceSheet, 309, 152, 160, 24}, // wrong way
+      {kRaceSheet, 3, 180, 96, 16},    // best lap
+      {kRaceSheet, 102, 180, 40, 16},  // lap
+      {kRaceSheet, 145, 180, 48, 16},  // time
+      {kRaceSheet, 3, 200, 150, 28},   // result
+      {kRaceSheet, 156, 200, 130, 20}, // total time
+      {kRaceSheet, 289, 200, 100, 20}, // finish
+      {kRaceSheet, 3, 232, 110, 20},   // position
+      {kRaceSheet, 116, 232, 40, 16},  // pos
+      {kRaceSheet, 159, 232, 60, 16},  // speed
+      {kRaceSheet, 222, 232, 48, 16},  // rest
+      {kRaceSheet, 273, 232, 40, 16},  // laps
+      {kRaceSheet, 316, 232, 60, 16},  // times
+      {kRaceSheet, 379, 232, 50, 16},  // km/h
+      {kRaceSheet, 432, 232, 50, 16},  // limit
+      {kRaceSheet, 3, 256, 96, 16},    // beginner
+      {kRaceSheet, 102, 256, 96, 16},  // expert
+      {kRaceSheet, 201, 256, 96, 16},  // master
+      {kRaceSheet, 300, 256, 96, 16},  // one car
+  };
+  for (std::size_t i = 0; i < std::size(captions); ++i) s[std::size_t(kLayoutRaceGear) + i] = captions[i];
+  s[kLayoutRaceNeedle] = {kRaceSheet, 3, 280, 133, 10};
+  s[kLayoutRaceArrow] = {kRaceSheet, 140, 280, 27, 26};
+  s[kLayoutRaceDot] = {kRaceSheet, 170, 280, 7, 7};
   return s;
 }();
-constexpr Placements<605> kRacePlacements{};
+
+// A time's eight items from `first` at (x, y): digits 10 pixels apart, the marks 8.
+template <std::size_t N>
+constexpr void PutTime(Placements<N>& p, int first, int16_t x, int16_t y) {
+  constexpr int16_t dx[8] = {0, 10, 20, 28, 38, 48, 56, 66};
+  for (int i = 0; i < 8; ++i) p[std::size_t(first + i)] = {kLayoutRaceDigits, int16_t(x + dx[i]), y};
+}
+
+// A lap's row of the lap list: laps 1-10 in a column on the left, 11-20 beside it.
+template <std::size_t N>
+constexpr void PutLapRow(Placements<N>& p, int lap) {
+  const int16_t x = lap <= 10 ? 20 : 150, y = int16_t(130 + 22 * ((lap - 1) % 10));
+  if (lap <= 9) {
+    p[std::size_t(lap + 1)] = {kLayoutRaceDigits, int16_t(x + 10), y};
+  } else {
+    p[std::size_t(2 * lap - 9)] = {kLayoutRaceDigits, x, y};
+    p[std::size_t(2 * lap - 8)] = {kLayoutRaceDigits, int16_t(x + 10), y};
+  }
+  PutTime(p, 8 * lap + 25, int16_t(x + 28), y);
+}
+
+constexpr Placements<605> kRacePlacements = [] {
+  Placements<605> p{};
+  const auto at = [&p](int item, int16_t sprite, int16_t x, int16_t y) { p[std::size_t(item)] = {sprite, x, y}; };
+  for (int lap = 1; lap <= 20; ++lap) PutLapRow(p, lap);
+  // Frame: headings, the course class, the slash between place and cars.
+  at(198, kLayoutRacePos, 30, 8);
+  at(199, kLayoutRaceSpeed, 540, 384);
+  at(200, kLayoutRaceRest, 300, 8);
+  at(193, kLayoutRaceLaps, 20, 110);
+  at(195, kLayoutRaceTimes, 48, 110);
+  at(233, kLayoutRaceKmh, 580, 404);
+  at(234, kLayoutRaceLimit, 240, 24);
+  for (int c = 0; c < 3; ++c) at(230 + c, kLayoutRaceClasses, 540, 8);
+  at(210, kLayoutRaceDigits, 80, 24);
+  // Place of cars, remaining time, speed, gear.
+  at(208, kLayoutRaceDigits, 30, 24);
+  at(209, kLayoutRaceDigits, 40, 24);
+  at(203, kLayoutRaceSuffixes, 52, 28);
+  at(211, kLayoutRaceDigits, 92, 24);
+  at(212, kLayoutRaceDigits, 102, 24);
+  at(213, kLayoutRaceDigits, 300, 24);
+  at(214, kLayoutRaceDigits, 310, 24);
+  at(215, kLayoutRaceDigits, 320, 24);
+  at(224, kLayoutRaceDigits, 540, 402);
+  at(225, kLayoutRaceDigits, 550, 402);
+  at(226, kLayoutRaceDigits, 560, 402);
+  at(197, kLayoutRaceGear, 470, 370);
+  at(202, kLayoutRaceManual, 520, 370);
+  at(227, kLayoutRaceDigits, 560, 368);
+  // Messages and the lap message.
+  at(229, kLayoutRaceExtended, 220, 90);
+  at(207, kLayoutRacePit, 270, 300);
+  at(228, kLayoutRaceWrongWay, 240, 200);
+  at(201, kLayoutRaceBestLap, 230, 60);
+  at(194, kLayoutRaceLap, 230, 60);
+  at(196, kLayoutRaceTime, 274, 60);
+  PutTime(p, 216, 330, 60);
+  // Countdown.
+  for (int k = 0; k < 3; ++k) at(237 + k, kLayoutRaceCountdown, 290, 150);
+  at(240, kLayoutRaceGo, 255, 150);
+  // Goal page and end page.
+  PutTime(p, 529, 300, 250);
+  at(537, kLayoutRaceTotal, 230, 252);
+  at(246, kLayoutRaceResult, 245, 100);
+  at(247, kLayoutRaceTotalTime, 180, 150);
+  PutTime(p, 249, 320, 150);
+  at(248, kLayoutRaceBestLap, 180, 190);
+  at(245, kLayoutRaceFinish, 270, 60);
+  PutTime(p, 257, 320, 190);
+  at(241, kLayoutRacePosition, 180, 240);
+  at(242, kLayoutRaceDigits, 320, 240);
+  at(243, kLayoutRaceDigits, 330, 240);
+  at(244, kLayoutRaceSuffixes, 342, 244);
+  // The one-car race: its frame, laps done, best and current lap.
+  at(546, kLayoutRaceOneCar, 30, 8);
+  at(577, kLayoutRaceBestLap, 420, 40);
+  at(578, kLayoutRaceLap, 420, 64);
+  at(564, kLayoutRaceKmh, 580, 404);
+  at(296, kLayoutRaceLimit, 240, 24);
+  at(549, kLayoutRaceDigits, 30, 24);
+  at(550, kLayoutRaceDigits, 40, 24);
+  at(579, kLayoutRaceBestLap, 420, 40);
+  at(580, kLayoutRaceTime, 520, 40);
+  PutTime(p, 589, 520, 56);
+  PutTime(p, 581, 520, 80);
+  return p;
+}();
 
 constexpr Sprites<209> kVsRaceSprites{};
 constexpr Placements<178> kVsRacePlacements{};

@@ -9,6 +9,7 @@
 #include "racer/core/task.h"
 #include "racer/frontend/mCF_PackLoad.h"
 #include "racer/frontend/myCF_Load.h"
+#include "racer/frontend/myCF_RaceLayer.h"
 #include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/frontend/myCF_Scenes.h"
 #include "racer/qdx/rhm/rhm_draw.h"
@@ -375,8 +376,7 @@ int32_t myCF_Manager_SceneDraw() {
   RhmState_SetTest(1, 0, 0, 1, 0, 0, 1);
   RhmState_SetBlend(0);
   const int32_t value = context->draw();
-  myCF_Manager_FlushOverlays();
-  context->bound_slot = -1;
+  myCF_EndSceneDraw();
   if (myCF_Manager.fade != 0.0f) {
     const uint8_t colour[4] = {0, 0, 0, uint8_t(255.0f * myCF_Manager.fade)};
     RhmDraw_RectDouble(colour, -20.0f, -20.0f, 680.0f, 488.0f);
@@ -522,10 +522,10 @@ void myCF_Manager_FreeOverlays() {
 
 // ---- Race task hooks ---------------------------------------------------------------------------
 
-void myCF_Manager_AddSceneTask() {
+int32_t myCF_Manager_AddSceneTask() {
   myCF_Manager_InitCurrent();
   const TaskRecord record = {0, SceneTaskUpdate, SceneTaskDraw, 0};
-  Task_Add(&record);
+  return Task_Add(&record);
 }
 
 void myCF_Manager_AddMapObjTask() {

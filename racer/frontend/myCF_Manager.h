@@ -177,7 +177,8 @@ void myCF_Manager_CreateOverlays();
 void myCF_Manager_FreeOverlays();
 
 // ---- Race task hooks ---------------------------------------------------------------------------
-void myCF_Manager_AddSceneTask();
+// Enters the current scene and adds its process; the process's task-list slot (-1 when full).
+int32_t myCF_Manager_AddSceneTask();
 void myCF_Manager_AddMapObjTask();
 void myCF_Manager_ExitScene();
 void myCF_Manager_ResetRaceLayer();

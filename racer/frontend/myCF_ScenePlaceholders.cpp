@@ -10,8 +10,6 @@
   void name##_Exit() {}                            \
   int32_t name##_Update(int32_t) { return -1; }
 
-MYCF_PLACEHOLDER_SCENE(myCF_TitleDemo)
-MYCF_PLACEHOLDER_SCENE(myCF_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_VS_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_CourseSelect)
 MYCF_PLACEHOLDER_SCENE(myCF_ModeSelect)
@@ -22,7 +20,6 @@ MYCF_PLACEHOLDER_SCENE(myCF_SetUp)
 
 #undef MYCF_PLACEHOLDER_SCENE
 
-void myCF_Race_Restart() {}
 void myCF_VS_Race_Restart() {}
 
 namespace {

@@ -40,6 +40,14 @@ enum FrontSpriteRow : int32_t {
 };
 extern const std::array<FrontSpriteRect, kFrontSpriteRows> FrontSpriteTable;
 
+// The letter font's glyph k (0..28, the code 65 + k) in texels of slot 5: 20 x 30, 'I' 14 wide.
+constexpr FrontSpriteRect FrontLetterRect(int k) {
+  if (k <= 7) return {3 + 23 * k, 49, 20, 30};
+  if (k == 8) return {190, 49, 14, 30};
+  if (k <= 21) return {210 + 23 * (k - 9), 49, 20, 30};
+  return {3 + 23 * (k - 22), 82, 20, 30};
+}
+
 // Digits and text.
 void myCF_Sprite_DrawDigitLarge(int32_t value, int32_t x, int32_t y, const uint8_t* colour);
 void myCF_Sprite_DrawDigitMedium(int32_t value, int32_t x, int32_t y, const uint8_t* colour);

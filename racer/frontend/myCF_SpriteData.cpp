@@ -9,10 +9,7 @@ namespace {
 constexpr std::array<FrontSpriteRect, kFrontSpriteRows> Build() {
   std::array<FrontSpriteRect, kFrontSpriteRows> t{};
   // The letter font, codes 65 to 93.
-  for (int k = 0; k <= 7; ++k) t[k] = {3 + 23 * k, 49, 20, 30};
-  t[8] = {190, 49, 14, 30};
-  for (int k = 9; k <= 21; ++k) t[k] = {210 + 23 * (k - 9), 49, 20, 30};
-  for (int k = 22; k <= 28; ++k) t[k] = {3 + 23 * (k - 22), 82, 20, 30};
+  for (int k = 0; k <= 28; ++k) t[std::size_t(k)] = FrontLetterRect(k);
   for (int d = 0; d < 10; ++d) t[kFrontMediumDigits + d] = {187 + 23 * d, 82, 20, 30};
   for (int d = 0; d < 10; ++d) t[kFrontSmallDigits + d] = {3 + 18 * d, 30, 15, 24};
   constexpr int large[10][2] = {{3, 29},   {35, 30},  {68, 33},  {104, 31}, {138, 31},

@@ -26,13 +26,6 @@ constexpr uint32_t kAllWheels = 0xf;
 
 void NormalTest() { RhmState_SetTest(1, 5, 0x80, 0, 0, 0, 2); }
 
-void SetLocalWorld(const Mat4& m) {
-  RhmMatrix r;
-  std::memcpy(&r, &m, sizeof r);
-  RhmView_SetLocalWorld(&r);
-  RhmView_Update();
-}
-
 // Draws with a program; a null model is not drawn.
 void DrawWith(int8_t program, ModelInstance* model) {
   if (model == nullptr) return;
@@ -81,14 +74,14 @@ void DrawWheels(const CarRecord* car, ModelInstance* const* wheels, int32_t coun
   RhmVu1_SelectProgram(kProgramPaint);
   for (int32_t w = 0; w < count; ++w) {
     if ((mask & (1u << w)) == 0 || wheels[w] == nullptr) continue;
-    SetLocalWorld(WheelMatrix(car, w));
+    Model_SetLocalWorld(WheelMatrix(car, w));
     Model_Draw(wheels[w]);
   }
 }
 
 // The body matrix, and for a player car the lights in its body colour.
 void BodyAndLights(const CarRecord* car) {
-  SetLocalWorld(BodyMatrix(car));
+  Model_SetLocalWorld(BodyMatrix(car));
   uint8_t c[4];
   for (int i = 0; i < 4; ++i) c[i] = uint8_t(int32_t(car->bodyColour[i]));
   for (int32_t light = 0; light < 3; ++light) Light_SetColor(light, c);
@@ -194,12 +187,12 @@ void DrawPlayerOneScreen(CarModelEntry& e) {
     DrawZone(e, e.cockpitZone, 1);
     DrawReflection(e, e.cockpitReflection);
     if (e.needle != nullptr) {
-      SetLocalWorld(PivotMatrix(car, e.needlePivot, e.needleAngle));
+      Model_SetLocalWorld(PivotMatrix(car, e.needlePivot, e.needleAngle));
       DrawWith(kProgramPlain, e.needle);
     }
     ModelInstance* sw = e.steeringWheel;
     if (sw != nullptr && sw->animation != nullptr && sw->hierarchy != nullptr) {
-      SetLocalWorld(PivotMatrix(car, e.steeringPivot, e.steeringAngle));
+      Model_SetLocalWorld(PivotMatrix(car, e.steeringPivot, e.steeringAngle));
       DrawWith(kProgramSkinned, sw);
     }
     DrawWheels(car, e.wheels, 2, e.wheelMask);
@@ -265,7 +258,7 @@ Vec4 GroundPoint(const CarRecord* car) {
 }
 
 void DrawShadow(ModelInstance* shadow, const Mat4& w, uint8_t date, uint8_t datm) {
-  SetLocalWorld(w);
+  Model_SetLocalWorld(w);
   RhmVu1_SelectProgram(kProgramPlain);
   RhmState_SetBlend(0);
   RhmState_SetTest(1, 0, 0, 1, date, datm, 1);
@@ -310,7 +303,7 @@ void CarModel_Draw(CarModelSet* set, int32_t n, int32_t specialA, int32_t specia
     if (!shown && !special) continue;
     const int32_t level = CarModel_SelectLod(CameraPosition(), e.car->matrix.row[3], set->split, view);
     if (level < 0) continue;
-    SetLocalWorld(BodyMatrix(e.car));
+    Model_SetLocalWorld(BodyMatrix(e.car));
     DrawWith(kProgramPlain, e.farModels[level]);
     if (level < 2 && (e.section == visible[0] || e.section == visible[1])) DrawEffects(e, false);
   }
@@ -327,7 +320,7 @@ void CarModel_DrawSplit(CarModelSet* set, int32_t viewport) {
       if (e.viewShown == 0) {
         DrawWith(kProgramPaint, e.cockpit);
         if (e.steeringWheel != nullptr) {
-          SetLocalWorld(PivotMatrix(car, e.steeringPivot, e.steeringAngle));
+          Model_SetLocalWorld(PivotMatrix(car, e.steeringPivot, e.steeringAngle));
           DrawWith(kProgramPlain, e.steeringWheel);
         }
         DrawWheels(car, e.wheels, kCarWheels, kAllWheels);

@@ -31,14 +31,6 @@ void SkyTest() { RhmState_SetTest(1, 0, 0, 1, 0, 0, 1); }       // NEVER, FB_ONL
 void LayerTest() { RhmState_SetTest(1, 0, 0, 3, 0, 0, 3); }     // NEVER, RGB_ONLY; GREATER
 void TunnelTest() { RhmState_SetTest(1, 0, 0, 3, 0, 0, 2); }    // NEVER, RGB_ONLY; GEQUAL
 
-void SetLocalWorld(const Mat4& m) {
-  RhmMatrix r;
-  static_assert(sizeof r == sizeof m);
-  std::memcpy(&r, &m, sizeof r);
-  RhmView_SetLocalWorld(&r);
-  RhmView_Update();
-}
-
 int32_t Wrap(int32_t s, int32_t n) { return ((s % n) + n) % n; }
 
 bool HasMotion(const ModelInstance* m) {
@@ -265,13 +257,13 @@ void DrawWindow(CourseRecord* r, const int32_t* list, const int8_t* programs, in
   // 1. Sky, writing no depth.
   RhmVu1_SelectProgram(10);
   SkyTest();
-  SetLocalWorld(r->skyMatrix);
+  Model_SetLocalWorld(r->skyMatrix);
   Model_Draw(plan.clones ? r->skyInstance : r->skyModel);
   NormalTest();
   // 2, 3. The main models.
   Mat4 identity;
   Mat4_Identity(identity);
-  SetLocalWorld(identity);
+  Model_SetLocalWorld(identity);
   bool seen[kCourseWindowMax] = {};
   for (int32_t w = 0; w < count; ++w) {
     CourseSection& sec = r->sections[list[w]];

@@ -439,6 +439,12 @@ int32_t Model_Free(ModelInstance* instance) {
 
 int32_t Model_Release(ModelInstance* instance) { return Model_Free(instance); }
 
+void Model_SetLocalWorld(const Mat4& m) {
+  const RhmMatrix r = ToRhm(m);
+  RhmView_SetLocalWorld(&r);
+  RhmView_Update();
+}
+
 int32_t Model_Draw(ModelInstance* instance) {
   if (instance == nullptr) return 0;
   for (uint32_t i = 0; i < instance->partCount; ++i) {

@@ -101,6 +101,8 @@ int32_t Model_Build(ModelInstance** out, const void* data, uint32_t size,
 int32_t Model_Clone(ModelInstance** out, const ModelInstance* source);
 int32_t Model_Free(ModelInstance* instance);
 int32_t Model_Release(ModelInstance* instance);
+// The local-world matrix of the following draws (RhmView_SetLocalWorld, then RhmView_Update).
+void Model_SetLocalWorld(const Mat4& m);
 // Queues every visible part with the current local-world matrix.
 int32_t Model_Draw(ModelInstance* instance);
 // Queues part `index` alone, as Model_Draw queues it; nothing for a hidden part or an index

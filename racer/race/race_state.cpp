@@ -493,7 +493,7 @@ void PlaceGrid(RaceState* r) {
     }
     const Vec4 start = Race_GridPoint(RaceGridTable[set][0]);
     PlaceAt(car, start);
-    if (r->companion != nullptr) RaceLinks.pit_set_base(r->companion, start);
+    if (r->companion != nullptr) RaceLinks.pit_set_companion_base(r->companion, start);
     if (r->pit != nullptr) {
       Vec4 stop;
       Car_GetPitStopPoint(car, &stop);

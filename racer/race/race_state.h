@@ -135,7 +135,8 @@ Vec4 Race_GridPoint(const float entry[3]);
   X(pit_crew_motion, int32_t (*)(void* pit))                                                     \
   X(pit_jack_up, int32_t (*)(void* pit))                                                         \
   X(pit_crew_flags, uint32_t (*)(void* pit))                                                     \
-  X(pit_set_base, void (*)(void* pitOrCompanion, const Vec4& position))                          \
+  X(pit_set_base, void (*)(void* pit, const Vec4& position))                                    \
+  X(pit_set_companion_base, void (*)(void* companion, const Vec4& position))                     \
   X(pit_update, void (*)(void* pit))                                                             \
   X(pit_animate, void (*)(void* companion))
 PLATFORM_LINK_TABLE(RaceLinkTable, RACE_LINKS);

@@ -394,6 +394,9 @@ std::string DiscDir(const char* gameDir) {
 
 }  // namespace
 
+std::vector<uint8_t> RacerCarBody(int32_t model) { return Body(model); }
+std::vector<uint8_t> RacerCarLivery(int32_t model, int32_t livery) { return Livery(model, livery); }
+
 std::vector<CourseFile> RacerCarFiles() {
   std::vector<CourseFile> files;
   const std::string dir = DiscDir(kCarDir);

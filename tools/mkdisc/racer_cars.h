@@ -23,6 +23,11 @@ extern const uint8_t kCarLiveryPaint[9][3];
 // Frames of each effect kind's flip-book, kinds 0..8.
 extern const int32_t kCarEffectFrames[9];
 
+// The body model of car `model` (0..4) and its livery texture (livery 0..8), as the car packs
+// hold them; the car select screen shows the same.
+std::vector<uint8_t> RacerCarBody(int32_t model);
+std::vector<uint8_t> RacerCarLivery(int32_t model, int32_t livery);
+
 // Every car pack and the effect pack (paths as on the disc).
 std::vector<CourseFile> RacerCarFiles();
 void AddRacerCars(DiscTree* tree);

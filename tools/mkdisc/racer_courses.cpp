@@ -686,6 +686,16 @@ void AddData(std::vector<qdx::PacEntry>* pack, int32_t course, const Cut& cut, b
 
 }  // namespace
 
+std::vector<std::pair<float, float>> RacerCourseOutline(int32_t course, int32_t count) {
+  const CentreLine line(course);
+  std::vector<std::pair<float, float>> out;
+  for (int32_t i = 0; i < count; ++i) {
+    const V3 p = line.At(line.length() * float(i) / float(count)).at;
+    out.push_back({p.x, p.z});
+  }
+  return out;
+}
+
 std::vector<CourseFile> RacerCourseFiles(int32_t course) {
   const std::string dir = DiscPathOf(std::string(kCourseDir) + "X");
   const std::string base = dir.substr(0, dir.size() - 1);

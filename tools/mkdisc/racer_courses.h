@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mkdisc/disc_tree.h"
@@ -37,5 +38,8 @@ std::vector<CourseFile> RacerCourseFiles(int32_t course);
 // The files every course shares (the translucent models' texture).
 std::vector<CourseFile> RacerCourseSharedFiles();
 void AddRacerCourses(DiscTree* tree);
+
+// `count` points (x, z) at equal steps along course `course`'s centre line from the start.
+std::vector<std::pair<float, float>> RacerCourseOutline(int32_t course, int32_t count);
 
 }  // namespace mkdisc

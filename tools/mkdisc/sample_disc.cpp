@@ -8,7 +8,10 @@
 #include "tools/mkdisc/racer_cars.h"
 #include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_frontend.h"
+#include "tools/mkdisc/racer_mapobj.h"
 #include "tools/mkdisc/racer_movie.h"
+#include "tools/mkdisc/racer_pit.h"
 #include "tools/mkdisc/racer_signal.h"
 #include "tools/mkdisc/shooter_common.h"
 #include "tools/mkdisc/shooter_images.h"
@@ -43,6 +46,9 @@ void AddRacerFiles(DiscTree* tree) {
   AddRacerCourses(tree);
   AddRacerCars(tree);
   AddRacerSignal(tree);
+  AddRacerFrontEnd(tree);
+  AddRacerMapObj(tree);
+  AddRacerPit(tree);
 }
 
 const std::vector<DiscPart>& DiscParts() {

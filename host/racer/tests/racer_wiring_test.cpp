@@ -42,7 +42,7 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
                                              "CarModelLinks",
                                              "CarContactLinks", "CarCollisionLinks", "SignalLinks",
-                                             "RaceLinks"}));
+                                             "RaceLinks", "MapObjLinks"}));
   CheckRacerWiring();  // returns
   UnwireRacer();
   for (const RacerLinkTableSlots& t : RacerWiringSlots()) {
@@ -95,8 +95,8 @@ TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
 // Paths whose providers are not built yet halt naming the slot they reach.
 TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
   WireRacer();
-  EXPECT_EXIT(RaceLinks.add_scene_task(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "RaceLinks\\.add_scene_task: not built yet");
+  EXPECT_EXIT(RaceLinks.progress_finish(), testing::ExitedWithCode(platform::kHaltExitCode),
+              "RaceLinks\\.progress_finish: not built yet");
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ inline void InstallRaceStandIns() {
   l.pit_jack_up = [](void*) { return int32_t(0); };
   l.pit_crew_flags = [](void*) { return uint32_t(0); };
   l.pit_set_base = [](void*, const Vec4&) {};
+  l.pit_set_companion_base = [](void*, const Vec4&) {};
   l.pit_update = [](void*) {};
   l.pit_animate = [](void*) {};
   SignalLinks.play_se = Sound_PlaySe;

@@ -7,83 +7,27 @@
 
 #include "racer/core/fade.h"
 #include "racer/core/input.h"
-#include "racer/core/tests/sound_fixture.h"
 #include "racer/core/task.h"
-#include "racer/race/car_collision.h"
-#include "racer/race/car_contact.h"
-#include "racer/race/car_model.h"
-#include "racer/qdx/rhm/rhm_texmgr.h"
-#include "racer/race/tests/car_model_fixture.h"
-#include "racer/race/tests/course_fixture.h"
-#include "racer/race/tests/race_fixture.h"
-#include "tools/mkdisc/racer_signal.h"
+#include "racer/race/tests/race_run_fixture.h"
 
 namespace {
 
-class RaceSetup : public coursetest::CourseTest {
+class RaceSetup : public racetest::RaceRunTest {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    for (const mkdisc::CourseFile& f : carmodeltest::CarFiles()) disc_->files["cdrom0:\\" + f.path + ";1"] = f.data;
-    disc_->files["cdrom0:\\ZEPT\\DATA\\SIGNAL\\SIGNAL.PAC;1"] = mkdisc::RacerSignalPack();
-    PutCourse(1);
-    files_ = disc_->files;
-    racetest::InstallRaceStandIns();
-    SoundLinks.bgm_volume = [] { return kSoundOptionDefault; };
-    SoundLinks.se_volume = [] { return kSoundOptionDefault; };
-    // No course objects on the course.
-    CarCollisionLinks.gate_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.ys_get_count = [](int32_t* n) { *n = 0; };
-    CarCollisionLinks.sya_get_count = [](int32_t* n) { *n = 0; };
-    CarContactLinks.yashi_check_hit = [] {};
-    CarModelLinks.race_status = Car_RaceStatus;
-    Light_Reset();
-  }
-  void TearDown() override {
-    CarCollisionLinks = {};
-    CarContactLinks = {};
-    CarModelLinks = {};
-    RaceLinks = {};
-    SignalLinks = {};
-    SoundLinks = {};
-    CourseTest::TearDown();
+    RaceRunTest::SetUp();
+    PrepareRace(1);
   }
   void Body();
-  decltype(qdxtest::FakeDisc::files) files_;
 };
 
 TEST_F(RaceSetup, SingleRaceRunsIntoTheRaceAndTearsDownToTheHeapLevel) {
-  srvtest::Disc disc = sndtest::MakeDisc("race-setup");
-  auto run = srvtest::Run(disc, [this] {
-    Sound_LoadModules();
-    Sound_Init();
-    qdxtest::InstallFakeDisc().files = files_;
-    Body();
-  });
-  EXPECT_EQ(run.end, platform::RunEnd::kReturned) << run.message;
+  RunOnMachine("race-setup", [this] { Body(); });
 }
 
-// On the machine (the set-up waits for vertical blanks), whose start clears main memory: the
-// library and the model layer start again there.
 void RaceSetup::Body() {
-  QdxCore_Init();
-  RhmTexMgr_Init();
-  ModelCache_Reset();
-  CurrentPack = nullptr;
-  Light_Reset();
-  Settings s{};
-  s.ints[kSetPlayMode] = kPlaySingle;
-  s.ints[kSetCourse] = 1;
-  s.ints[kSetLaps] = 3;
-  s.ints[kSetDifficulty] = 1;
-  s.ints[kSetColour0] = 2;
-  s.ints[kSetTransmission0] = 1;
-  Settings_Put(&s);
-  // The first read of the disc claims the reader's buffers for good; the level is taken after it.
-  SignalRecord warm;
-  Signal_Setup(&warm, kSignalLight);
-  ASSERT_EQ(Signal_Load(&warm), 0);
-  Signal_Free(&warm);
+  StartOnMachine(1, 3);
+  if (HasFatalFailure()) return;
   const int before = InUse();
 
   Race = RaceState{};
