@@ -10,7 +10,6 @@
   void name##_Exit() {}                            \
   int32_t name##_Update(int32_t) { return -1; }
 
-MYCF_PLACEHOLDER_SCENE(myCF_VS_Race)
 MYCF_PLACEHOLDER_SCENE(myCF_CourseSelect)
 MYCF_PLACEHOLDER_SCENE(myCF_ModeSelect)
 MYCF_PLACEHOLDER_SCENE(myCF_InputName)
@@ -19,7 +18,6 @@ MYCF_PLACEHOLDER_SCENE(myCF_SetUp)
 
 #undef MYCF_PLACEHOLDER_SCENE
 
-void myCF_VS_Race_Restart() {}
 
 namespace {
 int32_t input_block = 0;
