@@ -21,20 +21,7 @@ class CarSelectTest : public Front2dTest {
  protected:
   void SetUp() override {
     Front2dTest::SetUp();
-    saved_links_ = myCF_ModelLayerLinks;
-    myCF_ModelLayerLinks.cache_load_file = [](ModelInstance**, const char*, RhmTexture*) {
-      return int32_t(-1);
-    };
-    myCF_ModelLayerLinks.cur_pack_find = [](const char*, uint32_t* size) {
-      *size = 0;
-      return static_cast<const uint8_t*>(nullptr);
-    };
-    // Every texture by name is a small blank one.
-    myCF_ModelLayerLinks.load_texture = [](RhmTexture** out, const void*, const char*, int32_t,
-                                           uint32_t) {
-      return RhmTex_Create(out, kRhmPsmCt32, 8, 8, nullptr, 0);
-    };
-    myCF_ModelLayerLinks.release = [](ModelInstance*) { return int32_t(0); };
+    NoModelFiles();
     Input = {};
     Settings s{};
     Settings_Put(&s);
@@ -44,7 +31,6 @@ class CarSelectTest : public Front2dTest {
   void TearDown() override {
     myCF_CarSelect_Exit();
     myCF_Pad_SetBlock(0);
-    myCF_ModelLayerLinks = saved_links_;
     Front2dTest::TearDown();
   }
   // Enters the scene in a play mode with a car limit and lets the fade-in pass.
@@ -58,12 +44,7 @@ class CarSelectTest : public Front2dTest {
   int32_t Frame(uint32_t buttons = 0, int pad = 0, int source = kInputSourcePad,
                 int steering = 0) {
     for (int p = 0; p < 2; ++p) Input.player[p].state = InputState{};
-    InputState& s = Input.player[pad].state;
-    s.device_bits = kInputDevPressurePad | kInputDevWheel;
-    s.source = source;
-    s.steering = int16_t(steering);
-    s.pressed = buttons & (kVbDecide | kVbBack);
-    s.repeat = s.held = buttons & ~(kVbDecide | kVbBack);
+    SetPad(pad, buttons, source, steering);
     return myCF_CarSelect_Update(0);
   }
   // Decides and lets the page change (and any veil) pass.
@@ -76,7 +57,6 @@ class CarSelectTest : public Front2dTest {
     myCF_SetPlayer(player);
     return myCF_GetCar();
   }
-  myCF_ModelLayerLinkTable saved_links_{};
 };
 
 TEST_F(CarSelectTest, CarsStayWithinTheLimitAndWrap) {

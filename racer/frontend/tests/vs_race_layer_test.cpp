@@ -21,19 +21,7 @@ class VsRaceLayerTest : public Front2dTest {
  protected:
   void SetUp() override {
     Front2dTest::SetUp();
-    saved_links_ = myCF_ModelLayerLinks;
-    myCF_ModelLayerLinks.cache_load_file = [](ModelInstance**, const char*, RhmTexture*) {
-      return int32_t(-1);
-    };
-    myCF_ModelLayerLinks.cur_pack_find = [](const char*, uint32_t* size) {
-      *size = 0;
-      return static_cast<const uint8_t*>(nullptr);
-    };
-    myCF_ModelLayerLinks.load_texture = [](RhmTexture** out, const void*, const char*, int32_t,
-                                           uint32_t) {
-      return RhmTex_Create(out, kRhmPsmCt32, 8, 8, nullptr, 0);
-    };
-    myCF_ModelLayerLinks.release = [](ModelInstance*) { return int32_t(0); };
+    NoModelFiles();
     saved_ = LayoutSceneTables[kSceneVsRace];
     LayoutSceneTables[kSceneVsRace] = layergrid::Tables();
     Enter(kSceneVsRace);
@@ -59,7 +47,6 @@ class VsRaceLayerTest : public Front2dTest {
     }
     myCF_SetLayerMode(kLayerOnePlayer);
     LayoutSceneTables[kSceneVsRace] = saved_;
-    myCF_ModelLayerLinks = saved_links_;
     Front2dTest::TearDown();
   }
   void Frame() {
@@ -70,7 +57,6 @@ class VsRaceLayerTest : public Front2dTest {
     Run();
   }
   LayoutTables saved_{};
-  myCF_ModelLayerLinkTable saved_links_{};
 };
 
 TEST_F(VsRaceLayerTest, GoalModelsFollowTheSharedFlagsAndTheEndPageShowsNone) {
