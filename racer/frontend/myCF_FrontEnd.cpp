@@ -19,6 +19,8 @@ namespace {
 
 RhmTexture* logo_texture = nullptr;
 int32_t pad_player = 0;
+// While set, the menus' pad state reads as empty (the fades and the veils set it).
+int32_t input_block = 0;
 
 // The vertical blanks waited for the odd field before the logo gives up on seeing it.
 constexpr int kOddFieldWaits = 8;
@@ -114,6 +116,9 @@ void myCF_InitFrontEnd() {
 }
 
 // ---- Pad state ---------------------------------------------------------------------------------
+
+void myCF_Pad_SetBlock(int32_t flag) { input_block = flag; }
+int32_t myCF_Pad_GetBlock() { return input_block; }
 
 void myCF_Pad_SetPlayer(int32_t player) { pad_player = player; }
 int32_t myCF_Pad_GetPlayer() { return pad_player; }

@@ -39,7 +39,8 @@ TEST_F(RacerWiringTest, WiringFillsEverySlotOfEveryTable) {
                                              "WheelLinks", "InputLinks", "ModeCtrlLinks",
                                              "myCF_FrontEndLinks", "myCF_ModelLayerLinks",
                                              "myCF_ManagerLinks", "myMemcardLinks",
-                                             "myCF_CardSceneLinks", "SysMainLinks", "RaceDrawLinks",
+                                             "myCF_CardSceneLinks", "myCF_RankingLinks",
+                                             "SysMainLinks", "RaceDrawLinks",
                                              "CarModelLinks",
                                              "CarContactLinks", "CarCollisionLinks", "SignalLinks",
                                              "RaceLinks", "myCF_AccessLinks",
@@ -91,13 +92,6 @@ TEST_F(RacerWiringTest, TheOptionValuesReachTheSoundLayerAndTheSaveImage) {
   EXPECT_EQ(SaveImageLinks.option_get_level(1), 2);
   EXPECT_EQ(SaveImageLinks.option_get_level(4), 1);
   myCF_Options = kept;
-}
-
-// Paths whose providers are not built yet halt naming the slot they reach.
-TEST_F(RacerWiringTest, APathIntoAModuleNotBuiltYetHaltsNamingItsSlot) {
-  WireRacer();
-  EXPECT_EXIT(RaceLinks.progress_finish(), testing::ExitedWithCode(platform::kHaltExitCode),
-              "RaceLinks\\.progress_finish: not built yet");
 }
 
 }  // namespace

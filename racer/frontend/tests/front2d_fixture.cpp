@@ -1,5 +1,9 @@
 #include "racer/frontend/tests/front2d_fixture.h"
 
+#include "racer/core/input.h"
+#include "racer/frontend/myCF_Access.h"
+#include "racer/qdx/rhm/rhm_tex.h"
+
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_state.h"
 
@@ -35,12 +39,45 @@ void Front2dTest::SetUp() {
   context_.texture_count = kSlots;
   context_.textures = slots_;
   myCF_Manager.context = &context_;
+  // The menus' sounds go nowhere unless a test listens to them.
+  myCF_AccessLinks.play_se = [](int32_t) {};
+  myCF_AccessLinks.stop_all_se = [] {};
+  myCF_AccessLinks.stop_all_sound = [] {};
 }
 
 void Front2dTest::TearDown() {
+  myCF_AccessLinks = {};
+  if (restore_model_links_) myCF_ModelLayerLinks = saved_model_links_;
   if (list_) RhmPkt_Free(list_);
   myCF_Manager = {-1, -1, -1, -1, -1, 0.0f, nullptr, {nullptr, nullptr}, {0, 0}, 0};
   RhmGfxTest::TearDown();
+}
+
+void Front2dTest::NoModelFiles() {
+  if (!restore_model_links_) saved_model_links_ = myCF_ModelLayerLinks;
+  restore_model_links_ = true;
+  myCF_ModelLayerLinks.cache_load_file = [](ModelInstance**, const char*, RhmTexture*) {
+    return int32_t(-1);
+  };
+  myCF_ModelLayerLinks.cur_pack_find = [](const char*, uint32_t* size) {
+    *size = 0;
+    return static_cast<const uint8_t*>(nullptr);
+  };
+  myCF_ModelLayerLinks.load_texture = [](RhmTexture** out, const void*, const char*, int32_t,
+                                         uint32_t) {
+    return RhmTex_Create(out, kRhmPsmCt32, 8, 8, nullptr, 0);
+  };
+  myCF_ModelLayerLinks.release = [](ModelInstance*) { return int32_t(0); };
+}
+
+void Front2dTest::SetPad(int pad, uint32_t buttons, int source, int steering) {
+  constexpr uint32_t kOnce = kVbDecide | kVbBack;
+  InputState& s = Input.player[pad].state;
+  s.device_bits = kInputDevPressurePad | kInputDevWheel;
+  s.source = source;
+  s.steering = int16_t(steering);
+  s.pressed = buttons & kOnce;
+  s.repeat = s.held = buttons & ~kOnce;
 }
 
 void Front2dTest::Enter(myCF_SceneId scene) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "racer/frontend/myCF_Manager.h"
+#include "racer/frontend/myCF_ModelLayer.h"
 #include "racer/qdx/rhm/rhm_pkt.h"
 #include "racer/qdx/rhm/tests/rhm_gfx_fixture.h"
 
@@ -39,12 +40,20 @@ class Front2dTest : public rhmtest::RhmGfxTest {
   // Opaque texels in a column between two rows (inclusive), top and bottom drawn rows.
   std::pair<int, int> RowsDrawn(int x, int y0, int y1) const;
   int ColumnsDrawnInRow(int y, int x0, int x1) const;
+  // No model files for the 3D parts (their parts stay empty) and every texture loaded by name a
+  // small blank one; the model layer's links are put back at the tear-down.
+  void NoModelFiles();
+  // Pad `pad`'s state for the next read: decide and back as pressed, the other buttons held and
+  // repeating; the wheel as the source gives the steering.
+  static void SetPad(int pad, uint32_t buttons, int source, int steering);
 
   RhmTexture* target_ = nullptr;
   RhmTexture* textures_[2] = {};
   RhmTexture* slots_[kSlots] = {};
   myCF_SceneContext context_{};
   RhmPktList* list_ = nullptr;
+  bool restore_model_links_ = false;
+  myCF_ModelLayerLinkTable saved_model_links_{};
 };
 
 }  // namespace front2dtest

@@ -58,13 +58,7 @@ class OptionSceneTest : public Front2dTest {
 
   // One frame with the pad (source 1) or the wheel (source 0); `pressed` also repeats.
   int32_t Frame(uint32_t pressed = 0, int source = kInputSourcePad, int steering = 0) {
-    InputState& s = Input.player[0].state;
-    s.device_bits = kInputDevPressurePad | kInputDevWheel;
-    s.source = source;
-    s.steering = int16_t(steering);
-    s.pressed = pressed & (kVbDecide | kVbBack);
-    s.repeat = pressed & ~(kVbDecide | kVbBack);
-    s.held = s.repeat;
+    SetPad(0, pressed, source, steering);
     return myCF_Option_Update(0);
   }
   // Frames until the screen takes input again (entry countdown, confirm wait).

@@ -40,11 +40,7 @@ class RankingScreenTest : public Front2dTest {
     Use();
     myCF_RankingLinks.create_map_obj = [] { ++creates; };
     // No model files here: the game-over model's part stays empty.
-    saved_links_ = myCF_ModelLayerLinks;
-    myCF_ModelLayerLinks.cache_load_file = [](ModelInstance**, const char*, RhmTexture*) {
-      return int32_t(-1);
-    };
-    myCF_ModelLayerLinks.release = [](ModelInstance*) { return int32_t(0); };
+    NoModelFiles();
     Settings s{};
     Settings_Put(&s);
     Settings_SetPlayMode(1);
@@ -57,7 +53,6 @@ class RankingScreenTest : public Front2dTest {
     myCF_3D_ReleaseAll();
     LayoutSceneTables[3] = saved_;
     myCF_RankingLinks = {};
-    myCF_ModelLayerLinks = saved_links_;
     Front2dTest::TearDown();
   }
   void Use() {
@@ -110,7 +105,6 @@ class RankingScreenTest : public Front2dTest {
   std::vector<LayoutSprite> sprites_ = Sprites();
   std::vector<LayoutPlacement> placements_;
   LayoutTables saved_{};
-  myCF_ModelLayerLinkTable saved_links_{};
 };
 
 TEST_F(RankingScreenTest, TheBannerThenFourPagesOf300FramesEach) {

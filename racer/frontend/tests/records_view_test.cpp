@@ -20,12 +20,7 @@ class RecordsViewTest : public Front2dTest {
     myCF_RecordsView = {0, 0, 0.0f, 1};
   }
   int32_t Frame(uint32_t buttons = 0, int source = kInputSourcePad, int steering = 0) {
-    InputState& s = Input.player[0].state;
-    s.device_bits = kInputDevPressurePad | kInputDevWheel;
-    s.source = source;
-    s.steering = int16_t(steering);
-    s.pressed = buttons & (kVbDecide | kVbBack);
-    s.repeat = s.held = buttons & ~(kVbDecide | kVbBack);
+    SetPad(0, buttons, source, steering);
     return myCF_Progress_RecordsUpdate(0);
   }
   // The small digit (slot 0) drawn with its top left at (x, y), -1 when none is there.
