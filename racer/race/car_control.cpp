@@ -233,11 +233,12 @@ void Car_DrivePitLane(CarRecord* car) {
   car->throttle = std::clamp(1 - car->brake, 0.0f, 1.0f);
   Vec4 p3{}, p4{};
   const bool points = Path_GetPoint(slot.line, &p3, 3) != nullptr && Path_GetPoint(slot.line, &p4, 4) != nullptr;
-  Vec4 toP3;
+  Vec4 toP3, span;
   Vu0_Sub(toP3, p3, Car_Position(car));
-  if (points && slot.point >= 3 && toP3.z >= 0) {
-    Vec4 span;
-    Vu0_Sub(span, p3, p4);
+  Vu0_Sub(span, p3, p4);
+  // Reached point 3 along the lane: the course's pit lanes run along -z, where this is
+  // toP3.z >= 0; measured along the lane's own last span it holds for a lane in any direction.
+  if (points && slot.point >= 3 && Vu0_Dot(toP3, span) >= 0) {
     const float r = Vu0_Div(Vu0_Dot(toP3, toP3), Vu0_Dot(span, span));
     if (r >= kPitArrived) {
       if (car->pitMode != 2) {

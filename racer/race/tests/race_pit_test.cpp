@@ -74,8 +74,15 @@ void RacePit::Body() {
   EXPECT_EQ(pit->state, kPitIdle);
   EXPECT_EQ(pit->jackUp, 0);
 
-  // A later lap: the pit line sends the car into the pit lane and calls the crew; the car then
-  // stands at its stop as the pit-lane driver leaves it on arrival.
+  // A later lap: the pit line sends the car into the pit lane and calls the crew; the pit-lane
+  // driver brings the car from the lane's start to its stop.
+  // The car at the lane's start, rolling.
+  Vec4 start{};
+  ASSERT_NE(Path_GetPoint(car->pathLines[kCarLinePitStop].line, &start, 0), nullptr);
+  start.w = 1;
+  Car_SetPosition(car, start);
+  car->pathLines[kCarLinePitStop].point = 0;
+  car->speed = 40.0f / 209.0f;
   car->lineHits = 1;
   car->courseDirection = 1;
   Lap_CrossPitLine(car, car->lapPhase + 1);
@@ -86,13 +93,14 @@ void RacePit::Body() {
   RunUntil(2, [] { return false; });
   EXPECT_EQ(pit->state, kPitRunning);
   EXPECT_EQ(pit->crewMotion, kPitMotionWaiting) << "the crew waits for the car";
-  Car_SetPosition(car, stop);
-  car->speed = 0;
-  car->pitMode = 2;
+  const int arrived = RunUntil(900, [car] { return car->pitMode == 2; });
+  ASSERT_LT(arrived, 900) << "the car reaches its stop";
+  EXPECT_NEAR(Car_Position(car).z, stop.z, 12.0f);
   RunUntil(1, [] { return false; });
   EXPECT_EQ(pit->crewMotion, kPitMotionWorking) << "the crew starts once the car stands";
+  // The crew began in the frame the car arrived, one frame before the one just run.
   const int work = RunUntil(700, [car] { return car->pitMode == 0; });
-  EXPECT_EQ(work, int(mkdisc::kPitWorkFrames[0]) + 1) << "the whole stop of crew member 0";
+  EXPECT_EQ(work + 1, int(mkdisc::kPitWorkFrames[0]) + 1) << "the whole stop of crew member 0";
   EXPECT_NE(Race.results[0].flags & kResultTimeExtended, 0u);
   EXPECT_EQ(Music.requested, kRaceMusicPitOut);
   Race_Teardown(&Race);
