@@ -241,25 +241,6 @@ void DrawEquipHeading(float x, float y) {
     DrawSpriteAt(kFontTextureHigh, x + p.dx, y, 0.0f, p.width, 0.125f, p.u0, p.u1, 0.75f, 0.875f, 0x1005);
 }
 
-void DrawSpriteAt(int textureId, float x, float y, float depth, float scaleX, float scaleY,
-                  float u0, float u1, float v0, float v1, uint32_t flags) {
-  SpriteRecord s{};
-  s.x = x;
-  s.y = y;
-  s.depth = depth;
-  s.scaleX = scaleX;
-  s.scaleY = scaleY;
-  s.uLeft = u0;
-  s.uRight = u1;
-  s.vTop = v0;
-  s.vBottom = v1;
-  s.alpha = 1.0f;
-  s.blend = -1;
-  s.drawFlags = flags;
-  s.textureId = textureId;
-  DrawSprite(&s);
-}
-
 void DrawTextAt(const char* text, int colourRow, float x, float y, int inset, float alpha,
                 float scaleX, float scaleY) {
   TextStyle style{x, y, uint8_t(colourRow), {}, inset != 0 ? 1.0f : 0.0f, alpha, scaleX, scaleY};

@@ -42,10 +42,6 @@ void UpdateEquipMenu();
 void DrawEquipMenu();
 // The five-piece heading of font texture 11 at (x, y).
 void DrawEquipHeading(float x, float y);
-// DrawSprite of texture `textureId` (alpha 1, blend -1) with the place, depth, scale, texture
-// window and anchor flags given.
-void DrawSpriteAt(int textureId, float x, float y, float depth, float scaleX, float scaleY,
-                  float u0, float u1, float v0, float v1, uint32_t flags);
 // DrawText with a style built from the arguments.
 void DrawTextAt(const char* text, int colourRow, float x, float y, int inset, float alpha,
                 float scaleX, float scaleY);

@@ -173,24 +173,10 @@ void ChooseEntry() {
   }
 }
 
+// A gallery frame piece: the order of the shared sprite routine's last two arguments.
 void Sprite(int texture, float x, float y, float depth, float sx, float sy, float u0, float u1,
             float v0, float v1, int32_t rotation, uint32_t flags) {
-  SpriteRecord s{};
-  s.x = x;
-  s.y = y;
-  s.depth = depth;
-  s.scaleX = sx;
-  s.scaleY = sy;
-  s.uLeft = u0;
-  s.uRight = u1;
-  s.vTop = v0;
-  s.vBottom = v1;
-  s.rotation = rotation;
-  s.alpha = 1.0f;
-  s.blend = -1;
-  s.drawFlags = flags;
-  s.textureId = texture;
-  DrawSprite(&s);
+  DrawSpriteAt(texture, x, y, depth, sx, sy, u0, u1, v0, v1, flags, rotation);
 }
 
 void Text(const char* text, int row, float x, float y) { DrawTextAt(text, row, x, y, 0, 1.0f, 1.0f, 1.0f); }

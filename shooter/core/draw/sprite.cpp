@@ -51,6 +51,26 @@ void DrawSprite(SpriteRecord* sprite) {
   nlMdlPut(AsTav(sprite));
 }
 
+void DrawSpriteAt(int textureId, float x, float y, float depth, float scaleX, float scaleY,
+                  float u0, float u1, float v0, float v1, uint32_t flags, int32_t rotation) {
+  SpriteRecord s{};
+  s.x = x;
+  s.y = y;
+  s.depth = depth;
+  s.scaleX = scaleX;
+  s.scaleY = scaleY;
+  s.uLeft = u0;
+  s.uRight = u1;
+  s.vTop = v0;
+  s.vBottom = v1;
+  s.rotation = rotation;
+  s.alpha = 1.0f;
+  s.blend = -1;
+  s.drawFlags = flags;
+  s.textureId = textureId;
+  DrawSprite(&s);
+}
+
 void DrawSpriteNow(SpriteRecord* sprite) {
   CopyTexture(sprite);
   nlMatPush(nullptr);

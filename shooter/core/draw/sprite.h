@@ -40,6 +40,10 @@ extern SpriteRecord TextureRecord[kTextureRecords];
 void DrawSprite(SpriteRecord* sprite);
 // The same copy, then drawn at once under a pushed matrix: never deferred.
 void DrawSpriteNow(SpriteRecord* sprite);
+// A sprite of texture `textureId` at (x, y, depth) with the given scale, texel corners (u0..u1,
+// v0..v1), anchor and filter flags and rotation (Angle16); fully opaque, blend by the texture.
+void DrawSpriteAt(int textureId, float x, float y, float depth, float scaleX, float scaleY,
+                  float u0, float u1, float v0, float v1, uint32_t flags, int32_t rotation = 0);
 
 // Places an image file (a texture pack) in GS memory at gsBase, waits for the transfer and fills
 // the texture record of every id its table names (rows until format -1).
