@@ -301,9 +301,11 @@ void ScreenVeil(const uint8_t* colour) {
   Layout_DrawItem(0, 0, &LayoutFullRect, colour, 0.0f, 0.0f, 1.25f, 0.875f);
 }
 
-// An arrow, blinking while its direction is held.
+// A direction's marks blink while it is held.
+bool MarkShown(int32_t held) { return !held || state->blink > 6.0f; }
+
 void Arrow(int32_t item, int32_t k, int32_t held) {
-  if (!held || state->blink > 6.0f) Item(item, kArrow, k);
+  if (MarkShown(held)) Item(item, kArrow, k);
 }
 
 void HeaderPanel() {
@@ -345,11 +347,11 @@ void myCF_CarSelect_DrawColourPanel(int32_t player, int32_t colour, int32_t firs
   if (!state->want_car) HeaderPanel();
   const bool second = player == myCF_GetSecondPlayer();
   const float r1_shift = second ? -16.0f : 0.0f;
-  if (!state->l1_held || state->blink > 6.0f) {
+  if (MarkShown(state->l1_held)) {
     Item(2, kArrow);
     Item(30, kArrow);
   }
-  if (!state->r1_held || state->blink > 6.0f) {
+  if (MarkShown(state->r1_held)) {
     Item(31, kArrow, 0, r1_shift);
     Item(11, kArrow, 0, r1_shift);
   }

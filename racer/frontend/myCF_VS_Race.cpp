@@ -48,12 +48,8 @@ void myCF_VS_Race_Init() {
       static_cast<myCF_RaceLayerCtx*>(myMemAlloc(kTag, __LINE__, sizeof(myCF_RaceLayerCtx)));
   if (myCF_RaceLayerContext) myCF_RaceLayer_ResetContext(myCF_RaceLayerContext);
   for (int32_t player = 0; player < kPlayers; ++player) {
-    myCF_SetLayerMode(LayerMode(player));
-    myCF_RaceLayer_ResetState(&State(player));
     myCF_3D_SetSlot(kMyCF3D_Goal, GoalSlot(player), 0, 2 + player);
-    ResultRecord r;
-    Results_Get(player, &r);
-    myCF_RaceLayer_DrawFrame(&r);
+    StartPlayer(player);
     myCF_SetPlayer(player);
     myCF_2DCar_SetMarker(player, int8_t(myCF_GetColour()), uint8_t(myCF_GetCar()));
   }
