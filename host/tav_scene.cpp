@@ -131,16 +131,35 @@ void SetUpView() {
 
 }  // namespace
 
-void SetUp() {
-  State& st = g_state;
-  st = State{};
+void SetUpLibrary() {
   void* ring = ee::Static(kRingSize, kRingSize);
   sceGsResetPath();  // as the shooter's start-up does before the library starts
   nlSysInit(8, 0, 2, 0x30, 1, ee::AddrOf(ring), kRingSize, kSpr, kSprSize, 1);
-  st.put.resize(kPutMax);
-  nlObjPutInit(st.put.data(), kPutMax);
+  g_state.put.resize(kPutMax);
+  nlObjPutInit(g_state.put.data(), kPutMax);
   nlSysFontInit();
   SetUpView();
+}
+
+void BeginFrame() {
+  nlDmaStartMFifo();
+  nlSceneClear(0x80301010, 0x80301010, 0x80100830);
+  nlSceneBegin(nullptr, 0);
+  nlObjPutReset();
+}
+
+void EndFrame() {
+  nlSceneEnd();
+  nlSceneClearZ();
+  nlDmaStopMFifo(nullptr, nullptr);
+  nlSysCountFrame();
+  nlSysFlip();
+}
+
+void SetUp() {
+  State& st = g_state;
+  st = State{};
+  SetUpLibrary();
 
   tavw::Pack pk = tavw::WritePack({Checker()}, 0x180);
   st.rows = pk.rows;
@@ -159,10 +178,7 @@ void SetUp() {
 
 void DrawFrame() {
   State& st = g_state;
-  nlDmaStartMFifo();
-  nlSceneClear(0x80301010, 0x80301010, 0x80100830);
-  nlSceneBegin(nullptr, 0);
-  nlObjPutReset();
+  BeginFrame();
 
   // The cube, turned, 40 units in front of the camera.
   nlMatPush(nullptr);
@@ -215,12 +231,7 @@ void DrawFrame() {
   // A line of debug text with the built-in font.
   nlSysFontLocate(2, 2);
   nlSysFontPrint("TAV TEST SCENE 1", 0xffff40);
-
-  nlSceneEnd();
-  nlSceneClearZ();
-  nlDmaStopMFifo(nullptr, nullptr);
-  nlSysCountFrame();
-  nlSysFlip();
+  EndFrame();
 }
 
 void SceneMain(int argc, char** argv) {

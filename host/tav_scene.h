@@ -9,7 +9,15 @@
 
 namespace tavscene {
 
-// Sets the library up as the shooter's start-up does and loads the scene's texture pack and
+// Sets the library up as the shooter's start-up does: the ring, the graphics, the put list, the
+// built-in font, and the view (the camera at the origin looking down -z, one directional light).
+void SetUpLibrary();
+// A frame's start (the ring started, the scene cleared and begun, the put list emptied) and its
+// end (the scene ended, the depth cleared, the ring stopped, the frame counted and shown).
+void BeginFrame();
+void EndFrame();
+
+// Sets the library up (SetUpLibrary) and loads the scene's texture pack and
 // objects into memory.
 void SetUp();
 // Draws the frame into the drawing buffer and shows it.

@@ -1,10 +1,11 @@
-// The benchmark: bench [--threads N] [--frames N] [WORKLOAD...]
+// The benchmark: bench [--threads N] [--frames N] [--disc DIR] [WORKLOAD...]
 //
 // Draws each workload's fixed frames and prints, per workload, the host milliseconds per
 // emulated frame, their ratio to the console's 16.68 ms frame, and the hash of the picture with
 // "hash ok" when it equals the recorded one ("hash DIFFERS" otherwise; "unchecked" when --frames
-// asked for another count than the one recorded). Exits 1 when a hash differs, 2 on a bad
-// command line.
+// asked for another count than the one recorded). The program runs boot from the sample disc in
+// DIR (written there first when DIR does not exist; without --disc, in a temporary folder that
+// goes at the end). Exits 1 when a hash differs, 2 on a bad command line.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bench/program_runs.h"
 #include "host/bench/workloads.h"
 #include "platform/gs/gs.h"
 
@@ -20,9 +22,10 @@ namespace {
 constexpr double kFrameMs = 16.68;
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench [--threads N] [--frames N] [WORKLOAD...]\nworkloads:");
-  for (const bench::Workload& w : bench::Workloads()) std::fprintf(stderr, " %s", w.name);
-  std::fprintf(stderr, "\n");
+  std::fprintf(stderr, "usage: bench [--threads N] [--frames N] [--disc DIR] [WORKLOAD...]\n"
+                       "workloads (all without a name):\n");
+  for (const bench::Workload& w : bench::Workloads())
+    std::fprintf(stderr, "  %-14s %s\n", w.name, w.what);
   return 2;
 }
 
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: bad value for %s: %s\n", a.c_str(), argv[i]);
         return Usage();
       }
+    } else if (a == "--disc" && i + 1 < argc && argv[i + 1][0] != 0) {
+      bench::SetDiscDirectory(argv[++i]);
     } else if (a == "--help" || a.rfind("--", 0) == 0) {
       return Usage();
     } else {
@@ -75,11 +80,12 @@ int main(int argc, char** argv) {
     bench::Result r = w.run(frames > 0 ? frames : w.default_frames);
     bool ok = r.hash == w.expected_hash;
     if (checked) all_ok &= ok;
-    std::printf("%-12s %9.3f ms/frame  %7.3f x frame  %5d frames  hash %016" PRIx64 " %s\n",
+    std::printf("%-14s %9.3f ms/frame  %7.3f x frame  %5d frames  hash %016" PRIx64 " %s\n",
                 w.name, r.ms_per_frame, r.ms_per_frame / kFrameMs, r.frames, r.hash,
                 !checked ? "unchecked" : ok ? "ok" : "DIFFERS");
     std::fflush(stdout);
   }
   gs::SetDrawThreads(1);
+  bench::RemoveRunFiles();
   return all_ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "host/bench/frame_workload.h"
 
+#include "host/bench/rng.h"
 #include "platform/gs/receiver.h"
 #include "platform/gs/regs.h"
 
@@ -13,19 +14,6 @@ constexpr uint32_t kFbp = 0;              // frame at page 0, 640 wide
 constexpr uint32_t kZbp = 140;            // depth after the frame (448 rows of 10 pages)
 constexpr uint32_t kTexBlock = 280 * 32;  // 256 x 256 PSMT8 texture
 constexpr uint32_t kClutBlock = kTexBlock + 512;
-
-// A small fixed generator (xorshift), so every build draws the same frame.
-struct Rng {
-  uint64_t s = 0x9e3779b97f4a7c15ull;
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<uint32_t>(s >> 16);
-  }
-  int Range(int lo, int hi) { return lo + static_cast<int>(Next() % uint32_t(hi - lo + 1)); }
-  float Unit() { return static_cast<float>(Next() & 0xffff) / 65536.0f; }
-};
 
 void Upload(std::vector<RegWrite>& w, uint32_t dbp, uint32_t dbw, uint32_t psm, uint32_t width,
             uint32_t height, const std::vector<uint8_t>& bytes) {

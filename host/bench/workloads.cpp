@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "host/bench/frame_workload.h"
+#include "host/bench/program_runs.h"
+#include "host/bench/whole_path.h"
 #include "host/racer/racer_wiring.h"
 #include "host/tav_scene.h"
 #include "platform/core/hardware.h"
@@ -68,7 +70,9 @@ Result GameFrame(int frames) {
 
 int PathSync(int mode, int timeout) { return sceGsSyncPath(mode, uint16_t(timeout)); }
 
-Result TavScene(int frames) {
+// Runs the render library's frames on a reset machine: `set_up` once, `draw` for every frame
+// (timed), with the hash of the picture shown at the end.
+Result LibraryFrames(int frames, void (*set_up)(), void (*draw)()) {
   ee::ResetMemory();
   platform::ResetEvents();
   dma::ResetHardware();
@@ -76,9 +80,9 @@ Result TavScene(int frames) {
   gif::Unit().SetReceiver(&gs::Get());
   gif::SetReceiverIdleHook(nullptr);
   gs::SetPathSync(PathSync);
-  tavscene::SetUp();
+  set_up();
   Clock::time_point t0 = Clock::now();
-  for (int i = 0; i < frames; ++i) tavscene::DrawFrame();
+  for (int i = 0; i < frames; ++i) draw();
   gs::Image im;
   gs::ReadDisplay(im);
   Result r;
@@ -88,6 +92,12 @@ Result TavScene(int frames) {
   gif::Unit().SetReceiver(nullptr);
   return r;
 }
+
+Result TavScene(int frames) { return LibraryFrames(frames, tavscene::SetUp, tavscene::DrawFrame); }
+
+// ---- The game frame through the whole path ------------------------------------------------
+
+Result WholePath(int frames) { return LibraryFrames(frames, SetUpWholePath, DrawWholePath); }
 
 // ---- The racer's boot logo ----------------------------------------------------------------
 
@@ -162,10 +172,16 @@ const std::vector<Workload>& Workloads() {
   static const std::vector<Workload> all = {
       {"game-frame", "640x448 frame: clear, 3000 textured triangles, 300 sprites (GS registers)",
        0x9f460e6f263c1267ull, GameFrame, 20},
+      {"whole-path", "the game frame through the render library, VU1, VIF, DMA, GIF into the GS",
+       0x70c3af24aaa33edcull, WholePath, 20},
       {"tav-scene", "the render library's test scene (library, VU1, VIF, DMA, GIF, GS)",
        0xd7807f0ec5f9a0f8ull, TavScene, 20},
       {"racer-logo", "the racer's boot logo, every frame of its run",
        0xaf90d3461e9c98bfull, RacerLogo, 0},
+      {"shooter-stage", "the shooter's stage 1 from the sample disc: 300 frames of wave play",
+       0xc07d2d4a7185f09cull, ShooterStage, 300},
+      {"race", "the racer's attract race under its title from the sample disc: 300 frames",
+       0xcfb82097aeeabf1cull, Race, 300},
   };
   return all;
 }
