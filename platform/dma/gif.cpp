@@ -190,7 +190,23 @@ void Gif::Kick(vu::Vu& vu1, uint32_t qaddr) {
 }
 
 void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
-  for (uint32_t i = 0; i < qwords; ++i) Feed(1, packet + 4 * i, i);
+  PathState& s = paths_[1];
+  for (uint32_t i = 0; i < qwords;) {
+    if (s.in_tag && s.flg == kPacked) {
+      // A PACKED tag's data straight through: a register a quadword.
+      for (; i < qwords && s.nloop > 0; ++i) {
+        Packed(s, packet + 4 * i);
+        if (++s.reg == s.nreg) {
+          s.reg = 0;
+          --s.nloop;
+        }
+      }
+      if (s.nloop == 0) EndTag(1);
+      continue;
+    }
+    Feed(1, packet + 4 * i, i);
+    ++i;
+  }
   // A packet is whole by construction: its last tag carried EOP.
   paths_[1].in_packet = false;
   paths_[1].in_tag = false;

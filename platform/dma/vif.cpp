@@ -382,6 +382,7 @@ Vif::Progress Vif::UnpackStep() {
     return up_written_ != written_before || left_ != left_before ? kMoved : kWait;
   };
   const WordFormat& format = kWordFormats[up_format_];
+  if (format.words && !filling) UnpackWords(format.words, format.read);
   while (up_written_ < up_total_) {
     uint32_t e[4] = {};
     const bool input = !filling || up_cycle_ < r_.cl;
@@ -396,11 +397,7 @@ Vif::Progress Vif::UnpackStep() {
     WriteVector(e, input);
     ++up_written_;
     r_.num = up_total_ - up_written_;
-    ++up_q_;
-    if (++up_cycle_ == r_.wl) {
-      up_cycle_ = 0;
-      if (!filling) up_q_ += r_.cl - r_.wl;
-    }
+    NextVector();
   }
   // The data is padded to a whole word; what is left of the last word is dropped.
   up_acc_ = 0;
@@ -413,21 +410,72 @@ Vif::Progress Vif::UnpackStep() {
   return kDone;
 }
 
+void Vif::UnpackWords(uint32_t words, ReadVector read) {
+  const uint32_t n = std::min(up_total_ - up_written_, FifoWords() / words);
+  if (n == 0) return;
+  if (r_.mode != 0) {
+    // Offset and difference modes add the row: element by element.
+    const uint32_t* src = Front();
+    for (uint32_t k = 0; k < n; ++k, src += words) {
+      uint32_t e[4];
+      read(src, up_usn_, e);
+      WriteVector(e, true);
+      NextVector();
+    }
+  } else {
+    // The masks of the write cycle's rows (the fourth holds for the rest).
+    uint32_t masks[4] = {};
+    if (up_masked_) {
+      for (uint32_t row = 0; row < 4; ++row) masks[row] = (r_.mask >> (row * 8)) & 0xff;
+    }
+    // The place in the write cycle, kept here while the vectors go (`read` writes memory).
+    const uint32_t wl = r_.wl, skip = r_.cl > r_.wl ? r_.cl - r_.wl : 0;
+    const bool usn = up_usn_;
+    uint32_t q = up_q_, cycle = up_cycle_;
+    const uint32_t* src = Front();
+    for (uint32_t k = 0; k < n; ++k, src += words) {
+      uint32_t* dst = vu_->Words(q);
+      const uint32_t row = std::min(cycle, 3u);
+      if (masks[row] == 0) {
+        read(src, usn, dst);  // the elements land as they are
+      } else {
+        uint32_t v[4];
+        read(src, usn, v);
+        MaskData(v, masks[row], row, dst);
+      }
+      ++q;
+      if (++cycle == wl) {
+        cycle = 0;
+        q += skip;
+      }
+    }
+    up_q_ = q;
+    up_cycle_ = cycle;
+  }
+  Take(n * words);
+  left_ -= n * words;
+  up_written_ += n;
+  r_.num = up_total_ - up_written_;
+}
+
+void Vif::MaskData(const uint32_t elems[4], uint32_t masks, uint32_t row, uint32_t* dst) const {
+  uint32_t v[4];
+  std::memcpy(v, elems, 16);
+  for (uint32_t set = (masks | masks >> 1) & 0x55; set; set &= set - 1) {
+    const uint32_t e = uint32_t(std::countr_zero(set)) / 2;
+    const uint32_t m = (masks >> (2 * e)) & 3;
+    v[e] = m == 1 ? r_.row[e] : m == 2 ? r_.col[row] : dst[e];
+  }
+  std::memcpy(dst, v, 16);
+}
+
 void Vif::WriteVector(const uint32_t elems[4], bool have_data) {
   uint32_t* dst = vu_->Words(up_q_);
   const uint32_t row = std::min(up_cycle_, 3u);
   const uint32_t masks = up_masked_ ? (r_.mask >> (row * 8)) & 0xff : 0;
   const uint32_t column = r_.col[row];
   if (have_data && r_.mode == 0) {
-    // The data, with the few masked elements replaced.
-    uint32_t v[4];
-    std::memcpy(v, elems, 16);
-    for (uint32_t set = (masks | masks >> 1) & 0x55; set; set &= set - 1) {
-      const uint32_t e = uint32_t(std::countr_zero(set)) / 2;
-      const uint32_t m = (masks >> (2 * e)) & 3;
-      v[e] = m == 1 ? r_.row[e] : m == 2 ? column : dst[e];
-    }
-    std::memcpy(dst, v, 16);
+    MaskData(elems, masks, row, dst);  // the data, with the few masked elements replaced
     return;
   }
   for (uint32_t e = 0; e < 4; ++e) {

@@ -107,8 +107,24 @@ class Vif {
   Progress Continue();
   void Finish();
   Progress UnpackStep();
+  // The whole-word input vectors of an UNPACK that writes no filled vectors, straight through as
+  // many as the words at the front hold: `read` turns a vector's `words` into four elements.
+  using ReadVector = void (*)(const uint32_t* w, bool usn, uint32_t e[4]);
+  void UnpackWords(uint32_t words, ReadVector read);
   bool ReadBits(uint32_t e[4]);
   void WriteVector(const uint32_t elems[4], bool have_data);
+  // Mode 0 with data: the elements into `dst`, those the masks name taken from the row or the
+  // column registers or kept as `dst` holds them.
+  void MaskData(const uint32_t elems[4], uint32_t masks, uint32_t row, uint32_t* dst) const;
+  // Moves to the next vector's quadword: one on, and at the end of a write cycle past the
+  // skipped quadwords (none while filling).
+  void NextVector() {
+    ++up_q_;
+    if (++up_cycle_ == r_.wl) {
+      up_cycle_ = 0;
+      if (r_.cl > r_.wl) up_q_ += r_.cl - r_.wl;
+    }
+  }
   void StartProgram(bool cont);
 
   // The words to decode: the FIFO's words [head_, tail_) of a straight buffer, with the address

@@ -30,9 +30,18 @@ void Copy(vu::Vu& vu, uint32_t dst, uint32_t src, uint32_t qwc) {
   for (uint32_t i = 0; i < qwc; ++i) std::memmove(vu.Words(dst + i), vu.Words(src + i), 16);
 }
 
-// (p, 1) x M or (p, 0) x M with M's rows at qw..qw+3.
-V4 Transform(vu::Vu& vu, uint32_t m, float x, float y, float z, float w) {
-  V4 r0 = Load(vu, m), r1 = Load(vu, m + 1), r2 = Load(vu, m + 2), r3 = Load(vu, m + 3);
+// A matrix as its four rows, loaded from VU memory at qw..qw+3.
+struct M4 {
+  V4 r0, r1, r2, r3;
+};
+
+M4 LoadMatrix(vu::Vu& vu, uint32_t m) {
+  return M4{Load(vu, m), Load(vu, m + 1), Load(vu, m + 2), Load(vu, m + 3)};
+}
+
+// (p, 1) x M or (p, 0) x M.
+[[gnu::always_inline]] inline V4 Transform(const M4& m, float x, float y, float z, float w) {
+  const V4 &r0 = m.r0, &r1 = m.r1, &r2 = m.r2, &r3 = m.r3;
   return V4{x * r0.x + y * r1.x + z * r2.x + w * r3.x, x * r0.y + y * r1.y + z * r2.y + w * r3.y,
             x * r0.z + y * r1.z + z * r2.z + w * r3.z, x * r0.w + y * r1.w + z * r2.w + w * r3.w};
 }
@@ -188,6 +197,8 @@ void Block(vu::Vu& vu) {
 
   const uint32_t hdr = kTavVu1Header;
   V4 rowA = Load(vu, hdr + 1);
+  // The block's vertices and packet lie below the header: its matrices hold for the whole block.
+  const M4 toClip = LoadMatrix(vu, hdr + 3), toView = LoadMatrix(vu, hdr + 7);
   V4 proj[11];
   for (uint32_t i = 0; i < 11; ++i) proj[i] = Load(vu, kTavVu1Proj + i);
   V4 fog = Load(vu, kTavVu1Fog + 2);
@@ -202,8 +213,8 @@ void Block(vu::Vu& vu) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t v = top + 4 + 5 * i;
     V4 p = Load(vu, v);
-    V4 c = Transform(vu, hdr + 3, p.x, p.y, p.z, 1.0f);
-    V4 view = Transform(vu, hdr + 7, p.x, p.y, p.z, 1.0f);
+    V4 c = Transform(toClip, p.x, p.y, p.z, 1.0f);
+    V4 view = Transform(toView, p.x, p.y, p.z, 1.0f);
     outside[i] = Outside(c, proj) ? 1 : 0;
 
     // Colour: vertex colour x light x row A x material colour.
