@@ -108,10 +108,20 @@ bool Vif::Accept(const uint32_t qw[4], uint32_t addr) {
     return true;
   }
   skip_words_ = 0;
+  if (HandToGif(qw, addr)) return true;
   if (FifoWords() + 4 > kFifoWords) Process();
   if (FifoWords() + 4 > kFifoWords) return false;
   Push(qw, 4, addr);
   Process();
+  return true;
+}
+
+bool Vif::HandToGif(const uint32_t qw[4], uint32_t addr) {
+  if (!in_code_ || FifoWords() != 0 || Stalled()) return false;
+  const uint32_t cmd = (code_ >> 24) & 0x7f;
+  if ((cmd != kDirect && cmd != kDirecthl) || !gif_->Accept(2, qw, addr)) return false;
+  gif_wait_ = false;
+  if (--left_ == 0) Finish();
   return true;
 }
 
@@ -382,7 +392,7 @@ Vif::Progress Vif::UnpackStep() {
     return up_written_ != written_before || left_ != left_before ? kMoved : kWait;
   };
   const WordFormat& format = kWordFormats[up_format_];
-  if (format.words && !filling) UnpackWords(format.words, format.read);
+  if (format.words && !filling) UnpackWordFormat();
   while (up_written_ < up_total_) {
     uint32_t e[4] = {};
     const bool input = !filling || up_cycle_ < r_.cl;
@@ -410,15 +420,16 @@ Vif::Progress Vif::UnpackStep() {
   return kDone;
 }
 
-void Vif::UnpackWords(uint32_t words, ReadVector read) {
-  const uint32_t n = std::min(up_total_ - up_written_, FifoWords() / words);
+template <uint32_t kWords, Vif::ReadVector kRead>
+void Vif::UnpackWords() {
+  const uint32_t n = std::min(up_total_ - up_written_, FifoWords() / kWords);
   if (n == 0) return;
   if (r_.mode != 0) {
     // Offset and difference modes add the row: element by element.
     const uint32_t* src = Front();
-    for (uint32_t k = 0; k < n; ++k, src += words) {
+    for (uint32_t k = 0; k < n; ++k, src += kWords) {
       uint32_t e[4];
-      read(src, up_usn_, e);
+      kRead(src, up_usn_, e);
       WriteVector(e, true);
       NextVector();
     }
@@ -428,19 +439,19 @@ void Vif::UnpackWords(uint32_t words, ReadVector read) {
     if (up_masked_) {
       for (uint32_t row = 0; row < 4; ++row) masks[row] = (r_.mask >> (row * 8)) & 0xff;
     }
-    // The place in the write cycle, kept here while the vectors go (`read` writes memory).
+    // The place in the write cycle, kept here while the vectors go (the reads write memory).
     const uint32_t wl = r_.wl, skip = r_.cl > r_.wl ? r_.cl - r_.wl : 0;
     const bool usn = up_usn_;
     uint32_t q = up_q_, cycle = up_cycle_;
     const uint32_t* src = Front();
-    for (uint32_t k = 0; k < n; ++k, src += words) {
+    for (uint32_t k = 0; k < n; ++k, src += kWords) {
       uint32_t* dst = vu_->Words(q);
       const uint32_t row = std::min(cycle, 3u);
       if (masks[row] == 0) {
-        read(src, usn, dst);  // the elements land as they are
+        kRead(src, usn, dst);  // the elements land as they are
       } else {
         uint32_t v[4];
-        read(src, usn, v);
+        kRead(src, usn, v);
         MaskData(v, masks[row], row, dst);
       }
       ++q;
@@ -452,10 +463,23 @@ void Vif::UnpackWords(uint32_t words, ReadVector read) {
     up_q_ = q;
     up_cycle_ = cycle;
   }
-  Take(n * words);
-  left_ -= n * words;
+  Take(n * kWords);
+  left_ -= n * kWords;
   up_written_ += n;
   r_.num = up_total_ - up_written_;
+}
+
+void Vif::UnpackWordFormat() {
+  switch (up_format_) {
+    case kS32: UnpackWords<1, ReadS32>(); break;
+    case kV2_32: UnpackWords<2, ReadV2_32>(); break;
+    case kV2_16: UnpackWords<1, ReadV2_16>(); break;
+    case kV3_32: UnpackWords<3, ReadV3_32>(); break;
+    case kV4_32: UnpackWords<4, ReadV4_32>(); break;
+    case kV4_16: UnpackWords<2, ReadV4_16>(); break;
+    case kV4_8: UnpackWords<1, ReadV4_8>(); break;
+    default: break;  // through the bit accumulator
+  }
 }
 
 void Vif::MaskData(const uint32_t elems[4], uint32_t masks, uint32_t row, uint32_t* dst) const {

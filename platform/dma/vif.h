@@ -108,9 +108,11 @@ class Vif {
   void Finish();
   Progress UnpackStep();
   // The whole-word input vectors of an UNPACK that writes no filled vectors, straight through as
-  // many as the words at the front hold: `read` turns a vector's `words` into four elements.
+  // many as the words at the front hold: `kRead` turns a vector's `kWords` into four elements.
   using ReadVector = void (*)(const uint32_t* w, bool usn, uint32_t e[4]);
-  void UnpackWords(uint32_t words, ReadVector read);
+  template <uint32_t kWords, ReadVector kRead>
+  void UnpackWords();
+  void UnpackWordFormat();  // UnpackWords for the code's format
   bool ReadBits(uint32_t e[4]);
   void WriteVector(const uint32_t elems[4], bool have_data);
   // Mode 0 with data: the elements into `dst`, those the masks name taken from the row or the
@@ -148,6 +150,9 @@ class Vif {
     return v;
   }
   void Push(const uint32_t* words, uint32_t count, uint32_t addr);
+  // A quadword of the DIRECT/DIRECTHL data in progress handed straight to the GIF when nothing
+  // waits before it in the FIFO; false when it takes the FIFO's way (the GIF may refuse it).
+  bool HandToGif(const uint32_t qw[4], uint32_t addr);
   // True for a code whose work stays inside the VIF and VU memory (no VU start, no GIF, no
   // interrupt), which a run may decode straight from memory.
   static bool Quiet(uint32_t code);

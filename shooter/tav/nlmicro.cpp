@@ -267,13 +267,11 @@ void Block(vu::Vu& vu) {
     uint32_t* fw = vu.Words(o + 2);
     fw[0] = fw[1] = fw[2] = 0;
     fw[3] = f << 4;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t* res = vu.Words(top + 4 + 5 * i + 4);
-    uint32_t* xyz = vu.Words(out + 1 + 4 * i + 3);
-    xyz[0] = res[0] & 0xffff;
-    xyz[1] = res[1] & 0xffff;
-    xyz[2] = res[2];
+    // The kick of this vertex depends on it and the ones before it only.
+    uint32_t* xyz = vu.Words(o + 3);
+    xyz[0] = uint32_t(sx) & 0xffff;
+    xyz[1] = uint32_t(sy) & 0xffff;
+    xyz[2] = z;
     xyz[3] = Culled(type, i, outside) ? 1u << 15 : 0u;
   }
   // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2; PRE and PRIM from the block's tag word (bits 14-25).
