@@ -127,6 +127,35 @@ TEST_F(GifTest, DirectFromVif1ReachesTheReceiver) {
   EXPECT_EQ(receiver_.writes, (Writes{{gs::kFRAME_1, 0x100000}}));
 }
 
+TEST_F(GifTest, DirectDataOverSeveralTagsReachesTheReceiverBeforeTheCodesAfterIt) {
+  // DIRECT 3 with the interrupt bit: its tag and first register in one DMA tag, the second
+  // register in the next, then a MARK, which waits for the stall the interrupt bit makes.
+  Put(0x200000, {uint32_t(dma::MakeTag(dma::kCnt, 2, 0)), 0, 0, 0});
+  Put(0x200010, {vif::Code(vif::kNop), vif::Code(vif::kNop), vif::Code(vif::kNop),
+                 vif::Code(vif::kDirect, 0, 3) | 0x80000000u});
+  PutGifTag(0x200020, gif::MakeTag(2, true, false, 0, gif::kPacked, 1, gif::kDescAd));
+  Put(0x200030, {uint32_t(dma::MakeTag(dma::kCnt, 1, 0)), 0, 0, 0});
+  PutAd(0x200040, gs::kLABEL, 1);
+  Put(0x200050, {uint32_t(dma::MakeTag(dma::kEnd, 2, 0)), 0, 0, 0});
+  PutAd(0x200060, gs::kLABEL, 2);
+  Put(0x200070, {vif::Code(vif::kMark, 0, 7), vif::Code(vif::kNop), vif::Code(vif::kNop),
+                 vif::Code(vif::kNop)});
+  std::vector<size_t> writes_at_interrupt;
+  dma::SetInterruptObserver([&](bool is_dma, int) {
+    if (!is_dma) writes_at_interrupt.push_back(receiver_.writes.size());
+  });
+  dma::SendChain(dma::GetChannel(dma::kVif1), 0x200000);
+  platform::Spin();
+  EXPECT_EQ(writes_at_interrupt, (std::vector<size_t>{2}));
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kLABEL, 1}, {gs::kLABEL, 2}}));
+  EXPECT_TRUE(dma::ReadRegister(vif::kVif1RegBase) & vif::kStatVis);
+  EXPECT_EQ(vif::Vif1().regs().mark, 0u);
+  dma::WriteRegister(vif::kVif1RegBase + 0x10, 8);  // FBRST STC
+  platform::Spin();
+  EXPECT_EQ(vif::Vif1().regs().mark, 7u);
+  EXPECT_TRUE(gif::Unit().Idle());
+}
+
 TEST_F(GifTest, APathInsideAPacketKeepsTheOthersWaiting) {
   // PATH3 begins a packet of two tags; VIF1's DIRECT packet waits until its EOP.
   FifoTag(gif::MakeTag(1, false, false, 0, gif::kPacked, 1, gif::kDescAd));
