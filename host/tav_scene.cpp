@@ -40,12 +40,6 @@ struct State {
 };
 State g_state;
 
-void* Place(const std::vector<uint8_t>& bytes) {
-  void* p = ee::Static(uint32_t(bytes.size() + 16), 16);
-  std::memcpy(p, bytes.data(), bytes.size());
-  return p;
-}
-
 // A 64 x 64 checkerboard of 8 x 8 squares, orange and pale blue.
 tavw::Image Checker() {
   tavw::Image im;
@@ -130,6 +124,12 @@ void SetUpView() {
 }
 
 }  // namespace
+
+void* Place(const std::vector<uint8_t>& bytes) {
+  void* p = ee::Static(uint32_t(bytes.size() + 16), 16);
+  std::memcpy(p, bytes.data(), bytes.size());
+  return p;
+}
 
 void SetUpLibrary() {
   void* ring = ee::Static(kRingSize, kRingSize);

@@ -3,11 +3,16 @@
 // sprites through the put list, a line of debug text), shown and saved as a PNG.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gs/display.h"
 
 namespace tavscene {
+
+// A copy of `bytes` in the static region of main memory, 16-byte aligned.
+void* Place(const std::vector<uint8_t>& bytes);
 
 // Sets the library up as the shooter's start-up does: the ring, the graphics, the put list, the
 // built-in font, and the view (the camera at the origin looking down -z, one directional light).

@@ -1,11 +1,9 @@
 #include "host/bench/whole_path.h"
 
-#include <cstring>
 #include <vector>
 
 #include "host/bench/rng.h"
 #include "host/tav_scene.h"
-#include "platform/core/memory.h"
 #include "platform/dma/dmac.h"
 #include "platform/dma/library.h"
 #include "platform/gs/regs.h"
@@ -35,12 +33,6 @@ struct State {
   std::vector<TavSprite> sprites;
 };
 State g_state;
-
-void* Place(const std::vector<uint8_t>& bytes) {
-  void* p = ee::Static(uint32_t(bytes.size() + 16), 16);
-  std::memcpy(p, bytes.data(), bytes.size());
-  return p;
-}
 
 // The game frame's texture: indices in soft bands, a palette running through the colours with
 // alpha from 0x40.
@@ -145,13 +137,13 @@ void SetUpWholePath() {
   tavw::Pack pk = tavw::WritePack({Texture()}, 0x180);
   st.rows = pk.rows;
   st.imageRow = int(pk.imageRow[0]);
-  st.pack = Place(pk.file);
+  st.pack = tavscene::Place(pk.file);
   nlTexRelocate(kTexBase, st.pack, st.rows.data());
   nlTexSend(st.pack);
   dma::Sync(dma::GetChannel(dma::kGif), 0);
 
   Rng rng;
-  st.object = Place(tavw::WriteObject(Triangles(Measure(), st.imageRow, rng)));
+  st.object = tavscene::Place(tavw::WriteObject(Triangles(Measure(), st.imageRow, rng)));
   nlObjPrepare(st.object, kTexBase, st.rows.data(), nullptr, -1);
   TavSprite bound{};
   nlMdlBindTexture(&bound, kTexBase, &st.rows[size_t(st.imageRow)], -1, 0);
