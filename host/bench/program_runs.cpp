@@ -15,6 +15,7 @@
 #include "platform/core/machine.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/display.h"
+#include "platform/gs/gs.h"
 #include "platform/system/console.h"
 #include "racer/core/sysmain.h"
 #include "shooter/core/startup/frameloop.h"
@@ -120,6 +121,7 @@ Result RunProgram(const char* program, void (*entry)(int, char**), int64_t lead_
   int hook = platform::AddFrameHook([&](int64_t field) {
     if (field == lead_in) t0 = Clock::now();
     if (field != last) return;
+    (void)gs::Get().memory();  // joins the frame's drawing
     t1 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);

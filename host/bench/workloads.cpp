@@ -129,6 +129,7 @@ Result RacerLogo(int /*frames*/) {
   Clock::duration hashing{};
   int shown = 0;
   int hook = platform::AddFrameHook([&](int64_t) {
+    (void)gs::Get().memory();  // the frame's drawing still queued is counted, not the hashing
     Clock::time_point h0 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);
