@@ -308,4 +308,74 @@ TEST_F(RacerModesRun, TwoPlayersChooseRaceInSplitScreenToTheGoalAndBackToCarSele
   EXPECT_EQ(last_.scene, kSceneCarSelect) << journey_;
 }
 
+// ONE CAR: START on the title, RIGHT twice to the one-car race and decide. Car select: RIGHT to
+// the second course and decide; RIGHT twice to car 2 (the card's progress frees cars 0-4) and
+// decide; manual; yes. The set-up: LEFT three times to one lap, DOWN four times to the
+// opponents and RIGHT to switch them off, decide. After the goal the replay run is ended with
+// CROSS.
+std::string OneCarPads(int replay_from) {
+  std::string s = Press(700, "p0", "START") + Press(780, "p0", "RIGHT") + Press(810, "p0", "RIGHT");
+  s += Press(850, "p0", "CROSS");
+  const int c = 1140;  // car select takes input from here on
+  s += Press(c, "p0", "RIGHT") + Press(c + 30, "p0", "CROSS");
+  s += Press(c + 80, "p0", "RIGHT") + Press(c + 105, "p0", "RIGHT") + Press(c + 130, "p0", "CROSS");
+  s += Press(c + 160, "p0", "RIGHT") + Press(c + 190, "p0", "CROSS") + Press(c + 220, "p0", "CROSS");
+  const int u = c + 340;  // the set-up
+  for (int i = 0; i < 3; ++i) s += Press(u + 20 * i, "p0", "LEFT");
+  for (int i = 0; i < 4; ++i) s += Press(u + 60 + 20 * i, "p0", "DOWN");
+  s += Press(u + 150, "p0", "RIGHT") + Press(u + 180, "p0", "CROSS");
+  for (int i = 0; i < 10; ++i) s += Press(replay_from + 20 * i, "p0", "CROSS");
+  return s;
+}
+
+TEST_F(RacerModesRun, OneCarRaceRacesTheChosenCourseCarAndTransmissionToItsGoalAndReplay) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "thousands of frames of 3D drawing by the software GS take minutes here";
+#endif
+  struct Seen {
+    int64_t racing = -1, goal = -1, replay = -1;
+    RaceState race{};
+    CarHandling handling{};
+    int32_t carModel = -1;
+    std::set<int> phases;
+  } seen;
+  const platform::RunResult r = Run(OneCarPads(2680), 2800, [&](int64_t field) {
+    if (field == 900) {  // on mode select: cars 0-4 free and presented, as a save would have them
+      myCF_Progress_SetCarLimit(4);
+      myCF_Progress_SetCarLimitShown(4);
+    }
+    if (ModeCtrl_Current() != 0 || Race.cars == nullptr || Race.raceType != kPlayOneCar) return;
+    seen.phases.insert(Race.phase);
+    if (Race.phase == 7 && seen.racing < 0) {
+      seen.racing = field;
+      seen.race = Race;
+      seen.handling = Race.cars[0].handling;
+      seen.carModel = Race.cars[0].model;
+      Race.cars[0].autopilot = 1;
+      InstallCrossing();
+    }
+    if (seen.racing >= 0 && field - seen.racing == 80) CrossFor[0] = 1;
+    if (Race.phase == 8 && seen.goal < 0) seen.goal = field;
+    if (Race.replay != 0 && Race.phase == 7 && seen.replay < 0) seen.replay = field;
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kFrames) << r.message << "\n" << journey_;
+  ASSERT_GT(seen.racing, 0) << journey_;
+
+  // The race is the one chosen: one car on the second course, car 2 with its own handling, manual.
+  EXPECT_EQ(seen.race.raceType, kPlayOneCar);
+  EXPECT_EQ(seen.race.carCount, 1);
+  EXPECT_EQ(seen.race.course, myCF_PositionToCourse(1));
+  EXPECT_EQ(seen.race.raceLaps, 1);
+  EXPECT_EQ(seen.race.model[0], 2);
+  EXPECT_EQ(seen.carModel, 2);
+  EXPECT_EQ(std::memcmp(&seen.handling, &Car_ParamsFor(kCarPlayer, 2).body, sizeof seen.handling), 0);
+  EXPECT_EQ(seen.race.gearMode[0], 0);
+
+  // The lap is the goal; the replay run follows and CROSS ends it into car select.
+  EXPECT_GT(seen.goal, seen.racing) << journey_;
+  EXPECT_GT(seen.replay, seen.goal) << journey_;
+  EXPECT_EQ(last_.mode, 1) << journey_;
+  EXPECT_EQ(last_.scene, kSceneCarSelect) << journey_;
+}
+
 }  // namespace
