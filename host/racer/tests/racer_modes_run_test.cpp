@@ -13,18 +13,14 @@
 #include <set>
 #include <string>
 
-#include "host/racer/racer_wiring.h"
-#include "platform/card/store.h"
+#include "host/racer/tests/racer_run_fixture.h"
 #include "platform/core/machine.h"
-#include "platform/core/tests/temp_dir.h"
-#include "platform/disc/drive.h"
 #include "platform/gs/display.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/script.h"
 #include "platform/system/console.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/settings.h"
-#include "racer/core/sysmain.h"
 #include "racer/core/task.h"
 #include "racer/frontend/myCF_3D.h"
 #include "racer/frontend/myCF_Access.h"
@@ -35,17 +31,8 @@
 #include "racer/race/car_params.h"
 #include "racer/race/race_state.h"
 #include "racer/race/race_update.h"
-#include "tools/mkdisc/sample_disc.h"
-#include "tools/mkdisc/tree_output.h"
 
 namespace {
-
-void Entry(int argc, char** argv) {
-  RegisterRacerModules();
-  WireRacer();
-  CheckRacerWiring();
-  Sys_Main(argc, argv);
-}
 
 // Where the program is at a field: the top-level mode, the scene, car select's page, the race
 // phase, and both players' car, colour and transmission in the Settings.
@@ -126,29 +113,24 @@ std::string Press(int at, const char* port, const char* what) {
   return std::to_string(at) + "-" + std::to_string(at + 2) + " " + port + " " + what + "\n";
 }
 
-class RacerModesRun : public ::testing::Test {
+class RacerModesRun : public racertest::RacerRun {
  protected:
   void SetUp() override {
     platform::AssembleConsole();  // the GS on the GIF, so that the screen can be read back
-    std::string error;
-    ASSERT_TRUE(mkdisc::WriteTree(mkdisc::BuildSampleDisc(), dir_ / "disc", &error)) << error;
-    ASSERT_TRUE(disc::Mount(dir_ / "disc", &error)) << error;
-    card::ResetPorts();
-    card::SetStoreDirectory(dir_ / "card");
+    RacerRun::SetUp();
     CrossFor[0] = CrossFor[1] = 0;
   }
-  void TearDown() override {
-    pad::SetScript(pad::Script{});
-    card::ResetPorts();
-  }
-  // Runs the racer with a pad script for `frames` fields; `each` runs at every field's start,
-  // after the journey took its note.
+  // Runs the racer for `frames` fields with the pads played from a pad script (given to the
+  // ports as their live input, the second port's controller plugged in when the script says);
+  // `each` runs at every field's start, after the journey took its note.
   platform::RunResult Run(const std::string& pads, int64_t frames, const std::function<void(int64_t)>& each) {
     pad::Script script;
     std::string error;
     EXPECT_TRUE(pad::Script::Parse(pads, &script, &error)) << error;
-    pad::SetScript(script);
-    const int hook = platform::AddFrameHook([&](int64_t field) {
+    return Boot(frames, [&](int64_t field) {
+      for (const pad::Event& e : script.Events())
+        if (e.frame == field && e.type == pad::Event::kConnect) pad::Connect(e.port, e.kind);
+      for (int port = 0; port < 2; ++port) pad::SetLiveInput(port, script.InputAt(port, field));
       const Where w = Now();
       if (!(w == last_)) {
         char line[160];
@@ -160,12 +142,6 @@ class RacerModesRun : public ::testing::Test {
       }
       if (each) each(field);
     });
-    platform::RunConfig config;
-    config.echo = false;
-    config.frames = frames;
-    const platform::RunResult r = platform::Run(config, Entry, "racer", {});
-    platform::RemoveHook(hook);
-    return r;
   }
   // The race process crosses the finish line after its updates from now on, when asked.
   static void InstallCrossing() {
@@ -174,7 +150,6 @@ class RacerModesRun : public ::testing::Test {
     RaceUpdate = record.update;
     record.update = RaceUpdateCrossing;
   }
-  platform_test::TempDir dir_{"racer-modes-run"};
   std::string journey_;
   Where last_;
 };
@@ -183,7 +158,7 @@ class RacerModesRun : public ::testing::Test {
 // Car select: the course (decided), then pad 0's car with two colour steps up, automatic, yes;
 // then pad 1's car with four colour steps up (one of them over pad 0's colour), manual, yes. The set-up's race length stays NORMAL (four laps).
 std::string VersusPads() {
-  std::string s = "0 p1 connect dualshock2\n";
+  std::string s = "1 p1 connect dualshock2\n";
   s += Press(700, "p0", "START") + Press(780, "p0", "DOWN") + Press(820, "p0", "CROSS");
   const int c = 1110;  // car select takes input from here on
   s += Press(c, "p0", "CROSS");
