@@ -116,6 +116,10 @@ std::string Press(int at, const char* port, const char* what) {
 class RacerModesRun : public racertest::RacerRun {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // Thousands of frames of 3D drawing by the software GS take many minutes here.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
     platform::AssembleConsole();  // the GS on the GIF, so that the screen can be read back
     RacerRun::SetUp();
     CrossFor[0] = CrossFor[1] = 0;
@@ -171,9 +175,6 @@ std::string VersusPads() {
 }
 
 TEST_F(RacerModesRun, TwoPlayersChooseRaceInSplitScreenToTheGoalAndBackToCarSelect) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "thousands of frames of split-screen drawing by the software GS take minutes here";
-#endif
   struct Seen {
     int64_t racing = -1, goal = -1;
     Settings settings{};
@@ -304,9 +305,6 @@ std::string OneCarPads(int replay_from) {
 }
 
 TEST_F(RacerModesRun, OneCarRaceRacesTheChosenCourseCarAndTransmissionToItsGoalAndReplay) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "thousands of frames of 3D drawing by the software GS take minutes here";
-#endif
   struct Seen {
     int64_t racing = -1, goal = -1, replay = -1;
     RaceState race{};
