@@ -241,8 +241,99 @@ constexpr Placements<605> kRacePlacements = [] {
   return p;
 }();
 
-constexpr Sprites<209> kVsRaceSprites{};
-constexpr Placements<178> kVsRacePlacements{};
+// ---- The two-player race layer (scene 2) -----------------------------------------------------
+// The same cut-outs as the one-player layer (its texture set has race.tm2 in slot 14 and
+// rank_2.tm2 in slot 16 as well). The first player's items sit on the upper half of the screen,
+// the second player's are the same items 224 lines lower; the countdown, shared by both, stands
+// across the middle.
+constexpr Sprites<209> kVsRaceSprites = [] {
+  Sprites<209> s{};
+  for (std::size_t i = 0; i < kRaceSprites.size(); ++i) s[i] = kRaceSprites[i];
+  return s;
+}();
+
+// The first player's items and the second player's item in the same place of the lower half.
+struct VsPair {
+  int16_t first, second;
+};
+constexpr VsPair kVsPairs[] = {
+    {38, 78}, {0, 44}, {30, 70}, {34, 74}, {10, 50}, {11, 51}, {4, 48},                  // frame
+    {1, 45}, {2, 46}, {5, 49},                                                           // position
+    {31, 71}, {32, 72}, {33, 73},                                                        // speed
+    {39, 79}, {40, 80}, {41, 81}, {42, 82}, {43, 83},                                    // laps
+    {35, 75}, {36, 76}, {37, 77},                                                        // gear
+    {90, 97}, {92, 99}, {91, 98},                                                        // messages
+    {100, 111}, {101, 112}, {102, 113},                                                  // lap message
+    {20, 60}, {21, 61},                                                                  // best lap
+    {128, 153}, {127, 152}, {137, 162}, {138, 163}, {122, 147}, {124, 149}, {125, 150},  // end page
+};
+// The eight-item times: first player's first item, second player's.
+constexpr VsPair kVsTimes[] = {{103, 114}, {22, 62}, {12, 52}, {129, 154}, {139, 164}};
+
+constexpr Placements<178> kVsRacePlacements = [] {
+  Placements<178> p{};
+  const auto at = [&p](int item, int16_t sprite, int16_t x, int16_t y) { p[std::size_t(item)] = {sprite, x, y}; };
+  // The first player's display on the upper half (y 0 to 223).
+  at(38, kLayoutRacePos, 30, 8);
+  at(0, kLayoutRaceSpeed, 540, 150);
+  at(30, kLayoutRaceRest, 300, 8);
+  at(34, kLayoutRaceLaps, 20, 64);
+  at(10, kLayoutRaceTimes, 420, 8);
+  at(11, kLayoutRaceKmh, 580, 170);
+  at(6, kLayoutRaceLimit, 240, 24);
+  at(1, kLayoutRaceDigits, 40, 24);
+  at(2, kLayoutRaceSuffixes, 52, 28);
+  at(4, kLayoutRaceDigits, 66, 24);
+  at(5, kLayoutRaceDigits, 80, 24);
+  at(7, kLayoutRaceDigits, 300, 24);
+  at(8, kLayoutRaceDigits, 310, 24);
+  at(9, kLayoutRaceDigits, 320, 24);
+  at(31, kLayoutRaceDigits, 540, 168);
+  at(32, kLayoutRaceDigits, 550, 168);
+  at(33, kLayoutRaceDigits, 560, 168);
+  at(39, kLayoutRaceDigits, 20, 82);
+  at(40, kLayoutRaceDigits, 30, 82);
+  at(41, kLayoutRaceDigits, 42, 82);
+  at(42, kLayoutRaceDigits, 54, 82);
+  at(43, kLayoutRaceDigits, 64, 82);
+  at(35, kLayoutRaceGear, 470, 130);
+  at(36, kLayoutRaceManual, 520, 130);
+  at(37, kLayoutRaceDigits, 560, 128);
+  at(90, kLayoutRaceExtended, 220, 60);
+  at(92, kLayoutRacePit, 270, 150);
+  at(91, kLayoutRaceWrongWay, 240, 110);
+  at(100, kLayoutRaceBestLap, 230, 40);
+  at(101, kLayoutRaceLap, 230, 40);
+  at(102, kLayoutRaceTime, 274, 40);
+  at(20, kLayoutRaceBestLap, 420, 28);
+  at(21, kLayoutRaceTime, 480, 28);
+  at(128, kLayoutRaceResult, 245, 30);
+  at(127, kLayoutRaceTotalTime, 180, 70);
+  at(137, kLayoutRaceBestLap, 180, 100);
+  at(138, kLayoutRaceFinish, 270, 8);
+  at(122, kLayoutRacePosition, 180, 140);
+  at(124, kLayoutRaceDigits, 330, 140);
+  at(125, kLayoutRaceSuffixes, 342, 144);
+  PutTime(p, 103, 330, 40);
+  PutTime(p, 22, 520, 28);
+  PutTime(p, 12, 520, 48);
+  PutTime(p, 129, 320, 70);
+  PutTime(p, 139, 320, 100);
+  // The second player's, 224 lines lower.
+  for (const VsPair& v : kVsPairs) {
+    p[std::size_t(v.second)] = p[std::size_t(v.first)];
+    p[std::size_t(v.second)].y = int16_t(p[std::size_t(v.first)].y + 224);
+  }
+  for (const VsPair& v : kVsTimes)
+    for (int i = 0; i < 8; ++i) {
+      p[std::size_t(v.second + i)] = p[std::size_t(v.first + i)];
+      p[std::size_t(v.second + i)].y = int16_t(p[std::size_t(v.first + i)].y + 224);
+    }
+  // The countdown (3, 2, 1, the start mark) across the middle.
+  for (int k = 0; k < 3; ++k) at(94 + k, kLayoutRaceCountdown, 290, 184);
+  at(93, kLayoutRaceGo, 255, 184);
+  return p;
+}();
 constexpr Sprites<46> kOptionSprites{};
 constexpr Placements<56> kOptionPlacements{};
 constexpr Sprites<20> kRecordsSprites{};

@@ -222,6 +222,7 @@ constexpr DigitRun kDigitRuns[] = {{0, 0}, {1, 8}, {14, 29}};
 constexpr int32_t kSharedScene = 0;
 
 void AddLayoutCuts(int32_t scene, int32_t slot, std::vector<Cut>* cuts) {
+  if (scene == kSceneVsRace) return;  // its sprites are the one-player layer's, painted with its captions
   const LayoutTables t = Layout_TablesOf(scene);
   for (int32_t i = 0; i < t.sprite_count; ++i) {
     const LayoutSprite& s = t.sprites[i];

@@ -411,6 +411,35 @@ TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
   for (int32_t s : {kCourseMapNeedleSprite, kCourseMapArrowSprite, kCourseMapDotSprite}) EXPECT_GT(t.sprites[s].width, 0);
 }
 
+// Every item the two-player layout names has a row of scene 2's tables with a cut-out of
+// "race.tm2" or "rank_2.tm2": the first player's on the upper half of the screen, the second
+// player's on the lower half (a time's eight items with it), the shared countdown on the screen.
+TEST(RaceLayerRows, EachPlayerOfTwoHasEveryItemOnTheirOwnHalf) {
+  const LayoutTables t = LayoutSceneTables[kSceneVsRace];
+  const auto check = [&t](int32_t item, int top, int bottom) {
+    if (item < 0) return;
+    ASSERT_LT(item, t.placement_count);
+    const LayoutPlacement& p = t.placements[item];
+    ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
+    const LayoutSprite& sp = t.sprites[p.sprite];
+    EXPECT_TRUE(sp.slot == 14 || sp.slot == 16) << "item " << item;
+    EXPECT_GT(sp.width, 0) << "item " << item;
+    EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= top && p.y + sp.height <= bottom) << "item " << item;
+  };
+  for (int mode : {kLayerFirstOfTwo, kLayerSecondOfTwo}) {
+    const int top = mode == kLayerFirstOfTwo ? 0 : 224;
+    myCF_RaceLayerItems row = myCF_RaceLayerTable[size_t(mode)];
+    for (int32_t& c : row.countdown) {
+      check(c, 0, 448);
+      c = -1;
+    }
+    for (int32_t first : {row.lap_time, row.total_time, row.best_time, row.current_time, row.end_page[2], row.end_page[5]})
+      for (int32_t i = 1; first >= 0 && i < 8; ++i) check(first + i, top, top + 224);
+    const int32_t* all = reinterpret_cast<const int32_t*>(&row);
+    for (size_t i = 0; i < sizeof(row) / sizeof(int32_t); ++i) check(all[i], top, top + 224);
+  }
+}
+
 // ---- Stage intro banner ---------------------------------------------------------------------
 
 int32_t StepOf(int32_t race) {
