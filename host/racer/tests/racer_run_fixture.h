@@ -75,7 +75,8 @@ void DriveTitle(PadHand& hand);
 
 // The pad input that drives a car along its racing line: the accelerator (CROSS) held and the
 // left stick turned towards the point of the car's main line some way ahead; off the throttle
-// in sharp turns at speed.
-pad::Input SteerAlongCourse(const CarRecord& car);
+// in sharp turns at speed. `point` keeps the line's point last found near the car (start with
+// -1 for each race).
+pad::Input SteerAlongCourse(const CarRecord& car, int32_t* point);
 
 }  // namespace racertest
