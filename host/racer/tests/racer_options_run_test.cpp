@@ -24,6 +24,7 @@
 namespace {
 
 using racertest::PadHand;
+using racertest::ReadCardFile;
 
 constexpr const char* kRecordPath = "/DUDOVA-20417/zepta.dat";
 constexpr int kOptionsCursor = 5;  // mode select: OPTIONS
@@ -167,17 +168,6 @@ struct LookAgain {
     hand.Apply();
   }
 };
-
-std::vector<uint8_t> ReadCardFile(const std::string& path) {
-  card::Card* c = card::CardAt(0);
-  card::Entry e;
-  if (c == nullptr || c->Stat(path, &e) != card::Status::kOk) return {};
-  std::vector<uint8_t> out(e.size);
-  uint32_t got = 0;
-  if (e.size) c->Read(path, 0, e.size, out.data(), &got);
-  out.resize(got);
-  return out;
-}
 
 class RacerOptionsRun : public racertest::RacerRun {};
 

@@ -19,16 +19,23 @@
 
 namespace racertest {
 
-namespace {
-
-void Entry(int argc, char** argv) {
+void RacerEntry(int argc, char** argv) {
   RegisterRacerModules();
   WireRacer();
   CheckRacerWiring();
   Sys_Main(argc, argv);
 }
 
-}  // namespace
+std::vector<uint8_t> ReadCardFile(const std::string& path) {
+  card::Card* c = card::CardAt(0);
+  card::Entry e;
+  if (c == nullptr || c->Stat(path, &e) != card::Status::kOk) return {};
+  std::vector<uint8_t> out(e.size);
+  uint32_t got = 0;
+  if (e.size) c->Read(path, 0, e.size, out.data(), &got);
+  out.resize(got);
+  return out;
+}
 
 void RacerRun::SetUp() {
   std::string error;
@@ -52,7 +59,7 @@ platform::RunResult RacerRun::Boot(int64_t frames, const RunDriver& driver, cons
   platform::RunConfig config;
   config.echo = false;
   config.frames = frames;
-  platform::RunResult r = platform::Run(config, Entry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
+  platform::RunResult r = platform::Run(config, RacerEntry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
   platform::RemoveHook(hook);
   return r;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@
 struct CarRecord;
 
 namespace racertest {
+
+// The racer's program entry as the executable has it: modules, wiring and its check, Sys_Main.
+void RacerEntry(int argc, char** argv);
+
+// The bytes of a file on the card in port 0 (empty when there is none).
+std::vector<uint8_t> ReadCardFile(const std::string& path);
 
 // The driver of a run: called at each vertical-blank start with the field number (1 first).
 using RunDriver = std::function<void(int64_t field)>;

@@ -27,6 +27,7 @@
 namespace {
 
 using racertest::PadHand;
+using racertest::ReadCardFile;
 
 constexpr const char* kRecordPath = "/DUDOVA-20417/zepta.dat";
 constexpr int8_t kName[3] = {25, 4, 15};  // Z E P
@@ -205,17 +206,6 @@ struct BootReader {
     platform::RequestStop(0);
   }
 };
-
-std::vector<uint8_t> ReadCardFile(const std::string& path) {
-  card::Card* c = card::CardAt(0);
-  card::Entry e;
-  if (c == nullptr || c->Stat(path, &e) != card::Status::kOk) return {};
-  std::vector<uint8_t> out(e.size);
-  uint32_t got = 0;
-  if (e.size) c->Read(path, 0, e.size, out.data(), &got);
-  out.resize(got);
-  return out;
-}
 
 int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   int32_t v = 0;
