@@ -10,7 +10,7 @@ namespace {
 int32_t g_generation = 1;
 
 void RunStart() {
-  DropCalls();
+  ForgetCalls();
   DropTransfers();
   DropModules();
   DropServices();

@@ -13,6 +13,10 @@ int32_t Generation();
 // Forgets every server, queue and call of the current boot; calls in flight complete without a
 // reply. Called by the reset before the I/O processor restarts.
 void DropCalls();
+// Forgets them as well, without a word to their callers: at the start of a run, whose memory and
+// threads are new, the records of the calls a run before left in flight are gone (a record may
+// have lived on a thread's stack).
+void ForgetCalls();
 // Drops the transfers in flight (they count as finished).
 void DropTransfers();
 // Forgets the loaded modules and the resident services.

@@ -110,6 +110,8 @@ void DropCalls() {
   ResetAll();
 }
 
+void ForgetCalls() { ResetAll(); }
+
 }  // namespace link
 }  // namespace sif
 

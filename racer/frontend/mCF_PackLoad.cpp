@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/myCF_Manager.h"
@@ -150,6 +151,15 @@ const char* const kCardTextures[kCardTextureCount + 1] = {"memoc.tm2", "memoc2.t
 mCF_LoadedSet mCF_PackSet = {};
 mCF_MapObjModels mCF_MapObjSet = {};
 RhmTexture** mCF_CardTextures = nullptr;
+
+namespace {
+// A new boot has nothing loaded (the sets lived in the memory the boot cleared).
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  mCF_PackSet = {};
+  mCF_MapObjSet = {};
+  mCF_CardTextures = nullptr;
+});
+}  // namespace
 
 int32_t mCF_PackLoad_NeedsLoad() { return Decide(); }
 int32_t mCF_PackLoad_NeedsRelease() { return Decide(); }

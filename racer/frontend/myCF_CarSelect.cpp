@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/machine.h"
 #include "racer/core/input.h"
 #include "racer/core/settings.h"
 #include "racer/frontend/myCF_3D.h"
@@ -34,6 +35,10 @@ constexpr int32_t kCoursePositions = 6;
 constexpr int32_t kSeDecide = 0, kSeBack = 1, kSeChange = 2;
 
 myCF_CarSelectState* state = nullptr;
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  state = nullptr;
+  myCF_CarSelectPage = 0;
+});
 
 // ---- Pages ------------------------------------------------------------------------------------
 

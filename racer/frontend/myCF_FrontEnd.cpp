@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/core/machine.h"
 #include "racer/core/fade.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "racer/frontend/myCF_Scenes.h"
@@ -21,6 +22,12 @@ RhmTexture* logo_texture = nullptr;
 int32_t pad_player = 0;
 // While set, the menus' pad state reads as empty (the fades and the veils set it).
 int32_t input_block = 0;
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  logo_texture = nullptr;
+  pad_player = 0;
+  input_block = 0;
+});
 
 // The vertical blanks waited for the odd field before the logo gives up on seeing it.
 constexpr int kOddFieldWaits = 8;

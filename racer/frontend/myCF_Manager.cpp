@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/machine.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/padctrl.h"
 #include "racer/core/settings.h"
@@ -65,9 +66,13 @@ const char* const myCF_TextureSets[kTextureSets][kTextureSlots] = {
 
 #undef RACE5
 
-myCF_ManagerState myCF_Manager = {-1, -1, -1, -1, -1, 0.0f, nullptr, {nullptr, nullptr}, {0, 0}, 0};
+constexpr myCF_ManagerState kManagerAtStart = {-1, -1, -1, -1, -1, 0.0f, nullptr, {nullptr, nullptr}, {0, 0}, 0};
+myCF_ManagerState myCF_Manager = kManagerAtStart;
 
 namespace {
+
+// A new boot has no scene, context or overlay lists (they lived in the memory the boot cleared).
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { myCF_Manager = kManagerAtStart; });
 
 constexpr const char* kTag = "myCF_Manager";
 

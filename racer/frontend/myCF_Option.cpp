@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform/core/machine.h"
 #include "racer/core/input.h"
 #include "racer/core/sound_bgm.h"
 #include "racer/core/sound_se.h"
@@ -55,6 +56,8 @@ constexpr RowInfo kRows[kOptionRowCount] = {
 };
 
 myCF_OptionContext* context = nullptr;
+// A new boot has no context left from before.
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { context = nullptr; });
 
 struct Field {
   int32_t min, max, value;

@@ -58,8 +58,15 @@ const myCF_StageStep& Current() {
 
 int32_t InStageMode(int32_t value) { return Settings_GetPlayMode() == kPlayStage ? value : 0; }
 
-[[maybe_unused]] const int g_reset_hook =
-    platform::AddResetHook([] { myCF_Progress = myCF_ProgressState{}; });
+// The result this visit of scene 11 has given, -1 while none. The scene manager goes on updating
+// a menu scene while it fades out; the scene keeps its answer until it is left, so that a step it
+// finished while answering (an autosave, a failed round end) moves on only at the next visit.
+int32_t visit_result = -1;
+
+[[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] {
+  myCF_Progress = myCF_ProgressState{};
+  visit_result = -1;
+});
 
 }  // namespace
 
@@ -237,6 +244,7 @@ int32_t ResultOf(uint8_t kind) {
 void myCF_Progress_StageInit() {
   myMemcard_Begin();
   myCF_Progress.card_state = 0;
+  visit_result = -1;
   KeepPositionInScript();
   // Back from the ending movie: the next update moves on to the reset.
   if (Current().kind == kStepEnding) myCF_Progress.handled = 1;
@@ -250,6 +258,7 @@ int32_t myCF_Progress_StageDraw() {
 }
 
 int32_t myCF_Progress_StageUpdate(int32_t) {
+  if (visit_result != -1) return visit_result;
   KeepPositionInScript();
   // Every step either finishes (and the next follows at once) or ends the frame; a whole script
   // is the most one update can pass.
@@ -267,7 +276,8 @@ int32_t myCF_Progress_StageUpdate(int32_t) {
     if (!reset) break;
   }
   if (myCF_Progress.card_state == 1) return -1;
-  return ResultOf(Current().kind);
+  visit_result = ResultOf(Current().kind);
+  return visit_result;
 }
 
 // ---- Stage races' outcomes -------------------------------------------------------------------

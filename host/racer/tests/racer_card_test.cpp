@@ -11,6 +11,7 @@
 
 #include "host/racer/racer_wiring.h"
 #include "host/racer/tests/racer_disc.h"
+#include "host/racer/tests/racer_run_fixture.h"
 #include "platform/card/store.h"
 #include "platform/core/tests/temp_dir.h"
 #include "platform/gs/display.h"
@@ -34,22 +35,12 @@
 namespace {
 
 using racertest::RacerDisc;
+using racertest::ReadCardFile;
 
 constexpr const char* kRecordPath = "/DUDOVA-20417/zepta.dat";
 constexpr const char* kIconPath = "/DUDOVA-20417/icon.sys";
 constexpr const char* kModelPath = "/DUDOVA-20417/orin.ico";
 constexpr int kFrameGuard = 3000;
-
-std::vector<uint8_t> ReadCardFile(const std::string& path) {
-  card::Card* c = card::CardAt(0);
-  card::Entry e;
-  if (c == nullptr || c->Stat(path, &e) != card::Status::kOk) return {};
-  std::vector<uint8_t> out(e.size);
-  uint32_t got = 0;
-  if (e.size) c->Read(path, 0, e.size, out.data(), &got);
-  out.resize(got);
-  return out;
-}
 
 // The values a save carries, as this test changes them.
 struct Values {

@@ -19,16 +19,23 @@
 
 namespace racertest {
 
-namespace {
-
-void Entry(int argc, char** argv) {
+void RacerEntry(int argc, char** argv) {
   RegisterRacerModules();
   WireRacer();
   CheckRacerWiring();
   Sys_Main(argc, argv);
 }
 
-}  // namespace
+std::vector<uint8_t> ReadCardFile(const std::string& path) {
+  card::Card* c = card::CardAt(0);
+  card::Entry e;
+  if (c == nullptr || c->Stat(path, &e) != card::Status::kOk) return {};
+  std::vector<uint8_t> out(e.size);
+  uint32_t got = 0;
+  if (e.size) c->Read(path, 0, e.size, out.data(), &got);
+  out.resize(got);
+  return out;
+}
 
 void RacerRun::SetUp() {
   std::string error;
@@ -52,7 +59,7 @@ platform::RunResult RacerRun::Boot(int64_t frames, const RunDriver& driver, cons
   platform::RunConfig config;
   config.echo = false;
   config.frames = frames;
-  platform::RunResult r = platform::Run(config, Entry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
+  platform::RunResult r = platform::Run(config, RacerEntry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
   platform::RemoveHook(hook);
   return r;
 }
@@ -112,16 +119,20 @@ void DriveTitle(PadHand& hand) {
   if (!myCF_Manager_IsSwitchPending()) hand.Tap(pad::kStart, 60);
 }
 
-pad::Input SteerAlongCourse(const CarRecord& car) {
+pad::Input SteerAlongCourse(const CarRecord& car, int32_t* point) {
   pad::Input in;
   in.buttons = pad::kCross;
   const PathLine* line = car.pathLines[kCarLineMain].line;
   if (line == nullptr || line->count == 0) return in;
-  // The point of the line nearest to the car (level distance), then one some way ahead.
+  // The point of the line nearest to the car (level distance), looked for a little behind and
+  // ahead of the last one found, so that a line crossing itself does not turn the car round.
+  const int32_t count = int32_t(line->count);
+  if (*point < 0 || *point >= count) *point = std::clamp(car.pathLines[kCarLineMain].point, 0, count - 1);
   const Vec4& at = car.matrix.row[3];
-  uint32_t nearest = 0;
+  int32_t nearest = *point;
   float best = 1e30f;
-  for (uint32_t i = 0; i < line->count; ++i) {
+  for (int32_t k = -3; k <= 12; ++k) {
+    const int32_t i = ((*point + k) % count + count) % count;
     const Vec4& p = line->points[i].position;
     const float dx = p.x - at.x, dz = p.z - at.z;
     if (dx * dx + dz * dz < best) {
@@ -129,8 +140,9 @@ pad::Input SteerAlongCourse(const CarRecord& car) {
       nearest = i;
     }
   }
+  *point = nearest;
   const uint32_t ahead = 3 + uint32_t(std::min(car.speed * 4.0f, 4.0f));
-  const Vec4& target = line->points[(nearest + ahead) % line->count].position;
+  const Vec4& target = line->points[(uint32_t(nearest) + ahead) % line->count].position;
   // The nose points along the negative heading row; the angle's sign is the steering's.
   const float fx = -car.matrix.row[2].x, fz = -car.matrix.row[2].z;
   const float tx = target.x - at.x, tz = target.z - at.z;

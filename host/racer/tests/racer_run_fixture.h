@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@
 struct CarRecord;
 
 namespace racertest {
+
+// The racer's program entry as the executable has it: modules, wiring and its check, Sys_Main.
+void RacerEntry(int argc, char** argv);
+
+// The bytes of a file on the card in port 0 (empty when there is none).
+std::vector<uint8_t> ReadCardFile(const std::string& path);
 
 // The driver of a run: called at each vertical-blank start with the field number (1 first).
 using RunDriver = std::function<void(int64_t field)>;
@@ -75,7 +82,8 @@ void DriveTitle(PadHand& hand);
 
 // The pad input that drives a car along its racing line: the accelerator (CROSS) held and the
 // left stick turned towards the point of the car's main line some way ahead; off the throttle
-// in sharp turns at speed.
-pad::Input SteerAlongCourse(const CarRecord& car);
+// in sharp turns at speed. `point` keeps the line's point last found near the car (start with
+// -1 for each race).
+pad::Input SteerAlongCourse(const CarRecord& car, int32_t* point);
 
 }  // namespace racertest

@@ -5,26 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "host/racer/racer_wiring.h"
+#include "host/racer/tests/racer_run_fixture.h"
 #include "platform/card/store.h"
 #include "platform/core/machine.h"
 #include "platform/core/tests/temp_dir.h"
 #include "platform/disc/drive.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/script.h"
-#include "racer/core/sysmain.h"
 #include "racer/frontend/myCF_Manager.h"
 #include "tools/mkdisc/sample_disc.h"
 #include "tools/mkdisc/tree_output.h"
 
 namespace {
-
-void Entry(int argc, char** argv) {
-  RegisterRacerModules();
-  WireRacer();
-  CheckRacerWiring();
-  Sys_Main(argc, argv);
-}
 
 class RacerTitleRun : public ::testing::Test {
  protected:
@@ -47,7 +39,7 @@ class RacerTitleRun : public ::testing::Test {
     platform::RunConfig config;
     config.echo = false;
     config.frames = frames;
-    return platform::Run(config, Entry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
+    return platform::Run(config, racertest::RacerEntry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
   }
   platform_test::TempDir dir_{"racer-title-run"};
 };

@@ -164,6 +164,30 @@ TEST(SifRpc, NoWaitCallCompletesLaterWithItsEndFunction) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+// A run that ends with a call in flight leaves its record alone when the next run starts: the
+// record belonged to the run that ended (here it stays readable, and must stay as it was).
+TEST(SifRpc, ACallLeftInFlightByARunIsForgottenByTheNext) {
+  TestServer server;
+  server.delay_us = 1000000;
+  static sceSifClientData left;
+  left = {};
+  auto r = RunOnMachine([&] {
+    sceSifInitRpc(0);
+    StartServer(server);
+    BindUntilFound(&left);
+    uint8_t* send = EeBlock(16, 40);
+    uint8_t* recv = EeBlock(64, 0);
+    ASSERT_EQ(sceSifCallRpc(&left, 7, kSifRpcNoWait, send, 16, recv, 64, nullptr, nullptr), 0);
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  left.busy = 77;
+  left.call = 78;
+  r = RunOnMachine([] { sceSifInitRpc(0); });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(left.busy, 77);
+  EXPECT_EQ(left.call, 78u);
+}
+
 TEST(SifRpc, BindFindsTheServerOnceItRegisters) {
   TestServer server;
   server.register_after = 20000;  // 20 ms

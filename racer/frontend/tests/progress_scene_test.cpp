@@ -33,10 +33,14 @@ class ProgressSceneTest : public ::testing::Test {
     myCF_Options.no_autosave = 0;
     myCF_ModelLayerLinks = saved_links_;
   }
-  // One visit of scene 11: enter, one update, leave.
-  int32_t Visit() {
+  // One visit of scene 11: enter, the update that answers, leave.
+  int32_t Visit() { return Visit(1); }
+  // A visit with more updates after the answer, as the scene manager makes while it fades the
+  // scene out: each gives the same answer.
+  int32_t Visit(int updates) {
     myCF_Progress_StageInit();
     const int32_t result = myCF_Progress_StageUpdate(0);
+    for (int u = 1; u < updates; ++u) EXPECT_EQ(myCF_Progress_StageUpdate(1), result) << "update " << u;
     myCF_Progress_StageExit();
     return result;
   }
@@ -89,7 +93,7 @@ TEST_F(ProgressSceneTest, ANewStageNamesThePlayerPicksACarAndRacesTheRoundsCours
     EXPECT_EQ(myCF_Progress_GetRace(), race + 1);
     myCF_SetCar(0);
     myCF_Progress_RegisterFinish();
-    EXPECT_EQ(Visit(), kToModeSelect);
+    EXPECT_EQ(Visit(17), kToModeSelect);  // through the fade to mode select
     EXPECT_EQ(Kind(), kStepAutoSave);
     if (race < 5) {
       EXPECT_EQ(Visit(), kToRace);
@@ -101,7 +105,7 @@ TEST_F(ProgressSceneTest, ANewStageNamesThePlayerPicksACarAndRacesTheRoundsCours
 TEST_F(ProgressSceneTest, TheRoundEndSendsABadRankBackToTheRoundStart) {
   myCF_Progress.script_pos = 24;  // round 1's end
   SetRoundRank(1, 4);
-  EXPECT_EQ(Visit(), kToModeSelect);
+  EXPECT_EQ(Visit(17), kToModeSelect);
   EXPECT_EQ(Kind(), kStepRoundStart);
   EXPECT_EQ(myCF_Progress.script_pos, 3);
   // Coming back clears the round and opens car select.
