@@ -25,6 +25,7 @@ class SynthTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sound::ResetSynthModules();
+    sound::RecordCalls(true);
     sound::ClearCalls();
     sound::SetEffectLength(0);
     sound::SetSequenceLength(0);
