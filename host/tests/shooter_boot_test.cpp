@@ -17,7 +17,6 @@
 #include "host/tests/soak_figures.h"
 #include "platform/card/store.h"
 #include "platform/core/console.h"
-#include "platform/core/hardware.h"
 #include "platform/core/machine.h"
 #include "platform/core/memory.h"
 #include "platform/disc/cdvd.h"
@@ -640,6 +639,10 @@ void SampledTitleLoop() {
 }
 
 TEST_F(ShooterBoot, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Some 3000 frames of the title, drawn by the software GS, take many minutes here.
+  GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
   const long minutes = soak::EnvCount("SHOOTER_SOAK_MINUTES", 1, 0);
   g_titleSoak = TitleSoak{};
   g_titleSoak.longForm = minutes > 0;
@@ -654,8 +657,7 @@ TEST_F(ShooterBoot, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) 
   const int minuteLines = g_titleSoak.longForm ? soak::AddMinuteLines(TitleSoakFigures) : -1;
   // The short form stops after its cycles (each well under 1500 fields).
   platform::RunResult r =
-      Boot(g_titleSoak.longForm ? minutes * 60 * platform::kTicksPerSecond / platform::kNtscField
-                                : 1000 + kShortTitleCycles * 1500);
+      Boot(g_titleSoak.longForm ? soak::MinuteFields(minutes) : 1000 + kShortTitleCycles * 1500);
   if (minuteLines >= 0) platform::RemoveHook(minuteLines);
   ASSERT_EQ(r.end, g_titleSoak.longForm ? platform::RunEnd::kFrames : platform::RunEnd::kStopped) << r.message;
   const TitleSoak& t = g_titleSoak;

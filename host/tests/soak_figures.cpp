@@ -113,6 +113,8 @@ long Value(const Figures& figures, const std::string& name) {
   return f != nullptr ? f->value : -1;
 }
 
+int64_t MinuteFields(long minutes) { return minutes * 60 * platform::kTicksPerSecond / platform::kNtscField; }
+
 int AddMinuteLines(std::function<Figures()> sample) {
   constexpr platform::Ticks kMinute = 60 * platform::kTicksPerSecond;
   return platform::AddFrameHook([sample = std::move(sample), minute = 0](int64_t field) mutable {

@@ -4,6 +4,7 @@
 // sample from the level it chose on to repeat that level.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ std::vector<std::string> DeparturesFromFirst(const std::vector<Figures>& rounds,
                                              int first = 1);
 // The value of the figure `name`; -1 when there is none.
 long Value(const Figures& figures, const std::string& name);
+
+// The fields (at 59.94 a second) of `minutes` of emulated time.
+int64_t MinuteFields(long minutes);
 
 // For the long form of a soak: a frame hook that prints "minute N: <figures>" at each minute of
 // emulated time of the runs that follow, the figures taken by `sample`. Returns the hook's id

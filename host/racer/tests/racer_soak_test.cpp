@@ -13,21 +13,16 @@
 #include <vector>
 
 #include "host/racer/racer_wiring.h"
+#include "host/racer/tests/sample_disc_fixture.h"
 #include "host/tests/soak_figures.h"
-#include "platform/card/store.h"
-#include "platform/core/hardware.h"
 #include "platform/core/machine.h"
-#include "platform/core/tests/temp_dir.h"
 #include "platform/dav/heap.h"
-#include "platform/disc/drive.h"
 #include "racer/core/modectrl.h"
 #include "racer/core/settings.h"
 #include "racer/core/sysmain.h"
 #include "racer/core/task.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
 #include "racer/race/model_layer.h"
-#include "tools/mkdisc/sample_disc.h"
-#include "tools/mkdisc/tree_output.h"
 
 namespace {
 
@@ -94,28 +89,23 @@ void Entry(int argc, char** argv) {
   Sys_Main(argc, argv);
 }
 
-class RacerSoak : public ::testing::Test {
+class RacerSoak : public racertest::SampleDiscTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(mkdisc::WriteTree(mkdisc::BuildSampleDisc(), dir_ / "disc", &error)) << error;
-    ASSERT_TRUE(disc::Mount(dir_ / "disc", &error)) << error;
-    card::ResetPorts();
-    card::SetStoreDirectory(dir_ / "card");
-  }
-  void TearDown() override { card::ResetPorts(); }
-  platform_test::TempDir dir_{"racer-soak"};
+  RacerSoak() : SampleDiscTest("racer-soak") {}
 };
 
 TEST_F(RacerSoak, EveryAttractRaceLeavesTheHeapsAndTheHostProcessAtTheFirstRacesLevel) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Three minutes of emulated racing, drawn by the software GS, take many minutes here.
+  GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
   const long minutes = soak::EnvCount("RACER_SOAK_MINUTES", 1, 0);
   g_run = SoakRun{};
   g_run.long_form = minutes > 0;
   platform::RunConfig config;
   config.echo = false;
   // The long form's hour (or what it was given) of fields; the short form stops after its races.
-  config.frames = g_run.long_form ? minutes * 60 * platform::kTicksPerSecond / platform::kNtscField
-                                  : int64_t(kShortRaces + 1) * 5000;
+  config.frames = g_run.long_form ? soak::MinuteFields(minutes) : int64_t(kShortRaces + 1) * 5000;
   const int minute_lines = g_run.long_form ? soak::AddMinuteLines(Sample) : -1;
   const platform::RunResult r =
       platform::Run(config, Entry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "host/racer/racer_wiring.h"
-#include "platform/card/store.h"
+#include "host/racer/tests/sample_disc_fixture.h"
 #include "platform/core/machine.h"
-#include "platform/core/tests/temp_dir.h"
-#include "platform/disc/drive.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/script.h"
 #include "racer/core/sysmain.h"
 #include "racer/frontend/myCF_Manager.h"
-#include "tools/mkdisc/sample_disc.h"
-#include "tools/mkdisc/tree_output.h"
 
 namespace {
 
@@ -26,19 +22,9 @@ void Entry(int argc, char** argv) {
   Sys_Main(argc, argv);
 }
 
-class RacerTitleRun : public ::testing::Test {
+class RacerTitleRun : public racertest::SampleDiscTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(mkdisc::WriteTree(mkdisc::BuildSampleDisc(), dir_ / "disc", &error)) << error;
-    ASSERT_TRUE(disc::Mount(dir_ / "disc", &error)) << error;
-    card::ResetPorts();
-    card::SetStoreDirectory(dir_ / "card");
-  }
-  void TearDown() override {
-    pad::SetScript(pad::Script{});
-    card::ResetPorts();
-  }
+  RacerTitleRun() : SampleDiscTest("racer-title-run") {}
   platform::RunResult Boot(const std::string& pads, int64_t frames) {
     pad::Script script;
     std::string error;
@@ -49,7 +35,6 @@ class RacerTitleRun : public ::testing::Test {
     config.frames = frames;
     return platform::Run(config, Entry, "racer", {"1", "2", "3", "4", "5", "6", "0000"});
   }
-  platform_test::TempDir dir_{"racer-title-run"};
 };
 
 TEST_F(RacerTitleRun, SelectHeldDuringTheAttractRaceStartsTheLauncherWithStatusFive) {
