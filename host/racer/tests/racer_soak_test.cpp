@@ -2,7 +2,7 @@
 // another (each on the next course, with a car drawn at random), each ending when its minute is
 // up. Every race is sampled as the race task has been left (its course, cars and layer
 // released): from the second race on, every sample repeats the first one's emulated heaps and
-// the host process's threads, descriptors and resident memory level.
+// the host process's threads, descriptors, resident memory and heap.
 //
 // The test runs three races. RACER_SOAK_MINUTES runs that many minutes of emulated time instead
 // (scripts/soak), with a line of figures at each race and each emulated minute.
@@ -23,6 +23,7 @@
 #include "racer/core/task.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
 #include "racer/race/model_layer.h"
+#include "racer/race/race_state.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(RacerSoak, EveryAttractRaceLeavesTheHeapsAndTheHostProcessAtTheFirstRaces
       << r.message << "\n" << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
   ASSERT_GE(g_run.races.size(), size_t(kShortRaces)) << "the attract races follow one another";
   for (size_t i = 1; i < g_run.courses.size(); ++i)
-    EXPECT_EQ(g_run.courses[i], (g_run.courses[i - 1] + 1) % 6) << "race " << i + 1 << " runs the next course";
+    EXPECT_EQ(g_run.courses[i], (g_run.courses[i - 1] + 1) % kRaceCourses) << "race " << i + 1 << " runs the next course";
   for (const std::string& d : soak::DeparturesFromFirst(g_run.races, "race")) ADD_FAILURE() << d;
 }
 
