@@ -661,7 +661,9 @@ TEST_F(ShooterBoot, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) 
   if (minuteLines >= 0) platform::RemoveHook(minuteLines);
   ASSERT_EQ(r.end, g_titleSoak.longForm ? platform::RunEnd::kFrames : platform::RunEnd::kStopped) << r.message;
   const TitleSoak& t = g_titleSoak;
-  ASSERT_GE(t.cycles.size(), size_t(kShortTitleCycles)) << "the title cycles over and over";
+  // The long form needs two cycles to compare (a cycle takes some 55 seconds).
+  ASSERT_GE(t.cycles.size(), size_t(t.longForm ? 2 : kShortTitleCycles))
+      << "the title cycles over and over" << (t.longForm ? " (give more minutes)" : "");
   // A new card: no lab bits, the first four backdrops in turn.
   for (size_t i = 0; i < t.backdrops.size(); ++i)
     EXPECT_EQ(t.backdrops[i], TitleBackdropTable[i % size_t(TitleBackdropCount(0))]) << "cycle " << i + 1;

@@ -113,7 +113,9 @@ TEST_F(RacerSoak, EveryAttractRaceLeavesTheHeapsAndTheHostProcessAtTheFirstRaces
   if (minute_lines >= 0) platform::RemoveHook(minute_lines);
   ASSERT_EQ(r.end, g_run.long_form ? platform::RunEnd::kFrames : platform::RunEnd::kStopped)
       << r.message << "\n" << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
-  ASSERT_GE(g_run.races.size(), size_t(kShortRaces)) << "the attract races follow one another";
+  // The long form needs two races to compare (a race takes some 65 seconds).
+  ASSERT_GE(g_run.races.size(), size_t(g_run.long_form ? 2 : kShortRaces))
+      << "the attract races follow one another" << (g_run.long_form ? " (give more minutes)" : "");
   for (size_t i = 1; i < g_run.courses.size(); ++i)
     EXPECT_EQ(g_run.courses[i], (g_run.courses[i - 1] + 1) % kRaceCourses) << "race " << i + 1 << " runs the next course";
   for (const std::string& d : soak::DeparturesFromFirst(g_run.races, "race")) ADD_FAILURE() << d;
