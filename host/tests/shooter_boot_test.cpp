@@ -638,11 +638,18 @@ void SampledTitleLoop() {
   }
 }
 
-TEST_F(ShooterBoot, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) {
+class TitleCycleSoak : public ShooterBoot {
+ protected:
+  void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__)
-  // Some 3000 frames of the title, drawn by the software GS, take many minutes here.
-  GTEST_SKIP() << "too slow under the address sanitizer";
+    // Some 3000 frames of the title, drawn by the software GS, take many minutes here.
+    GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
+    ShooterBoot::SetUp();
+  }
+};
+
+TEST_F(TitleCycleSoak, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) {
   const long minutes = soak::EnvCount("SHOOTER_SOAK_MINUTES", 1, 0);
   g_titleSoak = TitleSoak{};
   g_titleSoak.longForm = minutes > 0;

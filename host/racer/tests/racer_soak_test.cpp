@@ -93,13 +93,16 @@ void Entry(int argc, char** argv) {
 class RacerSoak : public racertest::SampleDiscTest {
  protected:
   RacerSoak() : SampleDiscTest("racer-soak") {}
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // Three minutes of emulated racing, drawn by the software GS, take many minutes here.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    SampleDiscTest::SetUp();
+  }
 };
 
 TEST_F(RacerSoak, EveryAttractRaceLeavesTheHeapsAndTheHostProcessAtTheFirstRacesLevel) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Three minutes of emulated racing, drawn by the software GS, take many minutes here.
-  GTEST_SKIP() << "too slow under the address sanitizer";
-#endif
   const long minutes = soak::EnvCount("RACER_SOAK_MINUTES", 1, 0);
   g_run = SoakRun{};
   g_run.long_form = minutes > 0;
