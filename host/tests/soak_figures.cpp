@@ -113,7 +113,10 @@ long Value(const Figures& figures, const std::string& name) {
   return f != nullptr ? f->value : -1;
 }
 
-int64_t MinuteFields(long minutes) { return minutes * 60 * platform::kTicksPerSecond / platform::kNtscField; }
+int64_t MinuteFields(long minutes) {
+  // The field after the last minute's end, so that the last minute's line is printed.
+  return minutes * 60 * platform::kTicksPerSecond / platform::kNtscField + 2;
+}
 
 int AddMinuteLines(std::function<Figures()> sample) {
   constexpr platform::Ticks kMinute = 60 * platform::kTicksPerSecond;

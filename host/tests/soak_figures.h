@@ -43,7 +43,7 @@ std::vector<std::string> DeparturesFromFirst(const std::vector<Figures>& rounds,
 // The value of the figure `name`; -1 when there is none.
 long Value(const Figures& figures, const std::string& name);
 
-// The fields (at 59.94 a second) of `minutes` of emulated time.
+// The fields (at 59.94 a second) that run `minutes` of emulated time to its end.
 int64_t MinuteFields(long minutes);
 
 // For the long form of a soak: a frame hook that prints "minute N: <figures>" at each minute of
