@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/shooter/shooter_wiring.h"
+#include "host/tests/soak_figures.h"
 #include "platform/card/store.h"
 #include "platform/core/console.h"
 #include "platform/core/machine.h"
@@ -432,81 +432,47 @@ TEST_F(ShooterBoot, ACutShortPackIsNamedAndTheBootGoesOn) {
 
 // ---- The soak --------------------------------------------------------------------------------
 
-// What one boot leaves: the host process's threads, descriptors and resident memory after the
-// run, and the emulated heaps at its last field.
-struct SoakSample {
-  int hostThreads = 0;
-  int hostFiles = 0;
-  long residentKb = 0;
-  int heapArena = 0, heapInUse = 0, trackedBlocks = 0;
-};
-
-int CountEntries(const char* dir) {
-  int n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-  return n;
-}
-
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// The number of boots of the soak: SHOOTER_SOAK_BOOTS (scripts/soak runs it long), else a few.
-int SoakBoots() {
-  const char* v = std::getenv("SHOOTER_SOAK_BOOTS");
-  const int n = v ? std::atoi(v) : 0;
-  return n >= 3 ? n : 3;
+// The shooter's own figures beside the machine's: the heap blocks its slot table tracks and the
+// top of the GS memory its loaders have taken.
+soak::Figures ShooterFigures() {
+  soak::Figures f;
+  soak::AddMachineFigures(&f);
+  long tracked = 0;
+  for (void* slot : HeapSlotTable) tracked += slot != nullptr;
+  f.push_back({"tracked blocks", tracked});
+  f.push_back({"gs texture top", long(GsTexPointer)});
+  return f;
 }
 
 // The shooter booted again and again in one process, each time through the card screen to the
 // logo on the same card (the first boot writes the save, the others load it). From the second
-// boot on, every boot ends with the same emulated heaps, and the host process keeps its thread
-// and descriptor counts and (without the address sanitizer's quarantine) its resident memory.
+// boot on, every boot ends with the same emulated heaps (taken at its last field), and the host
+// process keeps its thread and descriptor counts and its resident memory level (taken after the
+// run). SHOOTER_SOAK_BOOTS sets the count (scripts/soak), else three.
 TEST_F(ShooterBoot, RepeatedBootsLeaveTheHeapsThreadsAndMemoryLevel) {
   constexpr int64_t kFrames = 280;
-  SoakSample last;
-  const int hook = platform::AddFrameHook([&](int64_t) {
-    const ee::MallInfo m = ee::Mallinfo();
-    last.heapArena = m.arena;
-    last.heapInUse = m.uordblks;
-    last.trackedBlocks = 0;
-    for (void* slot : HeapSlotTable) last.trackedBlocks += slot != nullptr;
-  });
-  const int boots = SoakBoots();
-  const int threadsBefore = CountEntries("/proc/self/task");
-  const int filesBefore = CountEntries("/proc/self/fd");
-  std::vector<SoakSample> samples;
-  for (int i = 0; i < boots; ++i) {
-    last = SoakSample{};
+  soak::Figures last;
+  const int hook = platform::AddFrameHook([&](int64_t) { last = ShooterFigures(); });
+  const long boots = soak::EnvCount("SHOOTER_SOAK_BOOTS", 3, 3);
+  soak::Figures before;
+  soak::AddHostFigures(&before);
+  std::vector<soak::Figures> samples;
+  for (long i = 0; i < boots; ++i) {
+    last.clear();
     platform::RunResult r = Boot(kFrames);
     ASSERT_EQ(r.end, platform::RunEnd::kFrames) << "boot " << i << ": " << r.message;
     ASSERT_EQ(SceneState, kSceneLogo) << "boot " << i;
-    last.hostThreads = CountEntries("/proc/self/task");
-    last.hostFiles = CountEntries("/proc/self/fd");
-    last.residentKb = ResidentKb();
-    samples.push_back(last);
-    if (std::getenv("SHOOTER_SOAK_BOOTS"))
-      std::printf("boot %d: heap %d of %d bytes, %d tracked blocks, %d threads, %d files, %ld KB resident\n",
-                  i + 1, last.heapInUse, last.heapArena, last.trackedBlocks, last.hostThreads,
-                  last.hostFiles, last.residentKb);
+    ASSERT_FALSE(last.empty()) << "the frame hook saw the run";
+    soak::AddHostFigures(&last);
+    if (std::getenv("SHOOTER_SOAK_BOOTS")) std::printf("boot %ld: %s\n", i + 1, soak::Line(last).c_str());
+    if (i > 0) samples.push_back(last);
   }
   platform::RemoveHook(hook);
-  ASSERT_GT(samples[1].heapInUse, 0) << "the frame hook saw the run";
-  for (int i = 1; i < boots; ++i) {
-    SCOPED_TRACE(i);
-    const SoakSample& s = samples[size_t(i)];
-    EXPECT_EQ(s.hostThreads, threadsBefore);
-    EXPECT_EQ(s.hostFiles, filesBefore);
-    EXPECT_EQ(s.heapArena, samples[1].heapArena);
-    EXPECT_EQ(s.heapInUse, samples[1].heapInUse);
-    EXPECT_EQ(s.trackedBlocks, samples[1].trackedBlocks);
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(s.residentKb - samples[1].residentKb, 16 * 1024) << "resident memory grows";
-#endif
-  }
+  // The first boot writes the save set and is left out; the threads and descriptors are those of
+  // the process before the boots.
+  for (const std::string& d : soak::DeparturesFromFirst(samples, "boot", 2)) ADD_FAILURE() << d;
+  for (const char* name : {"threads", "files"})
+    EXPECT_EQ(soak::Value(samples[0], name), soak::Value(before, name)) << name;
 }
 
 // ---- The title -------------------------------------------------------------------------------
@@ -630,6 +596,85 @@ TEST_F(ShooterBoot, LeftAloneTheTitleFliesInPromptsShowsBothRankingPagesAndReloa
   ASSERT_GT(again, left);
   EXPECT_EQ(g_title[size_t(again)].backdrop, 2);
   EXPECT_EQ(g_title[size_t(again)].counter, 0) << "the logo flies in again";
+}
+
+// ---- The title's cycle, soaked ----------------------------------------------------------------
+// The shooter left alone from the boot: the card screen, the developer logo, then the title's
+// cycle over and over (the logo flies in, the prompt, both ranking pages; the title is left and
+// loads itself again with the next backdrop stage). Each cycle is sampled as the title has been
+// left (its backdrop stage, scenery and logo freed): from the second cycle on, every sample
+// repeats the first one's emulated heaps and the host process's level. The test runs three
+// cycles at 6 frames a second (the prompt and the pages count seconds of FrameRate frames: they
+// are short); SHOOTER_SOAK_MINUTES runs that many minutes of emulated time at the game's own
+// rate instead (scripts/soak), with a line of figures at each cycle and each emulated minute.
+
+struct TitleSoak {
+  bool longForm = false;
+  std::vector<soak::Figures> cycles;
+  std::vector<int> backdrops;  // the backdrop stage of each cycle
+};
+TitleSoak g_titleSoak;
+constexpr int kShortTitleCycles = 3;
+
+soak::Figures TitleSoakFigures() {
+  soak::Figures f = ShooterFigures();
+  soak::AddHostFigures(&f);
+  return f;
+}
+
+void SampledTitleLoop() {
+  const int32_t was = TitleState, backdrop = TitleBackdropStage;
+  TitleLoop();
+  if (was != 4 || TitleState != 0) return;
+  TitleSoak& t = g_titleSoak;
+  t.cycles.push_back(TitleSoakFigures());
+  t.backdrops.push_back(backdrop);
+  if (t.longForm) {
+    std::printf("title cycle %zu (backdrop stage %d): %s\n", t.cycles.size(), backdrop,
+                soak::Line(t.cycles.back()).c_str());
+    std::fflush(stdout);
+  } else if (t.cycles.size() == size_t(kShortTitleCycles)) {
+    platform::RequestStop(0);
+  }
+}
+
+class TitleCycleSoak : public ShooterBoot {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // Some 3000 frames of the title, drawn by the software GS, take many minutes here.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ShooterBoot::SetUp();
+  }
+};
+
+TEST_F(TitleCycleSoak, LeftAloneTheTitlesCyclesLeaveTheHeapsAtTheFirstCyclesLevel) {
+  const long minutes = soak::EnvCount("SHOOTER_SOAK_MINUTES", 1, 0);
+  g_titleSoak = TitleSoak{};
+  g_titleSoak.longForm = minutes > 0;
+  BeforeStart() = [] {
+    SceneLinks.titleLoop = SampledTitleLoop;
+    if (g_titleSoak.longForm) return;
+    StartupLinks.setupFrameRate = [] {
+      SetupFrameRate();
+      FrameRate = 6;
+    };
+  };
+  const int minuteLines = g_titleSoak.longForm ? soak::AddMinuteLines(TitleSoakFigures) : -1;
+  // The short form stops after its cycles (each well under 1500 fields).
+  platform::RunResult r =
+      Boot(g_titleSoak.longForm ? soak::MinuteFields(minutes) : 1000 + kShortTitleCycles * 1500);
+  if (minuteLines >= 0) platform::RemoveHook(minuteLines);
+  ASSERT_EQ(r.end, g_titleSoak.longForm ? platform::RunEnd::kFrames : platform::RunEnd::kStopped) << r.message;
+  const TitleSoak& t = g_titleSoak;
+  // The long form needs two cycles to compare (a cycle takes some 55 seconds).
+  ASSERT_GE(t.cycles.size(), size_t(t.longForm ? 2 : kShortTitleCycles))
+      << "the title cycles over and over" << (t.longForm ? " (give more minutes)" : "");
+  // A new card: no lab bits, the first four backdrops in turn.
+  for (size_t i = 0; i < t.backdrops.size(); ++i)
+    EXPECT_EQ(t.backdrops[i], TitleBackdropTable[i % size_t(TitleBackdropCount(0))]) << "cycle " << i + 1;
+  for (const std::string& d : soak::DeparturesFromFirst(t.cycles, "title cycle")) ADD_FAILURE() << d;
 }
 
 TEST(TitleBackdrop, TheCycleFollowsTheLabBits) {

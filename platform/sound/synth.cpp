@@ -25,6 +25,9 @@ struct SeqPort {
   platform::Ticks started = 0;
 };
 
+// Whether calls are recorded (kept apart from the state, which a reset replaces).
+bool g_recording = false;
+
 struct State {
   std::vector<ModuleCall> calls;
   platform::Ticks effect_length = 0;
@@ -105,9 +108,11 @@ bool GoodSeqPort(int port) {
 
 }  // namespace
 
+void RecordCalls(bool on) { g_recording = on; }
 const std::vector<ModuleCall>& Calls() { return S().calls; }
 void ClearCalls() { S().calls.clear(); }
 void RecordCall(const char* module, int function, std::vector<int64_t> args) {
+  if (!g_recording) return;
   S().calls.push_back(ModuleCall{module, function, std::move(args), platform::Now()});
 }
 std::vector<ModuleCall> CallsOf(const std::string& module, int function) {

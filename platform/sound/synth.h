@@ -2,7 +2,7 @@
 // sound-effect input (modsein) modules, called by export. They accept every call, keep the
 // state the calls imply (loaded banks and sequences per port, volumes, output mode, reserved
 // voices, sounding effects and their timed changes, playing sequences), answer the status
-// queries, and record every call for tests. Nothing is heard: an effect "sounds" from its
+// queries, and record every call for tests (sound::RecordCalls). Nothing is heard: an effect "sounds" from its
 // message until it is stopped, or for sound::SetEffectLength of virtual time; a sequence plays
 // until it is switched off, or for sound::SetSequenceLength. Effects are heard where the port
 // holds a bank in this machine's format (platform/sound/bank.h): the program's sample plays on a
@@ -107,6 +107,10 @@ struct ModuleCall {
   std::vector<int64_t> args;
   platform::Ticks time = 0;
 };
+// The record is kept only while it is switched on: tests that read it switch it on, and a
+// program's run leaves it off (it would grow for as long as the program runs, by some ten calls a
+// field). Off at first; a reset of the modules keeps both the switch and the record.
+void RecordCalls(bool on);
 const std::vector<ModuleCall>& Calls();
 void ClearCalls();
 void RecordCall(const char* module, int function, std::vector<int64_t> args);

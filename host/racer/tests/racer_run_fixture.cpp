@@ -19,9 +19,12 @@
 
 namespace racertest {
 
+void (*AfterWiring)() = nullptr;
+
 void RacerEntry(int argc, char** argv) {
   RegisterRacerModules();
   WireRacer();
+  if (AfterWiring) AfterWiring();
   CheckRacerWiring();
   Sys_Main(argc, argv);
 }

@@ -20,7 +20,9 @@ struct CarRecord;
 namespace racertest {
 
 // The racer's program entry as the executable has it: modules, wiring and its check, Sys_Main.
+// A test that wraps a wired routine sets `AfterWiring`: it runs between the wiring and its check.
 void RacerEntry(int argc, char** argv);
+extern void (*AfterWiring)();
 
 // The bytes of a file on the card in port 0 (empty when there is none).
 std::vector<uint8_t> ReadCardFile(const std::string& path);

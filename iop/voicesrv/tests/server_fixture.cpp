@@ -14,6 +14,7 @@
 #include "platform/disc/drive.h"
 #include "platform/sif/modules.h"
 #include "platform/sound/modules.h"
+#include "platform/sound/synth.h"
 #include "platform/system/console.h"
 
 namespace srvtest {
@@ -70,6 +71,7 @@ platform::RunResult Run(const Disc& disc, std::function<void()> body) {
   platform::RunConfig config;
   config.watchdog_seconds = 60;
   g_blocks.clear();
+  sound::RecordCalls(true);  // the servers' tests read the modules' calls
   auto result = machinetest::RunOnMachine(
       [&] {
         sceSifInitRpc(0);

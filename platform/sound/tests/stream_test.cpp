@@ -53,6 +53,7 @@ class SoundKitTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(disc::Mount(*root_, &error)) << error;
+    sound::RecordCalls(true);
     sound::ClearCalls();
   }
   void TearDown() override { disc::Unmount(); }

@@ -25,6 +25,7 @@ class SynthTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sound::ResetSynthModules();
+    sound::RecordCalls(true);
     sound::ClearCalls();
     sound::SetEffectLength(0);
     sound::SetSequenceLength(0);
@@ -83,6 +84,33 @@ TEST_F(SynthTest, EffectsSoundUntilStoppedAndAnswerTheVoiceStatus) {
   for (const auto& c : sound::Calls())
     if (c.module == "modhsyn" && c.function != 22 && c.function != 21) order.push_back(c.function);
   EXPECT_EQ(order, (std::vector<int>{4, 6, 10, 19, 8, 10, 18}));
+}
+
+TEST_F(SynthTest, CallsAreRecordedOnlyWhileTheRecordIsOnAndAResetKeepsTheSwitch) {
+  // Off: a run's calls leave the record as it was, even across a reset of the modules; on again,
+  // the calls are recorded after it.
+  sound::RecordCalls(false);
+  auto r = RunOnIop([] {
+    iop::HSynEnv hsyn;
+    iop::SEInEnv sein;
+    SetUpAll(&hsyn, &sein);
+    iop::sceHSyn_SetVolume(0, 100);
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_TRUE(sound::Calls().empty());
+  sound::ResetSynthModules();
+  r = RunOnIop([] {
+    iop::HSynEnv hsyn;
+    iop::sceHSyn_Init(&hsyn, 4167);
+  });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_TRUE(sound::Calls().empty());
+  sound::RecordCalls(true);
+  r = RunOnIop([] { iop::sceHSyn_SetVolume(0, 100); });
+  ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  ASSERT_EQ(sound::Calls().size(), 1u);
+  EXPECT_EQ(sound::Calls()[0].function, 10);
+  EXPECT_EQ(sound::Calls()[0].args, (std::vector<int64_t>{0, 100}));
 }
 
 TEST_F(SynthTest, AConfiguredLengthEndsEffectsAndSequences) {

@@ -79,7 +79,10 @@ class ShooterSoundTest : public ::testing::Test {
     RunOnMachine([] {});
     coretest::MountDisc("sound", FixtureFiles());
   }
-  void SetUp() override { sound::ClearCalls(); }
+  void SetUp() override {
+    sound::RecordCalls(true);
+    sound::ClearCalls();
+  }
   void TearDown() override { disc::ClearFaults(); }
 };
 
