@@ -169,7 +169,19 @@ struct LookAgain {
   }
 };
 
-class RacerOptionsRun : public racertest::RacerRun {};
+// The effect ports' volumes are read from the sound modules' call record.
+class RacerOptionsRun : public racertest::RacerRun {
+ protected:
+  void SetUp() override {
+    RacerRun::SetUp();
+    sound::RecordCalls(true);
+  }
+  void TearDown() override {
+    sound::RecordCalls(false);
+    sound::ClearCalls();
+    RacerRun::TearDown();
+  }
+};
 
 TEST_F(RacerOptionsRun, OptionsChangedAndSavedAreBackAfterAFreshBoot) {
 #if defined(__SANITIZE_ADDRESS__)
