@@ -55,6 +55,53 @@ struct Divider {
 };
 constexpr int64_t kDividerLimit = int64_t{1} << 31;
 
+// Eight integer attributes of a triangle along a span, each floor(N / area) for a numerator N
+// that steps by a fixed amount per pixel, kept exactly as quotient and remainder in 32-bit
+// lanes: the quotient modulo 2^32 (every attribute is taken as 32 bits or fewer), the remainder
+// in [0, area). Lanes 0-3 hold r, g, b, a; lanes 4-7 z, f, u, v. Needs 1 <= area < 2^31.
+struct SpanSteps {
+  __m128i q[2] = {}, r[2] = {};
+  __m128i dq1[2] = {}, dr_less[2] = {};  // the quotient's step plus one, the remainder's less the area
+  __m128i area = _mm_set1_epi32(1);
+  // The steps per pixel, from each numerator's change `dx` (lane by lane).
+  void SetSteps(const int64_t* dx, int64_t den) {
+    alignas(16) int32_t dq[8], dr[8];
+    for (int i = 0; i < 8; ++i) {
+      int64_t qq = FloorDiv(dx[i], den);
+      dq[i] = int32_t(uint32_t(uint64_t(qq) + 1));
+      dr[i] = int32_t(dx[i] - qq * den - den);
+    }
+    for (int h = 0; h < 2; ++h) {
+      dq1[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(dq + 4 * h));
+      dr_less[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(dr + 4 * h));
+    }
+    area = _mm_set1_epi32(int32_t(den));
+  }
+  // The attributes at the span's first pixel, from their numerators there (each below 2^63).
+  void Start(const uint64_t* n, const Divider& div, uint64_t den) {
+    alignas(16) uint32_t qq[8], rr[8];
+    for (int i = 0; i < 8; ++i) {
+      uint64_t v = div(n[i]);
+      qq[i] = uint32_t(v);
+      rr[i] = uint32_t(n[i] - v * den);
+    }
+    for (int h = 0; h < 2; ++h) {
+      q[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(qq + 4 * h));
+      r[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(rr + 4 * h));
+    }
+  }
+  // On to the next pixel: r + dr lies below 2 x area, so r + dr - area fits a signed lane and
+  // its sign tells whether the quotient gains the extra one.
+  void Step() {
+    for (int h = 0; h < 2; ++h) {
+      const __m128i t = _mm_add_epi32(r[h], dr_less[h]);
+      const __m128i below = _mm_srai_epi32(t, 31);
+      r[h] = _mm_add_epi32(t, _mm_and_si128(below, area));
+      q[h] = _mm_add_epi32(_mm_add_epi32(q[h], dq1[h]), below);
+    }
+  }
+};
+
 // ---- Memory in each unit, with the memory's own wrap --------------------------------------
 
 constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
@@ -596,6 +643,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     au.Set(v0.u, v1.u, v2.u, ex);
     av.Set(v0.v, v1.v, v2.v, ex);
   }
+  SpanSteps steps;
+  if (exact) {
+    const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
+    steps.SetSteps(dx, area);
+  }
   const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
   const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
@@ -619,24 +671,23 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (exact) {
-        uint64_t nr = 0, ng = 0, nb = 0, na = 0, nu = 0, nv = 0;
-        if (s.iip) { nr = ar.At(e); ng = ag.At(e); nb = ab.At(e); na = aa.At(e); }
-        uint64_t nz = az.At(e), nf = af.At(e);
-        if (uv) { nu = au.At(e); nv = av.At(e); }
+        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
+        uint64_t n[8];
+        for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
+        steps.Start(n, div, uint64_t(area));
         double d0 = double(e[0]), d1 = double(e[1]), d2 = double(e[2]);
         for (int x = xs; x <= xe; ++x) {
+          alignas(16) uint32_t at[8];
+          _mm_store_si128(reinterpret_cast<__m128i*>(at), steps.q[0]);
+          _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), steps.q[1]);
+          steps.Step();
           if (s.iip) {
-            f.r = int(div(nr)); f.g = int(div(ng)); f.b = int(div(nb)); f.a = int(div(na));
-            nr += uint64_t(ar.dx); ng += uint64_t(ag.dx); nb += uint64_t(ab.dx);
-            na += uint64_t(aa.dx);
+            f.r = int(at[0]); f.g = int(at[1]); f.b = int(at[2]); f.a = int(at[3]);
           }
-          f.z = static_cast<uint32_t>(div(nz));
-          nz += uint64_t(az.dx);
-          if (s.fge) f.f = int(div(nf));
-          nf += uint64_t(af.dx);
+          f.z = at[4];
+          if (s.fge) f.f = int(at[5]);
           if (uv) {
-            f.u = int32_t(div(nu)); f.v = int32_t(div(nv));
-            nu += uint64_t(au.dx); nv += uint64_t(av.dx);
+            f.u = int32_t(at[6]); f.v = int32_t(at[7]);
           }
           if (stq) {
             // S and T side by side, each through the same operations as alone.
