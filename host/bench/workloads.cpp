@@ -119,6 +119,7 @@ Result RacerLogo(int /*frames*/) {
   Clock::duration hashing{};
   int shown = 0;
   int hook = platform::AddFrameHook([&](int64_t) {
+    static_cast<void>(gs::Get().memory());  // the frame's queued drawing counts, not its hashing
     Clock::time_point h0 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);

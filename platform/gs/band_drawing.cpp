@@ -112,11 +112,10 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
     read_.insert(read_.end(), reads, reads + n);
     states_.push_back(std::move(state));
   }
-  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}};
-  int lo, hi;
-  RowsOf(*p.state, type, v, &lo, &hi);
-  y_lo_ = std::min(y_lo_, lo);
-  y_hi_ = std::max(y_hi_, hi);
+  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
+  RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
+  y_lo_ = std::min(y_lo_, p.y_lo);
+  y_hi_ = std::max(y_hi_, p.y_hi);
   batch_.push_back(p);
   if (batch_.size() >= 8192) Flush();
   return true;
@@ -131,8 +130,16 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
 void BandDrawer::DrawBand(int band) {
   int y0 = y_lo_ + band * band_rows_;
   int y1 = std::min(y0 + band_rows_ - 1, y_hi_);
-  if (y0 > y1) return;
-  for (const Primitive& p : batch_) DrawPrimitive(*p.state, mem_, p.type, p.v, y0, y1);
+  // Strip by strip of page rows, so that a strip's frame and depth lines stay in the cache while
+  // every primitive that crosses it is drawn.
+  for (int top = y0; top <= y1;) {
+    int bottom = std::min(top | (kStripRows - 1), y1);
+    for (const Primitive& p : batch_) {
+      if (p.y_hi < top || p.y_lo > bottom) continue;
+      DrawPrimitive(*p.state, mem_, p.type, p.v, top, bottom);
+    }
+    top = bottom + 1;
+  }
 }
 
 void BandDrawer::Flush() {

@@ -45,7 +45,9 @@ class BandDrawer {
     const RasterState* state;
     uint32_t type;
     Vertex v[3];
+    int y_lo, y_hi;  // the rows it can touch
   };
+  static constexpr int kStripRows = 32;  // a power of two
   void DrawBand(int band);
   void Worker(int band, uint64_t seen);
   void StartWorkers(int count);

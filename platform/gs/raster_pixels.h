@@ -603,6 +603,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   if (x0 > x1 || y0 > y1) return;
   // A copy the drawing's stores cannot touch, so its fields stay in registers.
   const RasterState s = state;
+  // The first rows' lines are asked for before the set-up, which then hides their wait.
+  for (int y = y0; y <= std::min(y0 + 2, y1); y += 2) PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -667,7 +669,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      if (y < y1) PrefetchRow(s, m, y + 1, x0 + int(lo), x0 + int(hi));
+      if (y + 4 <= y1) PrefetchRow(s, m, y + 4, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (exact) {
