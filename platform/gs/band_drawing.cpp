@@ -108,8 +108,20 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
     }
     if (alone || wait) Flush();
     if (alone) return false;
-    written_.insert(written_.end(), writes, writes + 2);
-    read_.insert(read_.end(), reads, reads + n);
+    // Each buffer and texture is kept once, however many states of the batch use it.
+    for (const Written& w : writes) {
+      bool known = std::any_of(written_.begin(), written_.end(), [&](const Written& q) {
+        return q.blocks.first == w.blocks.first && q.blocks.count == w.blocks.count &&
+               q.table == w.table && q.bp == w.bp && q.bw == w.bw;
+      });
+      if (!known) written_.push_back(w);
+    }
+    for (int i = 0; i < n; ++i) {
+      bool known = std::any_of(read_.begin(), read_.end(), [&](const BlockRange& r) {
+        return r.first == reads[i].first && r.count == reads[i].count;
+      });
+      if (!known) read_.push_back(reads[i]);
+    }
     states_.push_back(std::move(state));
   }
   Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
