@@ -401,6 +401,21 @@ GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, 
                               uint32_t dst, bool rgb_only) {
   const bool frame16 = F == kBufAny && s.frame16;
   const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
+  if (!frame16 && s.mix_clamped && !(s.pabe && a < 0x80)) {
+    // The common mix into a 32- or 24-bit frame, clamped: the three channels side by side in
+    // 32-bit lanes, through the same operations as below, the clamp as a saturating pack.
+    int da = frame24 ? 0x80 : int(dst >> 24);
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(dst)));
+    const __m128i v = _mm_add_epi32(
+        _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(_mm_set_epi32(0, b, g, r), d), _mm_set1_epi32(cc)), 7), d);
+    const __m128i words = _mm_packs_epi32(v, v);
+    uint32_t out = (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xffffffu) |
+                   uint32_t((a & 0xff) | int(s.fba << 7)) << 24;
+    uint32_t mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+    return (out & ~mask) | (dst & mask);
+  }
   if (s.abe && !(s.pabe && a < 0x80)) {
     int dr, dg, db, da;
     if (frame16) {
@@ -700,10 +715,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
             _mm_storel_pd(&f.s, st);
             _mm_storeh_pd(&f.t, st);
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
+            d0 += dex0; d1 += dex1; d2 += dex2;
           } else if (need_q) {
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
+            d0 += dex0; d1 += dex1; d2 += dex2;
           }
-          d0 += dex0; d1 += dex1; d2 += dex2;
           Shade<F, Z, T>(s, m, row, x, f);
         }
       } else {

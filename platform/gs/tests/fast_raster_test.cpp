@@ -115,7 +115,12 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
   W(kTEST_1 + k, MakeTest(ate, atst, aref, afail, date, datm, zte, ztst));
-  W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
+  // The games' usual mix, (Cs - Cd) x C + Cd, often; any other now and then.
+  if (c.Chance(40)) {
+    W(kALPHA_1 + k, MakeAlpha(0, 1, c.Pick("mix_c", {0, 1, 2}), 1, c.Range(256)));
+  } else {
+    W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
+  }
   W(kFBA_1 + k, c.Chance(20));
   W(kPABE, c.Chance(20));
   W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}));
