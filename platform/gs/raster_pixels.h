@@ -593,10 +593,10 @@ struct Attr {
     c0 = a0; c1 = a1; c2 = a2;
     dx = ex[0] * c0 + ex[1] * c1 + ex[2] * c2;
   }
+  // N's low 64 bits at edge values e (the sum taken modulo 2^64).
   uint64_t At(const int64_t* e) const {
-    __int128 n = static_cast<__int128>(e[0]) * c0 + static_cast<__int128>(e[1]) * c1 +
-                 static_cast<__int128>(e[2]) * c2;
-    return static_cast<uint64_t>(n);
+    return uint64_t(e[0]) * uint64_t(c0) + uint64_t(e[1]) * uint64_t(c1) +
+           uint64_t(e[2]) * uint64_t(c2);
   }
 };
 
