@@ -142,7 +142,7 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.fog_r = static_cast<int>(Bits(g.fogcol, 0, 8));
   s.fog_g = static_cast<int>(Bits(g.fogcol, 8, 8));
   s.fog_b = static_cast<int>(Bits(g.fogcol, 16, 8));
-  s.mix_clamped = s.abe && s.ba == 0 && s.bb == 1 && s.bd == 1 && s.colclamp && !s.dither;
+  s.blend_clamped = s.abe && s.colclamp && !s.dither;
   s.read_dest = s.abe || s.date || s.fbmsk != 0 || (s.ate && s.afail == 3);
 
   uint64_t t0 = c.tex0;

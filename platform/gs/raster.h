@@ -48,7 +48,7 @@ struct RasterState {
   // Blending and output.
   uint32_t ba = 0, bb = 0, bc = 0, bd = 0, fix = 0;
   bool pabe = false, colclamp = false, dither = false;
-  bool mix_clamped = false;  // blending (Cs - Cd) x C + Cd, clamped, not dithered
+  bool blend_clamped = false;  // blending, clamped, not dithered
   uint32_t fba = 0;
   int dimx[4][4] = {};
   int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;

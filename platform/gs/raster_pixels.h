@@ -395,6 +395,11 @@ GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& ro
   }
 }
 
+// A blend input by its selector: the source's channels, the destination's or none.
+GS_INLINE __m128i BlendInput(uint32_t selector, __m128i source, __m128i dest) {
+  return selector == 0 ? source : (selector == 1 ? dest : _mm_setzero_si128());
+}
+
 // The frame's new pixel for colour (r, g, b, a) at (x, y) over the frame's pixel `dst`: blended,
 // dithered, clamped, packed and masked.
 template <int F>
@@ -402,14 +407,17 @@ GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, 
                               uint32_t dst, bool rgb_only) {
   const bool frame16 = F == kBufAny && s.frame16;
   const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
-  if (!frame16 && s.mix_clamped && !(s.pabe && a < 0x80)) {
-    // The common mix into a 32- or 24-bit frame, clamped: the three channels side by side in
-    // 32-bit lanes, through the same operations as below, the clamp as a saturating pack.
+  if (!frame16 && s.blend_clamped && !(s.pabe && a < 0x80)) {
+    // Blending into a 32- or 24-bit frame, clamped: the three channels side by side in 32-bit
+    // lanes, through the same operations as below, the clamp as a saturating pack.
     int da = frame24 ? 0x80 : int(dst >> 24);
     int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    const __m128i cs = _mm_set_epi32(0, b, g, r);
     const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(dst)));
+    const __m128i va = BlendInput(s.ba, cs, d), vb = BlendInput(s.bb, cs, d);
     const __m128i v = _mm_add_epi32(
-        _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(_mm_set_epi32(0, b, g, r), d), _mm_set1_epi32(cc)), 7), d);
+        _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(va, vb), _mm_set1_epi32(cc)), 7),
+        BlendInput(s.bd, cs, d));
     const __m128i words = _mm_packs_epi32(v, v);
     uint32_t out = (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xffffffu) |
                    uint32_t((a & 0xff) | int(s.fba << 7)) << 24;
@@ -568,12 +576,12 @@ void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, u
 }
 
 // Whether the pixels of an untextured sprite of colour (r, g, b) after fog and alpha a can be
-// drawn by MixRow: a 32- or 24-bit frame that the common mix blends into, clamped, the alpha
+// drawn by MixRow: a 32- or 24-bit frame that it blends into, clamped, the alpha
 // test passed (or off), no destination test, and a depth buffer apart from the frame (MixRow
 // reads four pixels before it writes them).
 template <int F, int Z>
 bool MixesRow(const RasterState& s, int a) {
-  return F != kBufAny && Z != kDepthAny && !s.tme && s.mix_clamped && !(s.pabe && a < 0x80) &&
+  return F != kBufAny && Z != kDepthAny && !s.tme && s.blend_clamped && !(s.pabe && a < 0x80) &&
          !s.date && (!s.ate || AlphaPasses(s, uint32_t(a))) &&
          (Z == kDepthOff || !BlocksOverlap(FrameBlocks(s), DepthBlocks(s)));
 }
@@ -609,9 +617,10 @@ void MixRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, in
     const __m128i d01 = _mm_cvtepu8_epi16(d), d23 = _mm_unpackhi_epi8(d, _mm_setzero_si128());
     auto mix = [&](__m128i dd) {
       const __m128i c = dest_c ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(dd, 0xff), 0xff) : fixed_c;
-      const __m128i diff = _mm_sub_epi16(src, dd);
+      const __m128i diff = _mm_sub_epi16(BlendInput(s.ba, src, dd), BlendInput(s.bb, src, dd));
       const __m128i lo = _mm_mullo_epi16(diff, c), hi = _mm_mulhi_epi16(diff, c);
-      return _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(hi, 9), _mm_srli_epi16(lo, 7)), dd);
+      return _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(hi, 9), _mm_srli_epi16(lo, 7)),
+                           BlendInput(s.bd, src, dd));
     };
     const __m128i v = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(mix(d01), mix(d23)), rgb), alpha);
     _mm_store_si128(reinterpret_cast<__m128i*>(out),
