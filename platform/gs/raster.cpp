@@ -151,6 +151,8 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.tpsm = Bits(t0, 20, 6);
   s.tw = std::min<uint32_t>(Bits(t0, 26, 4), 10);
   s.th = std::min<uint32_t>(Bits(t0, 30, 4), 10);
+  s.size_st[0] = double(1u << s.tw);
+  s.size_st[1] = double(1u << s.th);
   s.tcc = Bits(t0, 34, 1);
   s.tfx = Bits(t0, 35, 2);
   uint32_t cpsm = Bits(t0, 51, 4), csa = Bits(t0, 56, 5);

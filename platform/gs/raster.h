@@ -57,6 +57,7 @@ struct RasterState {
   bool read_dest = false;  // blending, the destination test or a mask needs the frame's pixel
   // Texture.
   uint32_t tpsm = 0, tw = 0, th = 0, tfx = 0;
+  double size_st[2] = {1, 1};  // the texture's width and height, as S and T scale by them
   bool tcc = false, aem = false;
   uint32_t ta0 = 0, ta1 = 0;
   uint32_t wms = 0, wmt = 0;

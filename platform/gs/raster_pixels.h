@@ -301,7 +301,7 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     // INT32_MIN beyond the 32-bit range and for NaN, as FloorToInt32 does.
     double qq = frag.q == 0 ? 1e-30 : frag.q;
     const __m128d st = _mm_set_pd(frag.t, frag.s);
-    const __m128d size = _mm_set_pd(double(1 << s.th), double(1 << s.tw));
+    const __m128d size = _mm_loadu_pd(s.size_st);
     const __m128d scaled =
         _mm_mul_pd(_mm_mul_pd(_mm_div_pd(st, _mm_set1_pd(qq)), size), _mm_set1_pd(16.0));
     const __m128i uv = _mm_cvttpd_epi32(_mm_floor_pd(scaled));
