@@ -1,7 +1,7 @@
-// Drawing in bands of rows: primitives are gathered in their order into a batch, and when the
-// batch is drawn every thread draws all of it, each clipped to its own band of rows (one thread
-// has one band), strip by strip of 32 rows, so the picture is the same bit for bit as drawing
-// each primitive at once, whatever the timing. Whoever reads or writes
+// Drawing on several host threads: primitives are gathered in their order into a batch, and when
+// the batch is drawn every thread draws all of it, each clipped to its own band of rows, strip by
+// strip of 32 rows, so the picture is the same bit for bit as one thread's whatever the timing.
+// Whoever reads or writes
 // local memory otherwise (transfers, CLUT loads, read-out, a texture drawn earlier in the batch)
 // calls Flush first, which returns when every band is drawn. Internal to the GS.
 #pragma once

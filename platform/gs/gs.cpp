@@ -272,7 +272,7 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   if (state_dirty_ || attrs != state_attrs_) DecodeState(attrs);
   if (texture_decode_ != decodes_ || texture_writes_ != mem_writes_) TakeTexture();
   int threads = DrawThreads();
-  if (bands_->Add(state_, type, v, threads)) return;
+  if (threads > 1 && bands_->Add(state_, type, v, threads)) return;
   Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
 }
