@@ -108,15 +108,26 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
     }
     if (alone || wait) Flush();
     if (alone) return false;
-    written_.insert(written_.end(), writes, writes + 2);
-    read_.insert(read_.end(), reads, reads + n);
+    // Each buffer and texture is kept once, however many states of the batch use it.
+    for (const Written& w : writes) {
+      bool known = std::any_of(written_.begin(), written_.end(), [&](const Written& q) {
+        return q.blocks.first == w.blocks.first && q.blocks.count == w.blocks.count &&
+               q.table == w.table && q.bp == w.bp && q.bw == w.bw;
+      });
+      if (!known) written_.push_back(w);
+    }
+    for (int i = 0; i < n; ++i) {
+      bool known = std::any_of(read_.begin(), read_.end(), [&](const BlockRange& r) {
+        return r.first == reads[i].first && r.count == reads[i].count;
+      });
+      if (!known) read_.push_back(reads[i]);
+    }
     states_.push_back(std::move(state));
   }
-  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}};
-  int lo, hi;
-  RowsOf(*p.state, type, v, &lo, &hi);
-  y_lo_ = std::min(y_lo_, lo);
-  y_hi_ = std::max(y_hi_, hi);
+  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
+  RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
+  y_lo_ = std::min(y_lo_, p.y_lo);
+  y_hi_ = std::max(y_hi_, p.y_hi);
   batch_.push_back(p);
   if (batch_.size() >= 8192) Flush();
   return true;
@@ -131,8 +142,16 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
 void BandDrawer::DrawBand(int band) {
   int y0 = y_lo_ + band * band_rows_;
   int y1 = std::min(y0 + band_rows_ - 1, y_hi_);
-  if (y0 > y1) return;
-  for (const Primitive& p : batch_) DrawPrimitive(*p.state, mem_, p.type, p.v, y0, y1);
+  // Strip by strip of page rows, so that a strip's frame and depth lines stay in the cache while
+  // every primitive that crosses it is drawn.
+  for (int top = y0; top <= y1;) {
+    int bottom = std::min(top | (kStripRows - 1), y1);
+    for (const Primitive& p : batch_) {
+      if (p.y_hi < top || p.y_lo > bottom) continue;
+      DrawPrimitive(*p.state, mem_, p.type, p.v, top, bottom);
+    }
+    top = bottom + 1;
+  }
 }
 
 void BandDrawer::Flush() {

@@ -1,6 +1,7 @@
 // Drawing on several host threads: primitives are gathered in their order into a batch, and when
-// the batch is drawn every thread draws all of it, each clipped to its own band of rows, so the
-// picture is the same bit for bit as one thread's whatever the timing. Whoever reads or writes
+// the batch is drawn every thread draws all of it, each clipped to its own band of rows, strip by
+// strip of 32 rows, so the picture is the same bit for bit as one thread's whatever the timing.
+// Whoever reads or writes
 // local memory otherwise (transfers, CLUT loads, read-out, a texture drawn earlier in the batch)
 // calls Flush first, which returns when every band is drawn. Internal to the GS.
 #pragma once
@@ -45,7 +46,9 @@ class BandDrawer {
     const RasterState* state;
     uint32_t type;
     Vertex v[3];
+    int y_lo, y_hi;  // the rows it can touch
   };
+  static constexpr int kStripRows = 32;  // a power of two
   void DrawBand(int band);
   void Worker(int band, uint64_t seen);
   void StartWorkers(int count);

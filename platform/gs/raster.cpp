@@ -142,6 +142,7 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.fog_r = static_cast<int>(Bits(g.fogcol, 0, 8));
   s.fog_g = static_cast<int>(Bits(g.fogcol, 8, 8));
   s.fog_b = static_cast<int>(Bits(g.fogcol, 16, 8));
+  s.blend_clamped = s.abe && s.colclamp && !s.dither;
   s.read_dest = s.abe || s.date || s.fbmsk != 0 || (s.ate && s.afail == 3);
 
   uint64_t t0 = c.tex0;
@@ -150,6 +151,8 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.tpsm = Bits(t0, 20, 6);
   s.tw = std::min<uint32_t>(Bits(t0, 26, 4), 10);
   s.th = std::min<uint32_t>(Bits(t0, 30, 4), 10);
+  s.size_st[0] = double(1u << s.tw);
+  s.size_st[1] = double(1u << s.th);
   s.tcc = Bits(t0, 34, 1);
   s.tfx = Bits(t0, 35, 2);
   uint32_t cpsm = Bits(t0, 51, 4), csa = Bits(t0, 56, 5);

@@ -48,6 +48,7 @@ struct RasterState {
   // Blending and output.
   uint32_t ba = 0, bb = 0, bc = 0, bd = 0, fix = 0;
   bool pabe = false, colclamp = false, dither = false;
+  bool blend_clamped = false;  // blending, clamped, not dithered
   uint32_t fba = 0;
   int dimx[4][4] = {};
   int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
@@ -56,6 +57,7 @@ struct RasterState {
   bool read_dest = false;  // blending, the destination test or a mask needs the frame's pixel
   // Texture.
   uint32_t tpsm = 0, tw = 0, th = 0, tfx = 0;
+  double size_st[2] = {1, 1};  // the texture's width and height, as S and T scale by them
   bool tcc = false, aem = false;
   uint32_t ta0 = 0, ta1 = 0;
   uint32_t wms = 0, wmt = 0;

@@ -13,6 +13,7 @@
 
 #include <smmintrin.h>
 
+#include "platform/gs/band_drawing.h"
 #include "platform/gs/raster.h"
 #include "platform/gs/raster_math.h"
 
@@ -54,6 +55,53 @@ struct Divider {
   }
 };
 constexpr int64_t kDividerLimit = int64_t{1} << 31;
+
+// Eight integer attributes of a triangle along a span, each floor(N / area) for a numerator N
+// that steps by a fixed amount per pixel, kept exactly as quotient and remainder in 32-bit
+// lanes: the quotient modulo 2^32 (every attribute is taken as 32 bits or fewer), the remainder
+// in [0, area). Lanes 0-3 hold r, g, b, a; lanes 4-7 z, f, u, v. Needs 1 <= area < 2^31.
+struct SpanSteps {
+  __m128i q[2] = {}, r[2] = {};
+  __m128i dq1[2] = {}, dr_less[2] = {};  // the quotient's step plus one, the remainder's less the area
+  __m128i area = _mm_set1_epi32(1);
+  // The steps per pixel, from each numerator's change `dx` (lane by lane).
+  void SetSteps(const int64_t* dx, int64_t den) {
+    alignas(16) int32_t dq[8], dr[8];
+    for (int i = 0; i < 8; ++i) {
+      int64_t qq = FloorDiv(dx[i], den);
+      dq[i] = int32_t(uint32_t(uint64_t(qq) + 1));
+      dr[i] = int32_t(dx[i] - qq * den - den);
+    }
+    for (int h = 0; h < 2; ++h) {
+      dq1[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(dq + 4 * h));
+      dr_less[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(dr + 4 * h));
+    }
+    area = _mm_set1_epi32(int32_t(den));
+  }
+  // The attributes at the span's first pixel, from their numerators there (each below 2^63).
+  void Start(const uint64_t* n, const Divider& div, uint64_t den) {
+    alignas(16) uint32_t qq[8], rr[8];
+    for (int i = 0; i < 8; ++i) {
+      uint64_t v = div(n[i]);
+      qq[i] = uint32_t(v);
+      rr[i] = uint32_t(n[i] - v * den);
+    }
+    for (int h = 0; h < 2; ++h) {
+      q[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(qq + 4 * h));
+      r[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(rr + 4 * h));
+    }
+  }
+  // On to the next pixel: r + dr lies below 2 x area, so r + dr - area fits a signed lane and
+  // its sign tells whether the quotient gains the extra one.
+  void Step() {
+    for (int h = 0; h < 2; ++h) {
+      const __m128i t = _mm_add_epi32(r[h], dr_less[h]);
+      const __m128i below = _mm_srai_epi32(t, 31);
+      r[h] = _mm_add_epi32(t, _mm_and_si128(below, area));
+      q[h] = _mm_add_epi32(_mm_add_epi32(q[h], dq1[h]), below);
+    }
+  }
+};
 
 // ---- Memory in each unit, with the memory's own wrap --------------------------------------
 
@@ -253,7 +301,7 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
     // INT32_MIN beyond the 32-bit range and for NaN, as FloorToInt32 does.
     double qq = frag.q == 0 ? 1e-30 : frag.q;
     const __m128d st = _mm_set_pd(frag.t, frag.s);
-    const __m128d size = _mm_set_pd(double(1 << s.th), double(1 << s.tw));
+    const __m128d size = _mm_loadu_pd(s.size_st);
     const __m128d scaled =
         _mm_mul_pd(_mm_mul_pd(_mm_div_pd(st, _mm_set1_pd(qq)), size), _mm_set1_pd(16.0));
     const __m128i uv = _mm_cvttpd_epi32(_mm_floor_pd(scaled));
@@ -347,6 +395,11 @@ GS_INLINE bool DepthPasses(const RasterState& s, const uint8_t* m, const Row& ro
   }
 }
 
+// A blend input by its selector: the source's channels, the destination's or none.
+GS_INLINE __m128i BlendInput(uint32_t selector, __m128i source, __m128i dest) {
+  return selector == 0 ? source : (selector == 1 ? dest : _mm_setzero_si128());
+}
+
 // The frame's new pixel for colour (r, g, b, a) at (x, y) over the frame's pixel `dst`: blended,
 // dithered, clamped, packed and masked.
 template <int F>
@@ -354,6 +407,24 @@ GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, 
                               uint32_t dst, bool rgb_only) {
   const bool frame16 = F == kBufAny && s.frame16;
   const bool frame24 = F == kBuf24 || (F == kBufAny && s.frame24);
+  if (!frame16 && s.blend_clamped && !(s.pabe && a < 0x80)) {
+    // Blending into a 32- or 24-bit frame, clamped: the three channels side by side in 32-bit
+    // lanes, through the same operations as below, the clamp as a saturating pack.
+    int da = frame24 ? 0x80 : int(dst >> 24);
+    int cc = s.bc == 0 ? a : (s.bc == 1 ? da : int(s.fix));
+    const __m128i cs = _mm_set_epi32(0, b, g, r);
+    const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(dst)));
+    const __m128i va = BlendInput(s.ba, cs, d), vb = BlendInput(s.bb, cs, d);
+    const __m128i v = _mm_add_epi32(
+        _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(va, vb), _mm_set1_epi32(cc)), 7),
+        BlendInput(s.bd, cs, d));
+    const __m128i words = _mm_packs_epi32(v, v);
+    uint32_t out = (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xffffffu) |
+                   uint32_t((a & 0xff) | int(s.fba << 7)) << 24;
+    uint32_t mask = s.fbmsk;
+    if (rgb_only || frame24) mask |= 0xff000000u;
+    return (out & ~mask) | (dst & mask);
+  }
   if (s.abe && !(s.pabe && a < 0x80)) {
     int dr, dg, db, da;
     if (frame16) {
@@ -410,6 +481,20 @@ GS_INLINE uint32_t FrameValue(const RasterState& s, int y, int x, int r, int g, 
   return (out & ~mask) | (dst & mask);
 }
 
+// Whether alpha `a` passes the alpha test's comparison.
+GS_INLINE bool AlphaPasses(const RasterState& s, uint32_t a) {
+  switch (s.atst) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return a < s.aref;
+    case 3: return a <= s.aref;
+    case 4: return a == s.aref;
+    case 5: return a >= s.aref;
+    case 6: return a > s.aref;
+    default: return a != s.aref;
+  }
+}
+
 // The tests and the writes of a pixel of colour (r, g, b, a) at depth z; `depth_passed` when
 // the depth test has been made already.
 template <int F, int Z>
@@ -419,18 +504,7 @@ GS_INLINE void Write(const RasterState& s, uint8_t* m, const Row& row, int x, ui
   const bool frame16 = F == kBufAny && s.frame16;
   bool zwrite = !s.zmsk, fwrite = true, rgb_only = false;
   if (s.ate) {
-    bool pass;
-    uint32_t ua = uint32_t(a);
-    switch (s.atst) {
-      case 0: pass = false; break;
-      case 1: pass = true; break;
-      case 2: pass = ua < s.aref; break;
-      case 3: pass = ua <= s.aref; break;
-      case 4: pass = ua == s.aref; break;
-      case 5: pass = ua >= s.aref; break;
-      case 6: pass = ua > s.aref; break;
-      default: pass = ua != s.aref; break;
-    }
+    const bool pass = AlphaPasses(s, uint32_t(a));
     if (!pass) {
       switch (s.afail) {
         case 0: return;                                   // KEEP
@@ -501,6 +575,67 @@ void FillRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, u
   }
 }
 
+// Whether the pixels of an untextured sprite of colour (r, g, b) after fog and alpha a can be
+// drawn by MixRow: a 32- or 24-bit frame that it blends into, clamped, the alpha
+// test passed (or off), no destination test, and a depth buffer apart from the frame (MixRow
+// reads four pixels before it writes them).
+template <int F, int Z>
+bool MixesRow(const RasterState& s, int a) {
+  return F != kBufAny && Z != kDepthAny && !s.tme && s.blend_clamped && !(s.pabe && a < 0x80) &&
+         !s.date && (!s.ate || AlphaPasses(s, uint32_t(a))) &&
+         (Z == kDepthOff || !BlocksOverlap(FrameBlocks(s), DepthBlocks(s)));
+}
+
+// Pixels x0..x1 of a row in colour (r, g, b, a) at depth z, as Write gives them where MixesRow
+// holds: four at a time, the depth tested pixel by pixel and the four mixed side by side in
+// 16-bit lanes (the product's arithmetic shift taken from its two halves), the clamp as a
+// saturating pack.
+template <int F, int Z>
+void MixRow(const RasterState& s, uint8_t* m, const Row& row, int x0, int x1, int r, int g, int b,
+            int a, uint32_t z) {
+  constexpr bool f32 = F == kBuf32, f24k = F == kBuf24;
+  constexpr bool depth = Z == kDepth32 || Z == kDepth24;
+  const bool ztest = depth && s.zte, zwrite = depth && !s.zmsk;
+  const uint32_t zz = std::min(z, s.zmax);
+  const __m128i src = _mm_set_epi16(0, short(b), short(g), short(r), 0, short(b), short(g), short(r));
+  // (A 24-bit frame's pixels have alpha 0x80.)
+  const __m128i fixed_c = _mm_set1_epi16(short(s.bc == 0 ? a : (s.bc == 1 ? 0x80 : int(s.fix))));
+  const bool dest_c = s.bc == 1 && !f24k;  // C is the destination's alpha
+  const __m128i alpha = _mm_set1_epi32(int(uint32_t((a & 0xff) | int(s.fba << 7)) << 24));
+  const __m128i mask = _mm_set1_epi32(int(s.fbmsk | (f24k ? 0xff000000u : 0)));
+  const __m128i rgb = _mm_set1_epi32(0xffffff);
+  int x = x0;
+  for (; x + 3 <= x1; x += 4) {
+    alignas(16) uint32_t fa[4], dst[4], out[4];
+    bool pass[4];
+    for (int i = 0; i < 4; ++i) {
+      pass[i] = !ztest || DepthPasses<Z>(s, m, row, x + i, z);
+      fa[i] = row.frame + row.frame_col[(x + i) & 2047];
+      dst[i] = ReadKnown<f32, f24k>(m, s.fpsm, fa[i]);
+    }
+    const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i d01 = _mm_cvtepu8_epi16(d), d23 = _mm_unpackhi_epi8(d, _mm_setzero_si128());
+    auto mix = [&](__m128i dd) {
+      const __m128i c = dest_c ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(dd, 0xff), 0xff) : fixed_c;
+      const __m128i diff = _mm_sub_epi16(BlendInput(s.ba, src, dd), BlendInput(s.bb, src, dd));
+      const __m128i lo = _mm_mullo_epi16(diff, c), hi = _mm_mulhi_epi16(diff, c);
+      return _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(hi, 9), _mm_srli_epi16(lo, 7)),
+                           BlendInput(s.bd, src, dd));
+    };
+    const __m128i v = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(mix(d01), mix(d23)), rgb), alpha);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                    _mm_or_si128(_mm_andnot_si128(mask, v), _mm_and_si128(d, mask)));
+    for (int i = 0; i < 4; ++i) {
+      if (!pass[i]) continue;
+      if constexpr (depth) {
+        if (zwrite) WriteKnown<Z == kDepth32, Z == kDepth24>(m, s.zpsm, row.z + row.z_col[(x + i) & 2047], zz);
+      }
+      WriteKnown<f32, f24k>(m, s.fpsm, fa[i], out[i]);
+    }
+  }
+  for (; x <= x1; ++x) Write<F, Z>(s, m, row, x, z, r, g, b, a, false);
+}
+
 template <int F, int Z, int T>
 GS_INLINE void Shade(const RasterState& s, uint8_t* m, const Row& row, int x, const Fragment& f) {
   int r = f.r, g = f.g, b = f.b, a = f.a;
@@ -531,10 +666,10 @@ struct Attr {
     c0 = a0; c1 = a1; c2 = a2;
     dx = ex[0] * c0 + ex[1] * c1 + ex[2] * c2;
   }
+  // N's low 64 bits at edge values e (the sum taken modulo 2^64).
   uint64_t At(const int64_t* e) const {
-    __int128 n = static_cast<__int128>(e[0]) * c0 + static_cast<__int128>(e[1]) * c1 +
-                 static_cast<__int128>(e[2]) * c2;
-    return static_cast<uint64_t>(n);
+    return uint64_t(e[0]) * uint64_t(c0) + uint64_t(e[1]) * uint64_t(c1) +
+           uint64_t(e[2]) * uint64_t(c2);
   }
 };
 
@@ -556,6 +691,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   if (x0 > x1 || y0 > y1) return;
   // A copy the drawing's stores cannot touch, so its fields stay in registers.
   const RasterState s = state;
+  // The first rows' lines are asked for before the set-up, which then hides their wait.
+  for (int y = y0; y <= std::min(y0 + 2, y1); y += 2) PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -596,6 +733,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     au.Set(v0.u, v1.u, v2.u, ex);
     av.Set(v0.v, v1.v, v2.v, ex);
   }
+  SpanSteps steps;
+  if (exact) {
+    const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
+    steps.SetSteps(dx, area);
+  }
   const double s0 = v0.s, s1 = v1.s, s2 = v2.s, t0 = v0.t, t1 = v1.t, t2 = v2.t;
   const double q0 = v0.q, q1 = v1.q, q2 = v2.q;
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
@@ -615,28 +757,27 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      if (y < y1) PrefetchRow(s, m, y + 1, x0 + int(lo), x0 + int(hi));
+      if (y + 4 <= y1) PrefetchRow(s, m, y + 4, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (exact) {
-        uint64_t nr = 0, ng = 0, nb = 0, na = 0, nu = 0, nv = 0;
-        if (s.iip) { nr = ar.At(e); ng = ag.At(e); nb = ab.At(e); na = aa.At(e); }
-        uint64_t nz = az.At(e), nf = af.At(e);
-        if (uv) { nu = au.At(e); nv = av.At(e); }
+        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
+        uint64_t n[8];
+        for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
+        steps.Start(n, div, uint64_t(area));
         double d0 = double(e[0]), d1 = double(e[1]), d2 = double(e[2]);
         for (int x = xs; x <= xe; ++x) {
+          alignas(16) uint32_t at[8];
+          _mm_store_si128(reinterpret_cast<__m128i*>(at), steps.q[0]);
+          _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), steps.q[1]);
+          steps.Step();
           if (s.iip) {
-            f.r = int(div(nr)); f.g = int(div(ng)); f.b = int(div(nb)); f.a = int(div(na));
-            nr += uint64_t(ar.dx); ng += uint64_t(ag.dx); nb += uint64_t(ab.dx);
-            na += uint64_t(aa.dx);
+            f.r = int(at[0]); f.g = int(at[1]); f.b = int(at[2]); f.a = int(at[3]);
           }
-          f.z = static_cast<uint32_t>(div(nz));
-          nz += uint64_t(az.dx);
-          if (s.fge) f.f = int(div(nf));
-          nf += uint64_t(af.dx);
+          f.z = at[4];
+          if (s.fge) f.f = int(at[5]);
           if (uv) {
-            f.u = int32_t(div(nu)); f.v = int32_t(div(nv));
-            nu += uint64_t(au.dx); nv += uint64_t(av.dx);
+            f.u = int32_t(at[6]); f.v = int32_t(at[7]);
           }
           if (stq) {
             // S and T side by side, each through the same operations as alone.
@@ -647,10 +788,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
             _mm_storel_pd(&f.s, st);
             _mm_storeh_pd(&f.t, st);
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) * inv;
+            d0 += dex0; d1 += dex1; d2 += dex2;
           } else if (need_q) {
             f.q = (d0 * q0 + d1 * q1 + d2 * q2) / darea;
+            d0 += dex0; d1 += dex1; d2 += dex2;
           }
-          d0 += dex0; d1 += dex1; d2 += dex2;
           Shade<F, Z, T>(s, m, row, x, f);
         }
       } else {
@@ -708,11 +850,10 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
   // writes one frame value and one depth wherever it passes.
   const bool fill = !s.tme && Z != kDepthAny && !s.read_dest && !s.dither && !s.ate;
   uint32_t frame = 0;
-  if (fill) {
-    int fr = f.r, fg = f.g, fb = f.b;
-    Fog(s, f.f, fr, fg, fb);
-    frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
-  }
+  int fr = f.r, fg = f.g, fb = f.b;
+  Fog(s, f.f, fr, fg, fb);
+  if (fill) frame = FrameValue<F>(s, 0, 0, fr, fg, fb, f.a, 0, false);
+  const bool mixes = MixesRow<F, Z>(s, f.a);
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
     const Row row = RowAt(s, y);
@@ -721,6 +862,8 @@ void DrawSprite(const RasterState& state, const Clip& c, uint8_t* m, const Verte
     if (!s.tme) {
       if (fill) {
         FillRow<F, Z>(s, m, row, x0, x1, frame, f.z);
+      } else if (mixes) {
+        MixRow<F, Z>(s, m, row, x0, x1, fr, fg, fb, f.a, f.z);
       } else {
         for (int x = x0; x <= x1; ++x) Shade<F, Z, T>(s, m, row, x, f);
       }

@@ -80,6 +80,7 @@ class AgainstReference : public ::testing::Test {
 struct Case {
   std::mt19937 rng;
   std::string what;
+  bool blended_sprites = false;  // only untextured, blended sprites
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -115,7 +116,12 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
   W(kTEST_1 + k, MakeTest(ate, atst, aref, afail, date, datm, zte, ztst));
-  W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
+  // The games' usual mix, (Cs - Cd) x C + Cd, often; any other now and then.
+  if (c.Chance(40)) {
+    W(kALPHA_1 + k, MakeAlpha(0, 1, c.Pick("mix_c", {0, 1, 2}), 1, c.Range(256)));
+  } else {
+    W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
+  }
   W(kFBA_1 + k, c.Chance(20));
   W(kPABE, c.Chance(20));
   W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}));
@@ -172,10 +178,12 @@ void Vertex(const Writer& W, Case& c, bool big) {
 void DrawRandom(const Writer& W, Case& c) {
   int ctxt = int(c.Range(2));
   SetState(W, c, ctxt);
-  uint32_t type = c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
-                                  kTriangleStrip, kTriangleFan, kSprite, kSprite});
-  bool iip = c.Range(2), tme = c.Pick("tme", {0, 1, 1}), fge = c.Range(3) == 0;
-  bool abe = c.Range(2), fst = c.Pick("fst", {0, 1});
+  uint32_t type = c.blended_sprites ? uint32_t{kSprite}
+                                    : c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
+                                                      kTriangleStrip, kTriangleFan, kSprite, kSprite});
+  bool iip = c.Range(2), tme = c.blended_sprites ? false : c.Pick("tme", {0, 1, 1});
+  bool fge = c.Range(3) == 0;
+  bool abe = c.blended_sprites || c.Range(2), fst = c.Pick("fst", {0, 1});
   c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
             " abe=" + std::to_string(abe) + " ";
   W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
@@ -187,6 +195,18 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (uint32_t seed = 1; seed <= 800; ++seed) {
     Case c(seed);
+    if (seed % 50 == 1) Noise(seed);
+    DrawRandom(both, c);
+    long at = FirstDifference();
+    ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
+  }
+}
+
+TEST_F(AgainstReference, BlendedSpritesInEveryState) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    Case c(seed);
+    c.blended_sprites = true;
     if (seed % 50 == 1) Noise(seed);
     DrawRandom(both, c);
     long at = FirstDifference();
