@@ -21,18 +21,23 @@ using Bytes = std::vector<uint8_t>;
 constexpr float kPi = 3.14159265f;
 constexpr float kRowStep = 8.0f;        // centre-line distance between geometry rows
 constexpr float kGridCell = 16.0f;
-constexpr float kStraightStart = -300;  // the start straight along x = 0, driven towards +z
-constexpr float kStraightEnd = 100;
-constexpr float kFinishZ = 20;          // the finish line, just ahead of the pole position
+// Every course is laid out with its start straight along x = 0 driven towards +z, then turned
+// half round about y onto the world, (x, z) -> (-x, kTurnZ - z): the world's courses are driven
+// towards -z, the way the cars face on the grid (the last grid slot, the player's, at z = +10,
+// the field ahead of it down to z = -304). Distances and heights keep; so do triangle windings.
+constexpr float kTurnZ = -20;
+constexpr float kStraightStart = -300;  // the start straight, world z +280 down to -320
+constexpr float kStraightEnd = 300;
+constexpr float kFinishZ = -40;         // the finish line (world z +20), just behind the grid
 constexpr float kCamSide = 20;          // camera spots stand on the verge, above the ground
 constexpr float kCamHeight = 6;
 constexpr float kCamTunnelSide = 9;
 constexpr float kCamTunnelHeight = 4;
 constexpr int32_t kNoTexture = 99;      // a texture number past every model's table
 constexpr int32_t kLinePointsMax = 448;  // the most points a path line may hold
-constexpr float kPitLaneStartZ = -260;  // the pit lane beside the start straight
+constexpr float kPitLaneStartZ = -260;  // the pit lane beside the start straight (world +240)
 constexpr int32_t kPitLanePoints = 30;  // ten units apart
-constexpr float kPitLineZ = -250;       // the pit line, where the lane leaves the straight
+constexpr float kPitLineZ = -250;       // the pit line, where the lane leaves the straight (+230)
 
 // The courses with a pit lane.
 bool CourseHasPitLane(int32_t course) { return course == 0 || course == 2 || course == 4; }
@@ -47,19 +52,23 @@ V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x
 float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 V3 Up(float h) { return {0, -h, 0}; }  // y is down
 
+// A point of the layout in the world, and a direction of it.
+V3 Turned(V3 p) { return {-p.x, p.y, kTurnZ - p.z}; }
+V3 TurnedDirection(V3 d) { return {-d.x, d.y, -d.z}; }
+
 // The loop of each course after the start straight, as control points (x, z) of a closed
 // Catmull-Rom curve; the straight's points come first.
 const std::vector<std::vector<std::pair<float, float>>> kLoops = {
-    {{60, 300}, {180, 320}, {280, 240}, {300, 60}, {260, -200}, {200, -420}, {80, -500}},
-    {{40, 290}, {160, 300}, {200, 180}, {140, 60}, {200, -60}, {320, -100}, {340, -300},
-     {220, -480}, {70, -500}},
-    {{-50, 300}, {-200, 320}, {-320, 200}, {-260, 40}, {-360, -120}, {-300, -350},
-     {-150, -500}, {-40, -490}},
-    {{60, 280}, {120, 380}, {240, 360}, {260, 200}, {360, 120}, {380, -160}, {240, -260},
-     {260, -440}, {100, -520}},
-    {{-40, 290}, {-150, 280}, {-180, 120}, {-120, 0}, {-180, -140}, {-300, -180},
-     {-300, -380}, {-150, -520}, {-40, -490}},
-    {{40, 280}, {220, 290}, {240, 120}, {400, 100}, {420, -250}, {250, -300}, {240, -470},
+    {{60, 500}, {180, 525}, {280, 425}, {300, 200}, {260, -125}, {200, -400}, {80, -500}},
+    {{40, 487.5}, {160, 500}, {200, 350}, {140, 200}, {200, 50}, {320, 0}, {340, -250},
+     {220, -475}, {70, -500}},
+    {{-50, 500}, {-200, 525}, {-320, 375}, {-260, 175}, {-360, -25}, {-300, -312.5},
+     {-150, -500}, {-40, -487.5}},
+    {{60, 475}, {120, 600}, {240, 575}, {260, 375}, {360, 275}, {380, -75}, {240, -200},
+     {260, -425}, {100, -525}},
+    {{-40, 487.5}, {-150, 475}, {-180, 275}, {-120, 125}, {-180, -50}, {-300, -100},
+     {-300, -350}, {-150, -525}, {-40, -487.5}},
+    {{40, 475}, {220, 487.5}, {240, 275}, {400, 250}, {420, -187.5}, {250, -250}, {240, -462.5},
      {60, -500}},
 };
 
@@ -78,16 +87,16 @@ const CourseLook kLooks[kCourseCount] = {
     {0, 0, {70, 70, 80, 128}, {40, 40, 50, 128}, {90, 90, 120, 64}, {30, 30, 40, 128}},
 };
 
-// Course 1's start straight climbs behind the grid (the grid's heights, by distance behind
-// the line).
+// Course 1's start straight climbs under the grid (the grid's heights, by distance ahead of
+// the world's z = 0).
 const float kCourse1Rise[16][2] = {
-    {-3.5f, 0.02f}, {24, 0.11f},  {44, 0.14f},  {64, 0.24f},  {84, 0.54f},  {104, 1.01f},
+    {3.5f, 0.02f}, {24, 0.11f},  {44, 0.14f},  {64, 0.24f},  {84, 0.54f},  {104, 1.01f},
     {124, 1.64f},   {144, 2.32f}, {164, 2.93f}, {184, 3.5f},  {204, 3.92f}, {224, 4.27f},
     {244, 4.51f},   {264, 4.62f}, {284, 4.63f}, {304, 4.52f}};
 
 float StraightHeight(int32_t course, float z) {
   if (course != 1) return 0;
-  const float d = std::clamp(-z, kCourse1Rise[0][0], kCourse1Rise[15][0]);
+  const float d = std::clamp(z - kTurnZ, kCourse1Rise[0][0], kCourse1Rise[15][0]);
   for (int i = 1; i < 16; ++i) {
     if (d <= kCourse1Rise[i][0]) {
       const float t = (d - kCourse1Rise[i - 1][0]) / (kCourse1Rise[i][0] - kCourse1Rise[i - 1][0]);
@@ -97,7 +106,8 @@ float StraightHeight(int32_t course, float z) {
   return kCourse1Rise[15][1];
 }
 
-// A place on the centre line: position, unit driving direction and unit side (both level).
+// A place on the centre line in the world: position, unit driving direction and unit side
+// (both level).
 struct Frame {
   V3 at, dir, side;
 };
@@ -182,11 +192,11 @@ class CentreLine {
     const float span = arc_[i + 1] - arc_[i];
     const float t = span > 0 ? (s - arc_[i]) / span : 0;
     Frame f;
-    f.at = a + (b - a) * t;
-    V3 d = b - a;
+    f.at = Turned(a + (b - a) * t);
+    V3 d = TurnedDirection(b - a);
     d.y = 0;
     const float len = std::sqrt(Dot(d, d));
-    f.dir = len > 0 ? d * (1 / len) : V3{0, 0, 1};
+    f.dir = len > 0 ? d * (1 / len) : V3{0, 0, -1};
     f.side = {f.dir.z, 0, -f.dir.x};
     return f;
   }
@@ -197,7 +207,7 @@ class CentreLine {
   }
 
  private:
-  std::vector<V3> points_;
+  std::vector<V3> points_;  // in the layout (driven towards +z); At and Place answer in the world
   std::vector<float> arc_;
   float length_ = 0;
   float finish_ = 0;
@@ -569,12 +579,12 @@ Bytes AlongLine(const CentreLine& line, int32_t count, float across) {
   return tools::pat::Write(pts);
 }
 
-// The pit lane beside the start straight (entry and stop lines).
+// The pit lane beside the start straight (entry and stop lines), `across` to the layout's x.
 Bytes PitLine(float across) {
   std::vector<tools::pat::Point> pts;
   for (int32_t i = 0; i < kPitLanePoints; ++i) {
     const float z = kPitLaneStartZ + 10.0f * float(i);
-    pts.push_back(PatPoint(V3{across, 0, z}));
+    pts.push_back(PatPoint(Turned(V3{across, 0, z})));
   }
   return tools::pat::Write(pts);
 }

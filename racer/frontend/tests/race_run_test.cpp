@@ -50,8 +50,11 @@ void RaceProcessCrossing(int slot) {
   RaceProcess(slot);
   if (!CrossLine) return;
   CrossLine = false;
+  // A whole lap's worth: both checkpoints passed, then the finish, so that the lap phase is
+  // what a lap driven leaves (the player's car, out of the pit, meets the real finish later).
   CarRecord* player = &Race.cars[0];
-  Lap_CrossFinish(player, player->lapPhase);
+  player->lapPhase = 0;
+  Lap_CrossFinish(player, 0);
   Race_StoreResults(&Race);
 }
 

@@ -541,16 +541,17 @@ class CarLapLineTest : public CarContactTest {
 
 TEST_F(CarLapLineTest, ALapMeetsTheLinesInPhaseOrderOnce) {
   using Lines = std::vector<std::pair<int32_t, int32_t>>;
-  const Lines lap = {{0, 0}, {1, 1}, {1, 2}, {0, 0}};
-  const Lines course1 = {{0, 0}, {1, 1}, {3, 0}, {1, 2}, {3, 1}, {0, 0}};
+  const Lines lap = {{1, 1}, {1, 2}, {0, 0}};
+  const Lines course1 = {{1, 1}, {3, 0}, {1, 2}, {3, 1}, {0, 0}};
   for (int32_t course : {0, 1, 3}) {
     SCOPED_TRACE(testing::Message() << "course " << course);
     told = {};
     Load(course);
     const PathLine* dir = record_.dirLine;
-    const int32_t start = Path_Recover(dir, Vec4{0, 0, 10, 1});  // the pole position
-    CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 10, 1}, Vec4{0, 0, 1, 0});
-    // A lap and a little more, over the finish a second time.
+    // From the grid's last slot, the player's, with the field past the finish line: the lap
+    // phase's first line comes first, and a lap and a little more ends over the finish.
+    const int32_t start = Path_Recover(dir, Vec4{0, 0, 10, 1});
+    CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 10, 1}, Vec4{0, 0, -1, 0});
     for (int32_t k = 0; k <= int32_t(dir->count) + 3; ++k) {
       Drive(&car, SpotOf(dir, start + k).at, SpotOf(dir, start + k + 1).at);
     }
@@ -565,9 +566,9 @@ TEST_F(CarLapLineTest, ALapMeetsTheLinesInPhaseOrderOnce) {
 
 TEST_F(CarLapLineTest, TheLastLineKindAndLineHitsFollowTheFrame) {
   Load(0);
-  CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 10, 1}, Vec4{0, 0, 1, 0}, 1.0f);
+  CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, 30, 1}, Vec4{0, 0, -1, 0}, 1.0f);
   std::vector<int32_t> hits, kinds;
-  for (float z = 10; z < 30; z += 1) {
+  for (float z = 30; z > 10; z -= 1) {
     Car_Position(&car).z = z;
     car.lastLineKind = -1;  // as every frame's car update does
     Car_CrossLapLines(&car, &record_, nullptr);
@@ -594,7 +595,7 @@ TEST_F(CarLapLineTest, CrossingsAgainstTheCourseAreCountedAndMadeGood) {
   Load(0);
   struct Case {
     int16_t phase;
-    float z;                  // the line crossed: the finish at 20
+    float z;                  // the line crossed: the finish at 20, the course running to -z
     int16_t reverseLines, reversePhases;
     bool toldBack;            // the handler heard of the backward crossing
   };
@@ -606,16 +607,16 @@ TEST_F(CarLapLineTest, CrossingsAgainstTheCourseAreCountedAndMadeGood) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "phase " << c.phase);
     told = {};
-    CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, c.z + 8, 1}, Vec4{0, 0, -1, 0});
+    CarRecord car = MakeCar(kCarPlayer, Vec4{0, 0, c.z - 8, 1}, Vec4{0, 0, 1, 0});
     car.lapPhase = c.phase;  // nose first against the course over the line
-    Drive(&car, Vec4{0, 0, c.z + 8, 1}, Vec4{0, 0, c.z - 8, 1}, true);
+    Drive(&car, Vec4{0, 0, c.z - 8, 1}, Vec4{0, 0, c.z + 8, 1}, true);
     EXPECT_EQ(car.reverseLineCount, c.reverseLines);
     EXPECT_EQ(car.reversePhaseCount, c.reversePhases);
     EXPECT_EQ(car.lapPhase, c.phase);
     EXPECT_EQ(told.lines.size(), c.toldBack ? 1u : 0u);
     // Driven forward over it again, the debts are paid and the line is told once.
     told = {};
-    Drive(&car, Vec4{0, 0, c.z - 8, 1}, Vec4{0, 0, c.z + 8, 1});
+    Drive(&car, Vec4{0, 0, c.z + 8, 1}, Vec4{0, 0, c.z - 8, 1});
     EXPECT_EQ(car.reverseLineCount, 0);
     EXPECT_EQ(car.reversePhaseCount, 0);
     ASSERT_EQ(told.lines.size(), 1u);
@@ -647,16 +648,17 @@ TEST_F(CarLapLineTest, ThePitLineCountsTheLapInThePitLaneOnly) {
     Load(course);
     ASSERT_NE(record_.pitLines[0], nullptr);
     told = {};
-    CarRecord car = MakeCar(kCarPlayer, Vec4{-18, 0, -270, 1}, Vec4{0, 0, 1, 0});
+    // The lane beside the start straight at x = 18, the pit line at z = 230, the finish at 20.
+    CarRecord car = MakeCar(kCarPlayer, Vec4{18, 0, 250, 1}, Vec4{0, 0, -1, 0});
     car.lapPhase = 0;
-    Drive(&car, Vec4{-18, 0, -270, 1}, Vec4{-18, 0, 40, 1});
+    Drive(&car, Vec4{18, 0, 250, 1}, Vec4{18, 0, -40, 1});
     const std::vector<std::pair<int32_t, int32_t>> lines = {{2, 0}, {0, 0}};
     EXPECT_EQ(told.lines, lines);
     EXPECT_EQ(told.laps, 1);
     // On the road beside the lane the pit line is not met.
     told = {};
     car.lapPhase = 0;
-    Drive(&car, Vec4{0, 0, -270, 1}, Vec4{0, 0, 40, 1});
+    Drive(&car, Vec4{0, 0, 250, 1}, Vec4{0, 0, -40, 1});
     const std::vector<std::pair<int32_t, int32_t>> finish = {{0, 0}};
     EXPECT_EQ(told.lines, finish);
     Course_Free(&record_);

@@ -16,6 +16,7 @@
 #include "racer/qdx/rhm/rhm_screen.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
 #include "racer/race/model_material.h"
+#include "racer/race/race_state.h"
 #include "racer/race/tests/course_fixture.h"
 #include "tools/qdx/pac_writer.h"
 
@@ -218,30 +219,38 @@ TEST_F(CourseTest, GridsAnswerRaysAlongTheDirLine) {
   }
 }
 
-TEST_F(CourseTest, StartGridStandsOnTheRoad) {
-  // The race's grid sets: entry k at (x, -y, -z); course 0 set 0, 1 set 1, 2 and 3 set 2, 4
-  // and 5 set 0.
-  const int32_t sets[kCourseCount] = {0, 1, 2, 2, 0, 0};
-  const float rise[16] = {0.02f, 0.11f, 0.14f, 0.24f, 0.54f, 1.01f, 1.64f, 2.32f,
-                          2.93f, 3.5f,  3.92f, 4.27f, 4.51f, 4.62f, 4.63f, 4.52f};
+// Every start position of the race's tables stands on the road, facing the way the course
+// runs there: a car put on it with the race's identity matrix (heading row +z, driving towards
+// -z) has a course direction near 1, never the wrong way. The positions: the course's grid set,
+// the two-player pair and, on course 0, the pit start's computer cars.
+TEST_F(CourseTest, StartPositionsStandOnTheRoadFacingTheCourse) {
   for (int32_t c = 0; c < kCourseCount; ++c) {
     SCOPED_TRACE(testing::Message() << "course " << c);
     Load(c);
-    for (int32_t k = 0; k < 16; ++k) {
-      const int32_t set = sets[c];
-      const float x = set == 1 ? (k % 2 ? -5.0f : 4.7f) : set == 2 ? (k % 2 ? -4.5f : 4.5f) : (k % 2 ? -5.0f : 5.0f);
-      const float z = set == 1 ? (k == 0 ? 3.5f : 24.0f + 20.0f * float(k - 1)) : (k == 0 ? -10.0f : 13.0f + 20.0f * float(k - 1));
-      const float y = set == 1 ? rise[k] : 0.0f;
-      const Vec4 car{x, -y, -z, 1};
+    struct Start {
+      Vec4 at;
+      std::string name;
+    };
+    std::vector<Start> starts;
+    for (int32_t k = 0; k < kCarMax; ++k) {
+      starts.push_back({Race_GridPoint(RaceGridTable[RaceGridSetOfCourse[c]][k]), "grid " + std::to_string(k)});
+    }
+    for (int32_t i = 0; i < 2; ++i) starts.push_back({Race_GridPoint(RaceTwoPlayerGrid[i]), "pair " + std::to_string(i)});
+    if (c == 0) {
+      for (int32_t k = 1; k < kCarMax; ++k) starts.push_back({Race_GridPoint(RacePitStartGrid[k]), "pit start " + std::to_string(k)});
+    }
+    for (const Start& s : starts) {
+      SCOPED_TRACE(s.name);
       GroundHit g;
-      ASSERT_GE(GroundUnder(record_, car, &g), 0) << k;
-      EXPECT_EQ(int32_t(g.a1) % 10, 0) << k;
-      EXPECT_NEAR(g.y, car.y, 0.1f) << k;
-      // The cars face along the dir line.
-      const int32_t i = Path_Recover(record_.dirLine, car);
-      Vec4 seg;
-      Path_GetPointDir(record_.dirLine, &seg, i);
-      EXPECT_LT(seg.z, 0) << k;  // the segment points back: the course runs towards +z here
+      ASSERT_GE(GroundUnder(record_, s.at, &g), 0);
+      EXPECT_EQ(int32_t(g.a1) % 10, 0) << "road material";
+      EXPECT_NEAR(g.y, s.at.y, 0.1f) << "the road's height";
+      const Vec4 heading{0, 0, 1, 0};
+      Vec4 seg, unit;
+      Path_GetPointDir(record_.dirLine, &seg, Path_Recover(record_.dirLine, s.at));
+      seg.y = 0;
+      Vu0_Normalize(unit, seg);
+      EXPECT_GT(Vu0_Dot(heading, unit), 0.99f) << "course direction";
     }
     Course_Free(&record_);
   }
@@ -272,7 +281,9 @@ TEST_F(CourseTest, LapLinesCrossTheRoadInLapOrder) {
     Load(c);
     const PathLine* dir = record_.dirLine;
     std::vector<std::pair<int32_t, int32_t>> met;
-    const int32_t start = Path_Recover(dir, Vec4{0, 0, 10, 1});  // the pole position
+    // From the grid's last slot, the player's: the whole field stands past the finish line, so
+    // the lines come in the order a car's lap phase starts with (the first checkpoint first).
+    const int32_t start = Path_Recover(dir, Race_GridPoint(RaceGridTable[RaceGridSetOfCourse[c]][0]));
     for (uint32_t k = 0; k < dir->count; ++k) {
       const int32_t i = int32_t((uint32_t(start) + k) % dir->count);
       for (float across : {-8.0f, 0.0f, 8.0f}) {
@@ -303,7 +314,7 @@ TEST_F(CourseTest, LapLinesCrossTheRoadInLapOrder) {
     for (const auto& m : met) {
       if (order.empty() || order.back() != m) order.push_back(m);
     }
-    const std::vector<std::pair<int32_t, int32_t>> lap = {{0, 0}, {1, 1}, {1, 2}};
+    const std::vector<std::pair<int32_t, int32_t>> lap = {{1, 1}, {1, 2}, {0, 0}};
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(std::vector(order.begin(), order.begin() + 3), lap);
     Course_Free(&record_);
