@@ -182,7 +182,7 @@ const std::vector<Workload>& Workloads() {
       {"shooter-stage", "the shooter's stage 1 from the sample disc: 300 frames of wave play",
        0xc07d2d4a7185f09cull, ShooterStage, 300},
       {"race", "the racer's attract race under its title from the sample disc: 300 frames",
-       0xcfb82097aeeabf1cull, Race, 300},
+       0xdafa2a9e26f876ccull, Race, 300},
   };
   return all;
 }

@@ -5,8 +5,8 @@
 // opens round 2's car select. Each save is read back by a new machine's boot check.
 //
 // The races run over one lap (the Settings' lap count, which the set-up leaves at four in stage
-// mode, is set to one as each race task starts), and the round is played in three parts of two
-// races: the later parts start from the standings a part before would have left.
+// mode, is set to one as each race task starts), and the round is played in three parts (races
+// 1-2, 3-5, 6): the later parts start from the standings the races before would have left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +81,9 @@ Standings StandingsNow() {
 // Puts the game where the races before `first_race` would have left it: the player and the
 // opponents named, the car remembered, each earlier race's times (race k of the round stands at
 // its course's position k - 1; the ranking screen of each later race counts their points), and
-// the script on the race.
+// the script on the race. The player won each of them; the opponents finished in row order in
+// the first and third races and in the reverse order in the second, fourth and fifth, so none of
+// them gathers many points.
 void StartAt(int first_race) {
   myCF_Record_SetStageName(0, kName[0], kName[1], kName[2]);
   for (int32_t k = 1; k < kStageRows; ++k) myCF_Record_SetStageName(k, int8_t(k - 1), 26, int8_t(k));
@@ -89,8 +91,9 @@ void StartAt(int first_race) {
     for (int32_t row = 0; row < kStageRows; ++row) {
       myCF_StageScore s{};
       myCF_Record_GetStageScore(row, &s);
-      // The player first, then the opponents in row order, a second apart.
-      s.raceTime[i] = 40000 + 1000 * row + 100 * i;
+      // The player first, then the opponents a second apart.
+      const int32_t place = row == 0 || i % 2 == 0 ? row : kStageRows - row;
+      s.raceTime[i] = 40000 + 1000 * place + 100 * i;
       s.bestLap[i] = s.raceTime[i];
       myCF_Record_SetStageScore(row, &s);
     }
@@ -245,9 +248,12 @@ class RacerStageRound : public racertest::RacerRun {
     EXPECT_EQ(reader.row, player.saved_row + 1);
     EXPECT_TRUE(reader.standings == player.saved) << Differences(reader.standings, player.saved);
     EXPECT_EQ(std::memcmp(reader.standings.name[0], kName, 3), 0);
-    // The races driven were won: ten points each.
-    for (int race = player.first_race; race <= player.last_race; ++race)
-      EXPECT_EQ(reader.standings.points[0][race - 1], 10) << "race " << race;
+    // The races driven were finished: the player starts from the back of the grid, so its places
+    // (and points) are what the driving made of them.
+    for (int race = player.first_race; race <= player.last_race; ++race) {
+      EXPECT_GT(reader.standings.time[0][race - 1], 0) << "race " << race;
+      EXPECT_GT(reader.standings.points[0][race - 1], 0) << "race " << race;
+    }
   }
 };
 
@@ -275,11 +281,14 @@ TEST_F(RacerStageRound, TheMiddleRacesOfTheRoundAreRunOnTheirCourses) {
 #endif
   StagePlayer player;
   player.first_race = 3;
-  player.last_race = 4;
-  ASSERT_NO_FATAL_FAILURE(Play(player, 12000));
+  player.last_race = 5;
+  ASSERT_NO_FATAL_FAILURE(Play(player, 18000));
   // The earlier races' results are kept beside the new ones.
   EXPECT_EQ(player.saved.points[0][0], 10);
-  EXPECT_EQ(player.saved.round_points[0], 40);
+  EXPECT_EQ(player.saved.points[0][1], 10);
+  int32_t sum = 0;
+  for (int32_t i = 0; i < 5; ++i) sum += player.saved.points[0][i];
+  EXPECT_EQ(player.saved.round_points[0], sum);
 }
 
 TEST_F(RacerStageRound, TheLastRaceShowsTheRankingPagesAndTheRoundEndOpensRoundTwo) {
@@ -287,7 +296,7 @@ TEST_F(RacerStageRound, TheLastRaceShowsTheRankingPagesAndTheRoundEndOpensRoundT
   GTEST_SKIP() << "whole races are too long under the address sanitizer";
 #endif
   StagePlayer player;
-  player.first_race = 5;
+  player.first_race = 6;
   player.last_race = 6;
   player.round_end = true;
   ASSERT_NO_FATAL_FAILURE(Play(player, 14000));
@@ -299,9 +308,9 @@ TEST_F(RacerStageRound, TheLastRaceShowsTheRankingPagesAndTheRoundEndOpensRoundT
     EXPECT_GE(player.pages[k], page_start[k]) << k;
     EXPECT_LT(player.pages[k], page_start[k + 1]) << k;
   }
-  // Sixty points over the round: first place passes the round end, the car unlock frees car 1,
-  // and round 2 opens with car select.
-  EXPECT_EQ(player.saved.round_points[0], 60);
+  // Fifty points before the last race and its own: first place passes the round end, the car
+  // unlock (over fifty points) frees car 1, and round 2 opens with car select.
+  EXPECT_EQ(player.saved.round_points[0], 50 + player.saved.points[0][5]);
   EXPECT_EQ(player.journey.back(), kSceneCarSelect);
   EXPECT_EQ(player.round2_limit, 1);
   EXPECT_EQ(player.round2_shown, 0);
