@@ -385,6 +385,20 @@ TEST_F(RaceLayerTest, AccessorsWithoutAContextChangeNothing) {
   EXPECT_EQ(flags, "1111111110000000000111111");
 }
 
+// An item's row of a scene's tables: a cut-out of "race.tm2" or "rank_2.tm2" (slot 14 or 16)
+// inside its 512-texel picture, placed between lines `top` and `bottom` of the screen.
+void ExpectItemRow(const LayoutTables& t, int32_t item, int top, int bottom) {
+  if (item < 0) return;
+  ASSERT_LT(item, t.placement_count);
+  const LayoutPlacement& p = t.placements[item];
+  ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
+  const LayoutSprite& sp = t.sprites[p.sprite];
+  EXPECT_TRUE(sp.slot == 14 || sp.slot == 16) << "item " << item;
+  EXPECT_GT(sp.width, 0) << "item " << item;
+  EXPECT_LE(sp.u + sp.width, 512) << "item " << item;
+  EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= top && p.y + sp.height <= bottom) << "item " << item;
+}
+
 // Every item the one-player and one-car layouts name (and the lap list's) has a row of the
 // scene's own tables with a cut-out of "race.tm2" or "rank_2.tm2" on the screen.
 TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
@@ -397,17 +411,7 @@ TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
   }
   for (int32_t c = 1; c < 3; ++c) items.push_back(230 + c);  // the course class badges
   for (int32_t item = 2; item <= 8 * 20 + 25 + 7; ++item) items.push_back(item);  // the lap list
-  for (int32_t item : items) {
-    if (item < 0) continue;
-    ASSERT_LT(item, t.placement_count);
-    const LayoutPlacement& p = t.placements[item];
-    ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
-    const LayoutSprite& sp = t.sprites[p.sprite];
-    EXPECT_TRUE(sp.slot == 14 || sp.slot == 16) << "item " << item;
-    EXPECT_GT(sp.width, 0) << "item " << item;
-    EXPECT_LE(sp.u + sp.width, 512) << "item " << item;
-    EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= 0 && p.y + sp.height <= 448) << "item " << item;
-  }
+  for (int32_t item : items) ExpectItemRow(t, item, 0, 448);
   for (int32_t s : {kCourseMapNeedleSprite, kCourseMapArrowSprite, kCourseMapDotSprite}) EXPECT_GT(t.sprites[s].width, 0);
 }
 
@@ -416,16 +420,7 @@ TEST(RaceLayerRows, EveryItemTheLayerDrawsHasARowOnTheScreen) {
 // player's on the lower half (a time's eight items with it), the shared countdown on the screen.
 TEST(RaceLayerRows, EachPlayerOfTwoHasEveryItemOnTheirOwnHalf) {
   const LayoutTables t = LayoutSceneTables[kSceneVsRace];
-  const auto check = [&t](int32_t item, int top, int bottom) {
-    if (item < 0) return;
-    ASSERT_LT(item, t.placement_count);
-    const LayoutPlacement& p = t.placements[item];
-    ASSERT_LT(p.sprite, t.sprite_count) << "item " << item;
-    const LayoutSprite& sp = t.sprites[p.sprite];
-    EXPECT_TRUE(sp.slot == 14 || sp.slot == 16) << "item " << item;
-    EXPECT_GT(sp.width, 0) << "item " << item;
-    EXPECT_TRUE(p.x >= 0 && p.x + sp.width <= 640 && p.y >= top && p.y + sp.height <= bottom) << "item " << item;
-  };
+  const auto check = [&t](int32_t item, int top, int bottom) { ExpectItemRow(t, item, top, bottom); };
   for (int mode : {kLayerFirstOfTwo, kLayerSecondOfTwo}) {
     const int top = mode == kLayerFirstOfTwo ? 0 : 224;
     myCF_RaceLayerItems row = myCF_RaceLayerTable[size_t(mode)];
