@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/gs/raster_math.h"
-#include "platform/gs/raster_pixels.h"
+#include "platform/gs/raster_pipelines.h"
 
 namespace gs {
 namespace {

@@ -1,5 +1,5 @@
 // The pixel pipelines of 24-bit frame buffers.
-#include "platform/gs/raster_pixels.h"
+#include "platform/gs/raster_pipelines.h"
 
 namespace gs::pipeline {
 

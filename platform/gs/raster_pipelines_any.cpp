@@ -1,5 +1,5 @@
 // The pixel pipelines of frame buffers of every other format.
-#include "platform/gs/raster_pixels.h"
+#include "platform/gs/raster_pipelines.h"
 
 namespace gs::pipeline {
 
