@@ -7,6 +7,7 @@
 #include "racer/frontend/myCF_Layout.h"
 #include "racer/frontend/myCF_Load.h"
 #include "racer/frontend/myCF_Manager.h"
+#include "racer/frontend/myCF_Sprite.h"
 #include "racer/qdx/rhm/rhm_pkt.h"
 #include "racer/qdx/rhm/rhm_texmgr.h"
 
@@ -39,7 +40,6 @@ constexpr const char* kTag = "myCF_2DCar";
 constexpr const char* kTextureDir = "cdrom0:\\ZEPT\\DATA\\SYUHEN\\";
 constexpr const char* kSheetName = "race.TM2";
 constexpr float kPi = 3.1415925f;
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr float kPlayerDotDx = -0.83f, kPlayerDotDy = -1.23f;
 constexpr float kSmallDotScale = 0.8f, kPlayerDotScale = 1.3f;
 
@@ -156,7 +156,7 @@ void myCF_2DCar_DrawMap() {
   const float cx = kCourseMapCentreX, cy = kCourseMapCentreY;
 
   RhmPkt_SetTexture(list, CourseMap.picture);
-  RotSprite(list, cx, cy, player.x * c.sx + c.ox * c.k, player.y * c.sy + c.oy * c.k, kNeutral,
+  RotSprite(list, cx, cy, player.x * c.sx + c.ox * c.k, player.y * c.sy + c.oy * c.k, kFrontNeutral,
             {c.u, c.v, c.w, c.h}, theta, c.k);
 
   RhmPkt_SetTexture(list, CourseMap.sheet);
@@ -165,7 +165,7 @@ void myCF_2DCar_DrawMap() {
     RotSprite(list, cx, cy, dot_hw + (player.x - car.x) * c.sx, dot_hh + (player.y - car.y) * c.sy,
               car.colour, dot, theta, car.small ? kSmallDotScale : 1.0f);
   }
-  RotSprite(list, cx, cy, arrow_hw, arrow_hh, kNeutral, arrow, 0.0f, 1.0f);
+  RotSprite(list, cx, cy, arrow_hw, arrow_hh, kFrontNeutral, arrow, 0.0f, 1.0f);
   RotSprite(list, cx + kPlayerDotDx, cy + kPlayerDotDy, dot_hw, dot_hh, player.colour, dot, 0.0f,
             kPlayerDotScale);
 }
@@ -176,7 +176,7 @@ void myCF_2DCar_Draw() {
   if (!list) return;
   RhmPkt_SetTexture(list, CourseMap.sheet);
   RotSprite(list, kCourseMapNeedleX, kCourseMapNeedleY, kCourseMapNeedlePivotX, kCourseMapNeedlePivotY,
-            kNeutral, SpriteTexels(kCourseMapNeedleSprite), myCF_2DCar_NeedleAngle(CourseMap.engine_speed),
+            kFrontNeutral, SpriteTexels(kCourseMapNeedleSprite), myCF_2DCar_NeedleAngle(CourseMap.engine_speed),
             1.0f);
 }
 
@@ -238,7 +238,7 @@ void myCF_2DCar_Ranks(const float* progress, int32_t n, int32_t* rank) {
 void myCF_2DCar_DrawTrack() {
   if (!markers) return;
   for (float dx = 0.0f; dx < 640.0f; dx += 190.0f)
-    Layout_DrawItem(kTrackItem, 0, &LayoutFullRect, kNeutral, dx, 220.0f, 1.0f, 1.0f);
+    Layout_DrawItem(kTrackItem, 0, &LayoutFullRect, kFrontNeutral, dx, 220.0f, 1.0f, 1.0f);
   constexpr int32_t kMaxMarkers = 16;
   const int32_t n = marker_count < kMaxMarkers ? marker_count : kMaxMarkers;
   float progress[kMaxMarkers] = {};
@@ -252,5 +252,5 @@ void myCF_2DCar_DrawTrack() {
     for (int32_t i = 0; i < n; ++i)
       if (rank[i] == r)
         Layout_DrawItem(kTrackMarkerItemBase + markers[i].car, markers[i].frame, &LayoutFullRect,
-                        kNeutral, markers[i].x, 0.0f, 1.0f, 1.0f);
+                        kFrontNeutral, markers[i].x, 0.0f, 1.0f, 1.0f);
 }

@@ -291,7 +291,6 @@ void Pulse() {
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kArrow[4] = {120, 120, 120, 128};
 constexpr uint8_t kChosen[4] = {120, 120, 120, 128};
 constexpr uint8_t kOther[4] = {60, 60, 60, 60};
@@ -315,29 +314,29 @@ void Arrow(int32_t item, int32_t k, int32_t held) {
 
 void HeaderPanel() {
   myCF_Sprite_DrawPanel(21, 16, 179, 92, 128, 0, 128, 0);
-  Item(1, kNeutral);
+  Item(1, kFrontNeutral);
 }
 
 }  // namespace
 
 void myCF_CarSelect_DrawCoursePanel(int32_t position) {
   myCF_Sprite_DrawPanel(21, 16, 210, 90, 128, 0, 128, 0);
-  Item(32, kNeutral);
+  Item(32, kFrontNeutral);
   Arrow(15, 0, state->left_held);
   Arrow(16, 1, state->right_held);
   myCF_Sprite_DrawPanel(108, 112, 418, 52, 128, 128, 128, 128);
   const int32_t item = 33 + position;
   const int32_t sprite = Layout_GetPlacement(item, 0);
   const float centre = float(Layout_GetPlacement(item, 1)) + float(Layout_GetSprite(sprite, 3)) / 2;
-  Item(item, kNeutral, 0, 320.0f - centre);
+  Item(item, kFrontNeutral, 0, 320.0f - centre);
 }
 
 void myCF_CarSelect_DrawCarPanel(int32_t car, int32_t player) {
   HeaderPanel();
-  Item(13, kNeutral);
-  Item(14, kNeutral, player + 1);
+  Item(13, kFrontNeutral);
+  Item(14, kFrontNeutral, player + 1);
   myCF_Sprite_DrawPanel(108, 112, 418, 88, 128, 128, 128, 128);
-  myCF_Sprite_DrawCarSelectCaption(car, kNeutral);
+  myCF_Sprite_DrawCarSelectCaption(car, kFrontNeutral);
   if (myCF_Progress_GetCarLimit() != 0) {
     Arrow(15, 0, state->left_held);
     Arrow(16, 1, state->right_held);
@@ -363,7 +362,7 @@ void myCF_CarSelect_DrawColourPanel(int32_t player, int32_t colour, int32_t firs
   int32_t chip = 0;
   for (int32_t c = 0; c < kColours; ++c) {
     if (second && c == first_colour) continue;
-    Item(3 + chip, kNeutral, c + (c == colour ? 0 : 8));
+    Item(3 + chip, kFrontNeutral, c + (c == colour ? 0 : 8));
     ++chip;
   }
 }
@@ -481,12 +480,12 @@ int32_t myCF_CarSelect_Draw() {
     ScreenVeil(veil);
   }
   if (s.want_transmission) {
-    Item(46, kNeutral);
+    Item(46, kFrontNeutral);
     DrawChoice(47, 48, 1, myCF_GetTransmission() == 1);
   }
   if (s.want_confirm) {
-    Item(53, kNeutral);
-    Item(60, kNeutral);
+    Item(53, kFrontNeutral);
+    Item(60, kFrontNeutral);
     DrawChoice(54, 55, 0, s.confirm == 1);
   }
   if (s.dim == 0.0f) {

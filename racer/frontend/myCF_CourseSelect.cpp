@@ -21,7 +21,6 @@ constexpr int32_t kFramesPerSecond = 59;
 constexpr int32_t kEndWait = 90;
 constexpr int32_t kFirstCue = 240;
 constexpr int32_t kCourses = 3;
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 
 // The cues of the countdown: at these counts, these effects.
 struct Cue {
@@ -40,7 +39,7 @@ myCF_CourseSelectState* state = nullptr;
 [[maybe_unused]] const int g_reset_hook = platform::AddResetHook([] { state = nullptr; });
 
 void Item(int32_t item, int32_t frame) {
-  Layout_DrawItem(item, frame, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
+  Layout_DrawItem(item, frame, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void Blink(float& timer, int32_t& on, float period) {

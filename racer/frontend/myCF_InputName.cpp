@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kTag = "myCF_InputName";
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kBackground[4] = {192, 192, 192, 128};
 constexpr uint8_t kFrameColour[4] = {0, 0, 0, 128};
 
@@ -54,8 +53,8 @@ int32_t myCF_InputName_Update(int32_t) {
 int32_t myCF_InputName_Draw() {
   if (!state) return 0;
   RhmDraw_Rect(kBackground, 0.0f, 0.0f, 640.0f, 448.0f);
-  Layout_DrawItem(2, 0, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
-  Layout_DrawItem(21, 0, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
+  Layout_DrawItem(2, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
+  Layout_DrawItem(21, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
   myCF_NameEdit_Draw(&state->editor);
   myCF_Sprite_DrawButtonGuide(1, kFrameColour);
   return 0;

@@ -53,7 +53,6 @@ constexpr DrawRow NormalRow(int32_t e) { return e == 0 ? kStill : IsLabel(e) ? k
 // Colour words (bytes R, G, B, A from the lowest) and bytes.
 constexpr uint32_t kNeutral = 0x80808080u;
 constexpr uint32_t kDimmed = 0x80323232u;  // (50, 50, 50, 128)
-constexpr uint8_t kNeutralBytes[4] = {128, 128, 128, 128};
 
 myCF_ModeSelectState* state = nullptr;
 int32_t second_has_no_device = 0;
@@ -153,7 +152,7 @@ void DrawChosen(int32_t e) {
   const int32_t item = kElementItem[e];
   if (state->counter < kBlinkFrames) {
     if (state->counter % 2 == 1)
-      Layout_DrawItem(item, 0, &LayoutFullRect, kNeutralBytes, 0.0f, 0.0f, 1.0f, 1.0f);
+      Layout_DrawItem(item, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
     return;
   }
   Layout_DrawItemMoving(item, 1, kNeutral, 320.0f, 224.0f, state->value[e], 1.0f, 1.0f, 1.5f, 1.5f,
@@ -206,7 +205,7 @@ int32_t myCF_ModeSelect_Draw() {
   if (!state) return 0;
   const uint8_t overlay = myCF_Manager_GetOverlay();
   myCF_Manager_SetOverlay(0);
-  Layout_DrawItem(13, 0, &LayoutFullRect, kNeutralBytes, 0.0f, 0.0f, 1.25f, 0.875f);
+  Layout_DrawItem(13, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.25f, 0.875f);
   myCF_Manager_SetOverlay(overlay);
   if (state->decision != 1) {
     myCF_Sprite_DrawPanel(21.0f, 16.0f, 267.0f, 92.0f, 128.0f, 0.0f, 128.0f, 0.0f);
@@ -221,7 +220,7 @@ int32_t myCF_ModeSelect_Draw() {
       }
     }
   }
-  myCF_Sprite_DrawButtonGuide(1, kNeutralBytes);
+  myCF_Sprite_DrawButtonGuide(1, kFrontNeutral);
   return 0;
 }
 

@@ -7,13 +7,13 @@
 #include "racer/frontend/myCF_FrontEnd.h"
 #include "racer/frontend/myCF_Layout.h"
 #include "racer/frontend/myCF_LayoutMenuData.h"
+#include "racer/frontend/myCF_Sprite.h"
 
 namespace {
 
 constexpr int32_t kAlphabetItem = 31;
 constexpr int32_t kNameItem = 22;
 constexpr float kRepeatStep = 20.0f;
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 // The cursor frame (slot 5), drawn centred under the cursor glyph.
 constexpr FrontSpriteRect kCursorFrame = {kNameCursorFrame.x, kNameCursorFrame.y, kNameCursorFrame.w,
                                            kNameCursorFrame.h};
@@ -55,7 +55,7 @@ void KeepCursorInRange(myCF_NameEditor* e) {
 }
 
 void DrawGlyph(int32_t item, int32_t glyph) {
-  Layout_DrawItem(item, glyph, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
+  Layout_DrawItem(item, glyph, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void myCF_NameEdit_Draw(const myCF_NameEditor* e) {
   const int32_t cy = Layout_GetPlacement(cursor_item, 2) + Layout_GetSprite(glyph_sprite, 4) / 2;
   const FrontSpriteRect frame{cx - kCursorFrame.w / 2, cy - kCursorFrame.h / 2, kCursorFrame.w,
                               kCursorFrame.h};
-  myCF_DrawSprite(5, &kCursorFrame, &frame, kNeutral);
+  myCF_DrawSprite(5, &kCursorFrame, &frame, kFrontNeutral);
   for (int32_t g = 0; g < kGlyphCount; ++g)
     if (g != e->cursor || e->blink) DrawGlyph(kAlphabetItem + g, g);
   if (e->done) {

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kTag = "myCF_NameEntry";
 constexpr int32_t kSeconds = 30;
 constexpr int32_t kFramesPerSecond = 59;
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kBackground[4] = {170, 170, 170, 128};
 
 // Items: the plates, the seconds left (tens, units), the race time and the best lap.
@@ -42,13 +41,13 @@ myCF_NameRepeat repeat = {};
 void DrawBadge(int32_t place, int32_t time_item) {
   const int32_t y = Layout_GetPlacement(time_item, 2);
   const FrontSpriteRect at{kBadgeX, y - 6, kBadge.w, kBadge.h};
-  myCF_DrawSprite(5, &kBadge, &at, kNeutral);
+  myCF_DrawSprite(5, &kBadge, &at, kFrontNeutral);
   int32_t x = kBadgeDigitsX;
   if (place >= 10) {
-    myCF_Sprite_DrawDigitMedium(place / 10, x, y - 3, kNeutral);
+    myCF_Sprite_DrawDigitMedium(place / 10, x, y - 3, kFrontNeutral);
     x += 22;
   }
-  myCF_Sprite_DrawDigitMedium(place, x, y - 3, kNeutral);
+  myCF_Sprite_DrawDigitMedium(place, x, y - 3, kFrontNeutral);
 }
 
 void Store() {
@@ -116,11 +115,11 @@ int32_t myCF_NameEntry_Update(int32_t) {
 int32_t myCF_NameEntry_Draw() {
   if (!state) return 0;
   RhmDraw_Rect(kBackground, 0.0f, 0.0f, 640.0f, 448.0f);
-  Layout_DrawNumber(state->seconds_left, -1, kSecondsTens, kSecondsUnits, 0.0f, 0.0f, kNeutral);
+  Layout_DrawNumber(state->seconds_left, -1, kSecondsTens, kSecondsUnits, 0.0f, 0.0f, kFrontNeutral);
   for (int32_t item : kPlateItems)
-    Layout_DrawItem(item, 0, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
-  Layout_DrawTime(kTotalTimeItem, state->total_ms, kNeutral, 0.0f, 0.0f);
-  Layout_DrawTime(kBestLapItem, state->best_lap_ms, kNeutral, 0.0f, 0.0f);
+    Layout_DrawItem(item, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.0f, 1.0f);
+  Layout_DrawTime(kTotalTimeItem, state->total_ms, kFrontNeutral, 0.0f, 0.0f);
+  Layout_DrawTime(kBestLapItem, state->best_lap_ms, kFrontNeutral, 0.0f, 0.0f);
   if (state->race_rank != 0) DrawBadge(state->race_rank, kTotalTimeItem);
   if (state->lap_rank != 0) DrawBadge(state->lap_rank, kBestLapItem);
   myCF_NameEdit_Draw(&state->editor);

@@ -28,7 +28,6 @@ constexpr int32_t kConfirmFrames = 20;
 constexpr int32_t kSeDecide = 0, kSeLeave = 1, kSeMove = 2;
 
 // The menu colours: the focused part's selected and other elements, the unfocused part's.
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kBright[4] = {128, 128, 128, 128};
 constexpr uint8_t kNormal[4] = {58, 58, 58, 128};
 constexpr uint8_t kDimBright[4] = {50, 50, 50, 128};
@@ -322,7 +321,7 @@ int32_t myCF_Option_Draw() {
   const bool value_flash_off = c->blink_phase == 0 && c->confirm_wait > 0;
 
   myCF_Manager_SetOverlay(0);
-  Layout_DrawItem(kItemBackdrop, 0, &LayoutFullRect, kNeutral, 0.0f, 0.0f, 1.25f, 0.875f);
+  Layout_DrawItem(kItemBackdrop, 0, &LayoutFullRect, kFrontNeutral, 0.0f, 0.0f, 1.25f, 0.875f);
   myCF_Manager_SetOverlay(0);
   myCF_Sprite_DrawTitlePlate();
   for (int32_t row = kOptionRowVibration; row <= kOptionRowExit; ++row) {
@@ -330,12 +329,12 @@ int32_t myCF_Option_Draw() {
     if (row == c->row_cursor) colour = label_flash_off ? label_other : label_selected;
     DrawItem(kItemRowLabel + row - kOptionRowVibration, colour);
   }
-  DrawItem(kRows[c->row_cursor].caption, kNeutral);
-  myCF_Sprite_DrawOptionHelp(c->row_cursor, kNeutral);
+  DrawItem(kRows[c->row_cursor].caption, kFrontNeutral);
+  myCF_Sprite_DrawOptionHelp(c->row_cursor, kFrontNeutral);
   DrawValues(c, value_selected, value_other, value_flash_off);
   if (c->card_active)
     myMemcard_Draw();
   else
-    myCF_Sprite_DrawButtonGuide(1, kNeutral);
+    myCF_Sprite_DrawButtonGuide(1, kFrontNeutral);
   return 1;
 }

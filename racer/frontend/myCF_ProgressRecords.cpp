@@ -20,7 +20,6 @@ constexpr int32_t kCourses = 6;
 constexpr int32_t kPlaces = 8;
 constexpr int32_t kSeMove = 2, kSeLeave = 1;
 
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kVeil[4] = {128, 128, 128, 100};
 constexpr uint8_t kNameColour[4] = {141, 128, 16, 128};
 
@@ -49,7 +48,7 @@ constexpr FrontSpriteRect kHeadings[4][2] = {
 };
 
 void Sprite(int32_t slot, const FrontSpriteRect& texels, int32_t x, int32_t y,
-            const uint8_t* colour = kNeutral) {
+            const uint8_t* colour = kFrontNeutral) {
   const FrontSpriteRect screen{x, y, texels.w, texels.h};
   myCF_DrawSprite(slot, &texels, &screen, colour);
 }
@@ -62,7 +61,7 @@ FrontSpriteRect Glyph(int32_t g) {
 }
 
 void DrawDigit(int32_t digit, int32_t x, int32_t y) {
-  myCF_Sprite_DrawDigitSmall(digit, x, y, kNeutral);
+  myCF_Sprite_DrawDigitSmall(digit, x, y, kFrontNeutral);
 }
 
 int32_t Capped(uint32_t v) { return v >= 99 ? 99 : int32_t(v); }
@@ -169,7 +168,7 @@ int32_t myCF_Progress_RecordsDraw() {
   myCF_Manager_SetOverlay(0);
   const FrontSpriteRect whole{0, 0, 512, 512};
   const FrontSpriteRect screen{-5, -5, 645, 453};
-  myCF_DrawSprite(kSlotBackground, &whole, &screen, kNeutral);
+  myCF_DrawSprite(kSlotBackground, &whole, &screen, kFrontNeutral);
   myCF_3D_DrawAll(1);
   myCF_Manager_SetOverlay(1);
   myCF_DrawSprite(kSlotVeil, &whole, &screen, kVeil);
@@ -178,10 +177,10 @@ int32_t myCF_Progress_RecordsDraw() {
   if (v.cursor > kCourses - 1) v.cursor = kCourses - 1;
   const NamePlate& plate = kCourseNames[v.cursor < 0 ? 0 : v.cursor];
   const FrontSpriteRect name_screen{320 - plate.texels.w / 2, 39, plate.width, 24};
-  myCF_DrawSprite(kSlotCourseNames, &plate.texels, &name_screen, kNeutral);
+  myCF_DrawSprite(kSlotCourseNames, &plate.texels, &name_screen, kFrontNeutral);
   DrawArrows(held_now);
-  for (const auto& h : kHeadings) myCF_DrawSprite(kSlotText, &h[0], &h[1], kNeutral);
+  for (const auto& h : kHeadings) myCF_DrawSprite(kSlotText, &h[0], &h[1], kFrontNeutral);
   for (int32_t place = 1; place <= kPlaces; ++place) DrawPlace(v.cursor, place);
-  myCF_Sprite_DrawButtonGuide(3, kNeutral);
+  myCF_Sprite_DrawButtonGuide(3, kFrontNeutral);
   return 1;
 }

@@ -12,7 +12,6 @@
 myCF_RaceLayerCtx* myCF_RaceLayerContext = nullptr;
 std::array<myCF_ResultState, 3> myCF_ResultStates{};
 
-const uint8_t kLayerNeutral[4] = {128, 128, 128, 128};
 const uint8_t kLayerLapNumberColour[4] = {201, 105, 51, 128};
 const uint8_t kLayerBestLapColour[4] = {118, 41, 30, 128};
 const uint8_t kLayerGearColour[4] = {111, 40, 42, 128};
@@ -92,12 +91,12 @@ const myCF_RaceLayerItems& Items() {
   return myCF_RaceLayerTable[size_t(mode >= 0 && mode <= 3 ? mode : 0)];
 }
 
-void Whole(int32_t item, int32_t k = 0, float dx = 0.0f, const uint8_t* colour = kLayerNeutral) {
+void Whole(int32_t item, int32_t k = 0, float dx = 0.0f, const uint8_t* colour = kFrontNeutral) {
   Layout_DrawItem(item, k, &LayoutFullRect, colour, dx, 0.0f, 1.0f, 1.0f);
 }
 
 void Number(int32_t value, int32_t hundreds, int32_t tens, int32_t units, float dx = 0.0f,
-            const uint8_t* colour = kLayerNeutral) {
+            const uint8_t* colour = kFrontNeutral) {
   Layout_DrawNumber(value, hundreds, tens, units, dx, 0.0f, colour);
 }
 
@@ -125,7 +124,7 @@ void DrawGauges(const ResultRecord* r, myCF_ResultState* s) {
   const myCF_RaceLayerItems& t = Items();
   myCF_RaceLayer_DrawMessages(r, s);
   Number(r->position, -1, t.position_tens, t.position_units);
-  Layout_DrawPosition(t.position_suffix, r->position, 0.0f, 0.0f, kLayerNeutral);
+  Layout_DrawPosition(t.position_suffix, r->position, 0.0f, 0.0f, kFrontNeutral);
   Number(r->car_count, -1, t.cars_tens, t.cars_units);
   if (ShowsRemainingTime() && r->time_limit != kNoTimeLimit) {
     const uint32_t seconds = uint32_t(float(r->time_limit) / 1000.0f);
@@ -196,7 +195,7 @@ void myCF_RaceLayer_DrawResult(const ResultRecord* r, myCF_ResultState* s) {
   if (s->goal_timer != 0 || (ctx && ctx->goal_shown)) {
     const myCF_RaceLayerItems& t = Items();
     DrawGauges(r, s);
-    Layout_DrawTime(t.total_time, LapList_Sum(&r->lap_list, r->lap_time), kLayerNeutral, 0.0f, 0.0f);
+    Layout_DrawTime(t.total_time, LapList_Sum(&r->lap_list, r->lap_time), kFrontNeutral, 0.0f, 0.0f);
     Whole(t.total_label);
     if (--s->goal_timer <= 0 && ctx) ctx->goal_shown = 1;
     return;
@@ -217,7 +216,7 @@ void myCF_RaceLayer_DrawMessages(const ResultRecord* r, myCF_ResultState* s) {
   if (r->flags & kResultPitStart) s->pit_start_timer = kPitStartFrames;
   if (s->pit_start_timer != 0) {
     --s->pit_start_timer;
-    if (on) myCF_Sprite_DrawResultPlate(kLayerNeutral);
+    if (on) myCF_Sprite_DrawResultPlate(kFrontNeutral);
   }
   if ((r->flags & kResultBelowZero) && on && t.msg_wrong_way != -1) {
     const int32_t sprite = Layout_GetPlacement(t.msg_wrong_way, 0);
@@ -237,7 +236,7 @@ void myCF_RaceLayer_DrawMessages(const ResultRecord* r, myCF_ResultState* s) {
         Whole(t.lap_label_a);
         Whole(t.lap_label_b);
       }
-      Layout_DrawTime(t.lap_time, last, kLayerNeutral, 0.0f, 0.0f);
+      Layout_DrawTime(t.lap_time, last, kFrontNeutral, 0.0f, 0.0f);
     }
   }
 }
@@ -251,7 +250,7 @@ void myCF_RaceLayer_DrawLaps(const LapList* list, myCF_ResultState* s, uint32_t 
       Whole(t.best_label_b);
       Layout_DrawTime(t.best_time, LapList_Best(list), kLayerBestLapColour, 0.0f, 0.0f);
     }
-    Layout_DrawTime(t.current_time, current_ms, kLayerNeutral, 0.0f, 0.0f);
+    Layout_DrawTime(t.current_time, current_ms, kFrontNeutral, 0.0f, 0.0f);
     return;
   }
   const uint8_t choice = myCF_Manager_GetOverlay();
@@ -266,14 +265,14 @@ void myCF_RaceLayer_DrawLaps(const LapList* list, myCF_ResultState* s, uint32_t 
       LapRow(i + 1, list->times[i], kLayerBestLapColour);
     } else if (m == 0 && e != 0) {
       myCF_Manager_SetOverlay(2);
-      LapRow(i + 1, list->times[i], kLayerNeutral);
+      LapRow(i + 1, list->times[i], kFrontNeutral);
     }
     e = m;
   }
   const int32_t running = std::max(n, 0) + 1;
   if (running <= laps && running <= kResultListedLaps) {
     myCF_Manager_SetOverlay(1);
-    LapRow(running, current_ms, kLayerNeutral);
+    LapRow(running, current_ms, kFrontNeutral);
   }
   myCF_Manager_SetOverlay(choice);
 }
@@ -283,7 +282,7 @@ void myCF_RaceLayer_DrawEndPage(uint32_t total_ms, uint32_t best_ms, int32_t pos
   const int32_t* e = t.end_page;
   Whole(e[0]);
   Whole(e[1]);
-  Layout_DrawTime(e[2], total_ms, kLayerNeutral, 0.0f, 0.0f);
+  Layout_DrawTime(e[2], total_ms, kFrontNeutral, 0.0f, 0.0f);
   Whole(e[3]);
   Whole(e[4]);
   Layout_DrawTime(e[5], best_ms, kLayerGearColour, 0.0f, 0.0f);
@@ -291,11 +290,11 @@ void myCF_RaceLayer_DrawEndPage(uint32_t total_ms, uint32_t best_ms, int32_t pos
   Whole(e[6], 0, dx);
   const int8_t mode = myCF_GetLayerMode();
   if (mode == kLayerFirstOfTwo || mode == kLayerSecondOfTwo) {
-    Layout_DrawItem(e[8], position, &LayoutFullRect, kLayerNeutral, dx, 0.0f, 1.0f, 0.85f);
+    Layout_DrawItem(e[8], position, &LayoutFullRect, kFrontNeutral, dx, 0.0f, 1.0f, 0.85f);
   } else {
     Number(position, -1, e[7], e[8], dx);
   }
-  Layout_DrawPosition(e[9], position, dx, 0.0f, kLayerNeutral);
+  Layout_DrawPosition(e[9], position, dx, 0.0f, kFrontNeutral);
 }
 
 void myCF_RaceLayer_DrawFrame(const ResultRecord*) {

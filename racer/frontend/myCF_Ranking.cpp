@@ -18,7 +18,6 @@ myCF_RankingState myCF_RankingScreen = {};
 
 namespace {
 
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kPlayerRed[4] = {109, 21, 9, 128};
 constexpr uint8_t kGold[4] = {141, 128, 16, 128};
 
@@ -27,7 +26,7 @@ constexpr int32_t kCourses = 6;
 constexpr int32_t kBannerFrames = 600, kPageFrames = 300, kCycleFrames = 1800;
 constexpr int32_t kNoItem = -1;
 
-void Item(int32_t item, const uint8_t* colour = kNeutral, int32_t k = 0, float dx = 0.0f,
+void Item(int32_t item, const uint8_t* colour = kFrontNeutral, int32_t k = 0, float dx = 0.0f,
           float dy = 0.0f) {
   Layout_DrawItem(item, k, &LayoutFullRect, colour, dx, dy, 1.0f, 1.0f);
 }
@@ -35,10 +34,10 @@ void Item(int32_t item, const uint8_t* colour = kNeutral, int32_t k = 0, float d
 int32_t Rows() { return Rules_CarCount(Settings_GetPlayMode()); }
 int32_t Race() { return myCF_RankingScreen.race; }
 
-const uint8_t* TextColour(int32_t row) { return row == kPlayerRow ? kPlayerRed : kNeutral; }
+const uint8_t* TextColour(int32_t row) { return row == kPlayerRow ? kPlayerRed : kFrontNeutral; }
 const uint8_t* NameColour(int32_t row) { return row == kPlayerRow ? kPlayerRed : kGold; }
 const uint8_t* RankColour(int32_t rank) {
-  return rank <= myCF_Progress_GetRequiredRank() ? kGold : kNeutral;
+  return rank <= myCF_Progress_GetRequiredRank() ? kGold : kFrontNeutral;
 }
 
 bool Shown(int32_t rank) { return rank >= 1 && rank <= Rows(); }
@@ -57,8 +56,8 @@ void Rank(int32_t rank, int32_t units_item, int32_t ordinal_item, const uint8_t*
 
 // The four column headings shared by the pages.
 void Headings(float dx300, float dx301) {
-  Item(300, kNeutral, 1, dx300);
-  Item(301, kNeutral, 3, dx301);
+  Item(300, kFrontNeutral, 1, dx300);
+  Item(301, kFrontNeutral, 3, dx301);
 }
 
 void DrawGameOverWhenOut() {
@@ -74,9 +73,9 @@ void myCF_Ranking_DrawRaceResult() {
   Item(293 + p);
   Item(299);
   Headings(10, 10);
-  Item(302, kNeutral, 0, 10);
-  Item(303, kNeutral, 0, 10);
-  Item(573, kNeutral, 0, 66);
+  Item(302, kFrontNeutral, 0, 10);
+  Item(303, kFrontNeutral, 0, 10);
+  Item(573, kFrontNeutral, 0, 66);
   for (int32_t row = 0; row < Rows(); ++row) {
     const int32_t r = myCF_Record_GetTimeRank(p, row);
     if (!Shown(r)) continue;
@@ -97,7 +96,7 @@ void myCF_Ranking_DrawBestLaps() {
   Item(441 + p);
   Item(447);
   Headings(70, 80);
-  Item(450, kNeutral, 0, 25);
+  Item(450, kFrontNeutral, 0, 25);
   for (int32_t row = 0; row < Rows(); ++row) {
     const int32_t r = myCF_Record_GetLapRank(p, row);
     if (!Shown(r)) continue;
@@ -115,8 +114,8 @@ void myCF_Ranking_DrawRoundStandings() {
   Item(563);
   Item(569);
   Headings(70, 80);
-  Item(572, kNeutral, 0, 25);
-  Item(573, kNeutral, 0, 45);
+  Item(572, kFrontNeutral, 0, 25);
+  Item(573, kFrontNeutral, 0, 45);
   for (int32_t row = 0; row < Rows(); ++row) {
     const int32_t r = myCF_Record_GetRoundRankShared(row);
     if (!Shown(r)) continue;
@@ -135,17 +134,17 @@ void myCF_Ranking_DrawPlayerRound() {
   Item(184);
   Name(kPlayerRow, 185, 0);
   Item(188);
-  Item(189, kNeutral, 1);
+  Item(189, kFrontNeutral, 1);
   Item(190);
   Item(191);
-  Item(192, kNeutral, 0, 20);
+  Item(192, kFrontNeutral, 0, 20);
   const int32_t course_now = myCF_GetCourse();
   for (int32_t course = 0; course < kCourses; ++course) {
     const int32_t c = myCF_CourseToPosition(course);
     const int32_t d = myCF_Record_GetTimeRank(c, kPlayerRow);
     if (d < 1 || d > 8) continue;
     const float dy = 38.0f * float(c) + 16.0f;
-    const uint8_t* colour = course == course_now ? kPlayerRed : kNeutral;
+    const uint8_t* colour = course == course_now ? kPlayerRed : kFrontNeutral;
     Rank(d, 451, 467, colour, 60.0f, dy);
     Layout_DrawTime(353, uint32_t(myCF_Record_GetStageTime(c, kPlayerRow)), colour, 55.0f, dy);
     Layout_DrawNumber(myCF_Record_GetStagePoints(c, kPlayerRow), kNoItem, 417, 418, 30.0f, dy,
@@ -156,10 +155,10 @@ void myCF_Ranking_DrawPlayerRound() {
   Item(283);
   Item(284);
   Layout_DrawNumber(myCF_Record_GetRoundPoints(kPlayerRow), kNoItem, 285, 286, 0.0f, 0.0f,
-                    kNeutral);
+                    kFrontNeutral);
   Item(287);
   Item(288);
-  Item(189, kNeutral, 1, -10, 296);
+  Item(189, kFrontNeutral, 1, -10, 296);
   const int32_t rank = myCF_Record_GetRoundRankShared(kPlayerRow);
   const uint8_t* colour = RankColour(rank);
   Layout_DrawNumber(rank, kNoItem, 290, 291, 0.0f, 0.0f, colour);
@@ -205,11 +204,11 @@ int32_t myCF_Ranking_Draw() {
     } else if (t >= kBannerFrames) {
       myCF_Ranking_DrawRaceResult();
     } else {
-      myCF_Sprite_DrawRankingFrame(kNeutral);
+      myCF_Sprite_DrawRankingFrame(kFrontNeutral);
       DrawGameOverWhenOut();
     }
   } else {
-    myCF_Sprite_DrawRankingFrame(kNeutral);
+    myCF_Sprite_DrawRankingFrame(kFrontNeutral);
   }
   myCF_3D_DrawAll(1);
   myCF_Manager_SetOverlay(1);

@@ -63,7 +63,6 @@ const ModeRows& RowsOf(int32_t play_mode) {
 // Stage mode's path speed factor by round 1-5.
 constexpr float kRoundSpeed[5] = {1.02f, 1.08f, 1.11f, 1.14f, 1.17f};
 
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 constexpr uint8_t kDim[4] = {48, 48, 48, 128};
 constexpr uint8_t kFrameColour[4] = {18, 18, 18, 128};
 constexpr uint8_t kArrowLit[4] = {141, 128, 16, 128};
@@ -162,10 +161,10 @@ void DrawLaps(int32_t value, int32_t y, const uint8_t* colour) {
 void DrawRow(int32_t row) {
   const int32_t y = menu->y[row];
   const bool current = row == menu->cursor;
-  const uint8_t* colour = current ? kNeutral : kDim;
+  const uint8_t* colour = current ? kFrontNeutral : kDim;
   if (current) {
     const FrontSpriteRect bar{kBarX, y - 4, kBarWidth, kBar.h};
-    myCF_DrawSprite(5, &kBar, &bar, kNeutral);
+    myCF_DrawSprite(5, &kBar, &bar, kFrontNeutral);
   }
   myCF_Sprite_DrawText(kRows[row].label, kLabelX, y, colour, 0);
   const int32_t value = std::clamp(myCF_SetUpValues[row], kRows[row].low, kRows[row].high);
@@ -280,7 +279,7 @@ int32_t myCF_SetUp_Draw() {
   myCF_Sprite_DrawBackdrop();
   myCF_Sprite_DrawPanel(21.0f, 16.0f, 136.0f, 94.0f, 128.0f, 0.0f, 128.0f, 0.0f);
   const FrontSpriteRect plate{21, 16, kTitlePlate.w, kTitlePlate.h};
-  myCF_DrawSprite(9, &kTitlePlate, &plate, kNeutral);
+  myCF_DrawSprite(9, &kTitlePlate, &plate, kFrontNeutral);
   myCF_Sprite_DrawButtonGuide(1, kFrameColour);
   for (int32_t r = 0; r < kSetUpValues; ++r)
     if (menu->shown[r]) DrawRow(r);

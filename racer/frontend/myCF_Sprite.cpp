@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kNeutral[4] = {128, 128, 128, 128};
 
 const FrontSpriteRect& Row(int32_t row) { return FrontSpriteTable[std::size_t(row)]; }
 
@@ -108,7 +107,7 @@ void myCF_Sprite_DrawBackdrop() {
   const RhmTexRect texels{tile.x, tile.y, tile.w, tile.h};
   for (int32_t x = 0; x < 640; x += 82) {
     for (int32_t b = 448; b >= 0; b -= 110) {
-      RhmDraw_Sprite(&texels, kNeutral, float(x), float(b - 112), 82.0f, 112.0f);
+      RhmDraw_Sprite(&texels, kFrontNeutral, float(x), float(b - 112), 82.0f, 112.0f);
     }
   }
 }
@@ -123,7 +122,7 @@ void myCF_Sprite_DrawFramedBox(RhmTexture* texture, int32_t x, int32_t y, int32_
       const FrontSpriteRect& r = Row(first + i);
       const int32_t w = i < 2 ? c : r.w;
       const RhmTexRect texels{r.x, r.y, w, r.h};
-      RhmDraw_Sprite(&texels, kNeutral, float(x + lefts[i]), float(y + top), float(w), float(r.h));
+      RhmDraw_Sprite(&texels, kFrontNeutral, float(x + lefts[i]), float(y + top), float(w), float(r.h));
     }
   };
   row(kFrontBoxBottomLeft, 176 + n);
@@ -144,8 +143,8 @@ void myCF_Sprite_DrawButtonGuide(int32_t style, const uint8_t* colour) {
       {kFrontGuideCaptionC, kFrontGuideCaptionC},
   };
   OverlayScope list(1);
-  Put(4, kFrontGuideIcon1, 395, 409, kNeutral);
-  Put(4, kFrontGuideIcon2, 496, 408, kNeutral);
+  Put(4, kFrontGuideIcon1, 395, 409, kFrontNeutral);
+  Put(4, kFrontGuideIcon2, 496, 408, kFrontNeutral);
   if (style < 0 || style > 3) return;
   Put(4, kCaptions[style][0], 422, 408, colour);
   Put(4, kCaptions[style][1], 521, 408, colour);
@@ -166,26 +165,26 @@ void myCF_Sprite_DrawStagePoints() {
   if ((Settings_GetPlayMode() & 0xff) != kPlayStage) return;
   OverlayScope at_once(0);
   const int32_t p = myCF_FrontEndLinks.round_points(0);
-  Put(0, kFrontStageRoundCaption, 40, 240, kNeutral);
-  Put(0, kFrontStagePointsCaption, 100, 240, kNeutral);
-  Put(0, kFrontStageNumberBox, 110, 264, kNeutral);
-  if (p >= 10) myCF_Sprite_DrawDigitSmall((p / 10) % 10, 64, 260, kNeutral);
-  myCF_Sprite_DrawDigitSmall(p % 10, 85, 260, kNeutral);
+  Put(0, kFrontStageRoundCaption, 40, 240, kFrontNeutral);
+  Put(0, kFrontStagePointsCaption, 100, 240, kFrontNeutral);
+  Put(0, kFrontStageNumberBox, 110, 264, kFrontNeutral);
+  if (p >= 10) myCF_Sprite_DrawDigitSmall((p / 10) % 10, 64, 260, kFrontNeutral);
+  myCF_Sprite_DrawDigitSmall(p % 10, 85, 260, kFrontNeutral);
 
   const int32_t s = myCF_FrontEndLinks.sum_stage_rounds(0);
-  Put(0, kFrontStageTotalCaption, 40, 300, kNeutral);
-  Put(0, kFrontStagePointsCaption, 147, 300, kNeutral);
-  Put(0, kFrontStageNumberBox, 110, 324, kNeutral);
-  if (s >= 100) myCF_Sprite_DrawDigitSmall((s / 100) % 10, 43, 320, kNeutral);
-  if (s >= 10) myCF_Sprite_DrawDigitSmall((s / 10) % 10, 64, 320, kNeutral);
-  myCF_Sprite_DrawDigitSmall(s % 10, 85, 320, kNeutral);
+  Put(0, kFrontStageTotalCaption, 40, 300, kFrontNeutral);
+  Put(0, kFrontStagePointsCaption, 147, 300, kFrontNeutral);
+  Put(0, kFrontStageNumberBox, 110, 324, kFrontNeutral);
+  if (s >= 100) myCF_Sprite_DrawDigitSmall((s / 100) % 10, 43, 320, kFrontNeutral);
+  if (s >= 10) myCF_Sprite_DrawDigitSmall((s / 10) % 10, 64, 320, kFrontNeutral);
+  myCF_Sprite_DrawDigitSmall(s % 10, 85, 320, kFrontNeutral);
 }
 
 // ---- Fixed plates and captions -----------------------------------------------------------------
 
-void myCF_Sprite_DrawTitlePlate() { Put(1, kFrontTitlePlate, 21, 16, kNeutral); }
+void myCF_Sprite_DrawTitlePlate() { Put(1, kFrontTitlePlate, 21, 16, kFrontNeutral); }
 void myCF_Sprite_DrawSubtitle(int32_t dx, int32_t dy) {
-  Put(1, kFrontSubtitle, dx + 228, dy + 56, kNeutral);
+  Put(1, kFrontSubtitle, dx + 228, dy + 56, kFrontNeutral);
 }
 void myCF_Sprite_DrawOptionPlate(const uint8_t* colour) { Put(9, kFrontOptionPlate, 101, 334, colour); }
 

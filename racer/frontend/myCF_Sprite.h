@@ -14,6 +14,9 @@
 
 struct RhmTexture;
 
+// Full intensity and opacity (128) in every channel: a sprite drawn in it keeps its texels.
+inline constexpr uint8_t kFrontNeutral[4] = {128, 128, 128, 128};
+
 // The rows of FrontSpriteTable.
 enum FrontSpriteRow : int32_t {
   kFrontLetterFirst = 0,    // 29 glyphs of the codes 65.. (slot 5)
