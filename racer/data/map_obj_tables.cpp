@@ -59,11 +59,11 @@ const ObjPlacement kYzCourse3[] = {
     kEnd,
 };
 const ObjPlacement kYzCourse4[] = {
-    {"yz02.bin", nullptr, 0, 0, {329.12f, 1.16f, -244.31f, 0}, {0, -9.53f, 0, 0}, 9, 0},
-    {"yz02.bin", nullptr, 0, 0, {327.31f, 1.1f, -264.97f, 0}, {0, -12.26f, 0, 0}, 9, 0},
-    {"yz02.bin", nullptr, 0, 0, {324.55f, 1.08f, -285.61f, 0}, {0, -16.67f, 0, 0}, 9, 0},
-    {"yz02.bin", nullptr, 0, 0, {320.66f, 1.11f, -306.25f, 0}, {0, -19.43f, 0, 0}, 9, 0},
-    {"yz02.bin", nullptr, 0, 0, {315.27f, 1.18f, -326.81f, 0}, {0, -19.5f, 0, 0}, 9, 0},
+    {"yz02.bin", nullptr, 0, 0, {-329.12f, 1.16f, -244.31f, 0}, {0, 9.53f, 0, 0}, 9, 0},
+    {"yz02.bin", nullptr, 0, 0, {-327.31f, 1.1f, -264.97f, 0}, {0, 12.26f, 0, 0}, 9, 0},
+    {"yz02.bin", nullptr, 0, 0, {-324.55f, 1.08f, -285.61f, 0}, {0, 16.67f, 0, 0}, 9, 0},
+    {"yz02.bin", nullptr, 0, 0, {-320.66f, 1.11f, -306.25f, 0}, {0, 19.43f, 0, 0}, 9, 0},
+    {"yz02.bin", nullptr, 0, 0, {-315.27f, 1.18f, -326.81f, 0}, {0, 19.5f, 0, 0}, 9, 0},
     kEnd,
 };
 const ObjPlacement kYzCourse1Two[] = {
@@ -99,9 +99,9 @@ const ObjPlacement kYzCourse3Two[] = {
     kEnd,
 };
 const ObjPlacement kYzCourse4Two[] = {
-    {"yz02.bin", nullptr, 0, 0, {322.93f, 2.22f, -113.61f, 0}, {0, -4.94f, 0, 0}, 4, 0},
-    {"yz02.bin", nullptr, 0, 0, {330.01f, 1.55f, -182.39f, 0}, {0, -5.39f, 0, 0}, 4, 0},
-    {"yz02.bin", nullptr, 0, 0, {328.61f, 1.13f, -251.21f, 0}, {0, -10.32f, 0, 0}, 4, 0},
+    {"yz02.bin", nullptr, 0, 0, {-322.93f, 2.22f, -113.61f, 0}, {0, 4.94f, 0, 0}, 4, 0},
+    {"yz02.bin", nullptr, 0, 0, {-330.01f, 1.55f, -182.39f, 0}, {0, 5.39f, 0, 0}, 4, 0},
+    {"yz02.bin", nullptr, 0, 0, {-328.61f, 1.13f, -251.21f, 0}, {0, 10.32f, 0, 0}, 4, 0},
     kEnd,
 };
 const ObjPlacement kCowCourse1[] = {
@@ -220,21 +220,21 @@ const ObjPlacement kToriBCourse1[] = {
     kEnd,
 };
 const ObjPlacement kToriACourse2[] = {
-    {"tori00a.bin", "tori00b.bin", 6, 0, {335.19f, 0, 94.73f, 0}, {0, 174.74f, 0, 0}, 10, 0},
-    {"tori00a.bin", "tori00b.bin", 6, 0, {338.66f, 0, 93.28f, 0}, {0, 175.06f, 0, 0}, 10, 0},
-    {"tori00a.bin", "tori00b.bin", 6, 0, {337.52f, 0, 90.53f, 0}, {0, 175.26f, 0, 0}, 10, 0},
-    {"tori00a.bin", "tori00b.bin", 6, 0, {340.98f, 0, 89.03f, 0}, {0, 175.64f, 0, 0}, 10, 0},
-    {"tori00a.bin", "tori00b.bin", 6, 0, {341.96f, 0, 85.81f, 0}, {0, 176.06f, 0, 0}, 10, 0},
-    {"tori00a.bin", "tori00b.bin", 6, 0, {344.93f, 0, 85.85f, 0}, {0, 176.33f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-335.19f, 0, 94.73f, 0}, {0, -174.74f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-338.66f, 0, 93.28f, 0}, {0, -175.06f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-337.52f, 0, 90.53f, 0}, {0, -175.26f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-340.98f, 0, 89.03f, 0}, {0, -175.64f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-341.96f, 0, 85.81f, 0}, {0, -176.06f, 0, 0}, 10, 0},
+    {"tori00a.bin", "tori00b.bin", 6, 0, {-344.93f, 0, 85.85f, 0}, {0, -176.33f, 0, 0}, 10, 0},
     kEnd,
 };
 const ObjPlacement kToriBCourse2[] = {
-    {"tori01a.bin", "tori01b.bin", 6, 0, {335.19f, 0, 94.73f, 0}, {0, 174.74f, 0, 0}, 10, 0},
-    {"tori01a.bin", "tori01b.bin", 6, 0, {338.66f, 0, 93.28f, 0}, {0, 175.06f, 0, 0}, 10, 0},
-    {"tori01a.bin", "tori01b.bin", 6, 0, {337.52f, 0, 90.53f, 0}, {0, 175.26f, 0, 0}, 10, 0},
-    {"tori01a.bin", "tori01b.bin", 6, 0, {340.98f, 0, 89.03f, 0}, {0, 175.64f, 0, 0}, 10, 0},
-    {"tori01a.bin", "tori01b.bin", 6, 0, {341.96f, 0, 85.81f, 0}, {0, 176.06f, 0, 0}, 10, 0},
-    {"tori01a.bin", "tori01b.bin", 6, 0, {344.93f, 0, 85.85f, 0}, {0, 176.33f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-335.19f, 0, 94.73f, 0}, {0, -174.74f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-338.66f, 0, 93.28f, 0}, {0, -175.06f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-337.52f, 0, 90.53f, 0}, {0, -175.26f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-340.98f, 0, 89.03f, 0}, {0, -175.64f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-341.96f, 0, 85.81f, 0}, {0, -176.06f, 0, 0}, 10, 0},
+    {"tori01a.bin", "tori01b.bin", 6, 0, {-344.93f, 0, 85.85f, 0}, {0, -176.33f, 0, 0}, 10, 0},
     kEnd,
 };
 const ObjPlacement kKanCourse0[] = {
@@ -269,17 +269,17 @@ const ObjPlacement kYsCourse1Two[] = {
     kEnd,
 };
 const ObjPlacement kYachtCourse2[] = {
-    {"yot00.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, 180, 0, 0}, 5, 0},
-    {"yot01.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, 180, 0, 0}, 5, 0},
-    {"yot02.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, 180, 0, 0}, 5, 0},
-    {"yot00.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, 180, 0, 0}, 5, 0},
+    {"yot00.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, -180, 0, 0}, 5, 0},
+    {"yot01.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, -180, 0, 0}, 5, 0},
+    {"yot02.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, -180, 0, 0}, 5, 0},
+    {"yot00.bin", nullptr, 0, 0, {0, 0, 93.02f, 0}, {0, -180, 0, 0}, 5, 0},
     kEnd,
 };
 const ObjPlacement kYachtCourse4[] = {
-    {"yot00.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, 180, 0, 0}, 9, 1},
-    {"yot01.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, 180, 0, 0}, 9, 1},
-    {"yot02.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, 180, 0, 0}, 9, 1},
-    {"yot03.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, 180, 0, 0}, 9, 1},
+    {"yot00.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, -180, 0, 0}, 9, 1},
+    {"yot01.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, -180, 0, 0}, 9, 1},
+    {"yot02.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, -180, 0, 0}, 9, 1},
+    {"yot03.bin", nullptr, 0, 0, {0, 0, 94.64f, 0}, {0, -180, 0, 0}, 9, 1},
     kEnd,
 };
 const ObjPlacement kYashiCourse1[] = {

@@ -10,6 +10,7 @@
 
 #include "racer/data/card_pictures.h"
 #include "racer/frontend/mCF_PackLoad.h"
+#include "racer/frontend/myCF_2DCar.h"
 #include "racer/frontend/myCF_3D.h"
 #include "racer/frontend/myCF_Access.h"
 #include "racer/frontend/myCF_Layout.h"
@@ -305,19 +306,6 @@ Bytes PlatePicture(const std::string& text) {
   return s.Write();
 }
 
-// ---- Course maps --------------------------------------------------------------------------------
-
-// The course map's picture size, scale and origin (texel of map position (0, 0)) per course.
-struct MapLook {
-  int32_t width, height;
-  float k, sx, sy, ox, oy;
-};
-constexpr MapLook kMapLooks[kCourseCount] = {
-    {256, 512, 0.546f, 2.07f, 2.07f, 48, 385}, {256, 512, 0.6f, 2.22f, 2.22f, 45, 252},
-    {512, 512, 0.486f, 2.19f, 2.19f, 16, 296}, {256, 512, 0.546f, 1.74f, 1.74f, 8, 241},
-    {256, 512, 0.546f, 1.94f, 1.94f, 10, 283}, {512, 512, 0.446f, 1.795f, 1.84f, 53, 221},
-};
-
 // ---- Models -------------------------------------------------------------------------------------
 
 struct P3 {
@@ -549,17 +537,21 @@ Bytes FrontTexture(const std::string& name) {
   return PaintCuts(cuts);
 }
 
+std::pair<float, float> CourseMapTexel(int32_t course, float x, float z) {
+  const CourseMapCourse& look = CourseMapCourses[size_t(course)];
+  return {look.ox + (-0.1f * x) * look.sx / look.k, look.oy + (0.1f * z) * look.sy / look.k};
+}
+
+// The course's outline on its map picture: a road line with a border.
 Bytes FrontCourseMap(int32_t course) {
-  const MapLook& look = kMapLooks[course];
-  Sheet s(look.width, look.height);
+  const CourseMapCourse& look = CourseMapCourses[size_t(course)];
+  Sheet s(look.w, look.h);
   const auto outline = RacerCourseOutline(course, 2000);
-  for (const auto& [x, z] : outline) {
-    const float u = look.ox + (-0.1f * x) * look.sx / look.k, v = look.oy + (0.1f * z) * look.sy / look.k;
-    s.Fill({int32_t(u) - 2, int32_t(v) - 2, 5, 5}, kBorder);
-  }
-  for (const auto& [x, z] : outline) {
-    const float u = look.ox + (-0.1f * x) * look.sx / look.k, v = look.oy + (0.1f * z) * look.sy / look.k;
-    s.Fill({int32_t(u) - 1, int32_t(v) - 1, 3, 3}, kRoad);
+  for (const auto& [size, colour] : {std::pair{5, kBorder}, std::pair{3, kRoad}}) {
+    for (const auto& [x, z] : outline) {
+      const auto [u, v] = CourseMapTexel(course, x, z);
+      s.Fill({int32_t(u) - size / 2, int32_t(v) - size / 2, size, size}, colour);
+    }
   }
   return s.Write();
 }

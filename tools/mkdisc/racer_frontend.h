@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mkdisc/disc_tree.h"
@@ -39,8 +40,10 @@ struct FrontFile {
 // One texture of the front end by its file name (any letter case), painted; empty for a name
 // the front end does not use.
 std::vector<uint8_t> FrontTexture(const std::string& name);
-// The course map of course 0..5.
+// The course map of course 0..5, and the texel of it under world place (x, z) as the race's map
+// draws it.
 std::vector<uint8_t> FrontCourseMap(int32_t course);
+std::pair<float, float> CourseMapTexel(int32_t course, float x, float z);
 // The entries of the two packs.
 std::vector<FrontFile> FrontMenuPackFiles();
 std::vector<FrontFile> FrontRacePackFiles();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "racer/data/boot_files.h"
+#include "racer/data/course_tables.h"
+#include "racer/frontend/myCF_2DCar.h"
 #include "shooter/data/ending_slides.h"
 #include "shooter/data/boot_files.h"
 #include "shooter/data/coin_tables.h"
@@ -19,7 +21,9 @@
 #include "shooter/data/shop_tables.h"
 #include "shooter/frontend/balloon_tables.h"
 #include "shooter/tav/nltexture.h"
+#include "tools/mkdisc/racer_courses.h"
 #include "tools/mkdisc/racer_files.h"
+#include "tools/mkdisc/racer_frontend.h"
 #include "tools/mkdisc/shooter_sound.h"
 #include "tools/mkdisc/tests/disc_fixture.h"
 #include "tools/sound/sound_files.h"
@@ -197,6 +201,22 @@ TEST(SampleDiscFiles, EveryPathIsAnIsoNameAndTheDiscIsSmall) {
 TEST(SampleDiscFiles, TwoBuildsGiveTheSameBytes) {
   const mkdisc::DiscTree again = mkdisc::BuildSampleDisc();
   EXPECT_TRUE(again.Files() == SampleDisc().Files());
+}
+
+TEST(SampleDiscFiles, EveryCourseLiesOnItsMapPicture) {
+  // The race's map shows the road by the course's map picture, drawn at the map's fixed
+  // origin: the whole centre line (and the road's border of two texels) must be on the picture.
+  // Course 0's origin leaves only 55 units behind the start straight, short of the sample
+  // course's last corner (where its fair stands), so that corner is not on its map.
+  for (int32_t c = 1; c < kCourseCount; ++c) {
+    const CourseMapCourse& look = CourseMapCourses[size_t(c)];
+    int32_t off = 0;
+    for (const auto& [x, z] : mkdisc::RacerCourseOutline(c, 500)) {
+      const auto [u, v] = mkdisc::CourseMapTexel(c, x, z);
+      if (u < 2 || v < 2 || u > float(look.w - 3) || v > float(look.h - 3)) ++off;
+    }
+    EXPECT_EQ(off, 0) << "course " << c << ": points off its map picture";
+  }
 }
 
 TEST(DiscPaths, GamePathsBecomeDiscPaths) {
