@@ -1,6 +1,9 @@
 #include "platform/gs/band_drawing.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace gs {
 
@@ -139,43 +142,115 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
   return false;
 }
 
-void BandDrawer::DrawBand(int band) {
-  int y0 = y_lo_ + band * band_rows_;
-  int y1 = std::min(y0 + band_rows_ - 1, y_hi_);
-  // Strip by strip of page rows, so that a strip's frame and depth lines stay in the cache while
-  // every primitive that crosses it is drawn.
-  for (int top = y0; top <= y1;) {
-    int bottom = std::min(top | (kStripRows - 1), y1);
-    for (const Primitive& p : batch_) {
-      if (p.y_hi < top || p.y_lo > bottom) continue;
-      DrawPrimitive(*p.state, mem_, p.type, p.v, top, bottom);
-    }
-    top = bottom + 1;
+// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
+// for more at least four chunks a thread where the rows allow (down to 8 rows), so that threads
+// that start late or draw slower parts still finish together. Each chunk lists the primitives
+// that touch it, in their order.
+void BandDrawer::Arrange() {
+  int shift = kMaxChunkShift;
+  if (threads_ > 1) {
+    while (shift > 3 && ((y_hi_ >> shift) - (y_lo_ >> shift) + 1) < 4 * threads_) --shift;
   }
+  const int first = y_lo_ >> shift, count = (y_hi_ >> shift) - first + 1;
+  chunks_.assign(size_t(count), Chunk{0, 0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    chunks_[size_t(i)].y0 = std::max((first + i) << shift, y_lo_);
+    chunks_[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, y_hi_);
+  }
+  for (const Primitive& p : batch_) {
+    if (p.y_lo > p.y_hi) continue;
+    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c)
+      ++chunks_[size_t(c)].count;
+  }
+  uint32_t at = 0;
+  for (Chunk& c : chunks_) {
+    c.first = at;
+    at += c.count;
+    c.count = 0;
+  }
+  listed_.resize(at);
+  for (uint32_t i = 0; i < batch_.size(); ++i) {
+    const Primitive& p = batch_[i];
+    if (p.y_lo > p.y_hi) continue;
+    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c) {
+      Chunk& k = chunks_[size_t(c)];
+      listed_[k.first + k.count++] = i;
+    }
+  }
+}
+
+void BandDrawer::DrawChunk(const Chunk& c) {
+  for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+    const Primitive& p = batch_[listed_[i]];
+    DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
+  }
+}
+
+bool BandDrawer::WorkLeft() const {
+  uint64_t w = work_.load(std::memory_order_acquire);
+  return (w & 0xffff) < ((w >> 16) & 0xffff);
+}
+
+void BandDrawer::DrawChunks() {
+  uint64_t w = work_.load(std::memory_order_acquire);
+  for (;;) {
+    uint32_t next = uint32_t(w & 0xffff), count = uint32_t((w >> 16) & 0xffff);
+    if (next >= count) return;
+    if (!work_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) continue;
+    DrawChunk(chunks_[next]);
+    drawn_.fetch_add(1, std::memory_order_release);
+    w = work_.load(std::memory_order_acquire);
+  }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long an idle drawing thread keeps looking for the next batch before it sleeps, and how
+// long the writer waits with the pause before it gives up its core while others finish.
+constexpr auto kIdleSpin = std::chrono::microseconds(200);
+constexpr auto kJoinSpin = std::chrono::microseconds(50);
+
+// Spins with the processor's pause while `more()` and the time allows; false when it ran out.
+template <class More>
+bool PauseWhile(More more, Clock::duration limit) {
+  Clock::time_point end = Clock::now() + limit;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (!more()) return true;
+      _mm_pause();
+    }
+    if (Clock::now() >= end) return false;
+  }
+}
+
+}  // namespace
+
+void BandDrawer::WaitForChunks() {
+  const uint32_t all = uint32_t(chunks_.size());
+  auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < all; };
+  if (PauseWhile(unfinished, kJoinSpin)) return;
+  while (unfinished()) std::this_thread::yield();
 }
 
 void BandDrawer::Flush() {
   if (batch_.empty()) return;
   if (y_lo_ <= y_hi_) {
-    int bands = threads_;
-    band_rows_ = (y_hi_ - y_lo_ + bands) / bands;
-    if (bands > 1) {
-      if (int(workers_.size()) != bands - 1) {
-        StopWorkers();
-        StartWorkers(bands - 1);
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = bands - 1;
-        ++generation_;
-      }
-      start_.notify_all();
+    if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
+      StopWorkers();
+      StartWorkers(threads_ - 1);
     }
-    DrawBand(0);
-    if (bands > 1) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [&] { return pending_ == 0; });
+    Arrange();
+    drawn_.store(0, std::memory_order_relaxed);
+    uint64_t generation = (work_.load(std::memory_order_relaxed) >> 32) + 1;
+    work_.store(generation << 32 | uint64_t(chunks_.size()) << 16, std::memory_order_seq_cst);
+    if (threads_ > 1) {
+      wake_.fetch_add(1, std::memory_order_seq_cst);
+      if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
     }
+    DrawChunks();
+    WaitForChunks();
   }
   batch_.clear();
   states_.clear();
@@ -185,34 +260,27 @@ void BandDrawer::Flush() {
   y_hi_ = 0;
 }
 
-void BandDrawer::Worker(int band, uint64_t seen) {
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-    }
-    DrawBand(band);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
-    }
+void BandDrawer::Worker() {
+  while (!stop_.load(std::memory_order_acquire)) {
+    DrawChunks();
+    uint32_t seen = wake_.load(std::memory_order_seq_cst);
+    auto idle = [&] { return !WorkLeft() && !stop_.load(std::memory_order_relaxed); };
+    if (PauseWhile(idle, kIdleSpin)) continue;
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    if (idle()) wake_.wait(seen, std::memory_order_seq_cst);
+    sleepers_.fetch_sub(1, std::memory_order_seq_cst);
   }
 }
 
 void BandDrawer::StartWorkers(int count) {
-  stop_ = false;
-  uint64_t now = generation_;
-  for (int i = 0; i < count; ++i) workers_.emplace_back([this, i, now] { Worker(i + 1, now); });
+  stop_.store(false);
+  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Worker(); });
 }
 
 void BandDrawer::StopWorkers() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  start_.notify_all();
+  stop_.store(true, std::memory_order_seq_cst);
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wake_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
 }
