@@ -83,9 +83,10 @@ bool RowsApart(uint32_t psm, uint32_t bw, const BlockRange& r, int sx1) {
 
 bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, const Vertex* v,
                      int threads) {
-  if (!batch_.empty() && threads != threads_) Flush();
+  if (!Empty() && threads != threads_) Flush();
   threads_ = threads;
-  if (states_.empty() || states_.back() != state) {
+  const std::vector<std::shared_ptr<const RasterState>>& queued = batches_[open_].states;
+  if (queued.empty() || queued.back() != state) {
     // What the state reads must not be written by a queued primitive, nor what it writes be
     // read by one, nor laid out otherwise by one. A state that reads what it writes, or whose
     // buffers rows of two bands could share, is drawn alone, in order.
@@ -125,14 +126,20 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
       });
       if (!known) read_.push_back(reads[i]);
     }
-    states_.push_back(std::move(state));
+    batches_[open_].states.push_back(std::move(state));  // (Flush opened the other batch)
   }
-  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
+  Batch& open = batches_[open_];
+  Primitive p{open.states.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
   RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
-  y_lo_ = std::min(y_lo_, p.y_lo);
-  y_hi_ = std::max(y_hi_, p.y_hi);
-  batch_.push_back(p);
-  if (batch_.size() >= 8192) Flush();
+  open.y_lo = std::min(open.y_lo, p.y_lo);
+  open.y_hi = std::max(open.y_hi, p.y_hi);
+  open.prims.push_back(p);
+  if (threads_ > 1 && open.prims.size() >= kHandOff) {
+    FinishPublished();
+    Publish();
+  } else if (open.prims.size() >= 8192) {
+    Flush();
+  }
   return true;
 }
 
@@ -142,46 +149,53 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
   return false;
 }
 
+void BandDrawer::Batch::Clear() {
+  prims.clear();
+  states.clear();
+  y_lo = 2047;
+  y_hi = 0;
+}
+
 // The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
 // for more at least four chunks a thread where the rows allow (down to 8 rows), so that threads
 // that start late or draw slower parts still finish together. Each chunk lists the primitives
 // that touch it, in their order.
-void BandDrawer::Arrange() {
+void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
-    while (shift > 3 && ((y_hi_ >> shift) - (y_lo_ >> shift) + 1) < 4 * threads_) --shift;
+    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 4 * threads_) --shift;
   }
-  const int first = y_lo_ >> shift, count = (y_hi_ >> shift) - first + 1;
-  chunks_.assign(size_t(count), Chunk{0, 0, 0, 0});
+  const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
+  b.chunks.assign(size_t(count), Chunk{0, 0, 0, 0});
   for (int i = 0; i < count; ++i) {
-    chunks_[size_t(i)].y0 = std::max((first + i) << shift, y_lo_);
-    chunks_[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, y_hi_);
+    b.chunks[size_t(i)].y0 = std::max((first + i) << shift, b.y_lo);
+    b.chunks[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
   }
-  for (const Primitive& p : batch_) {
+  for (const Primitive& p : b.prims) {
     if (p.y_lo > p.y_hi) continue;
     for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c)
-      ++chunks_[size_t(c)].count;
+      ++b.chunks[size_t(c)].count;
   }
   uint32_t at = 0;
-  for (Chunk& c : chunks_) {
+  for (Chunk& c : b.chunks) {
     c.first = at;
     at += c.count;
     c.count = 0;
   }
-  listed_.resize(at);
-  for (uint32_t i = 0; i < batch_.size(); ++i) {
-    const Primitive& p = batch_[i];
+  b.listed.resize(at);
+  for (uint32_t i = 0; i < b.prims.size(); ++i) {
+    const Primitive& p = b.prims[i];
     if (p.y_lo > p.y_hi) continue;
     for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c) {
-      Chunk& k = chunks_[size_t(c)];
-      listed_[k.first + k.count++] = i;
+      Chunk& k = b.chunks[size_t(c)];
+      b.listed[k.first + k.count++] = i;
     }
   }
 }
 
-void BandDrawer::DrawChunk(const Chunk& c) {
+void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
   for (uint32_t i = c.first; i < c.first + c.count; ++i) {
-    const Primitive& p = batch_[listed_[i]];
+    const Primitive& p = b.prims[b.listed[i]];
     DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
   }
 }
@@ -197,7 +211,8 @@ void BandDrawer::DrawChunks() {
     uint32_t next = uint32_t(w & 0xffff), count = uint32_t((w >> 16) & 0xffff);
     if (next >= count) return;
     if (!work_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) continue;
-    DrawChunk(chunks_[next]);
+    // Taking a chunk of this generation keeps its batch as it is until the chunk is drawn.
+    DrawChunk(*drawing_, drawing_->chunks[next]);
     drawn_.fetch_add(1, std::memory_order_release);
     w = work_.load(std::memory_order_acquire);
   }
@@ -227,37 +242,47 @@ bool PauseWhile(More more, Clock::duration limit) {
 
 }  // namespace
 
-void BandDrawer::WaitForChunks() {
-  const uint32_t all = uint32_t(chunks_.size());
-  auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < all; };
-  if (PauseWhile(unfinished, kJoinSpin)) return;
-  while (unfinished()) std::this_thread::yield();
+void BandDrawer::FinishPublished() {
+  if (!drawing_) return;
+  DrawChunks();
+  auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < drawing_chunks_; };
+  if (!PauseWhile(unfinished, kJoinSpin)) {
+    while (unfinished()) std::this_thread::yield();
+  }
+  drawing_ = nullptr;
+  batches_[open_ ^ 1].Clear();
+}
+
+void BandDrawer::Publish() {
+  Batch& b = batches_[open_];
+  if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
+    StopWorkers();
+    StartWorkers(threads_ - 1);
+  }
+  Arrange(b);
+  drawing_ = &b;
+  drawing_chunks_ = uint32_t(b.chunks.size());
+  drawn_.store(0, std::memory_order_relaxed);
+  uint64_t generation = (work_.load(std::memory_order_relaxed) >> 32) + 1;
+  work_.store(generation << 32 | uint64_t(drawing_chunks_) << 16, std::memory_order_seq_cst);
+  if (threads_ > 1) {
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+  }
+  open_ ^= 1;
+  published_ = true;
 }
 
 void BandDrawer::Flush() {
-  if (batch_.empty()) return;
-  if (y_lo_ <= y_hi_) {
-    if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
-      StopWorkers();
-      StartWorkers(threads_ - 1);
-    }
-    Arrange();
-    drawn_.store(0, std::memory_order_relaxed);
-    uint64_t generation = (work_.load(std::memory_order_relaxed) >> 32) + 1;
-    work_.store(generation << 32 | uint64_t(chunks_.size()) << 16, std::memory_order_seq_cst);
-    if (threads_ > 1) {
-      wake_.fetch_add(1, std::memory_order_seq_cst);
-      if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
-    }
-    DrawChunks();
-    WaitForChunks();
+  if (Empty()) return;
+  FinishPublished();
+  if (!batches_[open_].prims.empty()) {
+    Publish();
+    FinishPublished();
   }
-  batch_.clear();
-  states_.clear();
+  published_ = false;
   written_.clear();
   read_.clear();
-  y_lo_ = 2047;
-  y_hi_ = 0;
 }
 
 void BandDrawer::Worker() {

@@ -309,8 +309,9 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   SetDrawThreads(1);
 }
 
-// The same writes on one drawing thread and on eight: random primitives (some drawn into the
-// textures that later ones read), with transfers both ways, copies and CLUT loads between them.
+// The same writes on one drawing thread and on more: random primitives (some drawn into the
+// textures that later ones read) and long strips, with transfers both ways, copies and CLUT loads
+// between them.
 std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
   SetDrawThreads(threads);
   auto g = std::make_unique<Gs>();
@@ -324,6 +325,14 @@ std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_ba
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     Case c(seed);
     DrawRandom(w, c);
+    if (seed % 50 == 25) {
+      // A long strip in one state beside the textures: batches long enough to be handed to the
+      // drawing threads while the next one is queued.
+      SetState(w, c, 0);
+      w(kFRAME_1, MakeFrame(0, 3, kPSMCT32));
+      w(kPRIM, MakePrim(kTriangleStrip, true, c.Chance(50), false, true, false, false, false));
+      for (int v = 0; v < 2500; ++v) Vertex(w, c, false);
+    }
     if (seed % 20 == 0) {
       // Into a texture, then out of the frame, then a frame area copied onto the textures.
       w(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, 0x1000 + c.Range(64) * 32, 1, kPSMCT32));
