@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "host/runner.h"
 #include "host/window/play.h"
@@ -16,6 +18,7 @@
 #include "platform/core/machine.h"
 #include "platform/disc/drive.h"
 #include "platform/gs/display.h"
+#include "platform/gs/gs.h"
 #include "platform/pad/pad.h"
 #include "platform/spu/spu.h"
 #include "platform/system/console.h"
@@ -81,6 +84,8 @@ bool RecordPads(const std::string& path, std::string* error) {
 
 bool SetUpPlatform(const Options& options, std::string* error) {
   platform::AssembleConsole();
+  gs::SetDrawThreads(DrawThreadsFor(options.draw_threads, std::getenv("GS_DRAW_THREADS"),
+                                    std::thread::hardware_concurrency()));
 
   if (!options.disc.empty() && !disc::Mount(options.disc, error)) return false;
   if (!options.card.empty()) {
@@ -155,6 +160,14 @@ bool SetUpPlatform(const Options& options, std::string* error) {
 }
 
 }  // namespace
+
+int DrawThreadsFor(int option, const char* env, unsigned cores) {
+  static_assert(kMaxDrawThreadsOption == gs::kMaxDrawThreads);
+  if (option > 0) return std::min(option, gs::kMaxDrawThreads);
+  if (env && *env) return std::clamp(std::atoi(env), 1, gs::kMaxDrawThreads);
+  // Beyond four the frames of the games gain little (the machine's own thread does the rest).
+  return std::clamp(int(cores) - 1, 1, 4);
+}
 
 std::string ShotPath(const std::string& dir, long long field) {
   char name[32];

@@ -128,6 +128,9 @@ std::string Usage(const std::string& program) {
          "  --keys FILE          the window's key map\n"
          "  --pal                50 Hz fields instead of 59.94 Hz\n"
          "  --watchdog SECONDS   host time a thread may run without a scheduling point (10)\n"
+         "  --draw-threads N     host threads that draw the pictures, 1 to 64 (default: the\n"
+         "                       GS_DRAW_THREADS environment variable, else one a core beyond\n"
+         "                       the first, up to four)\n"
          "  --quiet              do not echo the debug console\n"
          "  --help               this text\n"
          "exit status: 0 the program started the launcher, returned or ran its frames;\n"
@@ -168,7 +171,8 @@ bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::stri
                         : opt == "--wav"      ? &options->wav
                         : opt == "--log"      ? &options->log
                                               : nullptr;
-    bool takes_value = text || opt == "--frames" || opt == "--shot-frames" || opt == "--watchdog";
+    bool takes_value = text || opt == "--frames" || opt == "--shot-frames" || opt == "--watchdog" ||
+                       opt == "--draw-threads";
     if (!takes_value) {
       *error = "unknown option '" + opt + "'";
       return false;
@@ -197,6 +201,14 @@ bool ParseOptions(int argc, char** argv, Options* options, bool* help, std::stri
                  value + "'";
         return false;
       }
+    } else if (opt == "--draw-threads") {
+      int64_t n = 0;
+      if (!ParseCount(value, &n) || n < 1 || n > kMaxDrawThreadsOption) {
+        *error = "--draw-threads takes a number from 1 to " + std::to_string(kMaxDrawThreadsOption) +
+                 ", not '" + value + "'";
+        return false;
+      }
+      options->draw_threads = int(n);
     } else if (!ParseSeconds(value, &options->watchdog)) {
       *error = "--watchdog takes a positive number of seconds, not '" + value + "'";
       return false;

@@ -20,6 +20,9 @@ constexpr int kExitSetupFailed = 4;  // an option could not be acted on, or an o
 // A run that Ctrl-C (SIGINT) or SIGTERM stopped ends with 128 + the signal (130, 143), its
 // outputs complete.
 
+// The most drawing threads --draw-threads takes (the GS's limit).
+constexpr int kMaxDrawThreadsOption = 64;
+
 struct Options {
   std::string disc;       // --disc PATH: directory or ISO 9660 image ("" : the default disc)
   std::string card;       // --card DIR: memory card of slot 1
@@ -37,6 +40,7 @@ struct Options {
   bool pal = false;       // --pal
   bool quiet = false;     // --quiet: no echo of the debug console
   double watchdog = 10;   // --watchdog SECONDS
+  int draw_threads = 0;   // --draw-threads N: the GS's drawing threads (0: see DrawThreadsFor)
   std::vector<std::string> args;  // after --: the launcher's arguments for the program
 };
 

@@ -26,6 +26,17 @@ void ShowFrameProgram(int, char**) {
   for (;;) platform::Spin();
 }
 
+// A run draws with the threads the option asks for.
+TEST(PlatformOptionsTest, TheRunDrawsWithTheOptionsThreads) {
+  host::RegisterPlatformOptions();
+  std::vector<std::string> words = {"test", "--frames", "2", "--quiet", "--draw-threads", "3"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  ASSERT_EQ(host::RunMain(int(argv.size()), argv.data(), "test", ShowFrameProgram), host::kExitOk);
+  EXPECT_EQ(gs::DrawThreads(), 3);
+  gs::SetDrawThreads(1);
+}
+
 TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
   namespace fs = std::filesystem;
   platform_test::TempDir temp("platform-options");
@@ -52,6 +63,24 @@ TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 2), "1 ");
   EXPECT_EQ(lines[1].substr(2), lines[2].substr(2));  // the same picture, the same hash
+}
+
+// The option first, then the environment, then the host's cores: one a core beyond the first,
+// from one up to four.
+TEST(PlatformOptionsTest, DrawThreadsComeFromTheOptionTheEnvironmentOrTheCores) {
+  struct Case {
+    int option;
+    const char* env;
+    unsigned cores;
+    int threads;
+  } cases[] = {
+      {0, nullptr, 0, 1},   {0, nullptr, 1, 1}, {0, nullptr, 2, 1},  {0, nullptr, 3, 2},
+      {0, nullptr, 5, 4},   {0, nullptr, 64, 4}, {0, "", 8, 4},      {0, "6", 2, 6},
+      {0, "0", 8, 1},       {0, "999", 8, 64},   {3, "6", 8, 3},     {1, nullptr, 64, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::DrawThreadsFor(c.option, c.env, c.cores), c.threads)
+        << c.option << " " << (c.env ? c.env : "(unset)") << " " << c.cores;
 }
 
 }  // namespace

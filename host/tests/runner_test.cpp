@@ -30,7 +30,7 @@ TEST(RunnerOptionsTest, EveryOptionIsStored) {
                     "--shots", "shots", "--shot-frames", "1,60,120", "--hash-log", "h.txt",
                     "--wav", "out.wav", "--log", "log.txt", "--real-time", "--window", "--pal",
                     "--quiet", "--watchdog", "2.5", "--record-pads", "rec.txt", "--keys", "keys.txt",
-                    "--", "1", "--frames", "x"});
+                    "--draw-threads", "3", "--", "1", "--frames", "x"});
   ASSERT_TRUE(p.ok) << p.error;
   const host::Options& o = p.options;
   EXPECT_EQ(o.disc, "d.iso");
@@ -46,6 +46,7 @@ TEST(RunnerOptionsTest, EveryOptionIsStored) {
   EXPECT_EQ(o.keys, "keys.txt");
   EXPECT_TRUE(o.real_time && o.window && o.pal && o.quiet);
   EXPECT_DOUBLE_EQ(o.watchdog, 2.5);
+  EXPECT_EQ(o.draw_threads, 3);
   // Everything after -- belongs to the program, options included.
   EXPECT_EQ(o.args, (std::vector<std::string>{"1", "--frames", "x"}));
   platform::RunConfig c = host::ConfigFor(o);
@@ -82,6 +83,9 @@ TEST(RunnerOptionsTest, BadOptionsAreRefusedWithAReason) {
        "--shot-frames takes positive frame numbers separated by commas, not '1,,2'"},
       {{"--shot-frames", "3"}, "--shot-frames needs --shots DIR"},
       {{"--keys", "k.txt"}, "--keys needs --window"},
+      {{"--draw-threads", "0"}, "--draw-threads takes a number from 1 to 64, not '0'"},
+      {{"--draw-threads", "65"}, "--draw-threads takes a number from 1 to 64, not '65'"},
+      {{"--draw-threads", "two"}, "--draw-threads takes a number from 1 to 64, not 'two'"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.args);

@@ -1,6 +1,9 @@
 #include "platform/gs/band_drawing.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace gs {
 
@@ -80,9 +83,10 @@ bool RowsApart(uint32_t psm, uint32_t bw, const BlockRange& r, int sx1) {
 
 bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, const Vertex* v,
                      int threads) {
-  if (!batch_.empty() && threads != threads_) Flush();
+  if (!Empty() && threads != threads_) Flush();
   threads_ = threads;
-  if (states_.empty() || states_.back() != state) {
+  const std::vector<std::shared_ptr<const RasterState>>& queued = batches_[open_].states;
+  if (queued.empty() || queued.back() != state) {
     // What the state reads must not be written by a queued primitive, nor what it writes be
     // read by one, nor laid out otherwise by one. A state that reads what it writes, or whose
     // buffers rows of two bands could share, is drawn alone, in order.
@@ -122,14 +126,20 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
       });
       if (!known) read_.push_back(reads[i]);
     }
-    states_.push_back(std::move(state));
+    batches_[open_].states.push_back(std::move(state));  // (Flush opened the other batch)
   }
-  Primitive p{states_.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
+  Batch& open = batches_[open_];
+  Primitive p{open.states.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
   RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
-  y_lo_ = std::min(y_lo_, p.y_lo);
-  y_hi_ = std::max(y_hi_, p.y_hi);
-  batch_.push_back(p);
-  if (batch_.size() >= 8192) Flush();
+  open.y_lo = std::min(open.y_lo, p.y_lo);
+  open.y_hi = std::max(open.y_hi, p.y_hi);
+  open.prims.push_back(p);
+  if (threads_ > 1 && open.prims.size() >= kHandOff) {
+    FinishPublished();
+    Publish();
+  } else if (open.prims.size() >= 8192) {
+    Flush();
+  }
   return true;
 }
 
@@ -139,80 +149,163 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
   return false;
 }
 
-void BandDrawer::DrawBand(int band) {
-  int y0 = y_lo_ + band * band_rows_;
-  int y1 = std::min(y0 + band_rows_ - 1, y_hi_);
-  // Strip by strip of page rows, so that a strip's frame and depth lines stay in the cache while
-  // every primitive that crosses it is drawn.
-  for (int top = y0; top <= y1;) {
-    int bottom = std::min(top | (kStripRows - 1), y1);
-    for (const Primitive& p : batch_) {
-      if (p.y_hi < top || p.y_lo > bottom) continue;
-      DrawPrimitive(*p.state, mem_, p.type, p.v, top, bottom);
-    }
-    top = bottom + 1;
+void BandDrawer::Batch::Clear() {
+  prims.clear();
+  states.clear();
+  y_lo = 2047;
+  y_hi = 0;
+}
+
+// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
+// for more at least four chunks a thread where the rows allow (down to 8 rows), so that threads
+// that start late or draw slower parts still finish together. Each chunk lists the primitives
+// that touch it, in their order.
+void BandDrawer::Arrange(Batch& b) const {
+  int shift = kMaxChunkShift;
+  if (threads_ > 1) {
+    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 4 * threads_) --shift;
   }
+  const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
+  b.chunks.assign(size_t(count), Chunk{0, 0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    b.chunks[size_t(i)].y0 = std::max((first + i) << shift, b.y_lo);
+    b.chunks[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
+  }
+  for (const Primitive& p : b.prims) {
+    if (p.y_lo > p.y_hi) continue;
+    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c)
+      ++b.chunks[size_t(c)].count;
+  }
+  uint32_t at = 0;
+  for (Chunk& c : b.chunks) {
+    c.first = at;
+    at += c.count;
+    c.count = 0;
+  }
+  b.listed.resize(at);
+  for (uint32_t i = 0; i < b.prims.size(); ++i) {
+    const Primitive& p = b.prims[i];
+    if (p.y_lo > p.y_hi) continue;
+    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c) {
+      Chunk& k = b.chunks[size_t(c)];
+      b.listed[k.first + k.count++] = i;
+    }
+  }
+}
+
+void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
+  for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+    const Primitive& p = b.prims[b.listed[i]];
+    DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
+  }
+}
+
+bool BandDrawer::WorkLeft() const {
+  uint64_t w = work_.load(std::memory_order_acquire);
+  return (w & 0xffff) < ((w >> 16) & 0xffff);
+}
+
+void BandDrawer::DrawChunks() {
+  uint64_t w = work_.load(std::memory_order_acquire);
+  for (;;) {
+    uint32_t next = uint32_t(w & 0xffff), count = uint32_t((w >> 16) & 0xffff);
+    if (next >= count) return;
+    if (!work_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) continue;
+    // Taking a chunk of this generation keeps its batch as it is until the chunk is drawn.
+    DrawChunk(*drawing_, drawing_->chunks[next]);
+    drawn_.fetch_add(1, std::memory_order_release);
+    w = work_.load(std::memory_order_acquire);
+  }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long an idle drawing thread keeps looking for the next batch before it sleeps, and how
+// long the writer waits with the pause before it gives up its core while others finish.
+constexpr auto kIdleSpin = std::chrono::microseconds(200);
+constexpr auto kJoinSpin = std::chrono::microseconds(50);
+
+// Spins with the processor's pause while `more()` and the time allows; false when it ran out.
+template <class More>
+bool PauseWhile(More more, Clock::duration limit) {
+  Clock::time_point end = Clock::now() + limit;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (!more()) return true;
+      _mm_pause();
+    }
+    if (Clock::now() >= end) return false;
+  }
+}
+
+}  // namespace
+
+void BandDrawer::FinishPublished() {
+  if (!drawing_) return;
+  DrawChunks();
+  auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < drawing_chunks_; };
+  if (!PauseWhile(unfinished, kJoinSpin)) {
+    while (unfinished()) std::this_thread::yield();
+  }
+  drawing_ = nullptr;
+  batches_[open_ ^ 1].Clear();
+}
+
+void BandDrawer::Publish() {
+  Batch& b = batches_[open_];
+  if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
+    StopWorkers();
+    StartWorkers(threads_ - 1);
+  }
+  Arrange(b);
+  drawing_ = &b;
+  drawing_chunks_ = uint32_t(b.chunks.size());
+  drawn_.store(0, std::memory_order_relaxed);
+  uint64_t generation = (work_.load(std::memory_order_relaxed) >> 32) + 1;
+  work_.store(generation << 32 | uint64_t(drawing_chunks_) << 16, std::memory_order_seq_cst);
+  if (threads_ > 1) {
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+  }
+  open_ ^= 1;
+  published_ = true;
 }
 
 void BandDrawer::Flush() {
-  if (batch_.empty()) return;
-  if (y_lo_ <= y_hi_) {
-    int bands = threads_;
-    band_rows_ = (y_hi_ - y_lo_ + bands) / bands;
-    if (bands > 1) {
-      if (int(workers_.size()) != bands - 1) {
-        StopWorkers();
-        StartWorkers(bands - 1);
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = bands - 1;
-        ++generation_;
-      }
-      start_.notify_all();
-    }
-    DrawBand(0);
-    if (bands > 1) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [&] { return pending_ == 0; });
-    }
+  if (Empty()) return;
+  FinishPublished();
+  if (!batches_[open_].prims.empty()) {
+    Publish();
+    FinishPublished();
   }
-  batch_.clear();
-  states_.clear();
+  published_ = false;
   written_.clear();
   read_.clear();
-  y_lo_ = 2047;
-  y_hi_ = 0;
 }
 
-void BandDrawer::Worker(int band, uint64_t seen) {
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-    }
-    DrawBand(band);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
-    }
+void BandDrawer::Worker() {
+  while (!stop_.load(std::memory_order_acquire)) {
+    DrawChunks();
+    uint32_t seen = wake_.load(std::memory_order_seq_cst);
+    auto idle = [&] { return !WorkLeft() && !stop_.load(std::memory_order_relaxed); };
+    if (PauseWhile(idle, kIdleSpin)) continue;
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    if (idle()) wake_.wait(seen, std::memory_order_seq_cst);
+    sleepers_.fetch_sub(1, std::memory_order_seq_cst);
   }
 }
 
 void BandDrawer::StartWorkers(int count) {
-  stop_ = false;
-  uint64_t now = generation_;
-  for (int i = 0; i < count; ++i) workers_.emplace_back([this, i, now] { Worker(i + 1, now); });
+  stop_.store(false);
+  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Worker(); });
 }
 
 void BandDrawer::StopWorkers() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  start_.notify_all();
+  stop_.store(true, std::memory_order_seq_cst);
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wake_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
 }

@@ -1,15 +1,23 @@
-// Drawing on several host threads: primitives are gathered in their order into a batch, and when
-// the batch is drawn every thread draws all of it, each clipped to its own band of rows, strip by
-// strip of 32 rows, so the picture is the same bit for bit as one thread's whatever the timing.
-// Whoever reads or writes
-// local memory otherwise (transfers, CLUT loads, read-out, a texture drawn earlier in the batch)
-// calls Flush first, which returns when every band is drawn. Internal to the GS.
+// Drawing in batches: primitives are gathered in their order into a batch. When the batch is
+// drawn its rows are cut into chunks (strips of at most 32 rows, so a chunk's frame and depth
+// lines stay in the cache while every primitive that crosses it is drawn); each chunk is drawn
+// by one thread, its primitives in their order, and the drawing threads take the chunks one by
+// one until none is left, so the picture is the same bit for bit as drawing every primitive at
+// once, whatever the count and the timing. With several threads a batch that has grown long
+// is handed to the drawing threads while the writer queues the next one, which is drawn when
+// the one before it is. Whoever reads or writes local memory otherwise (transfers, CLUT loads,
+// read-out, a texture drawn earlier in the batch) calls Flush first, which returns when both
+// batches are drawn. Internal to the GS.
+//
+// The drawing threads are host threads outside the machine: they never run its devices or its
+// scheduler, so between batches they wait with the processor's pause for a moment and then sleep
+// until the next batch (a batch's writer draws chunks too and waits the same way for the last
+// ones taken by others).
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -37,7 +45,7 @@ class BandDrawer {
            int threads);
   // Draws everything queued; on return the memory holds it.
   void Flush();
-  bool Empty() const { return batch_.empty(); }
+  bool Empty() const { return batches_[open_].prims.empty() && !published_; }
   // Whether a queued primitive draws into `blocks`.
   bool Writes(const BlockRange& blocks) const;
 
@@ -48,32 +56,60 @@ class BandDrawer {
     Vertex v[3];
     int y_lo, y_hi;  // the rows it can touch
   };
-  static constexpr int kStripRows = 32;  // a power of two
-  void DrawBand(int band);
-  void Worker(int band, uint64_t seen);
+  // Rows y0..y1 and the primitives that touch them: the batch's listed[first .. first + count).
+  struct Chunk {
+    int y0, y1;
+    uint32_t first, count;
+  };
+  static constexpr int kMaxChunkShift = 5;  // chunks of at most 32 rows
+  // With several threads a batch of this many primitives is handed to the drawing threads while
+  // the writer goes on queueing the next one.
+  static constexpr size_t kHandOff = 2048;
+  struct Batch {
+    std::vector<Primitive> prims;
+    std::vector<std::shared_ptr<const RasterState>> states;  // those it draws with
+    int y_lo = 2047, y_hi = 0;  // the rows it can touch
+    std::vector<Chunk> chunks;
+    std::vector<uint32_t> listed;
+    void Clear();
+  };
+  void Arrange(Batch& b) const;
+  // Arranges the open batch and lets the drawing threads take its chunks; the next batch opens.
+  void Publish();
+  void DrawChunk(const Batch& b, const Chunk& c);
+  // Takes chunks of the published batch and draws them until none is left.
+  void DrawChunks();
+  bool WorkLeft() const;
+  // Draws with the others and waits until the published batch is drawn.
+  void FinishPublished();
+  void Worker();
   void StartWorkers(int count);
   void StopWorkers();
 
   LocalMemory& mem_;
-  std::vector<Primitive> batch_;
-  std::vector<std::shared_ptr<const RasterState>> states_;  // those the batch draws with
+  Batch batches_[2];
+  int open_ = 0;             // the batch primitives are queued in
+  bool published_ = false;   // the other one is drawn, or was drawn since the last Flush
   struct Written {
     BlockRange blocks;
     const AddressTable* table;
     uint32_t bp, bw;
   };
-  std::vector<Written> written_;     // their frame and depth buffers
-  std::vector<BlockRange> read_;     // and their textures
+  // Of both batches: their frame and depth buffers and their textures.
+  std::vector<Written> written_;
+  std::vector<BlockRange> read_;
   int threads_ = 1;
-  int y_lo_ = 2047, y_hi_ = 0;  // the rows the batch can touch
-  int band_rows_ = 0;
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable start_, done_;
-  uint64_t generation_ = 0;
-  int pending_ = 0;
-  bool stop_ = false;
+  // The published batch: generation << 32 | chunk count << 16 | next chunk to take. A thread
+  // takes a chunk by raising the next one; the generation keeps a stale view from taking one.
+  std::atomic<uint64_t> work_{0};
+  const Batch* drawing_ = nullptr;   // the published batch
+  uint32_t drawing_chunks_ = 0;
+  std::atomic<uint32_t> drawn_{0};   // chunks of the published batch drawn
+  std::atomic<uint32_t> wake_{0};    // raised at every batch published, for the sleepers
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> stop_{false};
 };
 
 // The number of blocks from its base that a buffer of `psm`, `bw` x 64 pixels wide, covers up to

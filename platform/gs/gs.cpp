@@ -21,6 +21,7 @@ Gs::Gs()
 }
 
 void Gs::Join() const { bands_->Flush(); }
+bool Gs::Queued() const { return !bands_->Empty(); }
 Gs::~Gs() = default;
 
 void Gs::PowerOn() {
@@ -55,6 +56,9 @@ void Gs::Event(uint64_t bit, uint64_t mask_bit) {
 
 void Gs::VBlank(bool start) {
   if (!start) return;
+  // A field's drawing is in memory when the next field starts: queued drawing never gathers
+  // over many fields into one long wait.
+  Join();
   ++vblanks_;
   priv_.csr ^= kCsrField;
   priv_.csr = (priv_.csr & ~kCsrNField) | ((priv_.csr & kCsrField) ? kCsrNField : 0);
@@ -272,7 +276,7 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   if (state_dirty_ || attrs != state_attrs_) DecodeState(attrs);
   if (texture_decode_ != decodes_ || texture_writes_ != mem_writes_) TakeTexture();
   int threads = DrawThreads();
-  if (threads > 1 && bands_->Add(state_, type, v, threads)) return;
+  if (bands_->Add(state_, type, v, threads)) return;
   Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
 }

@@ -101,6 +101,10 @@ class Gs : public Receiver, public platform::Device {
     return mem_;
   }
 
+  // Whether primitives wait in the batch, not drawn into memory yet (memory() draws them). For
+  // tests.
+  bool Queued() const;
+
   // Local-to-host transfer (TRXDIR 1): the next `count` 64-bit words of the pending read, as the
   // GIF's reverse path delivers them. Returns the number of words produced (0 when none pends).
   size_t ReadImage(uint64_t* words, size_t count);
@@ -170,10 +174,10 @@ class Gs : public Receiver, public platform::Device {
 // The machine's GS (created at first use and registered as a device).
 Gs& Get();
 
-// Host threads that draw (1, the default: primitives are drawn on the writer's thread; the
-// environment's GS_DRAW_THREADS sets another count for a run). With more, primitives are queued
-// and each thread draws all of them clipped to its own band of rows before anything else reads
-// or writes local memory, so the pictures are the same bit for bit whatever the count. Taken
+// Host threads that draw (1, the default: the writer's thread draws; the environment's
+// GS_DRAW_THREADS sets another count for a run). Primitives are queued in a batch, and the
+// threads draw it in chunks of rows before anything else reads or writes local memory and at
+// every vertical-blank start, so the pictures are the same bit for bit whatever the count. Taken
 // at each primitive; 1 to kMaxDrawThreads.
 constexpr int kMaxDrawThreads = 64;
 void SetDrawThreads(int threads);

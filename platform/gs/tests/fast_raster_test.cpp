@@ -309,8 +309,9 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   SetDrawThreads(1);
 }
 
-// The same writes on one drawing thread and on eight: random primitives (some drawn into the
-// textures that later ones read), with transfers both ways, copies and CLUT loads between them.
+// The same writes on one drawing thread and on more: random primitives (some drawn into the
+// textures that later ones read) and long strips, with transfers both ways, copies and CLUT loads
+// between them.
 std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
   SetDrawThreads(threads);
   auto g = std::make_unique<Gs>();
@@ -324,6 +325,14 @@ std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_ba
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     Case c(seed);
     DrawRandom(w, c);
+    if (seed % 50 == 25) {
+      // A long strip in one state beside the textures: batches long enough to be handed to the
+      // drawing threads while the next one is queued.
+      SetState(w, c, 0);
+      w(kFRAME_1, MakeFrame(0, 3, kPSMCT32));
+      w(kPRIM, MakePrim(kTriangleStrip, true, c.Chance(50), false, true, false, false, false));
+      for (int v = 0; v < 2500; ++v) Vertex(w, c, false);
+    }
     if (seed % 20 == 0) {
       // Into a texture, then out of the frame, then a frame area copied onto the textures.
       w(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, 0x1000 + c.Range(64) * 32, 1, kPSMCT32));
@@ -350,14 +359,51 @@ std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_ba
   return out;
 }
 
-TEST(DrawThreads, OneAndEightDrawTheSameMemory) {
-  std::vector<uint64_t> read1, read8;
+TEST(DrawThreads, AnyCountDrawsTheSameMemoryAsOne) {
+  std::vector<uint64_t> read1;
   std::vector<uint8_t> one = DrawWithThreads(1, &read1);
-  std::vector<uint8_t> eight = DrawWithThreads(8, &read8);
-  EXPECT_EQ(read1, read8);
-  size_t differ = 0;
-  while (differ < one.size() && one[differ] == eight[differ]) ++differ;
-  EXPECT_EQ(differ, one.size()) << "first differing byte " << differ;
+  // Three cuts the rows unevenly; eight and fourteen into the smallest chunks.
+  for (int threads : {3, 8, 14}) {
+    std::vector<uint64_t> read;
+    std::vector<uint8_t> many = DrawWithThreads(threads, &read);
+    EXPECT_EQ(read1, read) << threads << " threads";
+    size_t differ = 0;
+    while (differ < one.size() && one[differ] == many[differ]) ++differ;
+    EXPECT_EQ(differ, one.size()) << threads << " threads: first differing byte " << differ;
+  }
+}
+
+// A field's drawing is in memory when the next field starts, so that a program that never reads
+// memory does not gather the drawing of many fields into one batch (drawn in one long wait at
+// the next read): sprites of three fields, each field's drawn at the following vertical blank.
+TEST(DrawThreads, AFieldsDrawingIsInMemoryWhenTheNextFieldStarts) {
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    SetDrawThreads(threads);
+    auto g = std::make_unique<Gs>();
+    g->WriteRegister(kFRAME_1, MakeFrame(0, 10, kPSMCT32));
+    g->WriteRegister(kZBUF_1, MakeZbuf(0x80, kPSMZ24 & 0xf, true));
+    g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+    g->WriteRegister(kSCISSOR_1, MakeScissor(0, 639, 0, 447));
+    g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, false));
+    const uint32_t colours[3] = {0x80102030, 0x80405060, 0x80708090};
+    for (int field = 0; field < 3; ++field) {
+      for (int i = 0; i < 40; ++i) {
+        const uint32_t c = colours[field];
+        g->WriteRegister(kRGBAQ, MakeRgbaq(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff, c >> 24));
+        g->WriteRegister(kXYZ2, MakeXyz(uint32_t(i * 16) * 16, uint32_t(field * 100) * 16, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(uint32_t(i * 16 + 16) * 16, uint32_t(field * 100 + 300) * 16, 0));
+      }
+      EXPECT_TRUE(g->Queued()) << "field " << field << "'s sprites wait in the batch";
+      g->VBlank(true);
+      EXPECT_FALSE(g->Queued()) << "field " << field << " drawn at the vertical blank";
+    }
+    const LocalMemory& mem = g->memory();
+    for (int field = 0; field < 3; ++field)
+      EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 10, 5, uint32_t(field * 100 + 50)), colours[field]);
+    EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 10, 639, 390), colours[2]);
+  }
+  SetDrawThreads(1);
 }
 
 }  // namespace
