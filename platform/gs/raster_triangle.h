@@ -2,6 +2,7 @@
 // attributes stepped exactly along it. Internal to the rasterizer.
 #pragma once
 
+#include "platform/gs/raster_lanes.h"
 #include "platform/gs/raster_pixels.h"
 
 namespace gs::pipeline {
@@ -24,6 +25,58 @@ struct Attr {
   }
 };
 
+// The kinds of pipeline whose states the lane spans can draw (raster_lanes.h), and the span of
+// one: frame kind, depth kind and texture as the spans' table orders them.
+constexpr bool LaneKinds(int f, int z, int t) {
+  return (f == kBuf32 || f == kBuf24) && z != kDepthAny && (t == kTexNone || t == kTexFlat);
+}
+template <int F, int Z, int T>
+LaneSpanFn LaneSpanOf() {
+  return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
+}
+
+// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
+// first and over eight pixels, the edges' and the texture coordinates' coefficients.
+inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t area, const int64_t* ex,
+                            const Vertex* const* v, const Vertex& flat, LaneTriangle* tri) {
+  SpanSteps steps;
+  steps.SetSteps(dx, area);
+  const uint64_t zero[8] = {};
+  steps.Start(zero, Divider(uint64_t(area)), uint64_t(area));
+  for (int i = 0; i < 8; ++i) {
+    alignas(16) uint32_t q[8], r[8];
+    for (int h = 0; h < 2; ++h) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q + 4 * h), steps.q[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r + 4 * h), steps.r[h]);
+    }
+    for (int k = 0; k < 8; ++k) {
+      tri->lane_q[k][i] = q[k];
+      tri->lane_r[k][i] = r[k];
+    }
+    for (int k = 0; k < 3; ++k) tri->lane_e[k][i] = double(i * ex[k]);
+    steps.Step();
+  }
+  // Eight steps on from lane 0 is the step over eight pixels.
+  const __m128i one = _mm_set1_epi32(1), den = _mm_set1_epi32(int32_t(area));
+  for (int h = 0; h < 2; ++h) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), _mm_add_epi32(steps.q[h], one));
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), _mm_sub_epi32(steps.r[h], den));
+  }
+  tri->area = uint32_t(area);
+  for (int k = 0; k < 3; ++k) {
+    tri->dex8[k] = double(ex[k] * 8);
+    tri->s[k] = v[k]->s;
+    tri->t[k] = v[k]->t;
+    tri->q[k] = v[k]->q;
+  }
+  tri->inv = 1.0 / double(area);
+  tri->r = flat.r; tri->g = flat.g; tri->b = flat.b; tri->a = flat.a;
+  tri->state = &s;
+}
+
+// How many rows ahead the walk asks for the buffers' cache lines.
+constexpr int kPrefetchRows = 4;
+
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                   const Vertex& b, const Vertex& cc) {
@@ -43,7 +96,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   // A copy the drawing's stores cannot touch, so its fields stay in registers.
   const RasterState s = state;
   // The first rows' lines are asked for before the set-up, which then hides their wait.
-  for (int y = y0; y <= std::min(y0 + 2, y1); y += 2) PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
+  for (int y = y0; y <= std::min(y0 + kPrefetchRows - 2, y1); y += 2)
+    PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -94,6 +148,16 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
+  // The state's spans in lanes, when it has them.
+  LaneSpanFn lane_span = nullptr;
+  LaneTriangle lane_tri;
+  if constexpr (LaneKinds(F, Z, T)) {
+    if (exact && s.lanes) {
+      lane_span = LaneSpanOf<F, Z, T>();
+      const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
+      SetLaneTriangle(state, dx, area, ex, v, flat, &lane_tri);
+    }
+  }
 
   Fragment f{};
   if (!s.iip) {
@@ -108,10 +172,29 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      if (y + 4 <= y1) PrefetchRow(s, m, y + 4, x0 + int(lo), x0 + int(hi));
+      if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
-      if (exact) {
+      if (lane_span) {
+        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
+        uint64_t n[8];
+        for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
+        steps.Start(n, div, uint64_t(area));
+        LaneRow lr;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q), steps.q[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4), steps.q[1]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r), steps.r[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4), steps.r[1]);
+        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
+        lr.m = m;
+        lr.frame = row.frame;
+        lr.z = row.z;
+        lr.frame_col = row.frame_col;
+        lr.z_col = row.z_col;
+        lr.x = xs;
+        lr.n = xe - xs + 1;
+        lane_span(lane_tri, lr);
+      } else if (exact) {
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
         uint64_t n[8];
         for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
