@@ -39,7 +39,8 @@ struct LaneRow {
   int x, n;
 };
 
-using LaneSpanFn = void (*)(const LaneTriangle&, const LaneRow&);
+// Draws `count` rows of a triangle, one after the other.
+using LaneSpanFn = void (*)(const LaneTriangle&, const LaneRow* rows, int count);
 
 // The spans by frame kind (0: 32-bit, 1: 24-bit), depth kind (0: none, 1: 32-bit, 2: 24-bit)
 // and texture (0: none, 1: flat).

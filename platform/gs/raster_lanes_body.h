@@ -257,10 +257,11 @@ LANES U8 FrameValue(const Uniforms& u, I8 r, I8 g, I8 b, I8 a, U8 dst, I8 rgb_on
   return reinterpret_cast<U8>((out & ~mask) | (reinterpret_cast<I8>(dst) & mask));
 }
 
-// Pixels row.x .. row.x + row.n - 1 of a triangle's row. F: 0 a 32-bit frame, 1 a 24-bit one;
-// Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat texture.
+// Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
+// 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
+// texture.
 template <int F, int Z, int T>
-void Span(const LaneTriangle& tri, const LaneRow& row) {
+void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   const RasterState& s = *tri.state;
   Uniforms u;
@@ -299,103 +300,108 @@ void Span(const LaneTriangle& tri, const LaneRow& row) {
   u.size_s = D8{} + s.size_st[0];
   u.size_t16 = D8{} + s.size_st[1];
 
-  uint8_t* const m = row.m;
   const I8 area = Splat(int(tri.area));
-  // The attributes of each lane: lane 0's plus the step over the lane's distance, the
-  // remainders' sum below 2 x area, so that less the area its sign tells the carry.
-  // (Quotients wrap at 32 bits: the sums are taken unsigned.)
-  I8 q[8], r[8];
-  U8 dq1[8], dr_less[8];
-  for (int k = 0; k < 8; ++k) {
-    const I8 t = reinterpret_cast<I8>(SplatU(row.r[k]) + reinterpret_cast<U8>(LoadI8(tri.lane_r[k])) -
-                                      tri.area);
-    const I8 below = t >> 31;
-    r[k] = t + (below & area);
-    q[k] = reinterpret_cast<I8>(SplatU(row.q[k]) + reinterpret_cast<U8>(LoadI8(tri.lane_q[k])) + 1u +
-                                reinterpret_cast<U8>(below));
-    dq1[k] = SplatU(tri.dq1[k]);
-    dr_less[k] = SplatU(tri.dr_less[k]);
-  }
-  D8 d0 = LoadD8(tri.lane_e[0]) + row.e[0], d1 = LoadD8(tri.lane_e[1]) + row.e[1];
-  D8 d2 = LoadD8(tri.lane_e[2]) + row.e[2];
   const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
   // The attributes this state reads: r, g, b, a; z; f; u, v.
   const bool used[8] = {u.iip, u.iip, u.iip, u.iip, depth, u.fge, u.uv, u.uv};
-
-  for (int x = row.x, left = row.n; left > 0; x += 8, left -= 8) {
-    I8 live = iota < left;
-    I8 zat{}, fat{};
-    U8 zbuf{}, dst{};
-    const U8 z = reinterpret_cast<U8>(q[4]);
-    const U8 zz = z < u.zmax ? z : SplatU(u.zmax);
-    if constexpr (depth) {
-      zat = Offsets(row.z, row.z_col, x);
-      if (u.ztest || (u.zwrite && z24)) zbuf = Gather<1>(m, zat);
-      if (u.ztest) {
-        const U8 held = z24 ? zbuf & 0xffffff : zbuf;
-        live &= u.zgreater ? zz > held : zz >= held;
-      }
-    }
-    fat = Offsets(row.frame, row.frame_col, x);
-    if (u.read_frame && Bits(live) != 0) dst = Gather<1>(m, fat);
-    if (u.date) live &= reinterpret_cast<I8>(dst >> 31) == int(u.datm);
-    if (Bits(live) != 0) {
-      I8 cr, cg, cb, ca;
-      if (u.iip) {
-        cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
-      } else {
-        cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
-      }
-      if constexpr (tex) {
-        I8 u16, v16;
-        if (u.stq) {
-          // S and T through the same operations as one pixel at a time.
-          const D8 ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-          const D8 tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-          const D8 qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-          const D8 qq = qv == 0 ? D8{} + 1e-30 : qv;
-          u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-          v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
-        } else {
-          u16 = q[6];
-          v16 = q[7];
-        }
-        Texture(u, u16, v16, cr, cg, cb, ca);
-      }
-      if (u.fge) {
-        const I8 f = Min(Max(q[5], I8{}), Splat(255));
-        cr = Fogged(cr, f, u.fog_r);
-        cg = Fogged(cg, f, u.fog_g);
-        cb = Fogged(cb, f, u.fog_b);
-      }
-      I8 zw = u.zwrite ? live : I8{}, fw = live, rgb_only{};
-      if (u.ate) {
-        const I8 pass = AlphaPasses(u, ca);
-        switch (u.afail) {
-          case 0: zw &= pass; fw &= pass; break;  // KEEP
-          case 1: zw &= pass; break;              // FB_ONLY
-          case 2: fw &= pass; break;              // ZB_ONLY
-          default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
-        }
-      }
-      if constexpr (depth) {
-        if (u.zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
-      }
-      if (Bits(fw) != 0) Scatter(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
-    }
-    // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
-    // lane and its sign tells whether the quotient gains the extra one.
+  U8 dq1[8], dr_less[8];
+  for (int k = 0; k < 8; ++k) {
+    dq1[k] = SplatU(tri.dq1[k]);
+    dr_less[k] = SplatU(tri.dr_less[k]);
+  }
+  for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
+    const LaneRow& row = *row_at;
+    uint8_t* const m = row.m;
+    // The attributes of each lane: lane 0's plus the step over the lane's distance, the
+    // remainders' sum below 2 x area, so that less the area its sign tells the carry.
+    // (Quotients wrap at 32 bits: the sums are taken unsigned.)
+    I8 q[8], r[8];
     for (int k = 0; k < 8; ++k) {
-      if (!used[k]) continue;
-      const I8 t = reinterpret_cast<I8>(reinterpret_cast<U8>(r[k]) + dr_less[k]);
+      const I8 t = reinterpret_cast<I8>(SplatU(row.r[k]) + reinterpret_cast<U8>(LoadI8(tri.lane_r[k])) -
+                                        tri.area);
       const I8 below = t >> 31;
       r[k] = t + (below & area);
-      q[k] = reinterpret_cast<I8>(reinterpret_cast<U8>(q[k]) + dq1[k] + reinterpret_cast<U8>(below));
+      q[k] = reinterpret_cast<I8>(SplatU(row.q[k]) + reinterpret_cast<U8>(LoadI8(tri.lane_q[k])) + 1u +
+                                  reinterpret_cast<U8>(below));
     }
-    if (u.stq) {
-      d0 += tri.dex8[0];
-      d1 += tri.dex8[1];
-      d2 += tri.dex8[2];
+    D8 d0 = LoadD8(tri.lane_e[0]) + row.e[0], d1 = LoadD8(tri.lane_e[1]) + row.e[1];
+    D8 d2 = LoadD8(tri.lane_e[2]) + row.e[2];
+
+    for (int x = row.x, left = row.n; left > 0; x += 8, left -= 8) {
+      I8 live = iota < left;
+      I8 zat{}, fat{};
+      U8 zbuf{}, dst{};
+      const U8 z = reinterpret_cast<U8>(q[4]);
+      const U8 zz = z < u.zmax ? z : SplatU(u.zmax);
+      if constexpr (depth) {
+        zat = Offsets(row.z, row.z_col, x);
+        if (u.ztest || (u.zwrite && z24)) zbuf = Gather<1>(m, zat);
+        if (u.ztest) {
+          const U8 held = z24 ? zbuf & 0xffffff : zbuf;
+          live &= u.zgreater ? zz > held : zz >= held;
+        }
+      }
+      fat = Offsets(row.frame, row.frame_col, x);
+      if (u.read_frame && Bits(live) != 0) dst = Gather<1>(m, fat);
+      if (u.date) live &= reinterpret_cast<I8>(dst >> 31) == int(u.datm);
+      if (Bits(live) != 0) {
+        I8 cr, cg, cb, ca;
+        if (u.iip) {
+          cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
+        } else {
+          cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
+        }
+        if constexpr (tex) {
+          I8 u16, v16;
+          if (u.stq) {
+            // S and T through the same operations as one pixel at a time.
+            const D8 ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+            const D8 tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+            const D8 qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+            const D8 qq = qv == 0 ? D8{} + 1e-30 : qv;
+            u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+            v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+          } else {
+            u16 = q[6];
+            v16 = q[7];
+          }
+          Texture(u, u16, v16, cr, cg, cb, ca);
+        }
+        if (u.fge) {
+          const I8 f = Min(Max(q[5], I8{}), Splat(255));
+          cr = Fogged(cr, f, u.fog_r);
+          cg = Fogged(cg, f, u.fog_g);
+          cb = Fogged(cb, f, u.fog_b);
+        }
+        I8 zw = u.zwrite ? live : I8{}, fw = live, rgb_only{};
+        if (u.ate) {
+          const I8 pass = AlphaPasses(u, ca);
+          switch (u.afail) {
+            case 0: zw &= pass; fw &= pass; break;  // KEEP
+            case 1: zw &= pass; break;              // FB_ONLY
+            case 2: fw &= pass; break;              // ZB_ONLY
+            default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
+          }
+        }
+        if constexpr (depth) {
+          if (u.zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+        }
+        if (Bits(fw) != 0) Scatter(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+      }
+      // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
+      // lane and its sign tells whether the quotient gains the extra one.
+      for (int k = 0; k < 8; ++k) {
+        if (!used[k]) continue;
+        const I8 t = reinterpret_cast<I8>(reinterpret_cast<U8>(r[k]) + dr_less[k]);
+        const I8 below = t >> 31;
+        r[k] = t + (below & area);
+        q[k] = reinterpret_cast<I8>(reinterpret_cast<U8>(q[k]) + dq1[k] + reinterpret_cast<U8>(below));
+      }
+      if (u.stq) {
+        d0 += tri.dex8[0];
+        d1 += tri.dex8[1];
+        d2 += tri.dex8[2];
+      }
     }
   }
 }

@@ -74,8 +74,10 @@ inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t are
   tri->state = &s;
 }
 
-// How many rows ahead the walk asks for the buffers' cache lines.
+// How many rows ahead the walk asks for the buffers' cache lines, and how many rows it gathers
+// before the lane spans draw them.
 constexpr int kPrefetchRows = 4;
+constexpr int kLaneBatch = 32;
 
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
@@ -151,6 +153,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   // The state's spans in lanes, when it has them.
   LaneSpanFn lane_span = nullptr;
   LaneTriangle lane_tri;
+  LaneRow lane_rows[kLaneBatch];
+  int lane_count = 0;
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && s.lanes) {
       lane_span = LaneSpanOf<F, Z, T>();
@@ -172,7 +176,9 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
+      // (Rows drawn in lanes are gathered first, and their lines asked for as they are.)
+      if (lane_span) PrefetchRow(s, m, y, x0 + int(lo), x0 + int(hi));
+      else if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (lane_span) {
@@ -180,7 +186,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
         uint64_t n[8];
         for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
         steps.Start(n, div, uint64_t(area));
-        LaneRow lr;
+        LaneRow& lr = lane_rows[lane_count];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q), steps.q[0]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4), steps.q[1]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r), steps.r[0]);
@@ -193,7 +199,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
         lr.z_col = row.z_col;
         lr.x = xs;
         lr.n = xe - xs + 1;
-        lane_span(lane_tri, lr);
+        if (++lane_count == kLaneBatch) {
+          lane_span(lane_tri, lane_rows, lane_count);
+          lane_count = 0;
+        }
       } else if (exact) {
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
         uint64_t n[8];
@@ -261,6 +270,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       if (ex[k] != 0) bound[k].Step();
     }
   }
+  if (lane_count > 0) lane_span(lane_tri, lane_rows, lane_count);
 }
 
 }  // namespace gs::pipeline
