@@ -342,7 +342,8 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
         }
       }
       fat = Offsets(row.frame, row.frame_col, x);
-      if (u.read_frame && Bits(live) != 0) dst = Gather<1>(m, fat);
+      // (Read whether or not the depth passes, so that the two reads overlap.)
+      if (u.read_frame) dst = Gather<1>(m, fat);
       if (u.date) live &= reinterpret_cast<I8>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         I8 cr, cg, cb, ca;

@@ -2,6 +2,8 @@
 // attributes stepped exactly along it. Internal to the rasterizer.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/gs/raster_lanes.h"
 #include "platform/gs/raster_pixels.h"
 
@@ -95,8 +97,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   int x0 = std::max(Ceil16(minx), c.x0), x1 = std::min(Floor16(maxx), c.x1);
   int y0 = std::max(Ceil16(miny), c.y0), y1 = std::min(Floor16(maxy), c.y1);
   if (x0 > x1 || y0 > y1) return;
-  // A copy the drawing's stores cannot touch, so its fields stay in registers.
-  const RasterState s = state;
+  // A copy the drawing's stores cannot touch, so its fields stay in registers (where the lane
+  // spans draw, the state is read as it is: they hardly touch it).
+  using StateView = std::conditional_t<LaneKinds(F, Z, T), const RasterState&, const RasterState>;
+  StateView s = state;
   // The first rows' lines are asked for before the set-up, which then hides their wait.
   for (int y = y0; y <= std::min(y0 + kPrefetchRows - 2, y1); y += 2)
     PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
