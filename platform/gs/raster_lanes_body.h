@@ -20,13 +20,29 @@ typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 typedef uint16_t H16 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
-typedef double D8 __attribute__((vector_size(64)));
 typedef double D4 __attribute__((vector_size(32)));
 typedef double D2 __attribute__((vector_size(16)));
 
-constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
-
 #define LANES [[gnu::always_inline]] inline
+
+// Eight doubles as two halves of four (lanes 0-3, 4-7), each half an AVX2 register.
+struct D8 {
+  D4 lo, hi;
+};
+LANES D8 operator+(D8 a, D8 b) { return {a.lo + b.lo, a.hi + b.hi}; }
+LANES D8 operator*(D8 a, D8 b) { return {a.lo * b.lo, a.hi * b.hi}; }
+LANES D8 operator/(D8 a, D8 b) { return {a.lo / b.lo, a.hi / b.hi}; }
+LANES D8 operator+(D8 a, double b) { return {a.lo + b, a.hi + b}; }
+LANES D8 operator*(D8 a, double b) { return {a.lo * b, a.hi * b}; }
+LANES D8& operator+=(D8& a, double b) { return a = a + b; }
+LANES D8 SplatD(double v) { return {D4{} + v, D4{} + v}; }
+// q, or 1e-30 where q is 0.
+LANES D8 NonZero(D8 q) {
+  const D4 tiny = D4{} + 1e-30;
+  return {q.lo == 0 ? tiny : q.lo, q.hi == 0 ? tiny : q.hi};
+}
+
+constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
 
 LANES I8 Splat(int v) { return I8{} + v; }
 LANES U8 SplatU(uint32_t v) { return U8{} + v; }
@@ -40,7 +56,8 @@ LANES I8 LoadI8(const uint32_t* p) {
 }
 LANES D8 LoadD8(const double* p) {
   D8 v;
-  std::memcpy(&v, p, sizeof v);
+  std::memcpy(&v.lo, p, sizeof v.lo);
+  std::memcpy(&v.hi, p + 4, sizeof v.hi);
   return v;
 }
 
@@ -56,19 +73,25 @@ LANES unsigned Bits(I8 mask) {
 #endif
 }
 
-// The words at byte offsets `at` from `base` (each inside the memory it points into).
-template <int kScale>
-LANES U8 Gather(const void* base, I8 at) {
-#ifdef __AVX2__
-  return reinterpret_cast<U8>(
-      _mm256_i32gather_epi32(static_cast<const int*>(base), reinterpret_cast<__m256i>(at), kScale));
-#else
+// The words at byte offsets `at` from `base` (each inside the memory it points into), one by
+// one: the buffers' pixels, which the gather instruction fetches no faster.
+LANES U8 Load8(const uint8_t* base, I8 at) {
   U8 v;
   for (int i = 0; i < 8; ++i) {
     uint32_t w;
-    std::memcpy(&w, static_cast<const uint8_t*>(base) + ptrdiff_t(at[i]) * kScale, 4);
+    std::memcpy(&w, base + at[i], 4);
     v[i] = w;
   }
+  return v;
+}
+// The texels at indices `at` of a flat texture (all inside it).
+LANES U8 Texels(const uint32_t* texels, I8 at) {
+#ifdef __AVX2__
+  return reinterpret_cast<U8>(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), reinterpret_cast<__m256i>(at), 4));
+#else
+  U8 v;
+  for (int i = 0; i < 8; ++i) v[i] = texels[at[i]];
   return v;
 #endif
 }
@@ -85,15 +108,13 @@ LANES void Scatter(uint8_t* m, I8 at, U8 v, I8 mask) {
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES I8 FloorToInt(D8 x) {
 #ifdef __AVX2__
-  const D4 lo = __builtin_shufflevector(x, x, 0, 1, 2, 3);
-  const D4 hi = __builtin_shufflevector(x, x, 4, 5, 6, 7);
-  const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(lo)));
-  const __m128i b = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(hi)));
+  const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.lo)));
+  const __m128i b = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.hi)));
   return reinterpret_cast<I8>(_mm256_set_m128i(b, a));
 #else
   __m128i part[4];
-  const D2 x0 = __builtin_shufflevector(x, x, 0, 1), x1 = __builtin_shufflevector(x, x, 2, 3);
-  const D2 x2 = __builtin_shufflevector(x, x, 4, 5), x3 = __builtin_shufflevector(x, x, 6, 7);
+  const D2 x0 = __builtin_shufflevector(x.lo, x.lo, 0, 1), x1 = __builtin_shufflevector(x.lo, x.lo, 2, 3);
+  const D2 x2 = __builtin_shufflevector(x.hi, x.hi, 0, 1), x3 = __builtin_shufflevector(x.hi, x.hi, 2, 3);
   part[0] = _mm_cvttpd_epi32(_mm_floor_pd(reinterpret_cast<__m128d>(x0)));
   part[1] = _mm_cvttpd_epi32(_mm_floor_pd(reinterpret_cast<__m128d>(x1)));
   part[2] = _mm_cvttpd_epi32(_mm_floor_pd(reinterpret_cast<__m128d>(x2)));
@@ -169,7 +190,7 @@ LANES void Texture(const Uniforms& u, I8 u16, I8 v16, I8& r, I8& g, I8& b, I8& a
   const int w = u.flat_width;
   if (!u.linear) {
     const I8 x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
-    const U8 t = Gather<4>(u.flat, y * w + x);
+    const U8 t = Texels(u.flat, y * w + x);
     tr = reinterpret_cast<I8>(t & 0xff);
     tg = reinterpret_cast<I8>((t >> 8) & 0xff);
     tb = reinterpret_cast<I8>((t >> 16) & 0xff);
@@ -181,8 +202,8 @@ LANES void Texture(const Uniforms& u, I8 u16, I8 v16, I8& r, I8& g, I8& b, I8& a
     const U8 fu = reinterpret_cast<U8>(uu & 15), fv = reinterpret_cast<U8>(vv & 15);
     const I8 xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
     const I8 ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
-    const U8 c00 = Gather<4>(u.flat, ya + xa), c10 = Gather<4>(u.flat, ya + xb);
-    const U8 c01 = Gather<4>(u.flat, yb + xa), c11 = Gather<4>(u.flat, yb + xb);
+    const U8 c00 = Texels(u.flat, ya + xa), c10 = Texels(u.flat, ya + xb);
+    const U8 c01 = Texels(u.flat, yb + xa), c11 = Texels(u.flat, yb + xb);
     const U8 wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
     const U8 wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
     // Red and blue, then green and alpha, in the halves of each lane.
@@ -297,8 +318,8 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   u.wv = s.level[s.fixed_level].wrap_v;
   u.flat = s.flat;
   u.flat_width = s.flat_width;
-  u.size_s = D8{} + s.size_st[0];
-  u.size_t16 = D8{} + s.size_st[1];
+  u.size_s = SplatD(s.size_st[0]);
+  u.size_t16 = SplatD(s.size_st[1]);
 
   const I8 area = Splat(int(tri.area));
   const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -315,8 +336,9 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
     // The attributes of each lane: lane 0's plus the step over the lane's distance, the
     // remainders' sum below 2 x area, so that less the area its sign tells the carry.
     // (Quotients wrap at 32 bits: the sums are taken unsigned.)
-    I8 q[8], r[8];
+    I8 q[8] = {}, r[8] = {};
     for (int k = 0; k < 8; ++k) {
+      if (!used[k]) continue;
       const I8 t = reinterpret_cast<I8>(SplatU(row.r[k]) + reinterpret_cast<U8>(LoadI8(tri.lane_r[k])) -
                                         tri.area);
       const I8 below = t >> 31;
@@ -335,7 +357,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
       const U8 zz = z < u.zmax ? z : SplatU(u.zmax);
       if constexpr (depth) {
         zat = Offsets(row.z, row.z_col, x);
-        if (u.ztest || (u.zwrite && z24)) zbuf = Gather<1>(m, zat);
+        if (u.ztest || (u.zwrite && z24)) zbuf = Load8(m, zat);
         if (u.ztest) {
           const U8 held = z24 ? zbuf & 0xffffff : zbuf;
           live &= u.zgreater ? zz > held : zz >= held;
@@ -343,7 +365,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
       }
       fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
-      if (u.read_frame) dst = Gather<1>(m, fat);
+      if (u.read_frame) dst = Load8(m, fat);
       if (u.date) live &= reinterpret_cast<I8>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         I8 cr, cg, cb, ca;
@@ -359,7 +381,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
             const D8 ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
             const D8 tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
             const D8 qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-            const D8 qq = qv == 0 ? D8{} + 1e-30 : qv;
+            const D8 qq = NonZero(qv);
             u16 = FloorToInt(ss / qq * u.size_s * 16.0);
             v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
           } else {
