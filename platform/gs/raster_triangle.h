@@ -159,6 +159,8 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   LaneTriangle lane_tri;
   LaneRow lane_rows[kLaneBatch];
   int lane_count = 0;
+  // The attributes the spans read: r, g, b, a; z; f; u, v.
+  const bool lane_used[8] = {s.iip, s.iip, s.iip, s.iip, Z != kDepthOff, s.fge, uv, uv};
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && s.lanes) {
       lane_span = LaneSpanOf<F, Z, T>();
@@ -186,15 +188,15 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
       if (lane_span) {
+        // The attributes the state reads at the span's first pixel, as quotient and remainder.
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
-        uint64_t n[8];
-        for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
-        steps.Start(n, div, uint64_t(area));
         LaneRow& lr = lane_rows[lane_count];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q), steps.q[0]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4), steps.q[1]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r), steps.r[0]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4), steps.r[1]);
+        for (int k = 0; k < 8; ++k) {
+          if (!lane_used[k]) continue;
+          const uint64_t n = attrs[k]->At(e), q = div(n);
+          lr.q[k] = uint32_t(q);
+          lr.r[k] = uint32_t(n - q * uint64_t(area));
+        }
         for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
         lr.m = m;
         lr.frame = row.frame;
