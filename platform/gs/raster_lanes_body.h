@@ -148,6 +148,18 @@ LANES U8 Weigh(U8 a, U8 wa, U8 b, U8 wb) {
                               reinterpret_cast<H16>(b) * reinterpret_cast<H16>(wb));
 }
 
+// A blend input: the source's channel where its selector takes the source, the destination's
+// where it takes the destination, else none (the selectors as masks, set once).
+struct BlendSelector {
+  I8 source, dest;
+};
+LANES BlendSelector SelectorOf(uint32_t selector) {
+  return {Splat(selector == 0 ? -1 : 0), Splat(selector == 1 ? -1 : 0)};
+}
+LANES I8 BlendInput(const BlendSelector& sel, I8 source, I8 dest) {
+  return (source & sel.source) | (dest & sel.dest);
+}
+
 // The state a span reads, decoded once for the row.
 struct Uniforms {
   bool iip, fge, stq, uv, linear;
@@ -155,7 +167,8 @@ struct Uniforms {
   bool read_frame, date, ate, abe, pabe, colclamp, tcc;
   uint32_t zmax, datm, atst, afail, tfx;
   I8 aref;
-  int ba, bb, bc, bd;
+  BlendSelector ba, bb, bd;
+  int bc;
   I8 fix, fog_r, fog_g, fog_b, oa_or, fbmsk;
   int level;
   TexelWrap wu, wv;
@@ -163,11 +176,6 @@ struct Uniforms {
   int flat_width;
   D8 size_s, size_t16;
 };
-
-// A blend input by its selector: the source's channel, the destination's or none.
-LANES I8 BlendInput(int selector, I8 source, I8 dest) {
-  return selector == 0 ? source : (selector == 1 ? dest : I8{});
-}
 
 // The alpha test's comparison, lane by lane.
 LANES I8 AlphaPasses(const Uniforms& u, I8 a) {
@@ -305,7 +313,8 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   u.abe = s.abe;
   u.pabe = s.pabe;
   u.colclamp = s.colclamp;
-  u.ba = int(s.ba); u.bb = int(s.bb); u.bc = int(s.bc); u.bd = int(s.bd);
+  u.ba = SelectorOf(s.ba); u.bb = SelectorOf(s.bb); u.bd = SelectorOf(s.bd);
+  u.bc = int(s.bc);
   u.fix = Splat(int(s.fix));
   u.fog_r = Splat(s.fog_r); u.fog_g = Splat(s.fog_g); u.fog_b = Splat(s.fog_b);
   u.oa_or = Splat(int(s.fba << 7));
