@@ -1,5 +1,5 @@
-// The triangle spans in lanes: the pixels of a row eight at a time, for the states the games
-// draw most (32- or 24-bit frame, no depth buffer or a 32- or 24-bit one apart from the frame,
+// The triangle spans in lanes: the pixels of a row eight at a time (AVX2) or four (the baseline
+// CPU, SSE4.1), for the states the games draw most (32- or 24-bit frame, no depth buffer or a 32- or 24-bit one apart from the frame,
 // untextured or a flat texture). Each span is built twice, for the baseline CPU (SSE4.1) and
 // for AVX2, each in its own namespace and file, and the AVX2 one is chosen at run time when the
 // CPU has it. Both give the same pixels as the per-pixel pipeline. Internal to the rasterizer.
@@ -54,6 +54,8 @@ namespace avx2 {
 extern const LaneSpans kLaneSpans;  // raster_lanes_avx2.cpp
 }
 
+// (Another walk joins the same choice by adding its routines to LaneSpans and its code to
+// raster_lanes_body.h, which both instruction sets compile.)
 // The spans this CPU runs: the AVX2 ones when it has AVX2 and the baseline is not forced.
 const LaneSpans& ChosenLaneSpans();
 // Makes every later drawing take the baseline spans (true) or the CPU's choice again (false).

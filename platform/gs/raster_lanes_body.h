@@ -100,8 +100,17 @@ LANES VU Texels(const uint32_t* texels, VI at) {
 
 // Stores the lanes of `v` whose mask is set at byte offsets `at` of the memory.
 LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
-  for (unsigned bits = Bits(mask); bits != 0; bits &= bits - 1) {
-    const int i = __builtin_ctz(bits);
+  const unsigned bits = Bits(mask);
+  if (bits == (1u << kLanes) - 1) {
+    // Every lane: no branch per lane.
+    for (int i = 0; i < kLanes; ++i) {
+      const uint32_t w = v[i];
+      std::memcpy(m + at[i], &w, 4);
+    }
+    return;
+  }
+  for (unsigned left = bits; left != 0; left &= left - 1) {
+    const int i = __builtin_ctz(left);
     const uint32_t w = v[i];
     std::memcpy(m + at[i], &w, 4);
   }
