@@ -201,6 +201,21 @@ void DrawRandom(const Writer& W, Case& c) {
   for (int v = 0; v < 7; ++v) Vertex(W, c, big);
 }
 
+// Random primitives in `seeds` random states (only blended sprites, or only the states the lane
+// spans draw, when asked), drawn by both, the memories compared after each.
+void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states) {
+  const Writer both = [&t](uint8_t reg, uint64_t v) { t.W(reg, v); };
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    Case c(seed);
+    c.blended_sprites = blended_sprites;
+    c.lane_states = lane_states;
+    if (seed % 50 == 1) t.Noise(seed);
+    DrawRandom(both, c);
+    long at = t.FirstDifference();
+    ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
+  }
+}
+
 // The spans in lanes are compared on both of their instruction sets: the baseline's, and the
 // CPU's own choice (AVX2 where it has it).
 struct LaneChoice {
@@ -210,17 +225,10 @@ struct LaneChoice {
 constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", true}, {"the CPU's lanes", false}};
 
 TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
     pipeline::ForceBaselineLanes(lanes.force_baseline);
-    for (uint32_t seed = 1; seed <= 800; ++seed) {
-      Case c(seed);
-      if (seed % 50 == 1) Noise(seed);
-      DrawRandom(both, c);
-      long at = FirstDifference();
-      ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
-    }
+    CompareRandom(*this, 800, false, false);
   }
   pipeline::ForceBaselineLanes(false);
 }
@@ -228,33 +236,15 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
 // Triangles in the states the lane spans draw, every test, blend, texture function, filter,
 // wrap, fog and scissor among them, with spans of every length.
 TEST_F(AgainstReference, LaneSpansInEveryState) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
     pipeline::ForceBaselineLanes(lanes.force_baseline);
-    for (uint32_t seed = 1; seed <= 800; ++seed) {
-      Case c(seed);
-      c.lane_states = true;
-      if (seed % 50 == 1) Noise(seed);
-      DrawRandom(both, c);
-      long at = FirstDifference();
-      ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
-    }
+    CompareRandom(*this, 800, false, true);
   }
   pipeline::ForceBaselineLanes(false);
 }
 
-TEST_F(AgainstReference, BlendedSpritesInEveryState) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    Case c(seed);
-    c.blended_sprites = true;
-    if (seed % 50 == 1) Noise(seed);
-    DrawRandom(both, c);
-    long at = FirstDifference();
-    ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
-  }
-}
+TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
 // the same registers, in each way they can change, on one drawing thread and on eight: the
