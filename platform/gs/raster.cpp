@@ -81,6 +81,14 @@ int ChoosePipeline(const RasterState& s) {
   return PipelineIndex(f, z, t);
 }
 
+// Whether the lane spans draw the triangles of a state with pipeline `index`: a kind they
+// have, and a depth buffer (when one is touched) apart from the frame, as they read a row's
+// pixels before they write them.
+bool DrawsInLanes(const RasterState& s, int index) {
+  const int f = index / kFramePipelines, z = (index / kTexKinds) % kDepthKinds, t = index % kTexKinds;
+  return LaneKinds(f, z, t) && (z == kDepthOff || !BlocksOverlap(FrameBlocks(s), DepthBlocks(s)));
+}
+
 }  // namespace
 
 // ---- State --------------------------------------------------------------------------------
@@ -234,6 +242,7 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   s.flat = nullptr;
   s.flat_width = 0;
   s.pipeline = ChoosePipeline(s);
+  s.lanes = DrawsInLanes(s, s.pipeline);
 }
 
 void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, int width,
@@ -246,6 +255,7 @@ void TakeFlatTexture(RasterState* s, const uint32_t* texels, int width) {
   s->flat = texels;
   s->flat_width = width;
   s->pipeline = ChoosePipeline(*s);
+  s->lanes = DrawsInLanes(*s, s->pipeline);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,

@@ -77,6 +77,8 @@ struct RasterState {
   int flat_width = 0;
   // The pixel pipeline specialised for this state (an index into the rasterizer's table).
   int pipeline = 0;
+  // Whether its triangles' spans are drawn in lanes (raster_lanes.h).
+  bool lanes = false;
 };
 
 // The highest texel coordinate a wrap gives (0..1023).

@@ -2,6 +2,9 @@
 // attributes stepped exactly along it. Internal to the rasterizer.
 #pragma once
 
+#include <type_traits>
+
+#include "platform/gs/raster_lanes.h"
 #include "platform/gs/raster_pixels.h"
 
 namespace gs::pipeline {
@@ -24,6 +27,60 @@ struct Attr {
   }
 };
 
+// The kinds of pipeline whose states the lane spans can draw (raster_lanes.h), and the span of
+// one: frame kind, depth kind and texture as the spans' table orders them.
+constexpr bool LaneKinds(int f, int z, int t) {
+  return (f == kBuf32 || f == kBuf24) && z != kDepthAny && (t == kTexNone || t == kTexFlat);
+}
+template <int F, int Z, int T>
+LaneSpanFn LaneSpanOf() {
+  return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
+}
+
+// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
+// first and over eight pixels, the edges' and the texture coordinates' coefficients.
+inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t area, const int64_t* ex,
+                            const Vertex* const* v, const Vertex& flat, LaneTriangle* tri) {
+  SpanSteps steps;
+  steps.SetSteps(dx, area);
+  const uint64_t zero[8] = {};
+  steps.Start(zero, Divider(uint64_t(area)), uint64_t(area));
+  for (int i = 0; i < 8; ++i) {
+    alignas(16) uint32_t q[8], r[8];
+    for (int h = 0; h < 2; ++h) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q + 4 * h), steps.q[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r + 4 * h), steps.r[h]);
+    }
+    for (int k = 0; k < 8; ++k) {
+      tri->lane_q[k][i] = q[k];
+      tri->lane_r[k][i] = r[k];
+    }
+    for (int k = 0; k < 3; ++k) tri->lane_e[k][i] = double(i * ex[k]);
+    steps.Step();
+  }
+  // Eight steps on from lane 0 is the step over eight pixels.
+  const __m128i one = _mm_set1_epi32(1), den = _mm_set1_epi32(int32_t(area));
+  for (int h = 0; h < 2; ++h) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), _mm_add_epi32(steps.q[h], one));
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), _mm_sub_epi32(steps.r[h], den));
+  }
+  tri->area = uint32_t(area);
+  for (int k = 0; k < 3; ++k) {
+    tri->dex8[k] = double(ex[k] * 8);
+    tri->s[k] = v[k]->s;
+    tri->t[k] = v[k]->t;
+    tri->q[k] = v[k]->q;
+  }
+  tri->inv = 1.0 / double(area);
+  tri->r = flat.r; tri->g = flat.g; tri->b = flat.b; tri->a = flat.a;
+  tri->state = &s;
+}
+
+// How many rows ahead the walk asks for the buffers' cache lines, and how many rows it gathers
+// before the lane spans draw them.
+constexpr int kPrefetchRows = 4;
+constexpr int kLaneBatch = 32;
+
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
                   const Vertex& b, const Vertex& cc) {
@@ -40,10 +97,13 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   int x0 = std::max(Ceil16(minx), c.x0), x1 = std::min(Floor16(maxx), c.x1);
   int y0 = std::max(Ceil16(miny), c.y0), y1 = std::min(Floor16(maxy), c.y1);
   if (x0 > x1 || y0 > y1) return;
-  // A copy the drawing's stores cannot touch, so its fields stay in registers.
-  const RasterState s = state;
+  // A copy the drawing's stores cannot touch, so its fields stay in registers (where the lane
+  // spans draw, the state is read as it is: they hardly touch it).
+  using StateView = std::conditional_t<LaneKinds(F, Z, T), const RasterState&, const RasterState>;
+  StateView s = state;
   // The first rows' lines are asked for before the set-up, which then hides their wait.
-  for (int y = y0; y <= std::min(y0 + 2, y1); y += 2) PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
+  for (int y = y0; y <= std::min(y0 + kPrefetchRows - 2, y1); y += 2)
+    PrefetchRow(s, m, y, x0, std::min(x1, x0 + 63));
 
   // Edge k lies opposite vertex k; its function is the weight of vertex k times the area.
   // Pixels on an edge belong to the triangle only when it is a top or a left edge.
@@ -94,6 +154,20 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
+  // The state's spans in lanes, when it has them.
+  LaneSpanFn lane_span = nullptr;
+  LaneTriangle lane_tri;
+  LaneRow lane_rows[kLaneBatch];
+  int lane_count = 0;
+  // The attributes the spans read: r, g, b, a; z; f; u, v.
+  const bool lane_used[8] = {s.iip, s.iip, s.iip, s.iip, Z != kDepthOff, s.fge, uv, uv};
+  if constexpr (LaneKinds(F, Z, T)) {
+    if (exact && s.lanes) {
+      lane_span = LaneSpanOf<F, Z, T>();
+      const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
+      SetLaneTriangle(state, dx, area, ex, v, flat, &lane_tri);
+    }
+  }
 
   Fragment f{};
   if (!s.iip) {
@@ -108,10 +182,34 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      if (y + 4 <= y1) PrefetchRow(s, m, y + 4, x0 + int(lo), x0 + int(hi));
+      // (Rows drawn in lanes are gathered first, and their lines asked for as they are.)
+      if (lane_span) PrefetchRow(s, m, y, x0 + int(lo), x0 + int(hi));
+      else if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
-      if (exact) {
+      if (lane_span) {
+        // The attributes the state reads at the span's first pixel, as quotient and remainder.
+        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
+        LaneRow& lr = lane_rows[lane_count];
+        for (int k = 0; k < 8; ++k) {
+          if (!lane_used[k]) continue;
+          const uint64_t n = attrs[k]->At(e), q = div(n);
+          lr.q[k] = uint32_t(q);
+          lr.r[k] = uint32_t(n - q * uint64_t(area));
+        }
+        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
+        lr.m = m;
+        lr.frame = row.frame;
+        lr.z = row.z;
+        lr.frame_col = row.frame_col;
+        lr.z_col = row.z_col;
+        lr.x = xs;
+        lr.n = xe - xs + 1;
+        if (++lane_count == kLaneBatch) {
+          lane_span(lane_tri, lane_rows, lane_count);
+          lane_count = 0;
+        }
+      } else if (exact) {
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
         uint64_t n[8];
         for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
@@ -178,6 +276,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       if (ex[k] != 0) bound[k].Step();
     }
   }
+  if (lane_count > 0) lane_span(lane_tri, lane_rows, lane_count);
 }
 
 }  // namespace gs::pipeline

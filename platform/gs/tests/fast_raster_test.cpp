@@ -12,6 +12,7 @@
 
 #include "platform/gs/address_tables.h"
 #include "platform/gs/gs.h"
+#include "platform/gs/raster_lanes.h"
 #include "platform/gs/reference_raster.h"
 #include "platform/gs/regs.h"
 
@@ -81,6 +82,7 @@ struct Case {
   std::mt19937 rng;
   std::string what;
   bool blended_sprites = false;  // only untextured, blended sprites
+  bool lane_states = false;      // only triangles in states the lane spans draw
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -97,12 +99,14 @@ using Writer = std::function<void(uint8_t reg, uint64_t value)>;
 
 void SetState(const Writer& W, Case& c, int ctxt) {
   const uint8_t k = uint8_t(ctxt);
-  uint32_t fpsm = c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
-                                  kPSMT8});
+  uint32_t fpsm = c.lane_states ? c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMZ32})
+                                 : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S,
+                                                   kPSMZ32, kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
   // Now and then the frame lies on the textures, which are then drawn into and read.
-  W(kFRAME_1 + k, MakeFrame(c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
-  uint32_t zpsm = c.Pick("zpsm", {0, 1, 2, 10, 3});
+  W(kFRAME_1 + k, MakeFrame(c.lane_states ? 0 : c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}),
+                            fpsm, fbmsk));
+  uint32_t zpsm = c.lane_states ? c.Pick("zpsm", {0, 1}) : c.Pick("zpsm", {0, 1, 2, 10, 3});
   W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
   if (c.Chance(30)) {
@@ -146,6 +150,11 @@ void SetState(const Writer& W, Case& c, int ctxt) {
                       maxv << 34);
   uint32_t lcm = c.Pick("lcm", {0, 0, 1}), mxl = c.Range(4);
   uint32_t mmag = c.Pick("mmag", {0, 1}), mmin = c.Pick("mmin", {0, 1, 1, 2, 3, 4, 5});
+  if (c.lane_states && !lcm) {
+    // One filter for every pixel, so that the texture is taken flat.
+    mmin = c.Pick("mmin", {0, 1});
+    mmag = mmin;
+  }
   uint32_t mtba = c.Range(2), l = c.Range(4);
   uint64_t kk = c.Range(4096);
   W(kTEX1_1 + k, uint64_t{lcm} | uint64_t{mxl} << 2 | uint64_t{mmag} << 5 |
@@ -179,6 +188,7 @@ void DrawRandom(const Writer& W, Case& c) {
   int ctxt = int(c.Range(2));
   SetState(W, c, ctxt);
   uint32_t type = c.blended_sprites ? uint32_t{kSprite}
+                  : c.lane_states   ? c.Pick("prim", {kTriangle, kTriangleStrip, kTriangleFan})
                                     : c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
                                                       kTriangleStrip, kTriangleFan, kSprite, kSprite});
   bool iip = c.Range(2), tme = c.blended_sprites ? false : c.Pick("tme", {0, 1, 1});
@@ -191,28 +201,50 @@ void DrawRandom(const Writer& W, Case& c) {
   for (int v = 0; v < 7; ++v) Vertex(W, c, big);
 }
 
-TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
-  for (uint32_t seed = 1; seed <= 800; ++seed) {
+// Random primitives in `seeds` random states (only blended sprites, or only the states the lane
+// spans draw, when asked), drawn by both, the memories compared after each.
+void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states) {
+  const Writer both = [&t](uint8_t reg, uint64_t v) { t.W(reg, v); };
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     Case c(seed);
-    if (seed % 50 == 1) Noise(seed);
+    c.blended_sprites = blended_sprites;
+    c.lane_states = lane_states;
+    if (seed % 50 == 1) t.Noise(seed);
     DrawRandom(both, c);
-    long at = FirstDifference();
+    long at = t.FirstDifference();
     ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
   }
 }
 
-TEST_F(AgainstReference, BlendedSpritesInEveryState) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    Case c(seed);
-    c.blended_sprites = true;
-    if (seed % 50 == 1) Noise(seed);
-    DrawRandom(both, c);
-    long at = FirstDifference();
-    ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
+// The spans in lanes are compared on both of their instruction sets: the baseline's, and the
+// CPU's own choice (AVX2 where it has it).
+struct LaneChoice {
+  const char* name;
+  bool force_baseline;
+};
+constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", true}, {"the CPU's lanes", false}};
+
+TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    CompareRandom(*this, 800, false, false);
   }
+  pipeline::ForceBaselineLanes(false);
 }
+
+// Triangles in the states the lane spans draw, every test, blend, texture function, filter,
+// wrap, fog and scissor among them, with spans of every length.
+TEST_F(AgainstReference, LaneSpansInEveryState) {
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    CompareRandom(*this, 800, false, true);
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
 // the same registers, in each way they can change, on one drawing thread and on eight: the

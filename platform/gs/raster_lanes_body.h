@@ -1,0 +1,460 @@
+// The lane spans' code, compiled once for each instruction set: the file that includes it
+// defines GS_LANES_NS, the namespace its table lives in, and compiles for that set. Every
+// routine here has internal linkage and it uses no inline routine of another header, so no
+// code built for one set can stand in for another's. The same operations in the same order as
+// the per-pixel pipeline (Shade, Texture, Write, FrameValue in raster_pixels.h), lane by lane.
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "platform/gs/raster_lanes.h"
+
+#ifndef GS_LANES_NS
+#error "GS_LANES_NS names the namespace of the spans"
+#endif
+
+namespace gs::pipeline::GS_LANES_NS {
+namespace {
+
+// A lane vector: eight lanes in AVX2's registers, four in the baseline's (the 32-bit lanes
+// VI and VU, the 16-bit halves VH, the doubles VD as two halves DH).
+#ifdef __AVX2__
+constexpr int kLanes = 8;
+#else
+constexpr int kLanes = 4;
+#endif
+typedef int32_t VI __attribute__((vector_size(4 * kLanes)));
+typedef uint32_t VU __attribute__((vector_size(4 * kLanes)));
+typedef uint16_t VH __attribute__((vector_size(4 * kLanes)));
+typedef double DH __attribute__((vector_size(4 * kLanes)));
+
+#define LANES [[gnu::always_inline]] inline
+
+// The lanes' doubles in two halves, each a register.
+struct VD {
+  DH lo, hi;
+};
+LANES VD operator+(VD a, VD b) { return {a.lo + b.lo, a.hi + b.hi}; }
+LANES VD operator*(VD a, VD b) { return {a.lo * b.lo, a.hi * b.hi}; }
+LANES VD operator/(VD a, VD b) { return {a.lo / b.lo, a.hi / b.hi}; }
+LANES VD operator+(VD a, double b) { return {a.lo + b, a.hi + b}; }
+LANES VD operator*(VD a, double b) { return {a.lo * b, a.hi * b}; }
+LANES VD& operator+=(VD& a, double b) { return a = a + b; }
+LANES VD SplatD(double v) { return {DH{} + v, DH{} + v}; }
+// q, or 1e-30 where q is 0.
+LANES VD NonZero(VD q) {
+  const DH tiny = DH{} + 1e-30;
+  return {q.lo == 0 ? tiny : q.lo, q.hi == 0 ? tiny : q.hi};
+}
+
+constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
+
+LANES VI Splat(int v) { return VI{} + v; }
+LANES VU SplatU(uint32_t v) { return VU{} + v; }
+LANES VI Min(VI a, VI b) { return a < b ? a : b; }
+LANES VI Max(VI a, VI b) { return a > b ? a : b; }
+LANES VI Select(VI mask, VI a, VI b) { return mask ? a : b; }
+LANES VI LoadVI(const uint32_t* p) {
+  VI v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+LANES VD LoadVD(const double* p) {
+  VD v;
+  std::memcpy(&v.lo, p, sizeof v.lo);
+  std::memcpy(&v.hi, p + kLanes / 2, sizeof v.hi);
+  return v;
+}
+
+// The lanes whose mask is set, as bits.
+LANES unsigned Bits(VI mask) {
+#ifdef __AVX2__
+  return unsigned(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
+#else
+  return unsigned(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+#endif
+}
+
+// The words at byte offsets `at` from `base` (each inside the memory it points into), one by
+// one: the buffers' pixels, which the gather instruction fetches no faster.
+LANES VU LoadPixels(const uint8_t* base, VI at) {
+  VU v;
+  for (int i = 0; i < kLanes; ++i) {
+    uint32_t w;
+    std::memcpy(&w, base + at[i], 4);
+    v[i] = w;
+  }
+  return v;
+}
+// The texels at indices `at` of a flat texture (all inside it).
+LANES VU Texels(const uint32_t* texels, VI at) {
+#ifdef __AVX2__
+  return reinterpret_cast<VU>(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), reinterpret_cast<__m256i>(at), 4));
+#else
+  VU v;
+  for (int i = 0; i < kLanes; ++i) v[i] = texels[at[i]];
+  return v;
+#endif
+}
+
+// Stores the lanes of `v` whose mask is set at byte offsets `at` of the memory.
+LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
+  const unsigned bits = Bits(mask);
+  if (bits == (1u << kLanes) - 1) {
+    // Every lane: no branch per lane.
+    for (int i = 0; i < kLanes; ++i) {
+      const uint32_t w = v[i];
+      std::memcpy(m + at[i], &w, 4);
+    }
+    return;
+  }
+  for (unsigned left = bits; left != 0; left &= left - 1) {
+    const int i = __builtin_ctz(left);
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  }
+}
+
+// floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
+LANES VI FloorToInt(VD x) {
+#ifdef __AVX2__
+  const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.lo)));
+  const __m128i b = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.hi)));
+  return reinterpret_cast<VI>(_mm256_set_m128i(b, a));
+#else
+  const __m128i a = _mm_cvttpd_epi32(_mm_floor_pd(reinterpret_cast<__m128d>(x.lo)));
+  const __m128i b = _mm_cvttpd_epi32(_mm_floor_pd(reinterpret_cast<__m128d>(x.hi)));
+  return reinterpret_cast<VI>(_mm_unpacklo_epi64(a, b));
+#endif
+}
+
+// Byte offsets of the lanes' pixels x, x + 1, .. of a buffer's row.
+LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
+  VU c;
+  if (x + kLanes <= 2048) {
+    std::memcpy(&c, col + x, sizeof c);
+  } else {
+    for (int i = 0; i < kLanes; ++i) c[i] = col[(x + i) & 2047];
+  }
+  return reinterpret_cast<VI>(((c + base) << 2) & kByteMask);
+}
+
+// A texel coordinate wrapped: (c & and_mask) | or_mask, raised to lo, lowered to hi.
+LANES VI Wrap(const TexelWrap& w, VI c) {
+  return Min(Max((c & w.and_mask) | w.or_mask, Splat(w.lo)), Splat(w.hi));
+}
+
+// Two channels of each lane in its 16-bit halves (0x00cc00cc) weighted: a x wa + b x wb, the
+// weights in both halves (no half passes 0xffff).
+LANES VU Weigh(VU a, VU wa, VU b, VU wb) {
+  return reinterpret_cast<VU>(reinterpret_cast<VH>(a) * reinterpret_cast<VH>(wa) +
+                              reinterpret_cast<VH>(b) * reinterpret_cast<VH>(wb));
+}
+
+// A blend input: the source's channel where its selector takes the source, the destination's
+// where it takes the destination, else none (the selectors as masks, set once).
+struct BlendSelector {
+  VI source, dest;
+};
+LANES BlendSelector SelectorOf(uint32_t selector) {
+  return {Splat(selector == 0 ? -1 : 0), Splat(selector == 1 ? -1 : 0)};
+}
+LANES VI BlendInput(const BlendSelector& sel, VI source, VI dest) {
+  return (source & sel.source) | (dest & sel.dest);
+}
+
+// The state a span reads, decoded once for the row.
+struct Uniforms {
+  bool iip, fge, stq, uv, linear;
+  bool ztest, zgreater, zwrite;
+  bool read_frame, date, ate, abe, pabe, colclamp, tcc;
+  uint32_t zmax, datm, atst, afail, tfx;
+  VI aref;
+  BlendSelector ba, bb, bd;
+  int bc;
+  VI fix, fog_r, fog_g, fog_b, oa_or, fbmsk;
+  int level;
+  TexelWrap wu, wv;
+  const uint32_t* flat;
+  int flat_width;
+  VD size_s, size_t16;
+};
+
+// The alpha test's comparison, lane by lane.
+LANES VI AlphaPasses(const Uniforms& u, VI a) {
+  switch (u.atst) {
+    case 0: return VI{};
+    case 1: return Splat(-1);
+    case 2: return a < u.aref;
+    case 3: return a <= u.aref;
+    case 4: return a == u.aref;
+    case 5: return a >= u.aref;
+    case 6: return a > u.aref;
+    default: return a != u.aref;
+  }
+}
+
+// The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
+LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
+  const VI us = u16 >> u.level, vs = v16 >> u.level;
+  VI tr, tg, tb, ta;
+  const int w = u.flat_width;
+  if (!u.linear) {
+    const VI x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
+    const VU t = Texels(u.flat, y * w + x);
+    tr = reinterpret_cast<VI>(t & 0xff);
+    tg = reinterpret_cast<VI>((t >> 8) & 0xff);
+    tb = reinterpret_cast<VI>((t >> 16) & 0xff);
+    ta = reinterpret_cast<VI>(t >> 24);
+  } else {
+    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
+    const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
+    const VI x0 = uu >> 4, y0 = vv >> 4;
+    const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
+    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
+    const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
+    const VU c00 = Texels(u.flat, ya + xa), c10 = Texels(u.flat, ya + xb);
+    const VU c01 = Texels(u.flat, yb + xa), c11 = Texels(u.flat, yb + xb);
+    const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
+    const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
+    // Red and blue, then green and alpha, in the halves of each lane.
+    const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
+                        Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
+    const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
+                        Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
+    tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
+    tb = reinterpret_cast<VI>(rb >> 24);
+    tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
+    ta = reinterpret_cast<VI>(ga >> 24);
+  }
+  const VI top = Splat(255);
+  switch (u.tfx) {
+    case 0:  // modulate
+      r = Min((tr * r) >> 7, top);
+      g = Min((tg * g) >> 7, top);
+      b = Min((tb * b) >> 7, top);
+      if (u.tcc) a = Min((ta * a) >> 7, top);
+      break;
+    case 1:  // decal
+      r = tr; g = tg; b = tb;
+      if (u.tcc) a = ta;
+      break;
+    case 2:  // highlight
+      r = Min(((tr * r) >> 7) + a, top);
+      g = Min(((tg * g) >> 7) + a, top);
+      b = Min(((tb * b) >> 7) + a, top);
+      if (u.tcc) a = Min(ta + a, top);
+      break;
+    default:  // highlight2
+      r = Min(((tr * r) >> 7) + a, top);
+      g = Min(((tg * g) >> 7) + a, top);
+      b = Min(((tb * b) >> 7) + a, top);
+      if (u.tcc) a = ta;
+      break;
+  }
+}
+
+// c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
+LANES VI Fogged(VI c, VI f, VI fog) {
+  const VU sum = reinterpret_cast<VU>(f * c + (255 - f) * fog);
+  return reinterpret_cast<VI>((sum * 0x8081u) >> 23);
+}
+
+// The frame's new pixels for colours (r, g, b, a) over the frame's pixels `dst`.
+template <bool f24>
+LANES VU FrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI rgb_only) {
+  if (u.abe) {
+    const VI dr = reinterpret_cast<VI>(dst & 0xff), dg = reinterpret_cast<VI>((dst >> 8) & 0xff);
+    const VI db = reinterpret_cast<VI>((dst >> 16) & 0xff);
+    const VI da = f24 ? Splat(0x80) : reinterpret_cast<VI>(dst >> 24);
+    const VI cc = u.bc == 0 ? a : (u.bc == 1 ? da : u.fix);
+    const VI blended = u.pabe ? (a >= 0x80) : Splat(-1);
+    const VI nr = (((BlendInput(u.ba, r, dr) - BlendInput(u.bb, r, dr)) * cc) >> 7) + BlendInput(u.bd, r, dr);
+    const VI ng = (((BlendInput(u.ba, g, dg) - BlendInput(u.bb, g, dg)) * cc) >> 7) + BlendInput(u.bd, g, dg);
+    const VI nb = (((BlendInput(u.ba, b, db) - BlendInput(u.bb, b, db)) * cc) >> 7) + BlendInput(u.bd, b, db);
+    r = Select(blended, nr, r);
+    g = Select(blended, ng, g);
+    b = Select(blended, nb, b);
+  }
+  if (u.colclamp) {
+    const VI zero{}, top = Splat(255);
+    r = Min(Max(r, zero), top);
+    g = Min(Max(g, zero), top);
+    b = Min(Max(b, zero), top);
+  } else {
+    r &= 0xff; g &= 0xff; b &= 0xff;
+  }
+  const VI out = r | g << 8 | b << 16 | ((a & 0xff) | u.oa_or) << 24;
+  const VI mask = u.fbmsk | (rgb_only & int(0xff000000u));
+  return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
+}
+
+// Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
+// 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
+// texture.
+template <int F, int Z, int T>
+void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
+  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  const RasterState& s = *tri.state;
+  Uniforms u;
+  u.iip = s.iip;
+  u.fge = s.fge;
+  u.stq = tex && !s.fst;
+  u.uv = tex && s.fst;
+  u.ztest = depth && s.zte && s.ztst != 1;
+  if (u.ztest && s.ztst == 0) return;  // no pixel passes
+  u.zgreater = s.ztst == 3;
+  u.zwrite = depth && !s.zmsk;
+  u.zmax = s.zmax;
+  u.read_frame = s.read_dest || f24;
+  u.date = s.date && !f24;  // a 24-bit frame's pixels pass
+  u.datm = s.datm;
+  u.ate = s.ate;
+  u.atst = s.atst;
+  u.aref = Splat(int(s.aref));
+  u.afail = s.afail;
+  u.abe = s.abe;
+  u.pabe = s.pabe;
+  u.colclamp = s.colclamp;
+  u.ba = SelectorOf(s.ba); u.bb = SelectorOf(s.bb); u.bd = SelectorOf(s.bd);
+  u.bc = int(s.bc);
+  u.fix = Splat(int(s.fix));
+  u.fog_r = Splat(s.fog_r); u.fog_g = Splat(s.fog_g); u.fog_b = Splat(s.fog_b);
+  u.oa_or = Splat(int(s.fba << 7));
+  u.fbmsk = Splat(int(s.fbmsk | (f24 ? 0xff000000u : 0)));
+  u.tfx = s.tfx;
+  u.tcc = s.tcc;
+  u.level = s.fixed_level;
+  u.linear = s.fixed_linear;
+  u.wu = s.level[s.fixed_level].wrap_u;
+  u.wv = s.level[s.fixed_level].wrap_v;
+  u.flat = s.flat;
+  u.flat_width = s.flat_width;
+  u.size_s = SplatD(s.size_st[0]);
+  u.size_t16 = SplatD(s.size_st[1]);
+
+  const VI area = Splat(int(tri.area));
+#ifdef __AVX2__
+  const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
+#else
+  const VI iota = {0, 1, 2, 3};
+#endif
+  // The attributes this state reads: r, g, b, a; z; f; u, v.
+  const bool used[8] = {u.iip, u.iip, u.iip, u.iip, depth, u.fge, u.uv, u.uv};
+  VU dq1[8], dr_less[8];
+  // The steps over the lanes' width: eight pixels as the triangle keeps them, or four as lane
+  // 4's distance from lane 0.
+  double dex[3];
+  for (int k = 0; k < 8; ++k) {
+    dq1[k] = SplatU(kLanes == 8 ? tri.dq1[k] : tri.lane_q[k][4] + 1);
+    dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
+  }
+  for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
+  for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
+    const LaneRow& row = *row_at;
+    uint8_t* const m = row.m;
+    // The attributes of each lane: lane 0's plus the step over the lane's distance, the
+    // remainders' sum below 2 x area, so that less the area its sign tells the carry.
+    // (Quotients wrap at 32 bits: the sums are taken unsigned.)
+    VI q[8] = {}, r[8] = {};
+    for (int k = 0; k < 8; ++k) {
+      if (!used[k]) continue;
+      const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
+                                        tri.area);
+      const VI below = t >> 31;
+      r[k] = t + (below & area);
+      q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
+                                  reinterpret_cast<VU>(below));
+    }
+    VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
+    VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
+
+    for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
+      VI live = iota < left;
+      VI zat{}, fat{};
+      VU zbuf{}, dst{};
+      const VU z = reinterpret_cast<VU>(q[4]);
+      const VU zz = z < u.zmax ? z : SplatU(u.zmax);
+      if constexpr (depth) {
+        zat = Offsets(row.z, row.z_col, x);
+        if (u.ztest || (u.zwrite && z24)) zbuf = LoadPixels(m, zat);
+        if (u.ztest) {
+          const VU held = z24 ? zbuf & 0xffffff : zbuf;
+          live &= u.zgreater ? zz > held : zz >= held;
+        }
+      }
+      fat = Offsets(row.frame, row.frame_col, x);
+      // (Read whether or not the depth passes, so that the two reads overlap.)
+      if (u.read_frame) dst = LoadPixels(m, fat);
+      if (u.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
+      if (Bits(live) != 0) {
+        VI cr, cg, cb, ca;
+        if (u.iip) {
+          cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
+        } else {
+          cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
+        }
+        if constexpr (tex) {
+          VI u16, v16;
+          if (u.stq) {
+            // S and T through the same operations as one pixel at a time.
+            const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+            const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+            const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+            const VD qq = NonZero(qv);
+            u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+            v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+          } else {
+            u16 = q[6];
+            v16 = q[7];
+          }
+          Texture(u, u16, v16, cr, cg, cb, ca);
+        }
+        if (u.fge) {
+          const VI f = Min(Max(q[5], VI{}), Splat(255));
+          cr = Fogged(cr, f, u.fog_r);
+          cg = Fogged(cg, f, u.fog_g);
+          cb = Fogged(cb, f, u.fog_b);
+        }
+        VI zw = u.zwrite ? live : VI{}, fw = live, rgb_only{};
+        if (u.ate) {
+          const VI pass = AlphaPasses(u, ca);
+          switch (u.afail) {
+            case 0: zw &= pass; fw &= pass; break;  // KEEP
+            case 1: zw &= pass; break;              // FB_ONLY
+            case 2: fw &= pass; break;              // ZB_ONLY
+            default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
+          }
+        }
+        if constexpr (depth) {
+          if (u.zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+        }
+        if (Bits(fw) != 0) Scatter(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+      }
+      // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
+      // lane and its sign tells whether the quotient gains the extra one.
+      for (int k = 0; k < 8; ++k) {
+        if (!used[k]) continue;
+        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
+        const VI below = t >> 31;
+        r[k] = t + (below & area);
+        q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
+      }
+      if (u.stq) {
+        d0 += dex[0];
+        d1 += dex[1];
+        d2 += dex[2];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+constexpr LaneSpans kLaneSpans = {{
+    {{Span<0, 0, 0>, Span<0, 0, 1>}, {Span<0, 1, 0>, Span<0, 1, 1>}, {Span<0, 2, 0>, Span<0, 2, 1>}},
+    {{Span<1, 0, 0>, Span<1, 0, 1>}, {Span<1, 1, 0>, Span<1, 1, 1>}, {Span<1, 2, 0>, Span<1, 2, 1>}},
+}};
+
+}  // namespace gs::pipeline::GS_LANES_NS
