@@ -109,8 +109,9 @@ class Vif {
   Progress UnpackStep();
   // The whole-word input vectors of an UNPACK that writes no filled vectors, straight through as
   // many as the words at the front hold: `kRead` turns a vector's `kWords` into four elements.
+  // `kUsn` is the code's zero-extension bit, fixed for the whole loop.
   using ReadVector = void (*)(const uint32_t* w, bool usn, uint32_t e[4]);
-  template <uint32_t kWords, ReadVector kRead>
+  template <uint32_t kWords, ReadVector kRead, bool kUsn>
   void UnpackWords();
   void UnpackWordFormat();  // UnpackWords for the code's format
   bool ReadBits(uint32_t e[4]);
