@@ -25,6 +25,82 @@ uint32_t DataQwords(uint64_t lo) {
   }
 }
 
+// The register write of one PACKED quadword, by its descriptor. `q` is the path's Q, which ST
+// sets and RGBAQ carries.
+using PackedWrite = void (*)(gs::Receiver& rx, float& q, const uint32_t* qw);
+
+uint64_t Lo64(const uint32_t* qw) { return uint64_t(qw[0]) | uint64_t(qw[1]) << 32; }
+
+void PackedPrim(gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(gs::kPRIM, qw[0] & 0x7ff);
+}
+void PackedRgbaq(gs::Receiver& rx, float& q, const uint32_t* qw) {
+  uint32_t qbits;
+  std::memcpy(&qbits, &q, 4);
+  rx.WriteRegister(gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
+                                   uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
+                                   uint64_t(qbits) << 32);
+}
+void PackedSt(gs::Receiver& rx, float& q, const uint32_t* qw) {
+  std::memcpy(&q, &qw[2], 4);
+  rx.WriteRegister(gs::kST, Lo64(qw));
+}
+void PackedUv(gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16);
+}
+template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
+void PackedXyzf(gs::Receiver& rx, float&, const uint32_t* qw) {
+  const bool no_kick = kNoKick || ((qw[3] >> 15) & 1);
+  rx.WriteRegister(no_kick ? kNoKickReg : kKick,
+                   uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
+                       uint64_t((qw[2] >> 4) & 0xffffff) << 32 |
+                       uint64_t((qw[3] >> 4) & 0xff) << 56);
+}
+template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
+void PackedXyz(gs::Receiver& rx, float&, const uint32_t* qw) {
+  const bool no_kick = kNoKick || ((qw[3] >> 15) & 1);
+  rx.WriteRegister(no_kick ? kNoKickReg : kKick, uint64_t(qw[0] & 0xffff) |
+                                                     uint64_t(qw[1] & 0xffff) << 16 |
+                                                     uint64_t(qw[2]) << 32);
+}
+template <uint8_t kReg>
+void PackedLo(gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(kReg, Lo64(qw));
+}
+void PackedFog(gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56);
+}
+void PackedAd(gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(uint8_t(qw[2] & 0xff), Lo64(qw));
+}
+void PackedNothing(gs::Receiver&, float&, const uint32_t*) {}  // 0xb (reserved) and NOP
+
+constexpr PackedWrite kPackedWrites[16] = {
+    PackedPrim,
+    PackedRgbaq,
+    PackedSt,
+    PackedUv,
+    PackedXyzf<false, gs::kXYZF2, gs::kXYZF3>,
+    PackedXyz<false, gs::kXYZ2, gs::kXYZ3>,
+    PackedLo<gs::kTEX0_1>,
+    PackedLo<gs::kTEX0_2>,
+    PackedLo<gs::kCLAMP_1>,
+    PackedLo<gs::kCLAMP_2>,
+    PackedFog,
+    PackedNothing,
+    PackedXyzf<true, gs::kXYZF2, gs::kXYZF3>,
+    PackedXyz<true, gs::kXYZ2, gs::kXYZ3>,
+    PackedAd,
+    PackedNothing,
+};
+
+// Takes every write and keeps nothing: the receiver of a GIF with none connected.
+class Discard : public gs::Receiver {
+ public:
+  void WriteRegister(uint8_t, uint64_t) override {}
+  void WriteImage(const uint64_t*, size_t) override {}
+};
+
 }  // namespace
 
 void SetReceiverIdleHook(std::function<bool()> idle) { IdleHook() = std::move(idle); }
@@ -46,48 +122,12 @@ void Gif::WriteReg(uint8_t reg, uint64_t value) {
   if (receiver_) receiver_->WriteRegister(reg, value);
 }
 
-void Gif::Packed(PathState& s, const uint32_t qw[4]) {
-  uint32_t desc = uint32_t(s.tag_hi >> (4 * s.reg)) & 15;
-  uint64_t lo64 = uint64_t(qw[0]) | uint64_t(qw[1]) << 32;
-  switch (desc) {
-    case kDescPrim: WriteReg(gs::kPRIM, qw[0] & 0x7ff); break;
-    case kDescRgbaq: {
-      uint32_t qbits;
-      std::memcpy(&qbits, &s.q, 4);
-      WriteReg(gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
-                               uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
-                               uint64_t(qbits) << 32);
-      break;
-    }
-    case kDescSt:
-      std::memcpy(&s.q, &qw[2], 4);
-      WriteReg(gs::kST, lo64);
-      break;
-    case kDescUv: WriteReg(gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16); break;
-    case kDescXyzf2:
-    case kDescXyzf3: {
-      bool no_kick = desc == kDescXyzf3 || ((qw[3] >> 15) & 1);
-      WriteReg(no_kick ? gs::kXYZF3 : gs::kXYZF2,
-               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
-                   uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56);
-      break;
-    }
-    case kDescXyz2:
-    case kDescXyz3: {
-      bool no_kick = desc == kDescXyz3 || ((qw[3] >> 15) & 1);
-      WriteReg(no_kick ? gs::kXYZ3 : gs::kXYZ2,
-               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32);
-      break;
-    }
-    case kDescTex0_1:
-    case kDescTex0_2:
-    case kDescClamp1:
-    case kDescClamp2: WriteReg(uint8_t(desc), lo64); break;
-    case kDescFog: WriteReg(gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56); break;
-    case kDescAd: WriteReg(uint8_t(qw[2] & 0xff), lo64); break;
-    default: break;  // 0xb (reserved) and NOP write nothing
-  }
+gs::Receiver& Gif::Rx() const {
+  static Discard discard;
+  return receiver_ ? *receiver_ : discard;
 }
+
+void Gif::Packed(PathState& s, const uint32_t qw[4]) { s.write[s.reg](Rx(), s.q, qw); }
 
 void Gif::Reglist(PathState& s, uint64_t value) {
   uint32_t desc = uint32_t(s.tag_hi >> (4 * s.reg)) & 15;
@@ -118,6 +158,9 @@ void Gif::Feed(int path, const uint32_t qw[4], uint32_t addr) {
     s.reg = 0;
     s.q = 1.0f;
     s.tag_addr = addr;
+    if (s.flg == kPacked) {
+      for (uint32_t r = 0; r < s.nreg; ++r) s.write[r] = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
+    }
     s.in_tag = true;
     s.in_packet = true;
     owner_ = path;
@@ -193,9 +236,10 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
   PathState& s = paths_[1];
   for (uint32_t i = 0; i < qwords;) {
     if (s.in_tag && s.flg == kPacked) {
-      // A PACKED tag's data straight through: a register a quadword.
+      // A PACKED tag's data straight through: a register a quadword, by the tag's routines.
+      gs::Receiver& rx = Rx();
       for (; i < qwords && s.nloop > 0; ++i) {
-        Packed(s, packet + 4 * i);
+        s.write[s.reg](rx, s.q, packet + 4 * i);
         if (++s.reg == s.nreg) {
           s.reg = 0;
           --s.nloop;

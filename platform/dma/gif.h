@@ -66,12 +66,16 @@ class Gif {
     bool eop = false;
     float q = 1.0f;
     uint32_t tag_addr = 0;
+    // PACKED: the routine of each register descriptor of the tag, decoded when the tag is read.
+    void (*write[16])(gs::Receiver& rx, float& q, const uint32_t* qw) = {};
   };
   void Feed(int path, const uint32_t qw[4], uint32_t addr);
   void EndTag(int path);
   void Packed(PathState& s, const uint32_t qw[4]);
   void Reglist(PathState& s, uint64_t value);
   void WriteReg(uint8_t reg, uint64_t value);
+  // The receiver, or one that takes the writes and keeps nothing when none is connected.
+  gs::Receiver& Rx() const;
   void DrainPath1();
   void SendPath1(const uint32_t* packet, uint32_t qwords);
 
