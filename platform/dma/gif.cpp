@@ -100,6 +100,7 @@ class Discard : public gs::Receiver {
   void WriteRegister(uint8_t, uint64_t) override {}
   void WriteImage(const uint64_t*, size_t) override {}
 };
+Discard g_discard;
 
 }  // namespace
 
@@ -122,10 +123,7 @@ void Gif::WriteReg(uint8_t reg, uint64_t value) {
   if (receiver_) receiver_->WriteRegister(reg, value);
 }
 
-gs::Receiver& Gif::Rx() const {
-  static Discard discard;
-  return receiver_ ? *receiver_ : discard;
-}
+gs::Receiver& Gif::Rx() const { return receiver_ ? *receiver_ : g_discard; }
 
 void Gif::Packed(PathState& s, const uint32_t qw[4]) { s.write[s.reg](Rx(), s.q, qw); }
 
