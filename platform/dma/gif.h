@@ -26,9 +26,17 @@ namespace gif {
 constexpr uint32_t kRegBase = 0x10003000;  // GIF_CTRL; MODE +0x10, STAT +0x20, TAG0-3 +0x40..
 constexpr uint32_t kFifoAddr = 0x10006000;
 
+// What one register descriptor of a PACKED tag writes: the routine that turns its quadword into
+// the register write, and the receiver's routines for the register (`to`) and, for XYZ, for its
+// no-kick form (`alt`).
+struct PackedSlot {
+  void (*write)(const PackedSlot& slot, gs::Receiver& rx, float& q, const uint32_t* qw) = nullptr;
+  gs::Receiver::RegisterRoutine to = nullptr, alt = nullptr;
+};
+
 class Gif {
  public:
-  void SetReceiver(gs::Receiver* receiver) { receiver_ = receiver; }
+  void SetReceiver(gs::Receiver* receiver);
   gs::Receiver* receiver() const { return receiver_; }
 
   // PATH1: the packet at VU data quadword `qaddr`, up to and including its EOP tag's data.
@@ -66,9 +74,15 @@ class Gif {
     bool eop = false;
     float q = 1.0f;
     uint32_t tag_addr = 0;
-    // PACKED: the routine of each register descriptor of the tag, decoded when the tag is read.
-    void (*write[16])(gs::Receiver& rx, float& q, const uint32_t* qw) = {};
+    // PACKED: each register descriptor's slot, decoded when the tag is read (and again when
+    // the receiver changes).
+    PackedSlot slot[16];
+    // What the slots were decoded for: a later tag with the same descriptors keeps them.
+    const gs::Receiver* slot_rx = nullptr;
+    uint64_t slot_hi = 0;
+    uint32_t slot_nreg = 0;
   };
+  void DecodePacked(PathState& s) const;
   void Feed(int path, const uint32_t qw[4], uint32_t addr);
   void EndTag(int path);
   void Packed(PathState& s, const uint32_t qw[4]);

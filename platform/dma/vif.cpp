@@ -137,7 +137,7 @@ bool Vif::Quiet(uint32_t code) {
 }
 
 uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {
-  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !Quiet(code_))) return 0;
+  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !code_quiet_)) return 0;
   direct_ = true;
   run_ = qws;
   run_left_ = 4 * count;
@@ -184,6 +184,7 @@ bool Vif::Process() {
 
 void Vif::Begin(uint32_t code, uint32_t addr) {
   in_code_ = true;
+  code_quiet_ = Quiet(code);
   code_ = code;
   code_addr_ = addr;
   r_.code = code;

@@ -173,6 +173,7 @@ class Vif {
   uint32_t skip_addr_ = 0;
   // The code in progress.
   bool in_code_ = false;
+  bool code_quiet_ = false;  // Quiet(code_), decided when the code begins
   uint32_t code_ = 0;
   uint32_t code_addr_ = 0;
   uint32_t left_ = 0;        // data words (or DIRECT quadwords, MPG instructions) still to come
