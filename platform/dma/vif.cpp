@@ -1,6 +1,7 @@
 #include "platform/dma/vif.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -126,14 +127,16 @@ bool Vif::HandToGif(const uint32_t qw[4], uint32_t addr) {
 }
 
 bool Vif::Quiet(uint32_t code) {
-  if (code >> 31) return false;  // the interrupt bit
-  const uint32_t cmd = (code >> 24) & 0x7f;
-  switch (cmd) {
-    case kNop: case kStcycl: case kOffset: case kBase: case kItop: case kStmod: case kMark:
-    case kFlushe: case kStmask: case kStrow: case kStcol: case kMpg:
-      return true;
-    default: return (cmd & 0x60) == kUnpack;
-  }
+  static constexpr auto kQuiet = [] {
+    std::array<bool, 128> t{};
+    for (uint32_t cmd : {kNop, kStcycl, kOffset, kBase, kItop, kStmod, kMark, kFlushe, kStmask,
+                         kStrow, kStcol, kMpg}) {
+      t[cmd] = true;
+    }
+    for (uint32_t cmd = kUnpack; cmd < 0x80; ++cmd) t[cmd] = true;
+    return t;
+  }();
+  return !(code >> 31) && kQuiet[(code >> 24) & 0x7f];  // not with the interrupt bit
 }
 
 uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {

@@ -60,6 +60,15 @@ float Clamp(float v, float lo, float hi) { return std::isnan(v) ? lo : std::min(
   return _mm_add_ps(acc, rows[3]);
 }
 
+// Ftoi in four lanes.
+[[gnu::always_inline]] inline __m128i Ftoi4(__m128 v) {
+  const __m128i t = _mm_cvttps_epi32(v);  // INT32_MIN for what does not fit, and NaN
+  const __m128i big = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483520.0f)));
+  const __m128i r =
+      _mm_or_si128(_mm_andnot_si128(big, t), _mm_and_si128(big, _mm_set1_epi32(INT32_MAX)));
+  return _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(v, v)));
+}
+
 // Clamp in four lanes: std::max, then std::min, a lane that is not a number gives `lo`.
 [[gnu::always_inline]] inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) {
   const __m128 c = _mm_min_ps(hi, _mm_max_ps(lo, v));
@@ -245,7 +254,8 @@ void Block(vu::Vu& vu) {
     V4 p = Load(vu, v);
     const __m128 pv = _mm_loadu_ps(reinterpret_cast<const float*>(at(v)));
     V4 c, view;
-    _mm_storeu_ps(&c.x, TransformPoint(clipRows, pv));
+    const __m128 cv = TransformPoint(clipRows, pv);
+    _mm_storeu_ps(&c.x, cv);
     _mm_storeu_ps(&view.x, TransformPoint(viewRows, pv));
     outside[i] = Outside(c, proj) ? 1 : 0;
 
@@ -272,8 +282,11 @@ void Block(vu::Vu& vu) {
 
     // Divide and convert: x, y with four fractional bits, depth as an integer.
     float q = c.w != 0 ? 1.0f / c.w : 0.0f;
-    int32_t sx = Ftoi(c.x * q * 16.0f), sy = Ftoi(c.y * q * 16.0f);
-    float zf = Clamp(c.z * q, 0, 4294967040.0f);
+    const __m128 cq = _mm_mul_ps(cv, _mm_set1_ps(q));
+    int32_t sxy[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sxy), Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f))));
+    const int32_t sx = sxy[0], sy = sxy[1];
+    float zf = Clamp(_mm_cvtss_f32(_mm_movehl_ps(cq, cq)), 0, 4294967040.0f);
     uint32_t z = uint32_t(int64_t(zf));
     const V4 uv = Load(vu, v + 3);
     uint32_t* res = reinterpret_cast<uint32_t*>(at(v + 4));
