@@ -152,13 +152,20 @@ void Gif::DecodePacked(PathState& s) const {
   for (uint32_t r = 0; r < s.nreg; ++r) {
     const DescriptorWrite& d = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
     s.slot[r].write = d.write;
-    s.slot[r].to = d.reg != kNone ? rx.RoutineFor(d.reg) : nullptr;
-    s.slot[r].alt = d.alt != kNone ? rx.RoutineFor(d.alt) : nullptr;
+    s.slot[r].to = d.reg != kNone ? Route(d.reg) : nullptr;
+    s.slot[r].alt = d.alt != kNone ? Route(d.alt) : nullptr;
   }
+}
+
+gs::Receiver::RegisterRoutine Gif::Route(uint8_t reg) const {
+  gs::Receiver::RegisterRoutine& r = routes_[reg];
+  if (!r) r = Rx().RoutineFor(reg);
+  return r;
 }
 
 void Gif::SetReceiver(gs::Receiver* receiver) {
   receiver_ = receiver;
+  for (gs::Receiver::RegisterRoutine& r : routes_) r = nullptr;
   // A tag being read takes the new receiver's routines from its next quadword on.
   for (PathState& s : paths_) {
     s.slot_rx = nullptr;  // even the same address may now be another receiver

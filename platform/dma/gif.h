@@ -90,10 +90,13 @@ class Gif {
   void WriteReg(uint8_t reg, uint64_t value);
   // The receiver, or one that takes the writes and keeps nothing when none is connected.
   gs::Receiver& Rx() const;
+  // The receiver's routine for `reg`, asked for once per receiver.
+  gs::Receiver::RegisterRoutine Route(uint8_t reg) const;
   void DrainPath1();
   void SendPath1(const uint32_t* packet, uint32_t qwords);
 
   gs::Receiver* receiver_ = nullptr;
+  mutable gs::Receiver::RegisterRoutine routes_[256] = {};  // by register, for receiver_
   PathState paths_[4];
   int owner_ = 0;      // 0: no path inside a packet
   int last_path_ = 0;  // the path of the last tag read (GIF_TAG0-3 show it)
