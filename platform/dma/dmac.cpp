@@ -1,6 +1,7 @@
 #include "platform/dma/dmac.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/core/halt.h"
@@ -50,6 +51,21 @@ uint32_t ChainEnds(int id, uint32_t chcr) {
   if (id == kFromSpr) return tid == kDestEnd;
   uint32_t asp = (chcr >> kChcrAspShift) & 3;
   return tid == kRefe || tid == kEnd || (tid == kRet && asp == 0);
+}
+
+// The channel whose registers lie at `addr` (each channel's 0x100 bytes from its base), or -1:
+// by the 1 KB piece of the register area the address falls in.
+int ChannelAt(uint32_t addr) {
+  constexpr uint32_t kFirst = 0x10008000, kPieces = (0x1000d800 - kFirst) / 0x400;
+  static constexpr auto kByPiece = [] {
+    std::array<int8_t, kPieces> t{};
+    t.fill(-1);
+    for (int id = 0; id < kChannels; ++id) t[(kChannelBase[id] - kFirst) / 0x400] = int8_t(id);
+    return t;
+  }();
+  if (addr < kFirst || addr - kFirst >= kPieces * 0x400) return -1;
+  const int id = kByPiece[(addr - kFirst) / 0x400];
+  return id >= 0 && addr - kChannelBase[id] < 0x100 ? id : -1;
 }
 
 }  // namespace
@@ -434,8 +450,7 @@ uint32_t Controller::ReadRegister(uint32_t addr) const {
     case kDEnableR: return enable_;
     default: break;
   }
-  for (int id = 0; id < kChannels; ++id) {
-    if (addr < kChannelBase[id] || addr >= kChannelBase[id] + 0x100) continue;
+  if (const int id = ChannelAt(addr); id >= 0) {
     const ChannelRegs& r = ch_[id].regs;
     switch (addr - kChannelBase[id]) {
       case kChcr: return r.chcr;
@@ -466,8 +481,7 @@ void Controller::WriteRegister(uint32_t addr, uint32_t value) {
     case kDEnableW: enable_ = value; return;
     default: break;
   }
-  for (int id = 0; id < kChannels; ++id) {
-    if (addr < kChannelBase[id] || addr >= kChannelBase[id] + 0x100) continue;
+  if (const int id = ChannelAt(addr); id >= 0) {
     Channel& c = ch_[id];
     ChannelRegs& r = c.regs;
     switch (addr - kChannelBase[id]) {

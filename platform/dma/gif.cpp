@@ -25,6 +25,96 @@ uint32_t DataQwords(uint64_t lo) {
   }
 }
 
+// The register write of one PACKED quadword, by its descriptor, through the slot's receiver
+// routines. `q` is the path's Q, which ST sets and RGBAQ carries.
+using Slot = PackedSlot;
+using PackedWrite = decltype(Slot::write);
+
+uint64_t Lo64(const uint32_t* qw) { return uint64_t(qw[0]) | uint64_t(qw[1]) << 32; }
+
+void PackedPrim(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, gs::kPRIM, qw[0] & 0x7ff);
+}
+void PackedRgbaq(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
+  uint32_t qbits;
+  std::memcpy(&qbits, &q, 4);
+  s.to(rx, gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
+                           uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
+                           uint64_t(qbits) << 32);
+}
+void PackedSt(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
+  std::memcpy(&q, &qw[2], 4);
+  s.to(rx, gs::kST, Lo64(qw));
+}
+void PackedUv(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16);
+}
+template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
+void PackedXyzf(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  const uint64_t v = uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
+                     uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56;
+  if (kNoKick || ((qw[3] >> 15) & 1)) {
+    s.alt(rx, kNoKickReg, v);
+  } else {
+    s.to(rx, kKick, v);
+  }
+}
+template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
+void PackedXyz(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  const uint64_t v =
+      uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32;
+  if (kNoKick || ((qw[3] >> 15) & 1)) {
+    s.alt(rx, kNoKickReg, v);
+  } else {
+    s.to(rx, kKick, v);
+  }
+}
+template <uint8_t kReg>
+void PackedLo(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, kReg, Lo64(qw));
+}
+void PackedFog(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56);
+}
+void PackedAd(const Slot&, gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(uint8_t(qw[2] & 0xff), Lo64(qw));
+}
+void PackedNothing(const Slot&, gs::Receiver&, float&, const uint32_t*) {}  // 0xb and NOP
+
+// By descriptor: the quadword's routine, the register it writes and (XYZ) the no-kick register.
+// A+D names its register in the data; 0xb (reserved) and NOP write none.
+struct DescriptorWrite {
+  PackedWrite write;
+  uint8_t reg, alt;
+};
+constexpr uint8_t kNone = 0xff;
+constexpr DescriptorWrite kPackedWrites[16] = {
+    {PackedPrim, gs::kPRIM, kNone},
+    {PackedRgbaq, gs::kRGBAQ, kNone},
+    {PackedSt, gs::kST, kNone},
+    {PackedUv, gs::kUV, kNone},
+    {PackedXyzf<false, gs::kXYZF2, gs::kXYZF3>, gs::kXYZF2, gs::kXYZF3},
+    {PackedXyz<false, gs::kXYZ2, gs::kXYZ3>, gs::kXYZ2, gs::kXYZ3},
+    {PackedLo<gs::kTEX0_1>, gs::kTEX0_1, kNone},
+    {PackedLo<gs::kTEX0_2>, gs::kTEX0_2, kNone},
+    {PackedLo<gs::kCLAMP_1>, gs::kCLAMP_1, kNone},
+    {PackedLo<gs::kCLAMP_2>, gs::kCLAMP_2, kNone},
+    {PackedFog, gs::kFOG, kNone},
+    {PackedNothing, kNone, kNone},
+    {PackedXyzf<true, gs::kXYZF2, gs::kXYZF3>, kNone, gs::kXYZF3},
+    {PackedXyz<true, gs::kXYZ2, gs::kXYZ3>, kNone, gs::kXYZ3},
+    {PackedAd, kNone, kNone},
+    {PackedNothing, kNone, kNone},
+};
+
+// Takes every write and keeps nothing: the receiver of a GIF with none connected.
+class Discard : public gs::Receiver {
+ public:
+  void WriteRegister(uint8_t, uint64_t) override {}
+  void WriteImage(const uint64_t*, size_t) override {}
+};
+Discard g_discard;
+
 }  // namespace
 
 void SetReceiverIdleHook(std::function<bool()> idle) { IdleHook() = std::move(idle); }
@@ -46,46 +136,40 @@ void Gif::WriteReg(uint8_t reg, uint64_t value) {
   if (receiver_) receiver_->WriteRegister(reg, value);
 }
 
+gs::Receiver& Gif::Rx() const { return receiver_ ? *receiver_ : g_discard; }
+
 void Gif::Packed(PathState& s, const uint32_t qw[4]) {
-  uint32_t desc = uint32_t(s.tag_hi >> (4 * s.reg)) & 15;
-  uint64_t lo64 = uint64_t(qw[0]) | uint64_t(qw[1]) << 32;
-  switch (desc) {
-    case kDescPrim: WriteReg(gs::kPRIM, qw[0] & 0x7ff); break;
-    case kDescRgbaq: {
-      uint32_t qbits;
-      std::memcpy(&qbits, &s.q, 4);
-      WriteReg(gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
-                               uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
-                               uint64_t(qbits) << 32);
-      break;
-    }
-    case kDescSt:
-      std::memcpy(&s.q, &qw[2], 4);
-      WriteReg(gs::kST, lo64);
-      break;
-    case kDescUv: WriteReg(gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16); break;
-    case kDescXyzf2:
-    case kDescXyzf3: {
-      bool no_kick = desc == kDescXyzf3 || ((qw[3] >> 15) & 1);
-      WriteReg(no_kick ? gs::kXYZF3 : gs::kXYZF2,
-               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
-                   uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56);
-      break;
-    }
-    case kDescXyz2:
-    case kDescXyz3: {
-      bool no_kick = desc == kDescXyz3 || ((qw[3] >> 15) & 1);
-      WriteReg(no_kick ? gs::kXYZ3 : gs::kXYZ2,
-               uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32);
-      break;
-    }
-    case kDescTex0_1:
-    case kDescTex0_2:
-    case kDescClamp1:
-    case kDescClamp2: WriteReg(uint8_t(desc), lo64); break;
-    case kDescFog: WriteReg(gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56); break;
-    case kDescAd: WriteReg(uint8_t(qw[2] & 0xff), lo64); break;
-    default: break;  // 0xb (reserved) and NOP write nothing
+  const PackedSlot& slot = s.slot[s.reg];
+  slot.write(slot, Rx(), s.q, qw);
+}
+
+void Gif::DecodePacked(PathState& s) const {
+  gs::Receiver& rx = Rx();
+  if (s.slot_rx == &rx && s.slot_hi == s.tag_hi && s.slot_nreg == s.nreg) return;
+  s.slot_rx = &rx;
+  s.slot_hi = s.tag_hi;
+  s.slot_nreg = s.nreg;
+  for (uint32_t r = 0; r < s.nreg; ++r) {
+    const DescriptorWrite& d = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
+    s.slot[r].write = d.write;
+    s.slot[r].to = d.reg != kNone ? Route(d.reg) : nullptr;
+    s.slot[r].alt = d.alt != kNone ? Route(d.alt) : nullptr;
+  }
+}
+
+gs::Receiver::RegisterRoutine Gif::Route(uint8_t reg) const {
+  gs::Receiver::RegisterRoutine& r = routes_[reg];
+  if (!r) r = Rx().RoutineFor(reg);
+  return r;
+}
+
+void Gif::SetReceiver(gs::Receiver* receiver) {
+  receiver_ = receiver;
+  for (gs::Receiver::RegisterRoutine& r : routes_) r = nullptr;
+  // A tag being read takes the new receiver's routines from its next quadword on.
+  for (PathState& s : paths_) {
+    s.slot_rx = nullptr;  // even the same address may now be another receiver
+    if (s.in_tag && s.flg == kPacked) DecodePacked(s);
   }
 }
 
@@ -118,6 +202,7 @@ void Gif::Feed(int path, const uint32_t qw[4], uint32_t addr) {
     s.reg = 0;
     s.q = 1.0f;
     s.tag_addr = addr;
+    if (s.flg == kPacked) DecodePacked(s);
     s.in_tag = true;
     s.in_packet = true;
     owner_ = path;
@@ -193,9 +278,11 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
   PathState& s = paths_[1];
   for (uint32_t i = 0; i < qwords;) {
     if (s.in_tag && s.flg == kPacked) {
-      // A PACKED tag's data straight through: a register a quadword.
+      // A PACKED tag's data straight through: a register a quadword, by the tag's routines.
+      gs::Receiver& rx = Rx();
       for (; i < qwords && s.nloop > 0; ++i) {
-        Packed(s, packet + 4 * i);
+        const PackedSlot& slot = s.slot[s.reg];
+        slot.write(slot, rx, s.q, packet + 4 * i);
         if (++s.reg == s.nreg) {
           s.reg = 0;
           --s.nloop;
@@ -226,7 +313,7 @@ void Gif::DrainPath1() {
 
 bool Gif::Accept(int path, const uint32_t qw[4], uint32_t addr) {
   if (ctrl_ & 8) return false;  // paused
-  DrainPath1();
+  if (!path1_queue_.empty()) DrainPath1();
   if (owner_ != 0 && owner_ != path) return false;
   PathState& s = paths_[path];
   if (path == 3 && !s.in_packet && Path3Masked()) return false;

@@ -26,9 +26,17 @@ namespace gif {
 constexpr uint32_t kRegBase = 0x10003000;  // GIF_CTRL; MODE +0x10, STAT +0x20, TAG0-3 +0x40..
 constexpr uint32_t kFifoAddr = 0x10006000;
 
+// What one register descriptor of a PACKED tag writes: the routine that turns its quadword into
+// the register write, and the receiver's routines for the register (`to`) and, for XYZ, for its
+// no-kick form (`alt`).
+struct PackedSlot {
+  void (*write)(const PackedSlot& slot, gs::Receiver& rx, float& q, const uint32_t* qw) = nullptr;
+  gs::Receiver::RegisterRoutine to = nullptr, alt = nullptr;
+};
+
 class Gif {
  public:
-  void SetReceiver(gs::Receiver* receiver) { receiver_ = receiver; }
+  void SetReceiver(gs::Receiver* receiver);
   gs::Receiver* receiver() const { return receiver_; }
 
   // PATH1: the packet at VU data quadword `qaddr`, up to and including its EOP tag's data.
@@ -66,16 +74,29 @@ class Gif {
     bool eop = false;
     float q = 1.0f;
     uint32_t tag_addr = 0;
+    // PACKED: each register descriptor's slot, decoded when the tag is read (and again when
+    // the receiver changes).
+    PackedSlot slot[16];
+    // What the slots were decoded for: a later tag with the same descriptors keeps them.
+    const gs::Receiver* slot_rx = nullptr;
+    uint64_t slot_hi = 0;
+    uint32_t slot_nreg = 0;
   };
+  void DecodePacked(PathState& s) const;
   void Feed(int path, const uint32_t qw[4], uint32_t addr);
   void EndTag(int path);
   void Packed(PathState& s, const uint32_t qw[4]);
   void Reglist(PathState& s, uint64_t value);
   void WriteReg(uint8_t reg, uint64_t value);
+  // The receiver, or one that takes the writes and keeps nothing when none is connected.
+  gs::Receiver& Rx() const;
+  // The receiver's routine for `reg`, asked for once per receiver.
+  gs::Receiver::RegisterRoutine Route(uint8_t reg) const;
   void DrainPath1();
   void SendPath1(const uint32_t* packet, uint32_t qwords);
 
   gs::Receiver* receiver_ = nullptr;
+  mutable gs::Receiver::RegisterRoutine routes_[256] = {};  // by register, for receiver_
   PathState paths_[4];
   int owner_ = 0;      // 0: no path inside a packet
   int last_path_ = 0;  // the path of the last tag read (GIF_TAG0-3 show it)

@@ -1,6 +1,7 @@
 #include "platform/dma/vif.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -126,18 +127,20 @@ bool Vif::HandToGif(const uint32_t qw[4], uint32_t addr) {
 }
 
 bool Vif::Quiet(uint32_t code) {
-  if (code >> 31) return false;  // the interrupt bit
-  const uint32_t cmd = (code >> 24) & 0x7f;
-  switch (cmd) {
-    case kNop: case kStcycl: case kOffset: case kBase: case kItop: case kStmod: case kMark:
-    case kFlushe: case kStmask: case kStrow: case kStcol: case kMpg:
-      return true;
-    default: return (cmd & 0x60) == kUnpack;
-  }
+  static constexpr auto kQuiet = [] {
+    std::array<bool, 128> t{};
+    for (uint32_t cmd : {kNop, kStcycl, kOffset, kBase, kItop, kStmod, kMark, kFlushe, kStmask,
+                         kStrow, kStcol, kMpg}) {
+      t[cmd] = true;
+    }
+    for (uint32_t cmd = kUnpack; cmd < 0x80; ++cmd) t[cmd] = true;
+    return t;
+  }();
+  return !(code >> 31) && kQuiet[(code >> 24) & 0x7f];  // not with the interrupt bit
 }
 
 uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {
-  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !Quiet(code_))) return 0;
+  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !code_quiet_)) return 0;
   direct_ = true;
   run_ = qws;
   run_left_ = 4 * count;
@@ -184,6 +187,7 @@ bool Vif::Process() {
 
 void Vif::Begin(uint32_t code, uint32_t addr) {
   in_code_ = true;
+  code_quiet_ = Quiet(code);
   code_ = code;
   code_addr_ = addr;
   r_.code = code;
@@ -420,7 +424,7 @@ Vif::Progress Vif::UnpackStep() {
   return kDone;
 }
 
-template <uint32_t kWords, Vif::ReadVector kRead>
+template <uint32_t kWords, Vif::ReadVector kRead, bool kUsn>
 void Vif::UnpackWords() {
   const uint32_t n = std::min(up_total_ - up_written_, FifoWords() / kWords);
   if (n == 0) return;
@@ -429,35 +433,59 @@ void Vif::UnpackWords() {
     const uint32_t* src = Front();
     for (uint32_t k = 0; k < n; ++k, src += kWords) {
       uint32_t e[4];
-      kRead(src, up_usn_, e);
+      kRead(src, kUsn, e);
       WriteVector(e, true);
       NextVector();
     }
   } else {
-    // The masks of the write cycle's rows (the fourth holds for the rest).
-    uint32_t masks[4] = {};
-    if (up_masked_) {
-      for (uint32_t row = 0; row < 4; ++row) masks[row] = (r_.mask >> (row * 8)) & 0xff;
-    }
-    // The place in the write cycle, kept here while the vectors go (the reads write memory).
+    // What the masks of the write cycle's rows (the fourth holds for the rest) make of each
+    // element: the data where `take` is all ones, `fixed` (the row or the column register, 0
+    // elsewhere) or, where `keep` is all ones, what the quadword holds.
+    struct RowSelect {
+      uint32_t take[4], fixed[4], keep[4];
+    };
     const uint32_t wl = r_.wl, skip = r_.cl > r_.wl ? r_.cl - r_.wl : 0;
-    const bool usn = up_usn_;
+    const uint32_t rows = std::min(wl, 4u);
+    RowSelect sel[4];
+    bool masked[4] = {};
+    for (uint32_t row = 0; up_masked_ && row < rows; ++row) {
+      const uint32_t masks = (r_.mask >> (row * 8)) & 0xff;
+      masked[row] = masks != 0;
+      for (uint32_t e = 0; e < 4; ++e) {
+        const uint32_t m = (masks >> (2 * e)) & 3;
+        sel[row].take[e] = m == 0 ? ~0u : 0u;
+        sel[row].fixed[e] = m == 1 ? r_.row[e] : m == 2 ? r_.col[row] : 0u;
+        sel[row].keep[e] = m == 3 ? ~0u : 0u;
+      }
+    }
+    uint8_t* const data = vu_->Data();
+    const uint32_t qmask = vu_->DataQwords() - 1;
+    auto put = [&](const uint32_t* from, uint32_t q, uint32_t row) {
+      uint32_t* dst = reinterpret_cast<uint32_t*>(data + (q & qmask) * 16);
+      if (!masked[row]) {
+        kRead(from, kUsn, dst);  // the elements land as they are
+        return;
+      }
+      uint32_t v[4];
+      kRead(from, kUsn, v);
+      const RowSelect& s = sel[row];
+      for (uint32_t e = 0; e < 4; ++e) dst[e] = (v[e] & s.take[e]) | s.fixed[e] | (dst[e] & s.keep[e]);
+    };
+    // The place in the write cycle, kept here while the vectors go (the reads write memory).
     uint32_t q = up_q_, cycle = up_cycle_;
     const uint32_t* src = Front();
-    for (uint32_t k = 0; k < n; ++k, src += kWords) {
-      uint32_t* dst = vu_->Words(q);
-      const uint32_t row = std::min(cycle, 3u);
-      if (masks[row] == 0) {
-        kRead(src, usn, dst);  // the elements land as they are
-      } else {
-        uint32_t v[4];
-        kRead(src, usn, v);
-        MaskData(v, masks[row], row, dst);
-      }
-      ++q;
-      if (++cycle == wl) {
-        cycle = 0;
-        q += skip;
+    if (wl == 1) {
+      // One vector a cycle: every vector takes the first row, a stride of CL (or 1) apart.
+      const uint32_t stride = 1 + skip;
+      for (uint32_t k = 0; k < n; ++k, src += kWords, q += stride) put(src, q, 0);
+    } else {
+      for (uint32_t k = 0; k < n; ++k, src += kWords) {
+        put(src, q, std::min(cycle, 3u));
+        ++q;
+        if (++cycle == wl) {
+          cycle = 0;
+          q += skip;
+        }
       }
     }
     up_q_ = q;
@@ -470,14 +498,19 @@ void Vif::UnpackWords() {
 }
 
 void Vif::UnpackWordFormat() {
+  const bool usn = up_usn_;
   switch (up_format_) {
-    case kS32: UnpackWords<1, ReadS32>(); break;
-    case kV2_32: UnpackWords<2, ReadV2_32>(); break;
-    case kV2_16: UnpackWords<1, ReadV2_16>(); break;
-    case kV3_32: UnpackWords<3, ReadV3_32>(); break;
-    case kV4_32: UnpackWords<4, ReadV4_32>(); break;
-    case kV4_16: UnpackWords<2, ReadV4_16>(); break;
-    case kV4_8: UnpackWords<1, ReadV4_8>(); break;
+    case kS32: UnpackWords<1, ReadS32, false>(); break;
+    case kV2_32: UnpackWords<2, ReadV2_32, false>(); break;
+    case kV2_16:
+      usn ? UnpackWords<1, ReadV2_16, true>() : UnpackWords<1, ReadV2_16, false>();
+      break;
+    case kV3_32: UnpackWords<3, ReadV3_32, false>(); break;
+    case kV4_32: UnpackWords<4, ReadV4_32, false>(); break;
+    case kV4_16:
+      usn ? UnpackWords<2, ReadV4_16, true>() : UnpackWords<2, ReadV4_16, false>();
+      break;
+    case kV4_8: usn ? UnpackWords<1, ReadV4_8, true>() : UnpackWords<1, ReadV4_8, false>(); break;
     default: break;  // through the bit accumulator
   }
 }

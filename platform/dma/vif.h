@@ -109,8 +109,9 @@ class Vif {
   Progress UnpackStep();
   // The whole-word input vectors of an UNPACK that writes no filled vectors, straight through as
   // many as the words at the front hold: `kRead` turns a vector's `kWords` into four elements.
+  // `kUsn` is the code's zero-extension bit, fixed for the whole loop.
   using ReadVector = void (*)(const uint32_t* w, bool usn, uint32_t e[4]);
-  template <uint32_t kWords, ReadVector kRead>
+  template <uint32_t kWords, ReadVector kRead, bool kUsn>
   void UnpackWords();
   void UnpackWordFormat();  // UnpackWords for the code's format
   bool ReadBits(uint32_t e[4]);
@@ -172,6 +173,7 @@ class Vif {
   uint32_t skip_addr_ = 0;
   // The code in progress.
   bool in_code_ = false;
+  bool code_quiet_ = false;  // Quiet(code_), decided when the code begins
   uint32_t code_ = 0;
   uint32_t code_addr_ = 0;
   uint32_t left_ = 0;        // data words (or DIRECT quadwords, MPG instructions) still to come

@@ -144,31 +144,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
     case kST: regs_.st = v; break;
     case kUV: regs_.uv = v & 0x3fff3fff; break;
     case kFOG: regs_.fog = v & (uint64_t{0xff} << 56); break;
-    case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3: {
-      uint64_t attrs = PrimAttributes();
-      const ContextRegs& c = regs_.ctx[(attrs >> 9) & 1];
-      Vertex vx;
-      vx.x = static_cast<int32_t>(Bits(v, 0, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
-      vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
-      if (reg == kXYZF2 || reg == kXYZF3) {
-        vx.z = Bits(v, 32, 24);
-        regs_.fog = v & (uint64_t{0xff} << 56);
-      } else {
-        vx.z = static_cast<uint32_t>(v >> 32);
-      }
-      vx.f = static_cast<uint8_t>(regs_.fog >> 56);
-      vx.r = static_cast<uint8_t>(Bits(regs_.rgbaq, 0, 8));
-      vx.g = static_cast<uint8_t>(Bits(regs_.rgbaq, 8, 8));
-      vx.b = static_cast<uint8_t>(Bits(regs_.rgbaq, 16, 8));
-      vx.a = static_cast<uint8_t>(Bits(regs_.rgbaq, 24, 8));
-      vx.q = std::bit_cast<float>(Bits(regs_.rgbaq, 32, 32));
-      vx.s = std::bit_cast<float>(Bits(regs_.st, 0, 32));
-      vx.t = std::bit_cast<float>(Bits(regs_.st, 32, 32));
-      vx.u = Bits(regs_.uv, 0, 14);
-      vx.v = Bits(regs_.uv, 16, 14);
-      Kick(vx, reg == kXYZF2 || reg == kXYZ2);
-      break;
-    }
+    case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3: WriteVertex(reg, v); break;
     case kTEX0_1: case kTEX0_2: {
       int i = reg - kTEX0_1;
       regs_.ctx[i].tex0 = v;
@@ -232,9 +208,55 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
   }
 }
 
-void Gs::Kick(Vertex v, bool draw) {
+void Gs::WriteVertex(uint8_t reg, uint64_t v) {
+  uint64_t attrs = PrimAttributes();
+  const ContextRegs& c = regs_.ctx[(attrs >> 9) & 1];
+  Vertex& vx = queue_[queued_];  // every field is written below
+  vx.x = static_cast<int32_t>(Bits(v, 0, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
+  vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
+  if (reg == kXYZF2 || reg == kXYZF3) {
+    vx.z = Bits(v, 32, 24);
+    regs_.fog = v & (uint64_t{0xff} << 56);
+  } else {
+    vx.z = static_cast<uint32_t>(v >> 32);
+  }
+  vx.f = static_cast<uint8_t>(regs_.fog >> 56);
+  vx.r = static_cast<uint8_t>(Bits(regs_.rgbaq, 0, 8));
+  vx.g = static_cast<uint8_t>(Bits(regs_.rgbaq, 8, 8));
+  vx.b = static_cast<uint8_t>(Bits(regs_.rgbaq, 16, 8));
+  vx.a = static_cast<uint8_t>(Bits(regs_.rgbaq, 24, 8));
+  vx.q = std::bit_cast<float>(Bits(regs_.rgbaq, 32, 32));
+  vx.s = std::bit_cast<float>(Bits(regs_.st, 0, 32));
+  vx.t = std::bit_cast<float>(Bits(regs_.st, 32, 32));
+  vx.u = Bits(regs_.uv, 0, 14);
+  vx.v = Bits(regs_.uv, 16, 14);
+  Kick(reg == kXYZF2 || reg == kXYZ2);
+}
+
+Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
+  // The same effect as WriteRegister's cases for these registers (none changes the draw state).
+  switch (reg) {
+    case kRGBAQ:
+      return [](Receiver& rx, uint8_t, uint64_t v) { static_cast<Gs&>(rx).regs_.rgbaq = v; };
+    case kST:
+      return [](Receiver& rx, uint8_t, uint64_t v) { static_cast<Gs&>(rx).regs_.st = v; };
+    case kUV:
+      return [](Receiver& rx, uint8_t, uint64_t v) {
+        static_cast<Gs&>(rx).regs_.uv = v & 0x3fff3fff;
+      };
+    case kFOG:
+      return [](Receiver& rx, uint8_t, uint64_t v) {
+        static_cast<Gs&>(rx).regs_.fog = v & (uint64_t{0xff} << 56);
+      };
+    case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3:
+      return [](Receiver& rx, uint8_t r, uint64_t v) { static_cast<Gs&>(rx).WriteVertex(r, v); };
+    default: return ViaWriteRegister;
+  }
+}
+
+void Gs::Kick(bool draw) {
   uint32_t type = regs_.prim & 7;
-  queue_[queued_++] = v;
+  ++queued_;
   auto fire = [&](int need) {
     if (queued_ < need) return false;
     if (draw) DrawPrimitive(type, queue_);

@@ -74,6 +74,9 @@ class Gs : public Receiver, public platform::Device {
   // Receiver.
   void WriteRegister(uint8_t reg, uint64_t value) override;
   void WriteImage(const uint64_t* words, size_t count) override;
+  // The vertex registers (RGBAQ, ST, UV, FOG, XYZ*) as routines of their own; the rest through
+  // WriteRegister.
+  RegisterRoutine RoutineFor(uint8_t reg) override;
 
   // Device: vertical-blank start toggles FIELD (interlaced) and raises VSINT.
   void VBlank(bool start) override;
@@ -130,7 +133,9 @@ class Gs : public Receiver, public platform::Device {
   void Join() const;
   void DecodeState(uint64_t attrs);
   void TakeTexture();
-  void Kick(Vertex v, bool draw);
+  // Queues the vertex WriteVertex made at queue_[queued_] and draws what it completes.
+  void Kick(bool draw);
+  void WriteVertex(uint8_t reg, uint64_t v);  // XYZF2, XYZF3, XYZ2 or XYZ3
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
   void TransferLocalToLocal();

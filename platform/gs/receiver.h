@@ -33,6 +33,16 @@ class Receiver {
   virtual void WriteRegister(uint8_t reg, uint64_t value) = 0;
   // Image data of an IMAGE-mode packet (or HWREG writes), `count` 64-bit words.
   virtual void WriteImage(const uint64_t* words, size_t count) = 0;
+
+  // A routine that takes the writes to one register, for a caller that writes the same registers
+  // again and again (the GIF's PACKED data): it asks once for each register and a write is then
+  // one plain call, with the same effect as WriteRegister(reg, value). Receivers that offer no
+  // routine of their own give ViaWriteRegister.
+  using RegisterRoutine = void (*)(Receiver& rx, uint8_t reg, uint64_t value);
+  virtual RegisterRoutine RoutineFor(uint8_t /*reg*/) { return ViaWriteRegister; }
+  static void ViaWriteRegister(Receiver& rx, uint8_t reg, uint64_t value) {
+    rx.WriteRegister(reg, value);
+  }
 };
 
 }  // namespace gs

@@ -1,5 +1,7 @@
 // The VU1 microprogram of the render library, as a native routine of the platform's VU1. It
 // works only on VU1 data memory (see nlformat.h for its map) and sends GS packets by XGKICK.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,6 +49,32 @@ M4 LoadMatrix(vu::Vu& vu, uint32_t m) {
 }
 
 float Clamp(float v, float lo, float hi) { return std::isnan(v) ? lo : std::min(std::max(v, lo), hi); }
+
+// The four lanes at once, each as Transform works it out: ((x r0 + y r1) + z r2) + r3.
+[[gnu::always_inline]] inline __m128 TransformPoint(const __m128 rows[4], __m128 p) {
+  const __m128 x = _mm_shuffle_ps(p, p, 0x00), y = _mm_shuffle_ps(p, p, 0x55),
+               z = _mm_shuffle_ps(p, p, 0xaa);
+  __m128 acc = _mm_mul_ps(x, rows[0]);
+  acc = _mm_add_ps(acc, _mm_mul_ps(y, rows[1]));
+  acc = _mm_add_ps(acc, _mm_mul_ps(z, rows[2]));
+  return _mm_add_ps(acc, rows[3]);
+}
+
+// Ftoi in four lanes.
+[[gnu::always_inline]] inline __m128i Ftoi4(__m128 v) {
+  const __m128i t = _mm_cvttps_epi32(v);  // INT32_MIN for what does not fit, and NaN
+  const __m128i big = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483520.0f)));
+  const __m128i r =
+      _mm_or_si128(_mm_andnot_si128(big, t), _mm_and_si128(big, _mm_set1_epi32(INT32_MAX)));
+  return _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(v, v)));
+}
+
+// Clamp in four lanes: std::max, then std::min, a lane that is not a number gives `lo`.
+[[gnu::always_inline]] inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) {
+  const __m128 c = _mm_min_ps(hi, _mm_max_ps(lo, v));
+  const __m128 nan = _mm_cmpunord_ps(v, v);
+  return _mm_or_ps(_mm_and_ps(nan, lo), _mm_andnot_ps(nan, c));
+}
 
 // Float to integer as FTOI: truncation, saturated to the 32-bit range.
 int32_t Ftoi(float v) {
@@ -210,17 +238,30 @@ void Block(vu::Vu& vu) {
   uint32_t out = NextOutput(vu);
   uint8_t outside[kTavMaxBlockVertices] = {};
   const uint32_t type = (prim_word >> 15) & 7;
+  // The matrices, the colour scales and the clamp limits in lanes (rows lane x first).
+  __m128 clipRows[4], viewRows[4];
+  std::memcpy(clipRows, &toClip, sizeof clipRows);
+  std::memcpy(viewRows, &toView, sizeof viewRows);
+  const __m128 rowAv = _mm_setr_ps(rowA.x, rowA.y, rowA.z, rowA.w);
+  const __m128 matv = _mm_setr_ps(mr, mg, mb, ma);
+  const __m128 zero = _mm_setzero_ps(), c255 = _mm_set1_ps(255.0f);
+  const __m128i byteMask = _mm_set1_epi32(0xff);
+  uint8_t* const data = vu.Data();
+  const uint32_t qmask = vu.DataQwords() - 1;
+  auto at = [&](uint32_t qw) { return data + (qw & qmask) * 16; };
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t v = top + 4 + 5 * i;
     V4 p = Load(vu, v);
-    V4 c = Transform(toClip, p.x, p.y, p.z, 1.0f);
-    V4 view = Transform(toView, p.x, p.y, p.z, 1.0f);
+    const __m128 pv = _mm_loadu_ps(reinterpret_cast<const float*>(at(v)));
+    V4 c, view;
+    const __m128 cv = TransformPoint(clipRows, pv);
+    _mm_storeu_ps(&c.x, cv);
+    _mm_storeu_ps(&view.x, TransformPoint(viewRows, pv));
     outside[i] = Outside(c, proj) ? 1 : 0;
 
     // Colour: vertex colour x light x row A x material colour.
-    const uint32_t* cw = vu.Words(v + 2);
-    float r = float(cw[0] & 0xff), g = float(cw[1] & 0xff), b = float(cw[2] & 0xff),
-          a = float(cw[3] & 0xff);
+    __m128 colour = _mm_cvtepi32_ps(
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at(v + 2))), byteMask));
     if (!(flags & kTavBlockFlagUnlit)) {
       V4 nrm;
       if (flags & kTavBlockFlagFloatNormals) {
@@ -230,14 +271,9 @@ void Block(vu::Vu& vu) {
         nrm = V4{float(nw[0]) / 127.0f, float(nw[1]) / 127.0f, float(nw[2]) / 127.0f, 0};
       }
       V4 light = Lighting(vu, p, nrm);
-      r *= light.x;
-      g *= light.y;
-      b *= light.z;
+      colour = _mm_mul_ps(colour, _mm_setr_ps(light.x, light.y, light.z, 1.0f));
     }
-    r = Clamp(r * rowA.x * mr, 0, 255);
-    g = Clamp(g * rowA.y * mg, 0, 255);
-    b = Clamp(b * rowA.z * mb, 0, 255);
-    a = Clamp(a * rowA.w * ma, 0, 255);
+    colour = Clamp4(_mm_mul_ps(_mm_mul_ps(colour, rowAv), matv), zero, c255);
 
     // Fog: distance along the fog direction in view space (the camera looks down -z).
     float dist = -(view.x * fogdir.x + view.y * fogdir.y + view.z * fogdir.z);
@@ -246,33 +282,29 @@ void Block(vu::Vu& vu) {
 
     // Divide and convert: x, y with four fractional bits, depth as an integer.
     float q = c.w != 0 ? 1.0f / c.w : 0.0f;
-    int32_t sx = Ftoi(c.x * q * 16.0f), sy = Ftoi(c.y * q * 16.0f);
-    float zf = Clamp(c.z * q, 0, 4294967040.0f);
+    const __m128 cq = _mm_mul_ps(cv, _mm_set1_ps(q));
+    int32_t sxy[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sxy), Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f))));
+    const int32_t sx = sxy[0], sy = sxy[1];
+    float zf = Clamp(_mm_cvtss_f32(_mm_movehl_ps(cq, cq)), 0, 4294967040.0f);
     uint32_t z = uint32_t(int64_t(zf));
     const V4 uv = Load(vu, v + 3);
-    uint32_t* res = vu.Words(v + 4);
+    uint32_t* res = reinterpret_cast<uint32_t*>(at(v + 4));
     res[0] = uint32_t(sx);
     res[1] = uint32_t(sy);
     res[2] = z;
     res[3] = outside[i];
 
     uint32_t o = out + 1 + 4 * i;
-    V4 st{uv.x * q, uv.y * q, q, 0};
-    Store(vu, o, st);
-    uint32_t* col = vu.Words(o + 1);
-    col[0] = uint32_t(Ftoi(r));
-    col[1] = uint32_t(Ftoi(g));
-    col[2] = uint32_t(Ftoi(b));
-    col[3] = uint32_t(Ftoi(a));
-    uint32_t* fw = vu.Words(o + 2);
-    fw[0] = fw[1] = fw[2] = 0;
-    fw[3] = f << 4;
+    Store(vu, o, V4{uv.x * q, uv.y * q, q, 0});
+    // The colours lie in 0..255 once clamped: truncation is FTOI's result.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 1)), _mm_cvttps_epi32(colour));
+    const uint32_t fw[4] = {0, 0, 0, f << 4};
+    std::memcpy(at(o + 2), fw, 16);
     // The kick of this vertex depends on it and the ones before it only.
-    uint32_t* xyz = vu.Words(o + 3);
-    xyz[0] = uint32_t(sx) & 0xffff;
-    xyz[1] = uint32_t(sy) & 0xffff;
-    xyz[2] = z;
-    xyz[3] = Culled(type, i, outside) ? 1u << 15 : 0u;
+    const uint32_t xyz[4] = {uint32_t(sx) & 0xffff, uint32_t(sy) & 0xffff, z,
+                             Culled(type, i, outside) ? 1u << 15 : 0u};
+    std::memcpy(at(o + 3), xyz, 16);
   }
   // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2; PRE and PRIM from the block's tag word (bits 14-25).
   const gif::Tag tag = gif::MakeTag(

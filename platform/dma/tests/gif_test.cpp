@@ -59,6 +59,34 @@ TEST_F(GifTest, PackedDescriptorsBecomeRegisterWrites) {
   }
 }
 
+// A receiver with routines of its own for RGBAQ and the no-kick XYZ3, which keep their writes
+// apart from those that come through WriteRegister.
+struct RoutingReceiver : RecordingReceiver {
+  RegisterRoutine RoutineFor(uint8_t reg) override {
+    if (reg != gs::kRGBAQ && reg != gs::kXYZ3) return ViaWriteRegister;
+    return [](Receiver& rx, uint8_t r, uint64_t v) {
+      static_cast<RoutingReceiver&>(rx).routed.emplace_back(r, v);
+    };
+  }
+  std::vector<std::pair<uint8_t, uint64_t>> routed;
+};
+
+TEST_F(GifTest, PackedWritesTakeTheReceiversRoutinesAndANewReceiverInsideATag) {
+  RoutingReceiver first;
+  gif::Unit().SetReceiver(&first);
+  // Two loops of RGBAQ, XYZ2; the second vertex with ADC. The receiver changes after the first.
+  FifoTag(gif::MakeTag(2, true, false, 0, gif::kPacked, 2,
+                       gif::RegList({gif::kDescRgbaq, gif::kDescXyz2})));
+  Fifo({1, 2, 3, 4, 0x10, 0x20, 5, 0x8000});
+  EXPECT_EQ(first.routed, (Writes{{gs::kRGBAQ, 0x3f80000004030201ull}, {gs::kXYZ3, 0x500200010ull}}));
+  EXPECT_TRUE(first.writes.empty());
+  gif::Unit().SetReceiver(&receiver_);
+  Fifo({5, 6, 7, 8, 0x30, 0x40, 9, 0});
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kRGBAQ, 0x3f80000008070605ull}, {gs::kXYZ2, 0x900400030ull}}));
+  EXPECT_EQ(first.routed.size(), 2u);
+  EXPECT_TRUE(gif::Unit().Idle());
+}
+
 TEST_F(GifTest, ReglistWithAnOddCountSkipsThePaddingHalf) {
   FifoTag(gif::MakeTag(3, false, true, 0x3, gif::kReglist, 1, gif::kDescRgbaq));
   Fifo({1, 0, 2, 0});

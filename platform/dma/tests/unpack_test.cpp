@@ -165,6 +165,37 @@ TEST_F(UnpackTest, VertexLayoutOfOneWriteAndFourSkips) {
   EXPECT_EQ(At(5), (Qw{kUntouched, kUntouched, kUntouched, kUntouched}));
 }
 
+TEST_F(UnpackTest, MaskedByteVectorsInEveryWriteCycleShape) {
+  // V4-8 of two vectors 0x80ff017f and 0x02fe8001, signed and unsigned, masked per cycle row:
+  // row 0 w from the row register, row 1 x protected and y from column 1.
+  struct Case {
+    const char* name;
+    uint32_t cycle;  // STCYCL immediate: WL << 8 | CL
+    bool usn;
+    uint32_t at[2];  // where the two vectors land
+    Qw expect[2];
+  };
+  const Case kCases[] = {
+      {"one write and four skips, signed", 0x0105, false, {0, 5},
+       {{0x7f, 1, 0xffffffff, 103}, {1, 0xffffff80, 0xfffffffe, 103}}},
+      {"one write and four skips, unsigned", 0x0105, true, {0, 5},
+       {{0x7f, 1, 0xff, 103}, {1, 0x80, 0xfe, 103}}},
+      {"two writes and two skips, signed", 0x0204, false, {0, 1},
+       {{0x7f, 1, 0xffffffff, 103}, {kUntouched, 201, 0xfffffffe, 2}}},
+      {"two writes in a row, unsigned", 0x0202, true, {0, 1},
+       {{0x7f, 1, 0xff, 103}, {kUntouched, 201, 0xfe, 2}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Run({Code(vif::kStrow), 100, 101, 102, 103, Code(vif::kStcol), 200, 201, 202, 203,
+         Code(vif::kStmask), 0x0b40, Code(vif::kStcycl, 0, c.cycle),
+         Unpack(vif::kV4_8, 2, 0, c.usn, false, true), 0x80ff017f, 0x02fe8001});
+    EXPECT_EQ(At(c.at[0]), c.expect[0]);
+    EXPECT_EQ(At(c.at[1]), c.expect[1]);
+  }
+}
+
 TEST_F(UnpackTest, StatusShowsTheRegistersVifSet) {
   Run({Code(vif::kStcycl, 0, 0x0105), Code(vif::kMark, 0, 0x1234), Code(vif::kItop, 0, 0x3ff),
        Code(vif::kBase, 0, 0x80), Code(vif::kOffset, 0, 0xc0)});
