@@ -81,6 +81,7 @@ struct Case {
   std::mt19937 rng;
   std::string what;
   bool blended_sprites = false;  // only untextured, blended sprites
+  bool sprite_rows = false;       // only sprites, mostly textured, into 32- and 24-bit frames
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -97,11 +98,15 @@ using Writer = std::function<void(uint8_t reg, uint64_t value)>;
 
 void SetState(const Writer& W, Case& c, int ctxt) {
   const uint8_t k = uint8_t(ctxt);
-  uint32_t fpsm = c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
-                                  kPSMT8});
+  uint32_t fpsm = c.sprite_rows
+                      ? c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT24, kPSMZ32, kPSMCT16})
+                      : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
+                                        kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
   // Now and then the frame lies on the textures, which are then drawn into and read.
-  W(kFRAME_1 + k, MakeFrame(c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
+  uint32_t fbp = c.sprite_rows ? c.Pick("fbp", {0, 0, 0, 0, 0, 0, 0, 128})
+                               : c.Pick("fbp", {0, 0, 0, 0, 128});
+  W(kFRAME_1 + k, MakeFrame(fbp, c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
   uint32_t zpsm = c.Pick("zpsm", {0, 1, 2, 10, 3});
   W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
@@ -111,7 +116,8 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   } else {
     W(kSCISSOR_1 + k, MakeScissor(0, 191, 0, 191));
   }
-  uint32_t ate = c.Pick("ate", {0, 0, 1}), atst = c.Range(8), aref = c.Range(256);
+  uint32_t ate = c.sprite_rows ? c.Pick("ate", {0, 1}) : c.Pick("ate", {0, 0, 1});
+  uint32_t atst = c.Range(8), aref = c.Range(256);
   uint32_t afail = c.Range(4), date = c.Pick("date", {0, 0, 0, 1}), datm = c.Range(2);
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
@@ -144,7 +150,8 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint64_t minu = c.Range(64), maxu = c.Range(64), minv = c.Range(64), maxv = c.Range(64);
   W(kCLAMP_1 + k, uint64_t{wms} | uint64_t{wmt} << 2 | minu << 4 | maxu << 14 | minv << 24 |
                       maxv << 34);
-  uint32_t lcm = c.Pick("lcm", {0, 0, 1}), mxl = c.Range(4);
+  uint32_t lcm = c.sprite_rows ? c.Pick("lcm", {0, 1, 1, 1}) : c.Pick("lcm", {0, 0, 1});
+  uint32_t mxl = c.Range(4);
   uint32_t mmag = c.Pick("mmag", {0, 1}), mmin = c.Pick("mmin", {0, 1, 1, 2, 3, 4, 5});
   uint32_t mtba = c.Range(2), l = c.Range(4);
   uint64_t kk = c.Range(4096);
@@ -174,10 +181,44 @@ void Vertex(const Writer& W, Case& c, bool big) {
   W(reg, word);
 }
 
+// A sprite's two corners: often 1-9 pixels wide or high, its edges on any subpixel, its
+// texture coordinates stepping by less or more than a texel per pixel, now and then the
+// colour 0x80 that leaves the texels as they are.
+void SpriteCorners(const Writer& W, Case& c, bool xyzf) {
+  int w = c.Chance(60) ? int(c.Range(10 * 16)) : int(c.Range(200 * 16));
+  int h = c.Chance(50) ? int(c.Range(10 * 16)) : int(c.Range(200 * 16));
+  int x = int(kOff * 16) - 8 * 16 + int(c.Range(200 * 16));
+  int y = int(kOff * 16) - 8 * 16 + int(c.Range(200 * 16));
+  uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
+  uint32_t u = c.Range(16384), v = c.Range(16384);
+  const bool plain = c.Chance(30);
+  for (int corner = 0; corner < 2; ++corner) {
+    float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+    float s = float(c.Range(3000)) / 1000.0f * q, tt = float(c.Range(3000)) / 1000.0f * q;
+    if (plain) W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, q));
+    else W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+    W(kST, MakeSt(s, tt));
+    W(kUV, MakeUv(u, v));
+    W(kFOG, uint64_t{c.Range(256)} << 56);
+    uint32_t cx = uint32_t(x + corner * w), cy = uint32_t(y + corner * h);
+    W(xyzf ? kXYZF2 : kXYZ2, xyzf ? MakeXyzf(cx, cy, z, c.Range(256)) : MakeXyz(cx, cy, z));
+    u = c.Chance(50) ? (u + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+    v = c.Chance(50) ? (v + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+  }
+}
+
 // A random state and a few random primitives of one type in it.
 void DrawRandom(const Writer& W, Case& c) {
   int ctxt = int(c.Range(2));
   SetState(W, c, ctxt);
+  if (c.sprite_rows) {
+    bool tme = c.Pick("tme", {0, 1, 1, 1}), fge = c.Range(3) == 0, abe = c.Range(3) != 0;
+    bool fst = c.Pick("fst", {0, 1, 1, 1});
+    c.what += "fge=" + std::to_string(fge) + " abe=" + std::to_string(abe) + " ";
+    W(kPRIM, MakePrim(kSprite, false, tme, fge, abe, false, fst, ctxt == 1));
+    for (int i = 0; i < 3; ++i) SpriteCorners(W, c, c.Chance(30));
+    return;
+  }
   uint32_t type = c.blended_sprites ? uint32_t{kSprite}
                                     : c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
                                                       kTriangleStrip, kTriangleFan, kSprite, kSprite});
@@ -212,6 +253,25 @@ TEST_F(AgainstReference, BlendedSpritesInEveryState) {
     long at = FirstDifference();
     ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
   }
+}
+
+// Sprites alone, in the states of their rows drawn four pixels at a time and in those left to
+// the pixel pipeline, on one drawing thread and on eight (sprites across the bands' edges).
+TEST_F(AgainstReference, SpriteRowsInEveryState) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  for (int threads : {1, 8}) {
+    SetDrawThreads(threads);
+    for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
+      Case c(seed * 7919);
+      c.sprite_rows = true;
+      if (seed % 50 == 1) Noise(seed);
+      DrawRandom(both, c);
+      long at = FirstDifference();
+      ASSERT_EQ(at, -1) << "threads " << threads << " seed " << seed << ": " << c.what
+                        << "first differing byte " << at;
+    }
+  }
+  SetDrawThreads(1);
 }
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
