@@ -369,6 +369,92 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   SetDrawThreads(1);
 }
 
+// Palette loads by their CLD mode, CBP0/CBP1, CSA, CSM and CLUT format: a sprite drawn after
+// each TEX0 shows the palette the load rules leave, whether a load brings new bytes, the same
+// bytes again, or is skipped; on one drawing thread and on eight.
+TEST(ClutLoads, EachSpriteShowsThePaletteTheLoadRulesLeave) {
+  constexpr uint32_t kTex8 = 0x1000, kTex4 = 0x1040, kA = 0x1100, kB = 0x1140, kA16 = 0x1180;
+  constexpr uint32_t kRed = 0x800000ff, kGreen = 0x8000ff00, kBlue = 0x80ff0000;
+  constexpr uint32_t kRed16 = 0x001f, kGreen16 = 0x03e0;  // as read: 0xf8 red, 0xf8 green
+  struct Step {
+    uint32_t psm, cbp, cpsm, csm, csa, cld;
+    bool changed_before;  // palette A's entry 0 (and A16's) made green before the TEX0
+    uint32_t expect;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const uint32_t T8 = kPSMT8, T4 = kPSMT4, C32 = kPSMCT32, C16 = kPSMCT16;
+  const Row rows[] = {
+      {"the same load again", {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 1, false, kRed}}},
+      {"the bytes changed under the same TEX0",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 1, true, kGreen}}},
+      {"CLD 0 keeps the palette loaded",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 0, true, kRed}}},
+      {"CLD 2 and 3 load",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 2, true, kGreen},
+        {T8, kB, C32, 0, 0, 3, false, kBlue}}},
+      {"CLD 4 skips while CBP0 is the same, loads another",
+       {{T8, kA, C32, 0, 0, 2, false, kRed}, {T8, kA, C32, 0, 0, 4, true, kRed},
+        {T8, kB, C32, 0, 0, 4, false, kBlue}, {T8, kA, C32, 0, 0, 4, false, kGreen}}},
+      {"CLD 5 skips while CBP1 is the same, loads another",
+       {{T8, kA, C32, 0, 0, 3, false, kRed}, {T8, kA, C32, 0, 0, 5, true, kRed},
+        {T8, kB, C32, 0, 0, 5, false, kBlue}}},
+      {"CLD 4 looks at CBP0 alone and 5 at CBP1",
+       {{T8, kB, C32, 0, 0, 2, false, kBlue}, {T8, kA, C32, 0, 0, 3, false, kRed},
+        {T8, kB, C32, 0, 0, 4, false, kRed}, {T8, kB, C32, 0, 0, 5, false, kBlue}}},
+      {"only CSA changes",
+       {{T4, kA, C32, 0, 0, 1, false, kRed}, {T4, kB, C32, 0, 1, 1, false, kBlue},
+        {T4, kA, C32, 0, 0, 0, false, kRed}, {T4, kA, C32, 0, 1, 0, false, kBlue},
+        {T4, kA, C32, 0, 1, 1, false, kRed}}},
+      {"CSM2, the bytes changed",
+       {{T8, kA, C32, 1, 0, 1, false, kRed}, {T8, kA, C32, 1, 0, 1, true, kGreen}}},
+      {"a 16-bit CLUT, the bytes changed",
+       {{T8, kA16, C16, 0, 0, 1, false, 0xf8}, {T8, kA16, C16, 0, 0, 1, true, 0xf800}}},
+  };
+  for (int threads : {1, 8}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      SetDrawThreads(threads);
+      auto g = std::make_unique<Gs>();
+      LocalMemory& mem = g->memory();
+      mem.WritePixel(kPSMCT32, kA, 1, 0, 0, kRed);
+      mem.WritePixel(kPSMCT32, kB, 1, 0, 0, kBlue);
+      mem.WritePixel(kPSMCT16, kA16, 1, 0, 0, kRed16);
+      for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+          mem.WritePixel(kPSMT8, kTex8, 1, x, y, 0);
+          mem.WritePixel(kPSMT4, kTex4, 1, x, y, 0);
+        }
+      }
+      g->WriteRegister(kFRAME_1, MakeFrame(0, 2, kPSMCT32));
+      g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+      g->WriteRegister(kSCISSOR_1, MakeScissor(0, 127, 0, 63));
+      g->WriteRegister(kTEXCLUT, 1);  // CSM2: a buffer 64 wide, entries from (0, 0)
+      for (size_t i = 0; i < row.steps.size(); ++i) {
+        const Step& st = row.steps[i];
+        if (st.changed_before) {
+          g->memory().WritePixel(kPSMCT32, kA, 1, 0, 0, kGreen);
+          g->memory().WritePixel(kPSMCT16, kA16, 1, 0, 0, kGreen16);
+        }
+        g->WriteRegister(kTEX0_1, MakeTex0(st.psm == T8 ? kTex8 : kTex4, 1, st.psm, 4, 4, 1, 1,
+                                           st.cbp, st.cpsm, st.csm, st.csa, st.cld));
+        const uint32_t x = uint32_t(i) * 16;
+        g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+        g->WriteRegister(kUV, MakeUv(0, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(x * 16, 0, 0));
+        g->WriteRegister(kUV, MakeUv(16 * 16, 16 * 16));
+        g->WriteRegister(kXYZ2, MakeXyz((x + 16) * 16, 16 * 16, 0));
+      }
+      for (size_t i = 0; i < row.steps.size(); ++i)
+        EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, uint32_t(i) * 16 + 5, 7), row.steps[i].expect)
+            << "sprite " << i;
+    }
+  }
+  SetDrawThreads(1);
+}
+
 // The same writes on one drawing thread and on eight: random primitives (some drawn into the
 // textures that later ones read), with transfers both ways, copies and CLUT loads between them.
 std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_back) {
