@@ -59,8 +59,9 @@ inline void StoreFour(uint8_t* m, uint32_t base, const uint32_t* col, int x, __m
     if (lanes & (1 << i)) Store32(m, base + col[(x + i) & 2047], w[i]);
 }
 // Asks, once every 8 pixels (a cache line of a row), for the line 64 pixels ahead of pixel x
-// in a 32-bit buffer's row, so that it arrives before the row reaches it.
-inline void PrefetchAhead(const uint8_t* m, uint32_t base, const uint32_t* col, int x) {
+// in a 32-bit buffer's row, so that it arrives before the row reaches it. (Inlined always: the
+// compiler takes a prefetch for no effect and drops a call of a function that only prefetches.)
+GS_INLINE void PrefetchAhead(const uint8_t* m, uint32_t base, const uint32_t* col, int x) {
   if (x & 4) return;
   _mm_prefetch(reinterpret_cast<const char*>(m + PairOffset(base + col[(x + 64) & 2047])),
                _MM_HINT_T0);
