@@ -202,7 +202,12 @@ inline __m128i WrapFour(const TexelWrap& w, __m128i c) {
   const __m128i v = _mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(w.and_mask)), _mm_set1_epi32(w.or_mask));
   return _mm_min_epi32(_mm_max_epi32(v, _mm_set1_epi32(w.lo)), _mm_set1_epi32(w.hi));
 }
+// The texels at columns x of a texel row: one load where the four lie side by side (a texel a
+// pixel, not wrapped apart).
 inline __m128i TexelsAt(const uint32_t* row, __m128i x) {
+  const __m128i first = _mm_shuffle_epi32(x, 0);
+  if (LaneBits(_mm_cmpeq_epi32(x, _mm_add_epi32(first, _mm_set_epi32(3, 2, 1, 0)))) == 0xf)
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + _mm_cvtsi128_si32(x)));
   return _mm_set_epi32(int(row[_mm_extract_epi32(x, 3)]), int(row[_mm_extract_epi32(x, 2)]),
                        int(row[_mm_extract_epi32(x, 1)]), int(row[_mm_cvtsi128_si32(x)]));
 }

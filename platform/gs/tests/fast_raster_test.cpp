@@ -192,6 +192,9 @@ void SpriteCorners(const Writer& W, Case& c, bool xyzf) {
   uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
   uint32_t u = c.Range(16384), v = c.Range(16384);
   const bool plain = c.Chance(30);
+  // Now and then a texel a pixel across.
+  const bool one_to_one = c.Chance(30);
+  if (one_to_one) u = c.Range(16384 - uint32_t(w));
   for (int corner = 0; corner < 2; ++corner) {
     float q = 0.05f + float(c.Range(2000)) / 1000.0f;
     float s = float(c.Range(3000)) / 1000.0f * q, tt = float(c.Range(3000)) / 1000.0f * q;
@@ -202,7 +205,7 @@ void SpriteCorners(const Writer& W, Case& c, bool xyzf) {
     W(kFOG, uint64_t{c.Range(256)} << 56);
     uint32_t cx = uint32_t(x + corner * w), cy = uint32_t(y + corner * h);
     W(xyzf ? kXYZF2 : kXYZ2, xyzf ? MakeXyzf(cx, cy, z, c.Range(256)) : MakeXyz(cx, cy, z));
-    u = c.Chance(50) ? (u + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+    u = one_to_one ? u + uint32_t(w) : c.Chance(50) ? (u + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
     v = c.Chance(50) ? (v + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
   }
 }
