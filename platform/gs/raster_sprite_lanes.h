@@ -27,10 +27,12 @@ inline bool ColumnsPair(const AddressTable& t) {
       if ((t.column[r][x] & 1) || t.column[r][x + 1] != t.column[r][x] + 1) return false;
   return true;
 }
-// The 32-bit colour and depth tables pair up (looked at once).
+// The 32- and 24-bit colour and depth tables pair up (looked at once).
 inline bool WordBuffersPair() {
   static const bool pair = ColumnsPair(*AddressTableFor(kPSMCT32)) &&
-                           ColumnsPair(*AddressTableFor(kPSMZ32));
+                           ColumnsPair(*AddressTableFor(kPSMCT24)) &&
+                           ColumnsPair(*AddressTableFor(kPSMZ32)) &&
+                           ColumnsPair(*AddressTableFor(kPSMZ24));
   return pair;
 }
 
