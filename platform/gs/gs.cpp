@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/kernel.h"
+#include "platform/gs/address_tables.h"
 #include "platform/gs/band_drawing.h"
 #include "platform/gs/raster.h"
 #include "platform/gs/texture_cache.h"
@@ -133,6 +134,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
     case kPRIM: case kXYOFFSET_1: case kXYOFFSET_2: case kRGBAQ: case kST: case kUV: case kFOG: case kXYZF2: case kXYZF3: case kXYZ2:
     case kXYZ3: case kHWREG: case kBITBLTBUF: case kTRXPOS: case kTRXREG: case kSIGNAL:
     case kFINISH: case kLABEL: case kTEXFLUSH:
+    case kTEX0_1: case kTEX0_2: case kTEX2_1: case kTEX2_2:  // (below: only when they change)
       break;
     default:
       state_dirty_ = true;
@@ -147,6 +149,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
     case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3: WriteVertex(reg, v); break;
     case kTEX0_1: case kTEX0_2: {
       int i = reg - kTEX0_1;
+      if (regs_.ctx[i].tex0 != v) state_dirty_ = true;
       regs_.ctx[i].tex0 = v;
       LoadClut(v);
       break;
@@ -155,9 +158,11 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       // TEX2 replaces the format and CLUT fields of TEX0 (bits 20-25 and 37-63).
       int i = reg - kTEX2_1;
       constexpr uint64_t kMask = (uint64_t{0x3f} << 20) | (~uint64_t{0} << 37);
+      const uint64_t tex0 = (regs_.ctx[i].tex0 & ~kMask) | (v & kMask);
+      if (regs_.ctx[i].tex0 != tex0 || regs_.ctx[i].tex2 != v) state_dirty_ = true;
       regs_.ctx[i].tex2 = v;
-      regs_.ctx[i].tex0 = (regs_.ctx[i].tex0 & ~kMask) | (v & kMask);
-      LoadClut(regs_.ctx[i].tex0);
+      regs_.ctx[i].tex0 = tex0;
+      LoadClut(tex0);
       break;
     }
     case kCLAMP_1: case kCLAMP_2: regs_.ctx[reg - kCLAMP_1].clamp = v; break;
@@ -337,7 +342,6 @@ void Gs::LoadClut(uint64_t tex0) {
     default: break;
   }
   if (!load) return;
-  state_dirty_ = true;  // the palette of indexed textures
   int entries;
   if (psm == kPSMT8 || psm == kPSMT8H) entries = 256;
   else if (psm == kPSMT4 || psm == kPSMT4HL || psm == kPSMT4HH) entries = 16;
@@ -352,6 +356,15 @@ void Gs::LoadClut(uint64_t tex0) {
                                               Bits(regs_.texclut, 6, 6) * 16 + uint32_t(entries) - 1,
                                               Bits(regs_.texclut, 12, 10))};
   if (bands_->Writes(source)) Join();
+  // The entries through the format's address table; a load that leaves every entry as it was
+  // (the same bytes into the same place) changes no state.
+  const AddressTable& table = *AddressTableFor(cpsm_full);
+  bool changed = false;
+  auto put = [&](uint32_t at, uint32_t value) {
+    const uint16_t v = static_cast<uint16_t>(value);
+    changed |= clut_[at] != v;
+    clut_[at] = v;
+  };
   for (int i = 0; i < entries; ++i) {
     uint32_t x, y, bw = 1, bp = cbp;
     if (csm == 0) {
@@ -370,15 +383,17 @@ void Gs::LoadClut(uint64_t tex0) {
       x = Bits(regs_.texclut, 6, 6) * 16 + i;
       y = Bits(regs_.texclut, 12, 10);
     }
-    uint32_t value = mem_.ReadPixel(cpsm_full, bp, bw, x, y);
+    const uint32_t a = table.Addr(bp, bw, x, y);
     if (c32) {
+      uint32_t value = mem_.Word(a);
       uint32_t off = ((csa & 15) * 16 + i) & 0xff;
-      clut_[off] = static_cast<uint16_t>(value);
-      clut_[off + 256] = static_cast<uint16_t>(value >> 16);
+      put(off, value);
+      put(off + 256, value >> 16);
     } else {
-      clut_[(csa * 16 + i) & 0x1ff] = static_cast<uint16_t>(value);
+      put((csa * 16 + i) & 0x1ff, mem_.Half(a));
     }
   }
+  if (changed) state_dirty_ = true;  // the palette of indexed textures
 }
 
 // ---- Transfers ----------------------------------------------------------------------------

@@ -83,6 +83,7 @@ struct Case {
   std::string what;
   bool blended_sprites = false;  // only untextured, blended sprites
   bool lane_states = false;      // only triangles in states the lane spans draw
+  bool sprite_rows = false;      // only sprites, mostly textured, into 32- and 24-bit frames
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -99,13 +100,17 @@ using Writer = std::function<void(uint8_t reg, uint64_t value)>;
 
 void SetState(const Writer& W, Case& c, int ctxt) {
   const uint8_t k = uint8_t(ctxt);
-  uint32_t fpsm = c.lane_states ? c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMZ32})
-                                 : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S,
-                                                   kPSMZ32, kPSMT8});
+  uint32_t fpsm =
+      c.lane_states   ? c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMZ32})
+      : c.sprite_rows ? c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT24, kPSMZ32, kPSMCT16})
+                      : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
+                                        kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
   // Now and then the frame lies on the textures, which are then drawn into and read.
-  W(kFRAME_1 + k, MakeFrame(c.lane_states ? 0 : c.Pick("fbp", {0, 0, 0, 0, 128}), c.Pick("fbw", {2, 3, 4}),
-                            fpsm, fbmsk));
+  uint32_t fbp = c.lane_states   ? 0
+                 : c.sprite_rows ? c.Pick("fbp", {0, 0, 0, 0, 0, 0, 0, 128})
+                                 : c.Pick("fbp", {0, 0, 0, 0, 128});
+  W(kFRAME_1 + k, MakeFrame(fbp, c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
   uint32_t zpsm = c.lane_states ? c.Pick("zpsm", {0, 1}) : c.Pick("zpsm", {0, 1, 2, 10, 3});
   W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
@@ -115,7 +120,8 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   } else {
     W(kSCISSOR_1 + k, MakeScissor(0, 191, 0, 191));
   }
-  uint32_t ate = c.Pick("ate", {0, 0, 1}), atst = c.Range(8), aref = c.Range(256);
+  uint32_t ate = c.sprite_rows ? c.Pick("ate", {0, 1}) : c.Pick("ate", {0, 0, 1});
+  uint32_t atst = c.Range(8), aref = c.Range(256);
   uint32_t afail = c.Range(4), date = c.Pick("date", {0, 0, 0, 1}), datm = c.Range(2);
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
@@ -148,7 +154,8 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint64_t minu = c.Range(64), maxu = c.Range(64), minv = c.Range(64), maxv = c.Range(64);
   W(kCLAMP_1 + k, uint64_t{wms} | uint64_t{wmt} << 2 | minu << 4 | maxu << 14 | minv << 24 |
                       maxv << 34);
-  uint32_t lcm = c.Pick("lcm", {0, 0, 1}), mxl = c.Range(4);
+  uint32_t lcm = c.sprite_rows ? c.Pick("lcm", {0, 1, 1, 1}) : c.Pick("lcm", {0, 0, 1});
+  uint32_t mxl = c.Range(4);
   uint32_t mmag = c.Pick("mmag", {0, 1}), mmin = c.Pick("mmin", {0, 1, 1, 2, 3, 4, 5});
   if (c.lane_states && !lcm) {
     // One filter for every pixel, so that the texture is taken flat.
@@ -183,10 +190,47 @@ void Vertex(const Writer& W, Case& c, bool big) {
   W(reg, word);
 }
 
+// A sprite's two corners: often 1-9 pixels wide or high, its edges on any subpixel, its
+// texture coordinates stepping by less or more than a texel per pixel, now and then the
+// colour 0x80 that leaves the texels as they are.
+void SpriteCorners(const Writer& W, Case& c, bool xyzf) {
+  int w = c.Chance(60) ? int(c.Range(10 * 16)) : int(c.Range(200 * 16));
+  int h = c.Chance(50) ? int(c.Range(10 * 16)) : int(c.Range(200 * 16));
+  int x = int(kOff * 16) - 8 * 16 + int(c.Range(200 * 16));
+  int y = int(kOff * 16) - 8 * 16 + int(c.Range(200 * 16));
+  uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
+  uint32_t u = c.Range(16384), v = c.Range(16384);
+  const bool plain = c.Chance(30);
+  // Now and then a texel a pixel across.
+  const bool one_to_one = c.Chance(30);
+  if (one_to_one) u = c.Range(16384 - uint32_t(w));
+  for (int corner = 0; corner < 2; ++corner) {
+    float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+    float s = float(c.Range(3000)) / 1000.0f * q, tt = float(c.Range(3000)) / 1000.0f * q;
+    if (plain) W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, q));
+    else W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+    W(kST, MakeSt(s, tt));
+    W(kUV, MakeUv(u, v));
+    W(kFOG, uint64_t{c.Range(256)} << 56);
+    uint32_t cx = uint32_t(x + corner * w), cy = uint32_t(y + corner * h);
+    W(xyzf ? kXYZF2 : kXYZ2, xyzf ? MakeXyzf(cx, cy, z, c.Range(256)) : MakeXyz(cx, cy, z));
+    u = one_to_one ? u + uint32_t(w) : c.Chance(50) ? (u + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+    v = c.Chance(50) ? (v + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+  }
+}
+
 // A random state and a few random primitives of one type in it.
 void DrawRandom(const Writer& W, Case& c) {
   int ctxt = int(c.Range(2));
   SetState(W, c, ctxt);
+  if (c.sprite_rows) {
+    bool tme = c.Pick("tme", {0, 1, 1, 1}), fge = c.Range(3) == 0, abe = c.Range(3) != 0;
+    bool fst = c.Pick("fst", {0, 1, 1, 1});
+    c.what += "fge=" + std::to_string(fge) + " abe=" + std::to_string(abe) + " ";
+    W(kPRIM, MakePrim(kSprite, false, tme, fge, abe, false, fst, ctxt == 1));
+    for (int i = 0; i < 3; ++i) SpriteCorners(W, c, c.Chance(30));
+    return;
+  }
   uint32_t type = c.blended_sprites ? uint32_t{kSprite}
                   : c.lane_states   ? c.Pick("prim", {kTriangle, kTriangleStrip, kTriangleFan})
                                     : c.Pick("prim", {kPoint, kLine, kLineStrip, kTriangle, kTriangle,
@@ -245,6 +289,25 @@ TEST_F(AgainstReference, LaneSpansInEveryState) {
 }
 
 TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
+
+// Sprites alone, in the states of their rows drawn four pixels at a time and in those left to
+// the pixel pipeline, on one drawing thread and on eight (sprites across the bands' edges).
+TEST_F(AgainstReference, SpriteRowsInEveryState) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  for (int threads : {1, 8}) {
+    SetDrawThreads(threads);
+    for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
+      Case c(seed * 7919);
+      c.sprite_rows = true;
+      if (seed % 50 == 1) Noise(seed);
+      DrawRandom(both, c);
+      long at = FirstDifference();
+      ASSERT_EQ(at, -1) << "threads " << threads << " seed " << seed << ": " << c.what
+                        << "first differing byte " << at;
+    }
+  }
+  SetDrawThreads(1);
+}
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
 // the same registers, in each way they can change, on one drawing thread and on eight: the
@@ -336,6 +399,92 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
       const LocalMemory& mem = g->memory();
       EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 1, 5, 7), kOld);
       EXPECT_EQ(mem.ReadPixel(kPSMCT32, 0, 1, 32 + 5, 7), kNew);
+    }
+  }
+  SetDrawThreads(1);
+}
+
+// Palette loads by their CLD mode, CBP0/CBP1, CSA, CSM and CLUT format: a sprite drawn after
+// each TEX0 shows the palette the load rules leave, whether a load brings new bytes, the same
+// bytes again, or is skipped; on one drawing thread and on eight.
+TEST(ClutLoads, EachSpriteShowsThePaletteTheLoadRulesLeave) {
+  constexpr uint32_t kTex8 = 0x1000, kTex4 = 0x1040, kA = 0x1100, kB = 0x1140, kA16 = 0x1180;
+  constexpr uint32_t kRed = 0x800000ff, kGreen = 0x8000ff00, kBlue = 0x80ff0000;
+  constexpr uint32_t kRed16 = 0x001f, kGreen16 = 0x03e0;  // as read: 0xf8 red, 0xf8 green
+  struct Step {
+    uint32_t psm, cbp, cpsm, csm, csa, cld;
+    bool changed_before;  // palette A's entry 0 (and A16's) made green before the TEX0
+    uint32_t expect;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const uint32_t T8 = kPSMT8, T4 = kPSMT4, C32 = kPSMCT32, C16 = kPSMCT16;
+  const Row rows[] = {
+      {"the same load again", {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 1, false, kRed}}},
+      {"the bytes changed under the same TEX0",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 1, true, kGreen}}},
+      {"CLD 0 keeps the palette loaded",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 0, true, kRed}}},
+      {"CLD 2 and 3 load",
+       {{T8, kA, C32, 0, 0, 1, false, kRed}, {T8, kA, C32, 0, 0, 2, true, kGreen},
+        {T8, kB, C32, 0, 0, 3, false, kBlue}}},
+      {"CLD 4 skips while CBP0 is the same, loads another",
+       {{T8, kA, C32, 0, 0, 2, false, kRed}, {T8, kA, C32, 0, 0, 4, true, kRed},
+        {T8, kB, C32, 0, 0, 4, false, kBlue}, {T8, kA, C32, 0, 0, 4, false, kGreen}}},
+      {"CLD 5 skips while CBP1 is the same, loads another",
+       {{T8, kA, C32, 0, 0, 3, false, kRed}, {T8, kA, C32, 0, 0, 5, true, kRed},
+        {T8, kB, C32, 0, 0, 5, false, kBlue}}},
+      {"CLD 4 looks at CBP0 alone and 5 at CBP1",
+       {{T8, kB, C32, 0, 0, 2, false, kBlue}, {T8, kA, C32, 0, 0, 3, false, kRed},
+        {T8, kB, C32, 0, 0, 4, false, kRed}, {T8, kB, C32, 0, 0, 5, false, kBlue}}},
+      {"only CSA changes",
+       {{T4, kA, C32, 0, 0, 1, false, kRed}, {T4, kB, C32, 0, 1, 1, false, kBlue},
+        {T4, kA, C32, 0, 0, 0, false, kRed}, {T4, kA, C32, 0, 1, 0, false, kBlue},
+        {T4, kA, C32, 0, 1, 1, false, kRed}}},
+      {"CSM2, the bytes changed",
+       {{T8, kA, C32, 1, 0, 1, false, kRed}, {T8, kA, C32, 1, 0, 1, true, kGreen}}},
+      {"a 16-bit CLUT, the bytes changed",
+       {{T8, kA16, C16, 0, 0, 1, false, 0xf8}, {T8, kA16, C16, 0, 0, 1, true, 0xf800}}},
+  };
+  for (int threads : {1, 8}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", threads " + std::to_string(threads));
+      SetDrawThreads(threads);
+      auto g = std::make_unique<Gs>();
+      LocalMemory& mem = g->memory();
+      mem.WritePixel(kPSMCT32, kA, 1, 0, 0, kRed);
+      mem.WritePixel(kPSMCT32, kB, 1, 0, 0, kBlue);
+      mem.WritePixel(kPSMCT16, kA16, 1, 0, 0, kRed16);
+      for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+          mem.WritePixel(kPSMT8, kTex8, 1, x, y, 0);
+          mem.WritePixel(kPSMT4, kTex4, 1, x, y, 0);
+        }
+      }
+      g->WriteRegister(kFRAME_1, MakeFrame(0, 2, kPSMCT32));
+      g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+      g->WriteRegister(kSCISSOR_1, MakeScissor(0, 127, 0, 63));
+      g->WriteRegister(kTEXCLUT, 1);  // CSM2: a buffer 64 wide, entries from (0, 0)
+      for (size_t i = 0; i < row.steps.size(); ++i) {
+        const Step& st = row.steps[i];
+        if (st.changed_before) {
+          g->memory().WritePixel(kPSMCT32, kA, 1, 0, 0, kGreen);
+          g->memory().WritePixel(kPSMCT16, kA16, 1, 0, 0, kGreen16);
+        }
+        g->WriteRegister(kTEX0_1, MakeTex0(st.psm == T8 ? kTex8 : kTex4, 1, st.psm, 4, 4, 1, 1,
+                                           st.cbp, st.cpsm, st.csm, st.csa, st.cld));
+        const uint32_t x = uint32_t(i) * 16;
+        g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+        g->WriteRegister(kUV, MakeUv(0, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(x * 16, 0, 0));
+        g->WriteRegister(kUV, MakeUv(16 * 16, 16 * 16));
+        g->WriteRegister(kXYZ2, MakeXyz((x + 16) * 16, 16 * 16, 0));
+      }
+      for (size_t i = 0; i < row.steps.size(); ++i)
+        EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, uint32_t(i) * 16 + 5, 7), row.steps[i].expect)
+            << "sprite " << i;
     }
   }
   SetDrawThreads(1);
