@@ -14,6 +14,12 @@
 
 namespace gs {
 
+namespace {
+// The bits UV and FOG keep (XYZF2 and XYZF3 set FOG too).
+constexpr uint64_t kUvBits = 0x3fff3fff;
+constexpr uint64_t kFogBits = uint64_t{0xff} << 56;
+}  // namespace
+
 Gs::Gs()
     : state_(std::make_shared<RasterState>()),
       bands_(std::make_unique<BandDrawer>(mem_)),
@@ -144,8 +150,8 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
     case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; break;
     case kRGBAQ: regs_.rgbaq = v; break;
     case kST: regs_.st = v; break;
-    case kUV: regs_.uv = v & 0x3fff3fff; break;
-    case kFOG: regs_.fog = v & (uint64_t{0xff} << 56); break;
+    case kUV: regs_.uv = v & kUvBits; break;
+    case kFOG: regs_.fog = v & kFogBits; break;
     case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3: WriteVertex(reg, v); break;
     case kTEX0_1: case kTEX0_2: {
       int i = reg - kTEX0_1;
@@ -221,7 +227,7 @@ void Gs::WriteVertex(uint8_t reg, uint64_t v) {
   vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
   if (reg == kXYZF2 || reg == kXYZF3) {
     vx.z = Bits(v, 32, 24);
-    regs_.fog = v & (uint64_t{0xff} << 56);
+    regs_.fog = v & kFogBits;
   } else {
     vx.z = static_cast<uint32_t>(v >> 32);
   }
@@ -246,12 +252,10 @@ Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
     case kST:
       return [](Receiver& rx, uint8_t, uint64_t v) { static_cast<Gs&>(rx).regs_.st = v; };
     case kUV:
-      return [](Receiver& rx, uint8_t, uint64_t v) {
-        static_cast<Gs&>(rx).regs_.uv = v & 0x3fff3fff;
-      };
+      return [](Receiver& rx, uint8_t, uint64_t v) { static_cast<Gs&>(rx).regs_.uv = v & kUvBits; };
     case kFOG:
       return [](Receiver& rx, uint8_t, uint64_t v) {
-        static_cast<Gs&>(rx).regs_.fog = v & (uint64_t{0xff} << 56);
+        static_cast<Gs&>(rx).regs_.fog = v & kFogBits;
       };
     case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3:
       return [](Receiver& rx, uint8_t r, uint64_t v) { static_cast<Gs&>(rx).WriteVertex(r, v); };
