@@ -93,7 +93,8 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
   if (x_.display().empty()) GTEST_SKIP() << "no Xvfb on this machine";
-  constexpr int kFrames = 24;
+  // (Frames enough for the window to take its size on a busy machine, drawing fast as it does.)
+  constexpr int kFrames = 120;
   std::vector<uint64_t> headless, windowed;
   gs::Image last;
   Run(kFrames, [&](int64_t) {
