@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "host/runner.h"
 #include "host/window/play.h"
@@ -25,6 +26,16 @@
 
 namespace host {
 namespace {
+
+// The machine hooks the last set-up added for its options: a later set-up in the same process
+// (a test's second run) takes them away first, so that one run's outputs never follow the next.
+std::vector<int> g_option_hooks;
+void Keep(int hook) { g_option_hooks.push_back(hook); }
+void DropOptionHooks() {
+  for (int id : g_option_hooks) platform::RemoveHook(id);
+  g_option_hooks.clear();
+  window::StopPlay();
+}
 
 struct FrameOutput {
   std::string shots;
@@ -72,17 +83,18 @@ bool RecordPads(const std::string& path, std::string* error) {
     return false;
   }
   std::fclose(f);
-  platform::AddEndHook([path](const platform::RunResult& result) {
+  Keep(platform::AddEndHook([path](const platform::RunResult& result) {
     std::string text = pad::RecordedScript(result.frames);
     std::FILE* out = std::fopen(path.c_str(), "w");
     bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (out && std::fclose(out) != 0) ok = false;
     if (!ok) ReportOutputFailure("cannot write the pad recording " + path);
-  });
+  }));
   return true;
 }
 
 bool SetUpPlatform(const Options& options, std::string* error) {
+  DropOptionHooks();
   platform::AssembleConsole();
   gs::SetDrawThreads(DrawThreadsFor(options.draw_threads, std::getenv("GS_DRAW_THREADS"),
                                     std::thread::hardware_concurrency()));
@@ -120,7 +132,7 @@ bool SetUpPlatform(const Options& options, std::string* error) {
         return false;
       }
     }
-    platform::AddFrameHook([out](int64_t field) {
+    Keep(platform::AddFrameHook([out](int64_t field) {
       bool shot = !out->shots.empty() &&
                   (out->shot_frames.empty() ||
                    std::find(out->shot_frames.begin(), out->shot_frames.end(), field) !=
@@ -137,24 +149,24 @@ bool SetUpPlatform(const Options& options, std::string* error) {
           out->failed = true;
         }
       }
-    });
+    }));
     std::string hash_path = options.hash_log;
-    platform::AddEndHook([out, hash_path](const platform::RunResult&) {
+    Keep(platform::AddEndHook([out, hash_path](const platform::RunResult&) {
       if (out->hash_log && (std::fflush(out->hash_log.get()) != 0 || std::ferror(out->hash_log.get())))
         ReportOutputFailure("cannot write the frame-hash log " + hash_path);
-    });
+    }));
   }
 
   if (!options.wav.empty()) {
     if (!CheckWavFile(options.wav, error)) return false;
     std::string path = options.wav;
     // After the console's own reset hook has powered the sound processor on.
-    platform::AddResetHook([path] {
+    Keep(platform::AddResetHook([path] {
       if (!spu::OpenWav(path.c_str())) ReportOutputFailure("cannot write the WAV " + path);
-    });
-    platform::AddEndHook([path](const platform::RunResult&) {
+    }));
+    Keep(platform::AddEndHook([path](const platform::RunResult&) {
       if (!spu::CloseWav()) ReportOutputFailure("cannot write the WAV " + path);
-    });
+    }));
   }
   return true;
 }

@@ -67,6 +67,26 @@ TEST(PlatformOptionsTest, ShotsAndHashLogFollowTheFrames) {
 
 // The option first, then the environment, then the host's cores: one a core beyond the first,
 // from one up to four.
+// A run's outputs end with it: a later run in the same process without the options writes
+// no more screenshots into the first run's directory.
+TEST(PlatformOptionsTest, ARunsOutputsEndWithTheRun) {
+  namespace fs = std::filesystem;
+  platform_test::TempDir temp("platform-options");
+  ASSERT_FALSE(temp.path().empty());
+  const std::string dir = (fs::path(temp.path()) / "shots").string();
+  host::RegisterPlatformOptions();
+  auto run = [](std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    return host::RunMain(int(argv.size()), argv.data(), "test", ShowFrameProgram);
+  };
+  ASSERT_EQ(run({"test", "--frames", "2", "--quiet", "--shots", dir}), host::kExitOk);
+  ASSERT_TRUE(fs::exists(host::ShotPath(dir, 2)));
+  ASSERT_EQ(run({"test", "--frames", "4", "--quiet"}), host::kExitOk);
+  EXPECT_FALSE(fs::exists(host::ShotPath(dir, 3)));
+  EXPECT_FALSE(fs::exists(host::ShotPath(dir, 4)));
+}
+
 TEST(PlatformOptionsTest, DrawThreadsComeFromTheOptionTheEnvironmentOrTheCores) {
   struct Case {
     int option;
