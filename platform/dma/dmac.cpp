@@ -38,6 +38,9 @@ class GifPort : public Peripheral {
   bool Accept(const uint32_t qw[4], uint32_t addr) override {
     return gif::Unit().Accept(3, qw, addr);
   }
+  uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) override {
+    return gif::Unit().AcceptRun(3, qws, count, addr);
+  }
 };
 
 // A RAM address as the controller sees it (mirrors folded); scratchpad addresses give ~0.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace gif {
@@ -46,5 +47,32 @@ constexpr Tag MakeAdTag(uint32_t nloop, uint32_t nreg = 1, bool eop = true) {
   for (uint32_t i = 0; i < nreg && i < 16; ++i) regs |= uint64_t{kDescAd} << (4 * i);
   return MakeTag(nloop, eop, false, 0, kPacked, nreg, regs);
 }
+
+// What a PACKED quadword writes, by descriptor: the register values (RGBAQ with the path's Q,
+// which ST sets) and whether an XYZ quadword's ADC bit turns its write into the no-kick form.
+constexpr uint64_t PackedLo(const uint32_t* qw) { return uint64_t(qw[0]) | uint64_t(qw[1]) << 32; }
+inline float PackedQ(const uint32_t* st) {
+  float q;
+  std::memcpy(&q, &st[2], 4);
+  return q;
+}
+inline uint64_t PackedRgbaq(const uint32_t* qw, float q) {
+  uint32_t qbits;
+  std::memcpy(&qbits, &q, 4);
+  return uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 | uint64_t(qw[2] & 0xff) << 16 |
+         uint64_t(qw[3] & 0xff) << 24 | uint64_t(qbits) << 32;
+}
+constexpr uint64_t PackedUv(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16;
+}
+constexpr uint64_t PackedFog(const uint32_t* qw) { return uint64_t((qw[3] >> 4) & 0xff) << 56; }
+constexpr uint64_t PackedXyzf(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
+         uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56;
+}
+constexpr uint64_t PackedXyz(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32;
+}
+constexpr bool PackedAdc(const uint32_t* qw) { return (qw[3] >> 15) & 1; }
 
 }  // namespace gif

@@ -26,8 +26,6 @@ V4 Load(vu::Vu& vu, uint32_t qw) {
   return v;
 }
 
-void Store(vu::Vu& vu, uint32_t qw, const V4& v) { std::memcpy(vu.Floats(qw), &v, 16); }
-
 void Copy(vu::Vu& vu, uint32_t dst, uint32_t src, uint32_t qwc) {
   for (uint32_t i = 0; i < qwc; ++i) std::memmove(vu.Words(dst + i), vu.Words(src + i), 16);
 }
@@ -193,11 +191,17 @@ V4 Lighting(vu::Vu& vu, const V4& p, const V4& n) {
   return sum;
 }
 
-bool Outside(const V4& c, const V4* proj) {
-  // proj[1].w near; proj[5] = (-cx, -cy, ., G/2) of the guard band.
-  if (!(c.w >= proj[1].w)) return true;
-  float gx = c.x + proj[5].x * c.w, gy = c.y + proj[5].y * c.w, gw = proj[5].w * c.w;
-  return std::fabs(gx) > gw || std::fabs(gy) > gw;
+// Whether a clip-space point (in lanes) lies outside the guard band: before the near plane
+// (proj[1].w), or x or y past it. proj[5] = (-cx, -cy, ., G/2) of the guard band.
+[[gnu::always_inline]] inline bool Outside(__m128 c, float near, __m128 band, float half) {
+  const float w = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 0xff));
+  if (!(w >= near)) return true;
+  // x + (-cx) w and y + (-cy) w against G/2 w, each as a product and a sum.
+  const __m128 wv = _mm_set1_ps(w);
+  const __m128 g = _mm_add_ps(c, _mm_mul_ps(band, wv));
+  const __m128 gw = _mm_set1_ps(half * w);
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), g);
+  return (_mm_movemask_ps(_mm_cmpgt_ps(magnitude, gw)) & 3) != 0;
 }
 
 // Whether the kick of vertex i draws nothing because one of its primitive's vertices lies
@@ -249,15 +253,15 @@ void Block(vu::Vu& vu) {
   uint8_t* const data = vu.Data();
   const uint32_t qmask = vu.DataQwords() - 1;
   auto at = [&](uint32_t qw) { return data + (qw & qmask) * 16; };
+  const float nearW = proj[1].w, bandHalf = proj[5].w;
+  const __m128 band = _mm_setr_ps(proj[5].x, proj[5].y, 0, 0);
+  const __m128 fogDir = _mm_setr_ps(fogdir.x, fogdir.y, fogdir.z, 0);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t v = top + 4 + 5 * i;
-    V4 p = Load(vu, v);
     const __m128 pv = _mm_loadu_ps(reinterpret_cast<const float*>(at(v)));
-    V4 c, view;
     const __m128 cv = TransformPoint(clipRows, pv);
-    _mm_storeu_ps(&c.x, cv);
-    _mm_storeu_ps(&view.x, TransformPoint(viewRows, pv));
-    outside[i] = Outside(c, proj) ? 1 : 0;
+    const __m128 viewv = TransformPoint(viewRows, pv);
+    outside[i] = Outside(cv, nearW, band, bandHalf) ? 1 : 0;
 
     // Colour: vertex colour x light x row A x material colour.
     __m128 colour = _mm_cvtepi32_ps(
@@ -270,41 +274,42 @@ void Block(vu::Vu& vu) {
         const int32_t* nw = reinterpret_cast<const int32_t*>(vu.Words(v + 1));
         nrm = V4{float(nw[0]) / 127.0f, float(nw[1]) / 127.0f, float(nw[2]) / 127.0f, 0};
       }
-      V4 light = Lighting(vu, p, nrm);
+      V4 light = Lighting(vu, Load(vu, v), nrm);
       colour = _mm_mul_ps(colour, _mm_setr_ps(light.x, light.y, light.z, 1.0f));
     }
     colour = Clamp4(_mm_mul_ps(_mm_mul_ps(colour, rowAv), matv), zero, c255);
 
-    // Fog: distance along the fog direction in view space (the camera looks down -z).
-    float dist = -(view.x * fogdir.x + view.y * fogdir.y + view.z * fogdir.z);
+    // Fog: distance along the fog direction in view space (the camera looks down -z), the
+    // products summed x, y, then z.
+    const __m128 along = _mm_mul_ps(viewv, fogDir);
+    const float dist = -(_mm_cvtss_f32(_mm_add_ss(along, _mm_shuffle_ps(along, along, 0x55))) +
+                         _mm_cvtss_f32(_mm_movehl_ps(along, along)));
     float t = Clamp(dist * fog.x + fog.y, 0, 1);
     uint32_t f = uint32_t(Ftoi(255.0f * (1.0f - t) + 0.5f)) & 0xff;
 
     // Divide and convert: x, y with four fractional bits, depth as an integer.
-    float q = c.w != 0 ? 1.0f / c.w : 0.0f;
-    const __m128 cq = _mm_mul_ps(cv, _mm_set1_ps(q));
-    int32_t sxy[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sxy), Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f))));
-    const int32_t sx = sxy[0], sy = sxy[1];
+    const float cw = _mm_cvtss_f32(_mm_shuffle_ps(cv, cv, 0xff));
+    float q = cw != 0 ? 1.0f / cw : 0.0f;
+    const __m128 qv = _mm_set1_ps(q);
+    const __m128 cq = _mm_mul_ps(cv, qv);
+    const __m128i sxyv = Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f)));
+    const int32_t sx = _mm_cvtsi128_si32(sxyv), sy = _mm_cvtsi128_si32(_mm_srli_si128(sxyv, 4));
     float zf = Clamp(_mm_cvtss_f32(_mm_movehl_ps(cq, cq)), 0, 4294967040.0f);
     uint32_t z = uint32_t(int64_t(zf));
-    const V4 uv = Load(vu, v + 3);
-    uint32_t* res = reinterpret_cast<uint32_t*>(at(v + 4));
-    res[0] = uint32_t(sx);
-    res[1] = uint32_t(sy);
-    res[2] = z;
-    res[3] = outside[i];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(v + 4)),
+                     _mm_setr_epi32(sx, sy, int32_t(z), outside[i]));
 
     uint32_t o = out + 1 + 4 * i;
-    Store(vu, o, V4{uv.x * q, uv.y * q, q, 0});
+    // ST: (u q, v q, q, 0).
+    const __m128 uvq = _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(at(v + 3))), qv);
+    _mm_storeu_ps(reinterpret_cast<float*>(at(o)), _mm_movelh_ps(uvq, _mm_unpacklo_ps(qv, zero)));
     // The colours lie in 0..255 once clamped: truncation is FTOI's result.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 1)), _mm_cvttps_epi32(colour));
-    const uint32_t fw[4] = {0, 0, 0, f << 4};
-    std::memcpy(at(o + 2), fw, 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 2)), _mm_setr_epi32(0, 0, 0, int32_t(f << 4)));
     // The kick of this vertex depends on it and the ones before it only.
-    const uint32_t xyz[4] = {uint32_t(sx) & 0xffff, uint32_t(sy) & 0xffff, z,
-                             Culled(type, i, outside) ? 1u << 15 : 0u};
-    std::memcpy(at(o + 3), xyz, 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 3)),
+                     _mm_setr_epi32(sx & 0xffff, sy & 0xffff, int32_t(z),
+                                    Culled(type, i, outside) ? 1 << 15 : 0));
   }
   // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2; PRE and PRIM from the block's tag word (bits 14-25).
   const gif::Tag tag = gif::MakeTag(
