@@ -3,6 +3,8 @@
 // are built with these wherever they are made (the render libraries, the platform, the tools).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -57,10 +59,14 @@ inline float PackedQ(const uint32_t* st) {
   return q;
 }
 inline uint64_t PackedRgbaq(const uint32_t* qw, float q) {
+  // The low byte of each word, packed down (the bytes fit the saturating packs unchanged).
+  const __m128i bytes =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(qw)), _mm_set1_epi32(0xff));
+  const __m128i halves = _mm_packs_epi32(bytes, bytes);
+  const uint32_t rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
   uint32_t qbits;
   std::memcpy(&qbits, &q, 4);
-  return uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 | uint64_t(qw[2] & 0xff) << 16 |
-         uint64_t(qw[3] & 0xff) << 24 | uint64_t(qbits) << 32;
+  return uint64_t(rgba) | uint64_t(qbits) << 32;
 }
 constexpr uint64_t PackedUv(const uint32_t* qw) {
   return uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <bit>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/kernel.h"
@@ -178,14 +179,16 @@ uint64_t Gs::PrimAttributes() const {
     vx.z = static_cast<uint32_t>(v >> 32);
   }
   vx.f = static_cast<uint8_t>(regs_.fog >> 56);
-  const uint64_t rgbaq = regs_.rgbaq, st = regs_.st, uv = regs_.uv;
-  vx.r = static_cast<uint8_t>(rgbaq);
-  vx.g = static_cast<uint8_t>(rgbaq >> 8);
-  vx.b = static_cast<uint8_t>(rgbaq >> 16);
-  vx.a = static_cast<uint8_t>(rgbaq >> 24);
+  const uint64_t rgbaq = regs_.rgbaq, uv = regs_.uv;
+  // R, G, B, A lie one after another as RGBAQ holds them, as do S and T.
+  static_assert(offsetof(Vertex, g) == offsetof(Vertex, r) + 1 &&
+                offsetof(Vertex, b) == offsetof(Vertex, r) + 2 &&
+                offsetof(Vertex, a) == offsetof(Vertex, r) + 3 &&
+                offsetof(Vertex, t) == offsetof(Vertex, s) + 4);
+  const uint32_t rgba = static_cast<uint32_t>(rgbaq);
+  std::memcpy(reinterpret_cast<unsigned char*>(&vx) + offsetof(Vertex, r), &rgba, 4);
   vx.q = std::bit_cast<float>(static_cast<uint32_t>(rgbaq >> 32));
-  vx.s = std::bit_cast<float>(static_cast<uint32_t>(st));
-  vx.t = std::bit_cast<float>(static_cast<uint32_t>(st >> 32));
+  std::memcpy(reinterpret_cast<unsigned char*>(&vx) + offsetof(Vertex, s), &regs_.st, 8);
   vx.u = Bits(uv, 0, 14);
   vx.v = Bits(uv, 16, 14);
   Kick(reg == kXYZF2 || reg == kXYZ2);
