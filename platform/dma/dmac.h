@@ -154,6 +154,7 @@ class Controller : public platform::Device {
   bool IsRingReader(int id) const;
   bool InRing(uint32_t addr) const;
   uint32_t RingNext(uint32_t addr) const;  // addr + 16, wrapped inside the ring
+  uint32_t RingAdvance(uint32_t addr, uint32_t n) const;  // RingNext n times
   uint8_t* Host(int id, uint32_t addr, const char* what) const;
 
   Channel ch_[kChannels];
