@@ -132,22 +132,28 @@ void Gif::WriteReg(uint8_t reg, uint64_t value) {
 gs::Receiver& Gif::Rx() const { return receiver_ ? *receiver_ : g_discard; }
 
 void Gif::Packed(PathState& s, const uint32_t qw[4]) {
-  const PackedSlot& slot = s.slot[s.reg];
+  const PackedSlot& slot = s.Current().slot[s.reg];
   slot.write(slot, Rx(), s.q, qw);
 }
 
 void Gif::DecodePacked(PathState& s) const {
   gs::Receiver& rx = Rx();
-  if (s.slot_rx == &rx && s.slot_hi == s.tag_hi && s.slot_nreg == s.nreg) return;
-  s.slot_rx = &rx;
-  s.slot_hi = s.tag_hi;
-  s.slot_nreg = s.nreg;
-  s.loops = rx.PackedLoopsFor(s.tag_hi, s.nreg);
+  auto fits = [&](const PathState::Decoded& d) {
+    return d.rx == &rx && d.hi == s.tag_hi && d.nreg == s.nreg;
+  };
+  if (fits(s.decoded[s.current])) return;
+  s.current ^= 1;
+  PathState::Decoded& d = s.decoded[s.current];
+  if (fits(d)) return;
+  d.rx = &rx;
+  d.hi = s.tag_hi;
+  d.nreg = s.nreg;
+  d.loops = rx.PackedLoopsFor(s.tag_hi, s.nreg);
   for (uint32_t r = 0; r < s.nreg; ++r) {
-    const DescriptorWrite& d = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
-    s.slot[r].write = d.write;
-    s.slot[r].to = d.reg != kNone ? Route(d.reg) : nullptr;
-    s.slot[r].alt = d.alt != kNone ? Route(d.alt) : nullptr;
+    const DescriptorWrite& w = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
+    d.slot[r].write = w.write;
+    d.slot[r].to = w.reg != kNone ? Route(w.reg) : nullptr;
+    d.slot[r].alt = w.alt != kNone ? Route(w.alt) : nullptr;
   }
 }
 
@@ -162,7 +168,8 @@ void Gif::SetReceiver(gs::Receiver* receiver) {
   for (gs::Receiver::RegisterRoutine& r : routes_) r = nullptr;
   // A tag being read takes the new receiver's routines from its next quadword on.
   for (PathState& s : paths_) {
-    s.slot_rx = nullptr;  // even the same address may now be another receiver
+    // Even the same address may now be another receiver.
+    for (PathState::Decoded& d : s.decoded) d.rx = nullptr;
     if (s.in_tag && s.flg == kPacked) DecodePacked(s);
   }
 }
@@ -277,7 +284,7 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
       gs::Receiver& rx = Rx();
       i += FeedLoops(1, packet + 4 * i, qwords - i);
       for (; i < qwords && s.nloop > 0; ++i) {
-        const PackedSlot& slot = s.slot[s.reg];
+        const PackedSlot& slot = s.Current().slot[s.reg];
         slot.write(slot, rx, s.q, packet + 4 * i);
         if (++s.reg == s.nreg) {
           s.reg = 0;
@@ -298,10 +305,11 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
 
 uint32_t Gif::FeedLoops(int path, const uint32_t* qws, uint32_t count) {
   PathState& s = paths_[path];
-  if (!s.loops || s.reg != 0) return 0;
+  const gs::Receiver::PackedLoops routine = s.Current().loops;
+  if (!routine || s.reg != 0) return 0;
   const uint32_t loops = std::min(s.nloop, count / s.nreg);
   if (loops == 0) return 0;
-  s.loops(Rx(), s.tag_hi, s.nreg, qws, loops, s.q);
+  routine(Rx(), s.tag_hi, s.nreg, qws, loops, s.q);
   s.nloop -= loops;
   return loops * s.nreg;
 }

@@ -81,14 +81,20 @@ class Gif {
     float q = 1.0f;
     uint32_t tag_addr = 0;
     // PACKED: each register descriptor's slot, decoded when the tag is read (and again when
-    // the receiver changes).
-    PackedSlot slot[16];
-    // The receiver's routine for whole loops of these descriptors, or none.
-    gs::Receiver::PackedLoops loops = nullptr;
-    // What the slots were decoded for: a later tag with the same descriptors keeps them.
-    const gs::Receiver* slot_rx = nullptr;
-    uint64_t slot_hi = 0;
-    uint32_t slot_nreg = 0;
+    // the receiver changes), for the tag in progress and the one before it with other
+    // descriptors (packets often take turns between two kinds of tag).
+    struct Decoded {
+      PackedSlot slot[16];
+      // The receiver's routine for whole loops of these descriptors, or none.
+      gs::Receiver::PackedLoops loops = nullptr;
+      // What the slots were decoded for: a later tag with the same descriptors keeps them.
+      const gs::Receiver* rx = nullptr;
+      uint64_t hi = 0;
+      uint32_t nreg = 0;
+    };
+    Decoded decoded[2];
+    uint32_t current = 0;  // decoded[current] is the tag's
+    const Decoded& Current() const { return decoded[current]; }
   };
   void DecodePacked(PathState& s) const;
   void Feed(int path, const uint32_t qw[4], uint32_t addr);

@@ -324,7 +324,7 @@ void Gs::TakeAnyLoops(Receiver& rx, uint64_t descriptors, uint32_t nreg, const u
 
 Receiver::PackedLoops Gs::PackedLoopsFor(uint64_t descriptors, uint32_t nreg) {
   // Loops of the vertex registers only (none of them changes the draw state); the lists the
-  // render libraries send by their own routines.
+  // render libraries send most (triangles, sprites) by their own routines.
   const uint64_t list = nreg >= 16 ? descriptors : descriptors & ((uint64_t{1} << (4 * nreg)) - 1);
   for (uint32_t r = 0; r < nreg; ++r) {
     switch ((list >> (4 * r)) & 15) {
@@ -345,6 +345,12 @@ Receiver::PackedLoops Gs::PackedLoopsFor(uint64_t descriptors, uint32_t nreg) {
                                     gif::kDescSt, gif::kDescXyzf2})) {
     return TakeLoops<gif::kDescRgbaq, gif::kDescSt, gif::kDescXyzf2, gif::kDescSt,
                      gif::kDescXyzf2>;
+  }
+  if (nreg == 9 && list == RegList({gif::kDescRgbaq, gif::kDescSt, gif::kDescXyz2, gif::kDescSt,
+                                    gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2, gif::kDescSt,
+                                    gif::kDescXyz2})) {
+    return TakeLoops<gif::kDescRgbaq, gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2,
+                     gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2>;
   }
   return TakeAnyLoops;
 }

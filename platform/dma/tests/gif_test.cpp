@@ -309,6 +309,9 @@ TEST_F(GifTest, PackedLoopsOfVertexRegistersMakeTheVerticesOfOneRegisterAtATime)
       {"UV RGBAQ XYZF3 XYZ2, PRMODE", {kDescUv, kDescRgbaq, kDescXyzf3, kDescXyz2},
        gs::kTriangleFan | context2, false},
       {"XYZ3 FOG XYZF2", {kDescXyz3, kDescFog, kDescXyzf2}, gs::kLineStrip, true},
+      {"RGBAQ, ST XYZ2 four times",
+       {kDescRgbaq, kDescSt, kDescXyz2, kDescSt, kDescXyz2, kDescSt, kDescXyz2, kDescSt, kDescXyz2},
+       strip, true},
   };
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
