@@ -38,6 +38,9 @@ class GifPort : public Peripheral {
   bool Accept(const uint32_t qw[4], uint32_t addr) override {
     return gif::Unit().Accept(3, qw, addr);
   }
+  uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) override {
+    return gif::Unit().AcceptRun(3, qws, count, addr);
+  }
 };
 
 // A RAM address as the controller sees it (mirrors folded); scratchpad addresses give ~0.
@@ -117,6 +120,16 @@ uint32_t Controller::RingNext(uint32_t addr) const {
   return rbor_ + ((addr + 16 - rbor_) & rbsr_);
 }
 
+uint32_t Controller::RingAdvance(uint32_t addr, uint32_t n) const {
+  // With a ring of a power-of-two size the steps add up: the wrap of the sum is the wrap of
+  // each step (addresses are whole quadwords).
+  if (((rbsr_ + 16) & rbsr_) == 0 && (addr & 15) == 0) {
+    return n ? rbor_ + ((addr - rbor_ + 16 * n) & rbsr_) : addr;
+  }
+  for (uint32_t i = 0; i < n; ++i) addr = RingNext(addr);
+  return addr;
+}
+
 uint32_t Controller::MfifoFree() const {
   uint32_t mfd = (ctrl_ >> kCtrlMfdShift) & 3;
   uint32_t t = ch_[mfd == 3 ? kGif : kVif1].regs.tadr;
@@ -169,7 +182,13 @@ void Controller::MoveScratch(int id) {
     if (interleave) n = 1;
     // A ring writer's address wraps inside the ring: a run ends where the next address is not
     // the following quadword.
-    if (ring) {
+    // (A ring of a power-of-two size at a multiple of its size: the run ends at the ring's end,
+    // and n steps wrap as one.)
+    const bool aligned_ring = ring && ((rbsr_ + 16) & rbsr_) == 0 && (rbor_ & rbsr_) == 0 &&
+                              r.madr == ((r.madr & rbsr_) | rbor_);
+    if (aligned_ring) {
+      n = std::min(n, 1 + (rbsr_ - (r.madr & rbsr_)) / 16);
+    } else if (ring) {
       uint32_t k = 1;
       for (uint32_t m = r.madr; k < n && (((m + 16) & rbsr_) | rbor_) == m + 16; m += 16) ++k;
       n = k;
@@ -185,7 +204,13 @@ void Controller::MoveScratch(int id) {
       std::memcpy(spr, mem, n * 16);
     }
     r.sadr = (r.sadr + n * 16) & 0x3ff0;
-    for (uint32_t i = 0; i < n; ++i) r.madr = ring ? ((r.madr + 16) & rbsr_) | rbor_ : r.madr + 16;
+    if (!ring) {
+      r.madr += 16 * n;
+    } else if (aligned_ring && n > 0) {
+      r.madr = ((r.madr + 16 * n) & rbsr_) | rbor_;
+    } else {
+      for (uint32_t i = 0; i < n; ++i) r.madr = ((r.madr + 16) & rbsr_) | rbor_;
+    }
     r.qwc -= n;
     if (interleave && ++c.interleave_count == ((sqwc_ >> 16) & 0xff)) {
       c.interleave_count = 0;
@@ -234,7 +259,7 @@ bool Controller::MoveToDevice(int id, bool ring_data) {
     for (uint32_t i = 0; i < n; ++i, p += 16) {
       if (const uint32_t k = c.device->AcceptRun(reinterpret_cast<const uint32_t*>(p), n - i,
                                                  r.madr)) {
-        for (uint32_t j = 0; j < k; ++j) r.madr = ring ? RingNext(r.madr) : r.madr + 16;
+        r.madr = ring ? RingAdvance(r.madr, k) : r.madr + 16 * k;
         r.qwc -= k;
         moved = true;
         i += k;

@@ -80,8 +80,9 @@ class Peripheral {
   virtual ~Peripheral() = default;
   virtual bool Accept(const uint32_t qw[4], uint32_t addr) = 0;
   // A run of `count` quadwords one after another from `addr`, offered at once: returns how many
-  // the device took as a whole without anything leaving it (no interrupt, no other device
-  // called), so that the channel may count them afterwards. The next quadword is then offered
+  // the device took as a whole without anything that could act on the channel (no interrupt,
+  // nothing but the devices the data goes to called), so that the channel may count them
+  // afterwards. The next quadword is then offered
   // to Accept. The default takes none.
   virtual uint32_t AcceptRun(const uint32_t* /*qws*/, uint32_t /*count*/, uint32_t /*addr*/) {
     return 0;
@@ -153,6 +154,7 @@ class Controller : public platform::Device {
   bool IsRingReader(int id) const;
   bool InRing(uint32_t addr) const;
   uint32_t RingNext(uint32_t addr) const;  // addr + 16, wrapped inside the ring
+  uint32_t RingAdvance(uint32_t addr, uint32_t n) const;  // RingNext n times
   uint8_t* Host(int id, uint32_t addr, const char* what) const;
 
   Channel ch_[kChannels];

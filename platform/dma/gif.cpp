@@ -1,5 +1,6 @@
 #include "platform/dma/gif.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -30,56 +31,48 @@ uint32_t DataQwords(uint64_t lo) {
 using Slot = PackedSlot;
 using PackedWrite = decltype(Slot::write);
 
-uint64_t Lo64(const uint32_t* qw) { return uint64_t(qw[0]) | uint64_t(qw[1]) << 32; }
-
-void PackedPrim(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+void WritePrim(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
   s.to(rx, gs::kPRIM, qw[0] & 0x7ff);
 }
-void PackedRgbaq(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
-  uint32_t qbits;
-  std::memcpy(&qbits, &q, 4);
-  s.to(rx, gs::kRGBAQ, uint64_t(qw[0] & 0xff) | uint64_t(qw[1] & 0xff) << 8 |
-                           uint64_t(qw[2] & 0xff) << 16 | uint64_t(qw[3] & 0xff) << 24 |
-                           uint64_t(qbits) << 32);
+void WriteRgbaq(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
+  s.to(rx, gs::kRGBAQ, gif::PackedRgbaq(qw, q));
 }
-void PackedSt(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
-  std::memcpy(&q, &qw[2], 4);
-  s.to(rx, gs::kST, Lo64(qw));
+void WriteSt(const Slot& s, gs::Receiver& rx, float& q, const uint32_t* qw) {
+  q = gif::PackedQ(qw);
+  s.to(rx, gs::kST, gif::PackedLo(qw));
 }
-void PackedUv(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
-  s.to(rx, gs::kUV, uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16);
+void WriteUv(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, gs::kUV, gif::PackedUv(qw));
 }
 template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
-void PackedXyzf(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
-  const uint64_t v = uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
-                     uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56;
-  if (kNoKick || ((qw[3] >> 15) & 1)) {
+void WriteXyzf(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  const uint64_t v = gif::PackedXyzf(qw);
+  if (kNoKick || gif::PackedAdc(qw)) {
     s.alt(rx, kNoKickReg, v);
   } else {
     s.to(rx, kKick, v);
   }
 }
 template <bool kNoKick, uint8_t kKick, uint8_t kNoKickReg>
-void PackedXyz(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
-  const uint64_t v =
-      uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32;
-  if (kNoKick || ((qw[3] >> 15) & 1)) {
+void WriteXyz(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  const uint64_t v = gif::PackedXyz(qw);
+  if (kNoKick || gif::PackedAdc(qw)) {
     s.alt(rx, kNoKickReg, v);
   } else {
     s.to(rx, kKick, v);
   }
 }
 template <uint8_t kReg>
-void PackedLo(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
-  s.to(rx, kReg, Lo64(qw));
+void WriteLo(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, kReg, gif::PackedLo(qw));
 }
-void PackedFog(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
-  s.to(rx, gs::kFOG, uint64_t((qw[3] >> 4) & 0xff) << 56);
+void WriteFog(const Slot& s, gs::Receiver& rx, float&, const uint32_t* qw) {
+  s.to(rx, gs::kFOG, gif::PackedFog(qw));
 }
-void PackedAd(const Slot&, gs::Receiver& rx, float&, const uint32_t* qw) {
-  rx.WriteRegister(uint8_t(qw[2] & 0xff), Lo64(qw));
+void WriteAd(const Slot&, gs::Receiver& rx, float&, const uint32_t* qw) {
+  rx.WriteRegister(uint8_t(qw[2] & 0xff), gif::PackedLo(qw));
 }
-void PackedNothing(const Slot&, gs::Receiver&, float&, const uint32_t*) {}  // 0xb and NOP
+void WriteNothing(const Slot&, gs::Receiver&, float&, const uint32_t*) {}  // 0xb and NOP
 
 // By descriptor: the quadword's routine, the register it writes and (XYZ) the no-kick register.
 // A+D names its register in the data; 0xb (reserved) and NOP write none.
@@ -89,22 +82,22 @@ struct DescriptorWrite {
 };
 constexpr uint8_t kNone = 0xff;
 constexpr DescriptorWrite kPackedWrites[16] = {
-    {PackedPrim, gs::kPRIM, kNone},
-    {PackedRgbaq, gs::kRGBAQ, kNone},
-    {PackedSt, gs::kST, kNone},
-    {PackedUv, gs::kUV, kNone},
-    {PackedXyzf<false, gs::kXYZF2, gs::kXYZF3>, gs::kXYZF2, gs::kXYZF3},
-    {PackedXyz<false, gs::kXYZ2, gs::kXYZ3>, gs::kXYZ2, gs::kXYZ3},
-    {PackedLo<gs::kTEX0_1>, gs::kTEX0_1, kNone},
-    {PackedLo<gs::kTEX0_2>, gs::kTEX0_2, kNone},
-    {PackedLo<gs::kCLAMP_1>, gs::kCLAMP_1, kNone},
-    {PackedLo<gs::kCLAMP_2>, gs::kCLAMP_2, kNone},
-    {PackedFog, gs::kFOG, kNone},
-    {PackedNothing, kNone, kNone},
-    {PackedXyzf<true, gs::kXYZF2, gs::kXYZF3>, kNone, gs::kXYZF3},
-    {PackedXyz<true, gs::kXYZ2, gs::kXYZ3>, kNone, gs::kXYZ3},
-    {PackedAd, kNone, kNone},
-    {PackedNothing, kNone, kNone},
+    {WritePrim, gs::kPRIM, kNone},
+    {WriteRgbaq, gs::kRGBAQ, kNone},
+    {WriteSt, gs::kST, kNone},
+    {WriteUv, gs::kUV, kNone},
+    {WriteXyzf<false, gs::kXYZF2, gs::kXYZF3>, gs::kXYZF2, gs::kXYZF3},
+    {WriteXyz<false, gs::kXYZ2, gs::kXYZ3>, gs::kXYZ2, gs::kXYZ3},
+    {WriteLo<gs::kTEX0_1>, gs::kTEX0_1, kNone},
+    {WriteLo<gs::kTEX0_2>, gs::kTEX0_2, kNone},
+    {WriteLo<gs::kCLAMP_1>, gs::kCLAMP_1, kNone},
+    {WriteLo<gs::kCLAMP_2>, gs::kCLAMP_2, kNone},
+    {WriteFog, gs::kFOG, kNone},
+    {WriteNothing, kNone, kNone},
+    {WriteXyzf<true, gs::kXYZF2, gs::kXYZF3>, kNone, gs::kXYZF3},
+    {WriteXyz<true, gs::kXYZ2, gs::kXYZ3>, kNone, gs::kXYZ3},
+    {WriteAd, kNone, kNone},
+    {WriteNothing, kNone, kNone},
 };
 
 // Takes every write and keeps nothing: the receiver of a GIF with none connected.
@@ -139,21 +132,28 @@ void Gif::WriteReg(uint8_t reg, uint64_t value) {
 gs::Receiver& Gif::Rx() const { return receiver_ ? *receiver_ : g_discard; }
 
 void Gif::Packed(PathState& s, const uint32_t qw[4]) {
-  const PackedSlot& slot = s.slot[s.reg];
+  const PackedSlot& slot = s.Current().slot[s.reg];
   slot.write(slot, Rx(), s.q, qw);
 }
 
 void Gif::DecodePacked(PathState& s) const {
   gs::Receiver& rx = Rx();
-  if (s.slot_rx == &rx && s.slot_hi == s.tag_hi && s.slot_nreg == s.nreg) return;
-  s.slot_rx = &rx;
-  s.slot_hi = s.tag_hi;
-  s.slot_nreg = s.nreg;
+  auto fits = [&](const PathState::Decoded& d) {
+    return d.rx == &rx && d.hi == s.tag_hi && d.nreg == s.nreg;
+  };
+  if (fits(s.decoded[s.current])) return;
+  s.current ^= 1;
+  PathState::Decoded& d = s.decoded[s.current];
+  if (fits(d)) return;
+  d.rx = &rx;
+  d.hi = s.tag_hi;
+  d.nreg = s.nreg;
+  d.loops = rx.PackedLoopsFor(s.tag_hi, s.nreg);
   for (uint32_t r = 0; r < s.nreg; ++r) {
-    const DescriptorWrite& d = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
-    s.slot[r].write = d.write;
-    s.slot[r].to = d.reg != kNone ? Route(d.reg) : nullptr;
-    s.slot[r].alt = d.alt != kNone ? Route(d.alt) : nullptr;
+    const DescriptorWrite& w = kPackedWrites[(s.tag_hi >> (4 * r)) & 15];
+    d.slot[r].write = w.write;
+    d.slot[r].to = w.reg != kNone ? Route(w.reg) : nullptr;
+    d.slot[r].alt = w.alt != kNone ? Route(w.alt) : nullptr;
   }
 }
 
@@ -168,7 +168,8 @@ void Gif::SetReceiver(gs::Receiver* receiver) {
   for (gs::Receiver::RegisterRoutine& r : routes_) r = nullptr;
   // A tag being read takes the new receiver's routines from its next quadword on.
   for (PathState& s : paths_) {
-    s.slot_rx = nullptr;  // even the same address may now be another receiver
+    // Even the same address may now be another receiver.
+    for (PathState::Decoded& d : s.decoded) d.rx = nullptr;
     if (s.in_tag && s.flg == kPacked) DecodePacked(s);
   }
 }
@@ -278,10 +279,12 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
   PathState& s = paths_[1];
   for (uint32_t i = 0; i < qwords;) {
     if (s.in_tag && s.flg == kPacked) {
-      // A PACKED tag's data straight through: a register a quadword, by the tag's routines.
+      // A PACKED tag's data straight through: whole loops by the receiver's loop routine, the
+      // rest a register a quadword by the tag's routines.
       gs::Receiver& rx = Rx();
+      i += FeedLoops(1, packet + 4 * i, qwords - i);
       for (; i < qwords && s.nloop > 0; ++i) {
-        const PackedSlot& slot = s.slot[s.reg];
+        const PackedSlot& slot = s.Current().slot[s.reg];
         slot.write(slot, rx, s.q, packet + 4 * i);
         if (++s.reg == s.nreg) {
           s.reg = 0;
@@ -298,6 +301,17 @@ void Gif::SendPath1(const uint32_t* packet, uint32_t qwords) {
   paths_[1].in_packet = false;
   paths_[1].in_tag = false;
   if (owner_ == 1) owner_ = 0;
+}
+
+uint32_t Gif::FeedLoops(int path, const uint32_t* qws, uint32_t count) {
+  PathState& s = paths_[path];
+  const gs::Receiver::PackedLoops routine = s.Current().loops;
+  if (!routine || s.reg != 0) return 0;
+  const uint32_t loops = std::min(s.nloop, count / s.nreg);
+  if (loops == 0) return 0;
+  routine(Rx(), s.tag_hi, s.nreg, qws, loops, s.q);
+  s.nloop -= loops;
+  return loops * s.nreg;
 }
 
 void Gif::DrainPath1() {
@@ -319,6 +333,32 @@ bool Gif::Accept(int path, const uint32_t qw[4], uint32_t addr) {
   if (path == 3 && !s.in_packet && Path3Masked()) return false;
   Feed(path, qw, addr);
   return true;
+}
+
+uint32_t Gif::AcceptRun(int path, const uint32_t* qws, uint32_t count, uint32_t addr) {
+  PathState& s = paths_[path];
+  uint32_t i = 0;
+  while (i < count) {
+    // Accept's conditions, checked again at every quadword (queued PATH1 packets go out by
+    // Accept, which may raise what they hold).
+    if ((ctrl_ & 8) || !path1_queue_.empty() || (owner_ != 0 && owner_ != path)) break;
+    if (path == 3 && !s.in_packet && Path3Masked()) break;
+    const uint32_t* qw = qws + 4 * i;
+    if (s.in_tag && s.flg == kPacked) {
+      if (const uint32_t n = FeedLoops(path, qw, count - i)) {
+        i += n;
+        if (s.nloop == 0) EndTag(path);
+        continue;
+      }
+      const uint8_t reg = uint8_t(qw[2] & 0xff);
+      if (((s.tag_hi >> (4 * s.reg)) & 15) == kDescAd && (reg == gs::kSIGNAL || reg == gs::kFINISH)) {
+        break;  // the GS raises an event
+      }
+    }
+    Feed(path, qw, addr + 16 * i);
+    ++i;
+  }
+  return i;
 }
 
 bool Gif::PathIdle(int path) const {

@@ -45,6 +45,12 @@ class Gif {
   // PATH2 (2) and PATH3 (3): one quadword of the stream. `addr` names where it came from, for
   // messages. False when the path must wait; the caller offers the same quadword again later.
   bool Accept(int path, const uint32_t qw[4], uint32_t addr);
+  // PATH2 or PATH3: a run of `count` quadwords one after another from `addr`, taken as Accept
+  // would take them one by one, for as long as the path may go on and the GS raises no event:
+  // returns how many it took. It stops before a quadword Accept would refuse, before an A+D
+  // write to SIGNAL or FINISH and while PATH1 packets wait; the caller offers that quadword to
+  // Accept.
+  uint32_t AcceptRun(int path, const uint32_t* qws, uint32_t count, uint32_t addr);
 
   // True when `path` is between packets (and for PATH1: nothing queued).
   bool PathIdle(int path) const;
@@ -75,15 +81,26 @@ class Gif {
     float q = 1.0f;
     uint32_t tag_addr = 0;
     // PACKED: each register descriptor's slot, decoded when the tag is read (and again when
-    // the receiver changes).
-    PackedSlot slot[16];
-    // What the slots were decoded for: a later tag with the same descriptors keeps them.
-    const gs::Receiver* slot_rx = nullptr;
-    uint64_t slot_hi = 0;
-    uint32_t slot_nreg = 0;
+    // the receiver changes), for the tag in progress and the one before it with other
+    // descriptors (packets often take turns between two kinds of tag).
+    struct Decoded {
+      PackedSlot slot[16];
+      // The receiver's routine for whole loops of these descriptors, or none.
+      gs::Receiver::PackedLoops loops = nullptr;
+      // What the slots were decoded for: a later tag with the same descriptors keeps them.
+      const gs::Receiver* rx = nullptr;
+      uint64_t hi = 0;
+      uint32_t nreg = 0;
+    };
+    Decoded decoded[2];
+    uint32_t current = 0;  // decoded[current] is the tag's
+    const Decoded& Current() const { return decoded[current]; }
   };
   void DecodePacked(PathState& s) const;
   void Feed(int path, const uint32_t qw[4], uint32_t addr);
+  // A PACKED tag's data at the start of a loop: as many whole loops of `qws` as the receiver's
+  // loop routine takes at once; how many quadwords they were (0 when there is no such routine).
+  uint32_t FeedLoops(int path, const uint32_t* qws, uint32_t count);
   void EndTag(int path);
   void Packed(PathState& s, const uint32_t qw[4]);
   void Reglist(PathState& s, uint64_t value);

@@ -1,5 +1,7 @@
 #include "platform/dma/vif.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -49,6 +51,38 @@ void ReadV4_16(const uint32_t* w, bool usn, uint32_t e[4]) {
 void ReadV4_8(const uint32_t* w, bool usn, uint32_t e[4]) {
   e[0] = Byte(w[0], usn), e[1] = Byte(w[0] >> 8, usn);
   e[2] = Byte(w[0] >> 16, usn), e[3] = Byte(w[0] >> 24, usn);
+}
+
+// The four elements of one input vector of the whole-word formats in lanes, as the reader of the
+// same format makes them.
+using ReadWords = void (*)(const uint32_t* w, bool usn, uint32_t e[4]);
+template <ReadWords kRead, bool kUsn>
+[[gnu::always_inline]] inline __m128i ReadLanes(const uint32_t* w) {
+  // Halves or bytes at the top of each lane, then shifted down with or without their sign.
+  auto down = [](__m128i top, int shift) {
+    return kUsn ? _mm_srli_epi32(top, shift) : _mm_srai_epi32(top, shift);
+  };
+  if constexpr (kRead == ReadS32) {
+    return _mm_set1_epi32(int32_t(w[0]));
+  } else if constexpr (kRead == ReadV2_32) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+  } else if constexpr (kRead == ReadV3_32) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)),
+                              _mm_cvtsi32_si128(int32_t(w[2])));
+  } else if constexpr (kRead == ReadV4_32) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  } else if constexpr (kRead == ReadV2_16) {
+    const __m128i x = _mm_cvtsi32_si128(int32_t(w[0]));
+    return down(_mm_unpacklo_epi16(x, x), 16);
+  } else if constexpr (kRead == ReadV4_16) {
+    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+    return down(_mm_unpacklo_epi16(x, x), 16);
+  } else {
+    static_assert(kRead == ReadV4_8);
+    __m128i x = _mm_cvtsi32_si128(int32_t(w[0]));
+    x = _mm_unpacklo_epi8(x, x);
+    return down(_mm_unpacklo_epi16(x, x), 24);
+  }
 }
 
 constexpr WordFormat kWordFormats[16] = {
@@ -139,19 +173,34 @@ bool Vif::Quiet(uint32_t code) {
   return !(code >> 31) && kQuiet[(code >> 24) & 0x7f];  // not with the interrupt bit
 }
 
+bool Vif::RunsDirect(uint32_t code) const {
+  const uint32_t cmd = (code >> 24) & 0x7f;
+  return unit_ == 1 && !(code >> 31) && (cmd == kDirect || cmd == kDirecthl);
+}
+
 uint32_t Vif::AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr) {
-  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !code_quiet_)) return 0;
+  if (FifoWords() != 0 || skip_words_ || Stalled() || (in_code_ && !code_runs_)) return 0;
   direct_ = true;
   run_ = qws;
   run_left_ = 4 * count;
   run_addr_ = addr;
   while (run_left_ > 0) {
     if (!in_code_) {
-      if (!Quiet(*run_)) break;
+      if (!Quiet(*run_) && !RunsDirect(*run_)) break;
       const uint32_t at = run_addr_;
       Begin(Pop(), at);
     }
-    if (Continue() != kDone) break;  // the data runs past the end of the run
+    if (RunsDirect(code_)) {
+      // The data's whole quadwords in the run to the GIF, as far as it takes them.
+      const uint32_t offered = std::min(left_, run_left_ / 4);
+      const uint32_t taken = offered ? gif_->AcceptRun(2, run_, offered, run_addr_) : 0;
+      if (taken) gif_wait_ = false;
+      Take(4 * taken);
+      left_ -= taken;
+      if (left_ != 0) break;  // the GIF stopped, or the data runs past the end of the run
+    } else if (Continue() != kDone) {
+      break;  // the data runs past the end of the run
+    }
     Finish();
   }
   direct_ = false;
@@ -187,7 +236,7 @@ bool Vif::Process() {
 
 void Vif::Begin(uint32_t code, uint32_t addr) {
   in_code_ = true;
-  code_quiet_ = Quiet(code);
+  code_runs_ = Quiet(code) || RunsDirect(code);
   code_ = code;
   code_addr_ = addr;
   r_.code = code;
@@ -442,7 +491,7 @@ void Vif::UnpackWords() {
     // element: the data where `take` is all ones, `fixed` (the row or the column register, 0
     // elsewhere) or, where `keep` is all ones, what the quadword holds.
     struct RowSelect {
-      uint32_t take[4], fixed[4], keep[4];
+      __m128i take, fixed, keep;
     };
     const uint32_t wl = r_.wl, skip = r_.cl > r_.wl ? r_.cl - r_.wl : 0;
     const uint32_t rows = std::min(wl, 4u);
@@ -451,25 +500,29 @@ void Vif::UnpackWords() {
     for (uint32_t row = 0; up_masked_ && row < rows; ++row) {
       const uint32_t masks = (r_.mask >> (row * 8)) & 0xff;
       masked[row] = masks != 0;
+      alignas(16) uint32_t take[4], fixed[4], keep[4];
       for (uint32_t e = 0; e < 4; ++e) {
         const uint32_t m = (masks >> (2 * e)) & 3;
-        sel[row].take[e] = m == 0 ? ~0u : 0u;
-        sel[row].fixed[e] = m == 1 ? r_.row[e] : m == 2 ? r_.col[row] : 0u;
-        sel[row].keep[e] = m == 3 ? ~0u : 0u;
+        take[e] = m == 0 ? ~0u : 0u;
+        fixed[e] = m == 1 ? r_.row[e] : m == 2 ? r_.col[row] : 0u;
+        keep[e] = m == 3 ? ~0u : 0u;
       }
+      sel[row] = RowSelect{_mm_load_si128(reinterpret_cast<const __m128i*>(take)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(fixed)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(keep))};
     }
     uint8_t* const data = vu_->Data();
     const uint32_t qmask = vu_->DataQwords() - 1;
     auto put = [&](const uint32_t* from, uint32_t q, uint32_t row) {
-      uint32_t* dst = reinterpret_cast<uint32_t*>(data + (q & qmask) * 16);
+      __m128i* dst = reinterpret_cast<__m128i*>(data + (q & qmask) * 16);
+      const __m128i v = ReadLanes<kRead, kUsn>(from);
       if (!masked[row]) {
-        kRead(from, kUsn, dst);  // the elements land as they are
+        _mm_storeu_si128(dst, v);  // the elements land as they are
         return;
       }
-      uint32_t v[4];
-      kRead(from, kUsn, v);
       const RowSelect& s = sel[row];
-      for (uint32_t e = 0; e < 4; ++e) dst[e] = (v[e] & s.take[e]) | s.fixed[e] | (dst[e] & s.keep[e]);
+      _mm_storeu_si128(dst, _mm_or_si128(_mm_or_si128(_mm_and_si128(v, s.take), s.fixed),
+                                         _mm_and_si128(_mm_loadu_si128(dst), s.keep)));
     };
     // The place in the write cycle, kept here while the vectors go (the reads write memory).
     uint32_t q = up_q_, cycle = up_cycle_;
@@ -477,7 +530,14 @@ void Vif::UnpackWords() {
     if (wl == 1) {
       // One vector a cycle: every vector takes the first row, a stride of CL (or 1) apart.
       const uint32_t stride = 1 + skip;
-      for (uint32_t k = 0; k < n; ++k, src += kWords, q += stride) put(src, q, 0);
+      if (masked[0]) {
+        for (uint32_t k = 0; k < n; ++k, src += kWords, q += stride) put(src, q, 0);
+      } else {
+        for (uint32_t k = 0; k < n; ++k, src += kWords, q += stride) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(data + (q & qmask) * 16),
+                           ReadLanes<kRead, kUsn>(src));
+        }
+      }
     } else {
       for (uint32_t k = 0; k < n; ++k, src += kWords) {
         put(src, q, std::min(cycle, 3u));

@@ -80,11 +80,11 @@ class Vif {
   bool AcceptTag(const uint32_t words[2], uint32_t addr);
   bool Accept(const uint32_t qw[4], uint32_t addr);
   // Feeding a run of `count` quadwords that lie one after another from `addr`: decodes straight
-  // from them while the FIFO is empty and the codes met neither start the VU, feed the GIF nor
-  // raise an interrupt, and returns how many whole quadwords it used (0: feed them one by one
-  // with Accept). It stops before such a code, or where a vector runs past the end of the run;
-  // the quadword it stopped in is then the next one offered to Accept, which takes only its
-  // remaining words.
+  // from them while the FIFO is empty and the codes met neither start the VU nor raise an
+  // interrupt (DIRECT data goes to the GIF's run as far as the GIF takes it), and returns how
+  // many whole quadwords it used (0: feed them one by one with Accept). It stops before such a
+  // code, where the GIF stops, or where a vector runs past the end of the run; the quadword it
+  // stopped in is then the next one offered to Accept, which takes only its remaining words.
   uint32_t AcceptRun(const uint32_t* qws, uint32_t count, uint32_t addr);
   // Decodes what the FIFO holds. True when anything moved.
   bool Process();
@@ -157,6 +157,9 @@ class Vif {
   // True for a code whose work stays inside the VIF and VU memory (no VU start, no GIF, no
   // interrupt), which a run may decode straight from memory.
   static bool Quiet(uint32_t code);
+  // True for a DIRECT/DIRECTHL code without the interrupt bit (VIF1): a run hands its data to
+  // the GIF's run.
+  bool RunsDirect(uint32_t code) const;
 
   int unit_;
   vu::Vu* vu_;
@@ -173,7 +176,7 @@ class Vif {
   uint32_t skip_addr_ = 0;
   // The code in progress.
   bool in_code_ = false;
-  bool code_quiet_ = false;  // Quiet(code_), decided when the code begins
+  bool code_runs_ = false;  // Quiet(code_) or RunsDirect(code_), decided when the code begins
   uint32_t code_ = 0;
   uint32_t code_addr_ = 0;
   uint32_t left_ = 0;        // data words (or DIRECT quadwords, MPG instructions) still to come

@@ -3,7 +3,10 @@
 // are built with these wherever they are made (the render libraries, the platform, the tools).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace gif {
@@ -46,5 +49,36 @@ constexpr Tag MakeAdTag(uint32_t nloop, uint32_t nreg = 1, bool eop = true) {
   for (uint32_t i = 0; i < nreg && i < 16; ++i) regs |= uint64_t{kDescAd} << (4 * i);
   return MakeTag(nloop, eop, false, 0, kPacked, nreg, regs);
 }
+
+// What a PACKED quadword writes, by descriptor: the register values (RGBAQ with the path's Q,
+// which ST sets) and whether an XYZ quadword's ADC bit turns its write into the no-kick form.
+constexpr uint64_t PackedLo(const uint32_t* qw) { return uint64_t(qw[0]) | uint64_t(qw[1]) << 32; }
+inline float PackedQ(const uint32_t* st) {
+  float q;
+  std::memcpy(&q, &st[2], 4);
+  return q;
+}
+inline uint64_t PackedRgbaq(const uint32_t* qw, float q) {
+  // The low byte of each word, packed down (the bytes fit the saturating packs unchanged).
+  const __m128i bytes =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(qw)), _mm_set1_epi32(0xff));
+  const __m128i halves = _mm_packs_epi32(bytes, bytes);
+  const uint32_t rgba = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+  uint32_t qbits;
+  std::memcpy(&qbits, &q, 4);
+  return uint64_t(rgba) | uint64_t(qbits) << 32;
+}
+constexpr uint64_t PackedUv(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0x3fff) | uint64_t(qw[1] & 0x3fff) << 16;
+}
+constexpr uint64_t PackedFog(const uint32_t* qw) { return uint64_t((qw[3] >> 4) & 0xff) << 56; }
+constexpr uint64_t PackedXyzf(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 |
+         uint64_t((qw[2] >> 4) & 0xffffff) << 32 | uint64_t((qw[3] >> 4) & 0xff) << 56;
+}
+constexpr uint64_t PackedXyz(const uint32_t* qw) {
+  return uint64_t(qw[0] & 0xffff) | uint64_t(qw[1] & 0xffff) << 16 | uint64_t(qw[2]) << 32;
+}
+constexpr bool PackedAdc(const uint32_t* qw) { return (qw[3] >> 15) & 1; }
 
 }  // namespace gif

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <bit>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/kernel.h"
 #include "platform/gs/address_tables.h"
 #include "platform/gs/band_drawing.h"
+#include "platform/gs/gif_tag.h"
 #include "platform/gs/raster.h"
 #include "platform/gs/texture_cache.h"
 
@@ -53,6 +55,13 @@ void Gs::SoftReset() {
   priv_.siglblid = 0;
   priv_.busdir = 0;
   state_dirty_ = true;
+  TakeOffset();
+}
+
+void Gs::TakeOffset() {
+  const ContextRegs& c = regs_.ctx[(PrimAttributes() >> 9) & 1];
+  offset_x_ = static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
+  offset_y_ = static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
 }
 
 void Gs::Event(uint64_t bit, uint64_t mask_bit) {
@@ -133,6 +142,58 @@ uint64_t Gs::PrimAttributes() const {
   return (src & 0x7f8) | (regs_.prim & 7);
 }
 
+[[gnu::always_inline]] inline void Gs::Kick(bool draw) {
+  uint32_t type = regs_.prim & 7;
+  ++queued_;
+  auto fire = [&](int need) {
+    if (queued_ < need) return false;
+    if (draw) DrawPrimitive(type, queue_);
+    return true;
+  };
+  switch (type) {
+    case kPoint: if (fire(1)) queued_ = 0; break;
+    case kLine: case kSprite: if (fire(2)) queued_ = 0; break;
+    case kLineStrip:
+      if (fire(2)) { queue_[0] = queue_[1]; queued_ = 1; }
+      break;
+    case kTriangle: if (fire(3)) queued_ = 0; break;
+    case kTriangleStrip:
+      if (fire(3)) { queue_[0] = queue_[1]; queue_[1] = queue_[2]; queued_ = 2; }
+      break;
+    case kTriangleFan:
+      if (fire(3)) { queue_[1] = queue_[2]; queued_ = 2; }
+      break;
+    default: queued_ = 0; break;  // type 7 is reserved: nothing is drawn
+  }
+}
+
+// Inline: a vertex from the GIF's register routines and loops costs no call of its own.
+[[gnu::always_inline]] inline void Gs::WriteVertex(uint8_t reg, uint64_t v) {
+  Vertex& vx = queue_[queued_];  // every field is written below
+  vx.x = static_cast<int32_t>(Bits(v, 0, 16)) - offset_x_;
+  vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - offset_y_;
+  if (reg == kXYZF2 || reg == kXYZF3) {
+    vx.z = Bits(v, 32, 24);
+    regs_.fog = v & kFogBits;
+  } else {
+    vx.z = static_cast<uint32_t>(v >> 32);
+  }
+  vx.f = static_cast<uint8_t>(regs_.fog >> 56);
+  const uint64_t rgbaq = regs_.rgbaq, uv = regs_.uv;
+  // R, G, B, A lie one after another as RGBAQ holds them, as do S and T.
+  static_assert(offsetof(Vertex, g) == offsetof(Vertex, r) + 1 &&
+                offsetof(Vertex, b) == offsetof(Vertex, r) + 2 &&
+                offsetof(Vertex, a) == offsetof(Vertex, r) + 3 &&
+                offsetof(Vertex, t) == offsetof(Vertex, s) + 4);
+  const uint32_t rgba = static_cast<uint32_t>(rgbaq);
+  std::memcpy(reinterpret_cast<unsigned char*>(&vx) + offsetof(Vertex, r), &rgba, 4);
+  vx.q = std::bit_cast<float>(static_cast<uint32_t>(rgbaq >> 32));
+  std::memcpy(reinterpret_cast<unsigned char*>(&vx) + offsetof(Vertex, s), &regs_.st, 8);
+  vx.u = Bits(uv, 0, 14);
+  vx.v = Bits(uv, 16, 14);
+  Kick(reg == kXYZF2 || reg == kXYZ2);
+}
+
 void Gs::WriteRegister(uint8_t reg, uint64_t v) {
   // Every register but the vertex data, transfers and events can change how primitives draw
   // (PRIM's attributes are compared at the kick).
@@ -147,7 +208,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       break;
   }
   switch (reg) {
-    case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; break;
+    case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; TakeOffset(); break;
     case kRGBAQ: regs_.rgbaq = v; break;
     case kST: regs_.st = v; break;
     case kUV: regs_.uv = v & kUvBits; break;
@@ -173,9 +234,12 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
     }
     case kCLAMP_1: case kCLAMP_2: regs_.ctx[reg - kCLAMP_1].clamp = v; break;
     case kTEX1_1: case kTEX1_2: regs_.ctx[reg - kTEX1_1].tex1 = v; break;
-    case kXYOFFSET_1: case kXYOFFSET_2: regs_.ctx[reg - kXYOFFSET_1].xyoffset = v; break;
-    case kPRMODECONT: regs_.prmodecont = v & 1; break;
-    case kPRMODE: regs_.prmode = v & 0x7f8; break;
+    case kXYOFFSET_1: case kXYOFFSET_2:
+      regs_.ctx[reg - kXYOFFSET_1].xyoffset = v;
+      TakeOffset();
+      break;
+    case kPRMODECONT: regs_.prmodecont = v & 1; TakeOffset(); break;
+    case kPRMODE: regs_.prmode = v & 0x7f8; TakeOffset(); break;
     case kTEXCLUT: regs_.texclut = v; break;
     case kSCANMSK: regs_.scanmsk = v & 3; break;
     case kMIPTBP1_1: case kMIPTBP1_2: regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
@@ -219,29 +283,76 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
   }
 }
 
-void Gs::WriteVertex(uint8_t reg, uint64_t v) {
-  uint64_t attrs = PrimAttributes();
-  const ContextRegs& c = regs_.ctx[(attrs >> 9) & 1];
-  Vertex& vx = queue_[queued_];  // every field is written below
-  vx.x = static_cast<int32_t>(Bits(v, 0, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
-  vx.y = static_cast<int32_t>(Bits(v, 16, 16)) - static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
-  if (reg == kXYZF2 || reg == kXYZF3) {
-    vx.z = Bits(v, 32, 24);
-    regs_.fog = v & kFogBits;
-  } else {
-    vx.z = static_cast<uint32_t>(v >> 32);
+// One PACKED quadword of a vertex register, as the GIF would write it (see PackedLoopsFor).
+[[gnu::always_inline]] inline void Gs::TakePacked(uint32_t desc, const uint32_t* qw, float& q) {
+  switch (desc) {
+    case gif::kDescRgbaq: regs_.rgbaq = gif::PackedRgbaq(qw, q); break;
+    case gif::kDescSt:
+      q = gif::PackedQ(qw);
+      regs_.st = gif::PackedLo(qw);
+      break;
+    case gif::kDescUv: regs_.uv = gif::PackedUv(qw) & kUvBits; break;
+    case gif::kDescFog: regs_.fog = gif::PackedFog(qw) & kFogBits; break;
+    case gif::kDescXyzf2: WriteVertex(gif::PackedAdc(qw) ? kXYZF3 : kXYZF2, gif::PackedXyzf(qw)); break;
+    case gif::kDescXyz2: WriteVertex(gif::PackedAdc(qw) ? kXYZ3 : kXYZ2, gif::PackedXyz(qw)); break;
+    case gif::kDescXyzf3: WriteVertex(kXYZF3, gif::PackedXyzf(qw)); break;
+    case gif::kDescXyz3: WriteVertex(kXYZ3, gif::PackedXyz(qw)); break;
+    default: break;  // PackedLoopsFor takes no other descriptor
   }
-  vx.f = static_cast<uint8_t>(regs_.fog >> 56);
-  vx.r = static_cast<uint8_t>(Bits(regs_.rgbaq, 0, 8));
-  vx.g = static_cast<uint8_t>(Bits(regs_.rgbaq, 8, 8));
-  vx.b = static_cast<uint8_t>(Bits(regs_.rgbaq, 16, 8));
-  vx.a = static_cast<uint8_t>(Bits(regs_.rgbaq, 24, 8));
-  vx.q = std::bit_cast<float>(Bits(regs_.rgbaq, 32, 32));
-  vx.s = std::bit_cast<float>(Bits(regs_.st, 0, 32));
-  vx.t = std::bit_cast<float>(Bits(regs_.st, 32, 32));
-  vx.u = Bits(regs_.uv, 0, 14);
-  vx.v = Bits(regs_.uv, 16, 14);
-  Kick(reg == kXYZF2 || reg == kXYZ2);
+}
+
+template <uint32_t... kDesc>
+void Gs::TakeLoops(Receiver& rx, uint64_t, uint32_t, const uint32_t* data, uint32_t loops,
+                   float& q) {
+  Gs& gs = static_cast<Gs&>(rx);
+  for (uint32_t i = 0; i < loops; ++i) {
+    const uint32_t* qw = data;
+    ((gs.TakePacked(kDesc, qw, q), qw += 4), ...);
+    data = qw;
+  }
+}
+
+void Gs::TakeAnyLoops(Receiver& rx, uint64_t descriptors, uint32_t nreg, const uint32_t* data,
+                      uint32_t loops, float& q) {
+  Gs& gs = static_cast<Gs&>(rx);
+  for (uint32_t i = 0; i < loops; ++i) {
+    for (uint32_t r = 0; r < nreg; ++r, data += 4) {
+      gs.TakePacked(uint32_t(descriptors >> (4 * r)) & 15, data, q);
+    }
+  }
+}
+
+Receiver::PackedLoops Gs::PackedLoopsFor(uint64_t descriptors, uint32_t nreg) {
+  // Loops of the vertex registers only (none of them changes the draw state); the lists the
+  // render libraries send most (triangles, sprites) by their own routines.
+  const uint64_t list = nreg >= 16 ? descriptors : descriptors & ((uint64_t{1} << (4 * nreg)) - 1);
+  for (uint32_t r = 0; r < nreg; ++r) {
+    switch ((list >> (4 * r)) & 15) {
+      case gif::kDescRgbaq: case gif::kDescSt: case gif::kDescUv: case gif::kDescFog:
+      case gif::kDescXyzf2: case gif::kDescXyz2: case gif::kDescXyzf3: case gif::kDescXyz3:
+        break;
+      default: return nullptr;
+    }
+  }
+  using gif::RegList;
+  if (nreg == 4 && list == RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescFog, gif::kDescXyz2})) {
+    return TakeLoops<gif::kDescSt, gif::kDescRgbaq, gif::kDescFog, gif::kDescXyz2>;
+  }
+  if (nreg == 3 && list == RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescXyzf2})) {
+    return TakeLoops<gif::kDescSt, gif::kDescRgbaq, gif::kDescXyzf2>;
+  }
+  if (nreg == 5 && list == RegList({gif::kDescRgbaq, gif::kDescSt, gif::kDescXyzf2,
+                                    gif::kDescSt, gif::kDescXyzf2})) {
+    return TakeLoops<gif::kDescRgbaq, gif::kDescSt, gif::kDescXyzf2, gif::kDescSt,
+                     gif::kDescXyzf2>;
+  }
+  if (nreg == 9 && list == RegList({gif::kDescRgbaq, gif::kDescSt, gif::kDescXyz2, gif::kDescSt,
+                                    gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2, gif::kDescSt,
+                                    gif::kDescXyz2})) {
+    return TakeLoops<gif::kDescRgbaq, gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2,
+                     gif::kDescSt, gif::kDescXyz2, gif::kDescSt, gif::kDescXyz2>;
+  }
+  return TakeAnyLoops;
 }
 
 Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
@@ -260,31 +371,6 @@ Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
     case kXYZF2: case kXYZF3: case kXYZ2: case kXYZ3:
       return [](Receiver& rx, uint8_t r, uint64_t v) { static_cast<Gs&>(rx).WriteVertex(r, v); };
     default: return ViaWriteRegister;
-  }
-}
-
-void Gs::Kick(bool draw) {
-  uint32_t type = regs_.prim & 7;
-  ++queued_;
-  auto fire = [&](int need) {
-    if (queued_ < need) return false;
-    if (draw) DrawPrimitive(type, queue_);
-    return true;
-  };
-  switch (type) {
-    case kPoint: if (fire(1)) queued_ = 0; break;
-    case kLine: case kSprite: if (fire(2)) queued_ = 0; break;
-    case kLineStrip:
-      if (fire(2)) { queue_[0] = queue_[1]; queued_ = 1; }
-      break;
-    case kTriangle: if (fire(3)) queued_ = 0; break;
-    case kTriangleStrip:
-      if (fire(3)) { queue_[0] = queue_[1]; queue_[1] = queue_[2]; queued_ = 2; }
-      break;
-    case kTriangleFan:
-      if (fire(3)) { queue_[1] = queue_[2]; queued_ = 2; }
-      break;
-    default: queued_ = 0; break;  // type 7 is reserved: nothing is drawn
   }
 }
 

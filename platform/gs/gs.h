@@ -77,6 +77,8 @@ class Gs : public Receiver, public platform::Device {
   // The vertex registers (RGBAQ, ST, UV, FOG, XYZ*) as routines of their own; the rest through
   // WriteRegister.
   RegisterRoutine RoutineFor(uint8_t reg) override;
+  // PACKED loops of the vertex registers only, whole: a vertex made straight from its quadwords.
+  PackedLoops PackedLoopsFor(uint64_t descriptors, uint32_t nreg) override;
 
   // Device: vertical-blank start toggles FIELD (interlaced) and raises VSINT.
   void VBlank(bool start) override;
@@ -136,6 +138,15 @@ class Gs : public Receiver, public platform::Device {
   // Queues the vertex WriteVertex made at queue_[queued_] and draws what it completes.
   void Kick(bool draw);
   void WriteVertex(uint8_t reg, uint64_t v);  // XYZF2, XYZF3, XYZ2 or XYZ3
+  // The window offset of the context that PRIM's attributes choose, taken again whenever a
+  // register it comes from is written.
+  void TakeOffset();
+  void TakePacked(uint32_t desc, const uint32_t* qw, float& q);
+  template <uint32_t... kDesc>
+  static void TakeLoops(Receiver& rx, uint64_t descriptors, uint32_t nreg, const uint32_t* data,
+                        uint32_t loops, float& q);
+  static void TakeAnyLoops(Receiver& rx, uint64_t descriptors, uint32_t nreg,
+                           const uint32_t* data, uint32_t loops, float& q);
   void DrawPrimitive(uint32_t type, const Vertex* v);
   void StartTransfer();
   void TransferLocalToLocal();
@@ -150,6 +161,7 @@ class Gs : public Receiver, public platform::Device {
   uint32_t cbp0_ = 0, cbp1_ = 0;
   Vertex queue_[3];
   int queued_ = 0;
+  int32_t offset_x_ = 0, offset_y_ = 0;  // TakeOffset
   uint64_t vblanks_ = 0;
   std::function<void()> interrupt_;
   Drawer drawer_ = nullptr;

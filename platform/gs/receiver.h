@@ -3,7 +3,8 @@
 // The GIF resolves every tag mode before it calls the receiver: PACKED registers arrive already
 // converted to their register form (RGBAQ with the Q of the last ST, XYZF2/XYZ2 with the ADC bit
 // turned into XYZF3/XYZ3, A+D as the addressed register), REGLIST words as they are, PRE/PRIM as a
-// PRIM write, and IMAGE data as 64-bit words for the HWREG port in order.
+// PRIM write, and IMAGE data as 64-bit words for the HWREG port in order. A receiver may take
+// the PACKED loops of the vertex registers whole instead (PackedLoopsFor).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,18 @@ class Receiver {
   virtual RegisterRoutine RoutineFor(uint8_t /*reg*/) { return ViaWriteRegister; }
   static void ViaWriteRegister(Receiver& rx, uint8_t reg, uint64_t value) {
     rx.WriteRegister(reg, value);
+  }
+
+  // A routine that takes whole loops of a PACKED tag at once (`loops` x `nreg` quadwords at
+  // `data`, as the GIF reads them, by the tag's `descriptors`), for tags whose descriptors the
+  // receiver knows: the effect is that of the loops' register writes in order, each quadword
+  // turned into its register write as the gif:: Packed* helpers say. `q` is the path's Q, which
+  // ST sets and RGBAQ carries; it is left as the loops leave it. Receivers give nullptr (the
+  // default) for the tags they do not take so, and the GIF writes those register by register.
+  using PackedLoops = void (*)(Receiver& rx, uint64_t descriptors, uint32_t nreg,
+                               const uint32_t* data, uint32_t loops, float& q);
+  virtual PackedLoops PackedLoopsFor(uint64_t /*descriptors*/, uint32_t /*nreg*/) {
+    return nullptr;
   }
 };
 

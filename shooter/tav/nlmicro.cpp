@@ -26,8 +26,6 @@ V4 Load(vu::Vu& vu, uint32_t qw) {
   return v;
 }
 
-void Store(vu::Vu& vu, uint32_t qw, const V4& v) { std::memcpy(vu.Floats(qw), &v, 16); }
-
 void Copy(vu::Vu& vu, uint32_t dst, uint32_t src, uint32_t qwc) {
   for (uint32_t i = 0; i < qwc; ++i) std::memmove(vu.Words(dst + i), vu.Words(src + i), 16);
 }
@@ -193,16 +191,22 @@ V4 Lighting(vu::Vu& vu, const V4& p, const V4& n) {
   return sum;
 }
 
-bool Outside(const V4& c, const V4* proj) {
-  // proj[1].w near; proj[5] = (-cx, -cy, ., G/2) of the guard band.
-  if (!(c.w >= proj[1].w)) return true;
-  float gx = c.x + proj[5].x * c.w, gy = c.y + proj[5].y * c.w, gw = proj[5].w * c.w;
-  return std::fabs(gx) > gw || std::fabs(gy) > gw;
+// Whether a clip-space point (in lanes) lies outside the guard band: before the near plane
+// (proj[1].w), or x or y past it. proj[5] = (-cx, -cy, ., G/2) of the guard band.
+[[gnu::always_inline]] inline bool Outside(__m128 c, float near, __m128 band, float half) {
+  const float w = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 0xff));
+  if (!(w >= near)) return true;
+  // x + (-cx) w and y + (-cy) w against G/2 w, each as a product and a sum.
+  const __m128 wv = _mm_set1_ps(w);
+  const __m128 g = _mm_add_ps(c, _mm_mul_ps(band, wv));
+  const __m128 gw = _mm_set1_ps(half * w);
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), g);
+  return (_mm_movemask_ps(_mm_cmpgt_ps(magnitude, gw)) & 3) != 0;
 }
 
 // Whether the kick of vertex i draws nothing because one of its primitive's vertices lies
 // outside the guard band.
-bool Culled(uint32_t type, uint32_t i, const uint8_t* out) {
+[[gnu::always_inline]] inline bool Culled(uint32_t type, uint32_t i, const uint8_t* out) {
   switch (type) {
     case gs::kPoint: return out[i];
     case gs::kLine:
@@ -212,6 +216,209 @@ bool Culled(uint32_t type, uint32_t i, const uint8_t* out) {
     case gs::kTriangleStrip: return i >= 2 && (out[i] || out[i - 1] || out[i - 2]);
     case gs::kTriangleFan: return i >= 2 && (out[i] || out[i - 1] || out[0]);
     default: return out[i];
+  }
+}
+
+// What holds for a whole block, in lanes: the matrices (rows, lane x first), row A and the
+// material colour, the guard band and the fog.
+struct BlockLanes {
+  __m128 clipRows[4], viewRows[4];
+  __m128 rowA, mat;
+  __m128 band;     // (-cx, -cy, 0, 0) of the guard band
+  float near, bandHalf;
+  __m128 fogDir;   // (x, y, z, 0)
+  float fogScale, fogOffset;
+  uint32_t type, flags;
+  // The same, each element in all four lanes, for four vertices at once (matrix row r, column c
+  // at [r][c]).
+  __m128 clip4[4][4], view4[4][3];
+  __m128 band4x, band4y, near4, half4, fog4x, fog4y, fog4z, fogScale4, fogOffset4;
+};
+
+// Element i of v in all four lanes.
+[[gnu::always_inline]] inline __m128 Splat(__m128 v, int i) {
+  float e[4];
+  _mm_storeu_ps(e, v);
+  return _mm_set1_ps(e[i]);
+}
+
+// FTOI of a depth clamped to 0..4294967040 (as uint32_t(int64_t(z)) takes it), four lanes.
+[[gnu::always_inline]] inline __m128i DepthToUint4(__m128 z) {
+  const __m128 top = _mm_set1_ps(2147483648.0f);
+  const __m128 big = _mm_cmpge_ps(z, top);
+  const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(z, _mm_and_ps(big, top)));  // exact: integers
+  return _mm_xor_si128(low, _mm_and_si128(_mm_castps_si128(big), _mm_set1_epi32(INT32_MIN)));
+}
+
+// Rows of four 32-bit lanes turned into columns (a bit-for-bit move).
+[[gnu::always_inline]] inline void Transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b), fc = _mm_castsi128_ps(c),
+         fd = _mm_castsi128_ps(d);
+  _MM_TRANSPOSE4_PS(fa, fb, fc, fd);
+  a = _mm_castps_si128(fa), b = _mm_castps_si128(fb), c = _mm_castps_si128(fc),
+  d = _mm_castps_si128(fd);
+}
+
+// The block's vertices: each one's screen position in its fifth quadword and its four packet
+// quadwords (ST, RGBAQ, FOG, XYZ2) from out + 1. kLit: the block's colours take the lights.
+template <bool kLit>
+void BlockVertices(vu::Vu& vu, const BlockLanes& k, uint32_t top, uint32_t first, uint32_t n,
+                   uint32_t out, uint8_t* outside) {
+  const __m128 zero = _mm_setzero_ps(), c255 = _mm_set1_ps(255.0f);
+  const __m128i byteMask = _mm_set1_epi32(0xff);
+  uint8_t* const data = vu.Data();
+  const uint32_t qmask = vu.DataQwords() - 1;
+  auto at = [&](uint32_t qw) { return data + (qw & qmask) * 16; };
+  for (uint32_t i = first; i < n; ++i) {
+    uint32_t v = top + 4 + 5 * i;
+    const __m128 pv = _mm_loadu_ps(reinterpret_cast<const float*>(at(v)));
+    const __m128 cv = TransformPoint(k.clipRows, pv);
+    const __m128 viewv = TransformPoint(k.viewRows, pv);
+    outside[i] = Outside(cv, k.near, k.band, k.bandHalf) ? 1 : 0;
+
+    // Colour: vertex colour x light x row A x material colour.
+    __m128 colour = _mm_cvtepi32_ps(
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at(v + 2))), byteMask));
+    if constexpr (kLit) {
+      V4 nrm;
+      if (k.flags & kTavBlockFlagFloatNormals) {
+        nrm = Load(vu, v + 1);
+      } else {
+        const int32_t* nw = reinterpret_cast<const int32_t*>(vu.Words(v + 1));
+        nrm = V4{float(nw[0]) / 127.0f, float(nw[1]) / 127.0f, float(nw[2]) / 127.0f, 0};
+      }
+      V4 light = Lighting(vu, Load(vu, v), nrm);
+      colour = _mm_mul_ps(colour, _mm_setr_ps(light.x, light.y, light.z, 1.0f));
+    }
+    colour = Clamp4(_mm_mul_ps(_mm_mul_ps(colour, k.rowA), k.mat), zero, c255);
+
+    // Fog: distance along the fog direction in view space (the camera looks down -z), the
+    // products summed x, y, then z.
+    const __m128 along = _mm_mul_ps(viewv, k.fogDir);
+    const float dist = -(_mm_cvtss_f32(_mm_add_ss(along, _mm_shuffle_ps(along, along, 0x55))) +
+                         _mm_cvtss_f32(_mm_movehl_ps(along, along)));
+    float t = Clamp(dist * k.fogScale + k.fogOffset, 0, 1);
+    uint32_t f = uint32_t(Ftoi(255.0f * (1.0f - t) + 0.5f)) & 0xff;
+
+    // Divide and convert: x, y with four fractional bits, depth as an integer.
+    const float cw = _mm_cvtss_f32(_mm_shuffle_ps(cv, cv, 0xff));
+    float q = cw != 0 ? 1.0f / cw : 0.0f;
+    const __m128 qv = _mm_set1_ps(q);
+    const __m128 cq = _mm_mul_ps(cv, qv);
+    const __m128i sxyv = Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f)));
+    const int32_t sx = _mm_cvtsi128_si32(sxyv), sy = _mm_cvtsi128_si32(_mm_srli_si128(sxyv, 4));
+    float zf = Clamp(_mm_cvtss_f32(_mm_movehl_ps(cq, cq)), 0, 4294967040.0f);
+    uint32_t z = uint32_t(int64_t(zf));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(v + 4)),
+                     _mm_setr_epi32(sx, sy, int32_t(z), outside[i]));
+
+    uint32_t o = out + 1 + 4 * i;
+    // ST: (u q, v q, q, 0).
+    const __m128 uvq = _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(at(v + 3))), qv);
+    _mm_storeu_ps(reinterpret_cast<float*>(at(o)), _mm_movelh_ps(uvq, _mm_unpacklo_ps(qv, zero)));
+    // The colours lie in 0..255 once clamped: truncation is FTOI's result.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 1)), _mm_cvttps_epi32(colour));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 2)), _mm_setr_epi32(0, 0, 0, int32_t(f << 4)));
+    // The kick of this vertex depends on it and the ones before it only.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 3)),
+                     _mm_setr_epi32(sx & 0xffff, sy & 0xffff, int32_t(z),
+                                    Culled(k.type, i, outside) ? 1 << 15 : 0));
+  }
+}
+
+// Unlit vertices first..first+3 as BlockVertices<false> makes them, one vertex a lane: the same
+// float operations in the same order for each.
+void UnlitFour(vu::Vu& vu, const BlockLanes& k, uint32_t top, uint32_t first, uint32_t out,
+               uint8_t* outside) {
+  uint8_t* const data = vu.Data();
+  const uint32_t qmask = vu.DataQwords() - 1;
+  auto at = [&](uint32_t qw) { return data + (qw & qmask) * 16; };
+  const uint32_t v0 = top + 4 + 5 * first;
+  auto loadf = [&](uint32_t qw) { return _mm_loadu_ps(reinterpret_cast<const float*>(at(qw))); };
+  __m128 x = loadf(v0), y = loadf(v0 + 5), z = loadf(v0 + 10), w = loadf(v0 + 15);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  // ((x r0 + y r1) + z r2) + r3 for column c.
+  auto column = [&](const __m128* m0, const __m128* m1, const __m128* m2, const __m128* m3, int c) {
+    __m128 acc = _mm_mul_ps(x, m0[c]);
+    acc = _mm_add_ps(acc, _mm_mul_ps(y, m1[c]));
+    acc = _mm_add_ps(acc, _mm_mul_ps(z, m2[c]));
+    return _mm_add_ps(acc, m3[c]);
+  };
+  const __m128 cx = column(k.clip4[0], k.clip4[1], k.clip4[2], k.clip4[3], 0),
+               cy = column(k.clip4[0], k.clip4[1], k.clip4[2], k.clip4[3], 1),
+               cz = column(k.clip4[0], k.clip4[1], k.clip4[2], k.clip4[3], 2),
+               cw = column(k.clip4[0], k.clip4[1], k.clip4[2], k.clip4[3], 3);
+  const __m128 vx = column(k.view4[0], k.view4[1], k.view4[2], k.view4[3], 0),
+               vy = column(k.view4[0], k.view4[1], k.view4[2], k.view4[3], 1),
+               vz = column(k.view4[0], k.view4[1], k.view4[2], k.view4[3], 2);
+
+  // Outside: before the near plane, or x or y past the guard band.
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 gx = _mm_add_ps(cx, _mm_mul_ps(k.band4x, cw)),
+               gy = _mm_add_ps(cy, _mm_mul_ps(k.band4y, cw)), gw = _mm_mul_ps(k.half4, cw);
+  const __m128 away = _mm_or_ps(_mm_cmpnge_ps(cw, k.near4),
+                                _mm_or_ps(_mm_cmpgt_ps(_mm_andnot_ps(sign, gx), gw),
+                                          _mm_cmpgt_ps(_mm_andnot_ps(sign, gy), gw)));
+  const int awayBits = _mm_movemask_ps(away);
+  for (uint32_t j = 0; j < 4; ++j) outside[first + j] = uint8_t((awayBits >> j) & 1);
+
+  // Fog.
+  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, k.fog4x), _mm_mul_ps(vy, k.fog4y)),
+                                _mm_mul_ps(vz, k.fog4z));
+  const __m128 dist = _mm_xor_ps(sum, sign);
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 t = Clamp4(_mm_add_ps(_mm_mul_ps(dist, k.fogScale4), k.fogOffset4),
+                          _mm_setzero_ps(), one);
+  const __m128i f = _mm_slli_epi32(
+      _mm_and_si128(Ftoi4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(one, t)),
+                                     _mm_set1_ps(0.5f))),
+                    _mm_set1_epi32(0xff)),
+      4);
+
+  // Divide and convert.
+  const __m128 q = _mm_and_ps(_mm_div_ps(one, cw), _mm_cmpneq_ps(cw, _mm_setzero_ps()));
+  const __m128 sixteen = _mm_set1_ps(16.0f);
+  const __m128i sx = Ftoi4(_mm_mul_ps(_mm_mul_ps(cx, q), sixteen)),
+                sy = Ftoi4(_mm_mul_ps(_mm_mul_ps(cy, q), sixteen));
+  const __m128i zi =
+      DepthToUint4(Clamp4(_mm_mul_ps(cz, q), _mm_setzero_ps(), _mm_set1_ps(4294967040.0f)));
+
+  // Screen positions into the vertices' fifth quadwords.
+  __m128i r0 = sx, r1 = sy, r2 = zi,
+          r3 = _mm_and_si128(_mm_castps_si128(away), _mm_set1_epi32(1));
+  Transpose(r0, r1, r2, r3);
+  const __m128i res[4] = {r0, r1, r2, r3};
+  for (uint32_t j = 0; j < 4; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(v0 + 5 * j + 4)), res[j]);
+  }
+
+  // The packet: ST, RGBAQ, FOG, XYZ2 for each vertex.
+  const __m128i low16 = _mm_set1_epi32(0xffff);
+  alignas(16) int32_t cull[4];
+  for (uint32_t j = 0; j < 4; ++j) cull[j] = Culled(k.type, first + j, outside) ? 1 << 15 : 0;
+  __m128i p0 = _mm_and_si128(sx, low16), p1 = _mm_and_si128(sy, low16), p2 = zi,
+          p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(cull));
+  Transpose(p0, p1, p2, p3);
+  const __m128i xyz[4] = {p0, p1, p2, p3};
+  const __m128i zeroi = _mm_setzero_si128();
+  const __m128i flo = _mm_unpacklo_epi32(zeroi, f), fhi = _mm_unpackhi_epi32(zeroi, f);
+  const __m128i fogq[4] = {_mm_unpacklo_epi64(zeroi, flo), _mm_unpackhi_epi64(zeroi, flo),
+                           _mm_unpacklo_epi64(zeroi, fhi), _mm_unpackhi_epi64(zeroi, fhi)};
+  const __m128 zero = _mm_setzero_ps(), c255 = _mm_set1_ps(255.0f);
+  const __m128i byteMask = _mm_set1_epi32(0xff);
+  float qs[4];
+  _mm_storeu_ps(qs, q);
+  for (uint32_t j = 0; j < 4; ++j) {
+    const uint32_t v = v0 + 5 * j, o = out + 1 + 4 * (first + j);
+    const __m128 qv = _mm_set1_ps(qs[j]);
+    const __m128 uvq = _mm_mul_ps(loadf(v + 3), qv);
+    _mm_storeu_ps(reinterpret_cast<float*>(at(o)), _mm_movelh_ps(uvq, _mm_unpacklo_ps(qv, zero)));
+    const __m128 colour = _mm_cvtepi32_ps(
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at(v + 2))), byteMask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 1)),
+                     _mm_cvttps_epi32(Clamp4(_mm_mul_ps(_mm_mul_ps(colour, k.rowA), k.mat), zero, c255)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 2)), fogq[j]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 3)), xyz[j]);
   }
 }
 
@@ -236,75 +443,39 @@ void Block(vu::Vu& vu) {
         mb = float((mat >> 16) & 0xff) / 128.0f, ma = float(mat >> 24) / 128.0f;
 
   uint32_t out = NextOutput(vu);
+  BlockLanes k;
+  std::memcpy(k.clipRows, &toClip, sizeof k.clipRows);
+  std::memcpy(k.viewRows, &toView, sizeof k.viewRows);
+  k.rowA = _mm_setr_ps(rowA.x, rowA.y, rowA.z, rowA.w);
+  k.mat = _mm_setr_ps(mr, mg, mb, ma);
+  k.band = _mm_setr_ps(proj[5].x, proj[5].y, 0, 0);
+  k.near = proj[1].w;
+  k.bandHalf = proj[5].w;
+  k.fogDir = _mm_setr_ps(fogdir.x, fogdir.y, fogdir.z, 0);
+  k.fogScale = fog.x;
+  k.fogOffset = fog.y;
+  k.type = (prim_word >> 15) & 7;
+  k.flags = flags;
   uint8_t outside[kTavMaxBlockVertices] = {};
-  const uint32_t type = (prim_word >> 15) & 7;
-  // The matrices, the colour scales and the clamp limits in lanes (rows lane x first).
-  __m128 clipRows[4], viewRows[4];
-  std::memcpy(clipRows, &toClip, sizeof clipRows);
-  std::memcpy(viewRows, &toView, sizeof viewRows);
-  const __m128 rowAv = _mm_setr_ps(rowA.x, rowA.y, rowA.z, rowA.w);
-  const __m128 matv = _mm_setr_ps(mr, mg, mb, ma);
-  const __m128 zero = _mm_setzero_ps(), c255 = _mm_set1_ps(255.0f);
-  const __m128i byteMask = _mm_set1_epi32(0xff);
-  uint8_t* const data = vu.Data();
-  const uint32_t qmask = vu.DataQwords() - 1;
-  auto at = [&](uint32_t qw) { return data + (qw & qmask) * 16; };
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t v = top + 4 + 5 * i;
-    V4 p = Load(vu, v);
-    const __m128 pv = _mm_loadu_ps(reinterpret_cast<const float*>(at(v)));
-    V4 c, view;
-    const __m128 cv = TransformPoint(clipRows, pv);
-    _mm_storeu_ps(&c.x, cv);
-    _mm_storeu_ps(&view.x, TransformPoint(viewRows, pv));
-    outside[i] = Outside(c, proj) ? 1 : 0;
-
-    // Colour: vertex colour x light x row A x material colour.
-    __m128 colour = _mm_cvtepi32_ps(
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at(v + 2))), byteMask));
-    if (!(flags & kTavBlockFlagUnlit)) {
-      V4 nrm;
-      if (flags & kTavBlockFlagFloatNormals) {
-        nrm = Load(vu, v + 1);
-      } else {
-        const int32_t* nw = reinterpret_cast<const int32_t*>(vu.Words(v + 1));
-        nrm = V4{float(nw[0]) / 127.0f, float(nw[1]) / 127.0f, float(nw[2]) / 127.0f, 0};
-      }
-      V4 light = Lighting(vu, p, nrm);
-      colour = _mm_mul_ps(colour, _mm_setr_ps(light.x, light.y, light.z, 1.0f));
+  if (flags & kTavBlockFlagUnlit) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) k.clip4[r][c] = Splat(k.clipRows[r], c);
+      for (int c = 0; c < 3; ++c) k.view4[r][c] = Splat(k.viewRows[r], c);
     }
-    colour = Clamp4(_mm_mul_ps(_mm_mul_ps(colour, rowAv), matv), zero, c255);
-
-    // Fog: distance along the fog direction in view space (the camera looks down -z).
-    float dist = -(view.x * fogdir.x + view.y * fogdir.y + view.z * fogdir.z);
-    float t = Clamp(dist * fog.x + fog.y, 0, 1);
-    uint32_t f = uint32_t(Ftoi(255.0f * (1.0f - t) + 0.5f)) & 0xff;
-
-    // Divide and convert: x, y with four fractional bits, depth as an integer.
-    float q = c.w != 0 ? 1.0f / c.w : 0.0f;
-    const __m128 cq = _mm_mul_ps(cv, _mm_set1_ps(q));
-    int32_t sxy[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sxy), Ftoi4(_mm_mul_ps(cq, _mm_set1_ps(16.0f))));
-    const int32_t sx = sxy[0], sy = sxy[1];
-    float zf = Clamp(_mm_cvtss_f32(_mm_movehl_ps(cq, cq)), 0, 4294967040.0f);
-    uint32_t z = uint32_t(int64_t(zf));
-    const V4 uv = Load(vu, v + 3);
-    uint32_t* res = reinterpret_cast<uint32_t*>(at(v + 4));
-    res[0] = uint32_t(sx);
-    res[1] = uint32_t(sy);
-    res[2] = z;
-    res[3] = outside[i];
-
-    uint32_t o = out + 1 + 4 * i;
-    Store(vu, o, V4{uv.x * q, uv.y * q, q, 0});
-    // The colours lie in 0..255 once clamped: truncation is FTOI's result.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at(o + 1)), _mm_cvttps_epi32(colour));
-    const uint32_t fw[4] = {0, 0, 0, f << 4};
-    std::memcpy(at(o + 2), fw, 16);
-    // The kick of this vertex depends on it and the ones before it only.
-    const uint32_t xyz[4] = {uint32_t(sx) & 0xffff, uint32_t(sy) & 0xffff, z,
-                             Culled(type, i, outside) ? 1u << 15 : 0u};
-    std::memcpy(at(o + 3), xyz, 16);
+    k.band4x = _mm_set1_ps(proj[5].x);
+    k.band4y = _mm_set1_ps(proj[5].y);
+    k.near4 = _mm_set1_ps(k.near);
+    k.half4 = _mm_set1_ps(k.bandHalf);
+    k.fog4x = _mm_set1_ps(fogdir.x);
+    k.fog4y = _mm_set1_ps(fogdir.y);
+    k.fog4z = _mm_set1_ps(fogdir.z);
+    k.fogScale4 = _mm_set1_ps(k.fogScale);
+    k.fogOffset4 = _mm_set1_ps(k.fogOffset);
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) UnlitFour(vu, k, top, i, out, outside);
+    BlockVertices<false>(vu, k, top, i, n, out, outside);
+  } else {
+    BlockVertices<true>(vu, k, top, 0, n, out, outside);
   }
   // PACKED, NREG 4: ST, RGBAQ, FOG, XYZ2; PRE and PRIM from the block's tag word (bits 14-25).
   const gif::Tag tag = gif::MakeTag(

@@ -1,12 +1,17 @@
 // The GIF: PACKED register descriptors, REGLIST, IMAGE, DIRECT from VIF1 and path arbitration.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/hardware.h"
 #include "platform/dma/library.h"
 #include "platform/dma/registers.h"
 #include "platform/dma/tests/fixture.h"
+#include "platform/gs/gs.h"
 #include "platform/gs/regs.h"
 
 namespace dmatest {
@@ -24,6 +29,14 @@ class GifTest : public DataPathTest {
     Fifo({uint32_t(t.lo), uint32_t(t.lo >> 32), uint32_t(t.hi), uint32_t(t.hi >> 32)});
   }
 };
+
+void PutVuTag(uint32_t q, const gif::Tag& t) {
+  uint32_t* w = vu::Vu1().Words(q);
+  w[0] = uint32_t(t.lo);
+  w[1] = uint32_t(t.lo >> 32);
+  w[2] = uint32_t(t.hi);
+  w[3] = uint32_t(t.hi >> 32);
+}
 
 struct PackedCase {
   const char* name;
@@ -240,13 +253,6 @@ TEST_F(GifTest, PathResetStopsTheChannelsAndClearsThePaths) {
   EXPECT_EQ(dma::ReadRegister(vif::kVif1RegBase + 0x40), 0x404u);  // VIF1 set up: cycle 4/4
 }
 
-void PutVuTag(uint32_t q, const gif::Tag& t) {
-  uint32_t* w = vu::Vu1().Words(q);
-  w[0] = uint32_t(t.lo);
-  w[1] = uint32_t(t.lo >> 32);
-  w[2] = uint32_t(t.hi);
-  w[3] = uint32_t(t.hi >> 32);
-}
 
 TEST_F(GifTest, Path1PacketEndingAtTheLastQuadwordOfVuMemoryIsSent) {
   // Two tags: the first without EOP, the second's A+D data in VU1's last quadword.
@@ -260,6 +266,126 @@ TEST_F(GifTest, Path1PacketEndingAtTheLastQuadwordOfVuMemoryIsSent) {
   EXPECT_EQ(receiver_.writes, (std::vector<std::pair<uint8_t, uint64_t>>{{gs::kLABEL, 1},
                                                                         {gs::kLABEL, 2}}));
   EXPECT_TRUE(gif::Unit().Idle());
+}
+
+// The vertices each GS was given to draw, field by field.
+using VertexFields = std::tuple<int32_t, int32_t, uint32_t, uint8_t, uint8_t, uint8_t, uint8_t,
+                                uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>;
+std::map<const gs::Gs*, std::vector<std::pair<uint32_t, VertexFields>>> g_drawn;
+void RecordDraw(gs::Gs& gs, uint64_t, uint32_t type, const gs::Vertex* v) {
+  const int count = type == gs::kSprite || type == gs::kLine || type == gs::kLineStrip ? 2 : 3;
+  for (int i = 0; i < count; ++i) {
+    g_drawn[&gs].emplace_back(
+        type, VertexFields{v[i].x, v[i].y, v[i].z, v[i].f, v[i].r, v[i].g, v[i].b, v[i].a,
+                           std::bit_cast<uint32_t>(v[i].s), std::bit_cast<uint32_t>(v[i].t),
+                           std::bit_cast<uint32_t>(v[i].q), v[i].u, v[i].v});
+  }
+}
+
+// Hands every write to a GS through WriteRegister, one register at a time.
+struct OneByOne : gs::Receiver {
+  explicit OneByOne(gs::Gs& gs) : to(gs) {}
+  void WriteRegister(uint8_t reg, uint64_t value) override { to.WriteRegister(reg, value); }
+  void WriteImage(const uint64_t* words, size_t count) override { to.WriteImage(words, count); }
+  gs::Gs& to;
+};
+
+struct LoopCase {
+  const char* name;
+  std::vector<uint32_t> descs;
+  uint64_t prim;  // PRIM as written before the packet
+  bool prmodecont;
+};
+
+TEST_F(GifTest, PackedLoopsOfVertexRegistersMakeTheVerticesOfOneRegisterAtATime) {
+  using gif::kDescRgbaq, gif::kDescSt, gif::kDescUv, gif::kDescFog, gif::kDescXyzf2,
+      gif::kDescXyz2, gif::kDescXyzf3, gif::kDescXyz3;
+  const uint64_t strip = gs::kTriangleStrip | 1u << 3 | 1u << 4, context2 = 1u << 9;
+  const std::vector<LoopCase> cases = {
+      {"ST RGBAQ FOG XYZ2", {kDescSt, kDescRgbaq, kDescFog, kDescXyz2}, gs::kTriangle, true},
+      {"ST RGBAQ XYZF2, context 2", {kDescSt, kDescRgbaq, kDescXyzf2}, strip | context2, true},
+      {"RGBAQ ST XYZF2 ST XYZF2", {kDescRgbaq, kDescSt, kDescXyzf2, kDescSt, kDescXyzf2},
+       gs::kSprite, true},
+      {"UV RGBAQ XYZF3 XYZ2, PRMODE", {kDescUv, kDescRgbaq, kDescXyzf3, kDescXyz2},
+       gs::kTriangleFan | context2, false},
+      {"XYZ3 FOG XYZF2", {kDescXyz3, kDescFog, kDescXyzf2}, gs::kLineStrip, true},
+      {"RGBAQ, ST XYZ2 four times",
+       {kDescRgbaq, kDescSt, kDescXyz2, kDescSt, kDescXyz2, kDescSt, kDescXyz2, kDescSt, kDescXyz2},
+       strip, true},
+  };
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t nreg = uint32_t(c.descs.size()), loops = 7;
+    uint64_t list = 0;
+    for (uint32_t r = 0; r < nreg; ++r) list |= uint64_t(c.descs[r]) << (4 * r);
+    // The packet in VU1 memory: the tag, then the loops' quadwords (one XYZ in three without
+    // its kick).
+    PutVuTag(0, gif::MakeTag(loops, true, false, 0, gif::kPacked, nreg, list));
+    std::vector<uint32_t> data;
+    for (uint32_t q = 0; q < loops * nreg; ++q) {
+      for (int k = 0; k < 4; ++k) data.push_back(next());
+      const uint32_t d = c.descs[q % nreg];
+      if ((d == kDescXyz2 || d == kDescXyzf2) && next() % 3 != 0) data.back() &= ~0x8000u;
+    }
+    std::memcpy(vu::Vu1().Words(1), data.data(), data.size() * 4);
+
+    gs::Gs whole, run, single;
+    for (gs::Gs* g : {&whole, &run, &single}) {
+      g->SetDrawer(RecordDraw);
+      g->WriteRegister(gs::kXYOFFSET_1, uint64_t{0x7000} | uint64_t{0x7400} << 32);
+      g->WriteRegister(gs::kXYOFFSET_2, uint64_t{0x6000} | uint64_t{0x6800} << 32);
+      g->WriteRegister(gs::kPRMODECONT, c.prmodecont);
+      g->WriteRegister(gs::kPRMODE, c.prim & 0x7f8);
+      g->WriteRegister(gs::kPRIM, c.prmodecont ? c.prim : c.prim & 7);
+    }
+    EXPECT_NE(whole.PackedLoopsFor(list, nreg), nullptr);
+    // PATH1 kicks the packet to a GS that takes the loops whole; PATH2 hands it as a run; and
+    // register by register.
+    gif::Unit().SetReceiver(&whole);
+    vu::Vu1().Xgkick(0);
+    gif::Unit().SetReceiver(&run);
+    EXPECT_EQ(gif::Unit().AcceptRun(2, vu::Vu1().Words(0), 1 + loops * nreg, 0), 1 + loops * nreg);
+    OneByOne one(single);
+    gif::Unit().SetReceiver(&one);
+    vu::Vu1().Xgkick(0);
+    gif::Unit().SetReceiver(&receiver_);
+
+    EXPECT_FALSE(g_drawn[&single].empty());
+    for (gs::Gs* g : {&whole, &run}) {
+      EXPECT_EQ(g_drawn[g], g_drawn[&single]);
+      EXPECT_EQ(g->regs().rgbaq, single.regs().rgbaq);
+      EXPECT_EQ(g->regs().st, single.regs().st);
+      EXPECT_EQ(g->regs().uv, single.regs().uv);
+      EXPECT_EQ(g->regs().fog, single.regs().fog);
+    }
+    g_drawn.clear();
+    EXPECT_TRUE(gif::Unit().Idle());
+  }
+}
+
+TEST_F(GifTest, ARunStopsBeforeAnEventRegisterAndAcceptTakesIt) {
+  // An A+D packet of LABEL, SIGNAL, LABEL, FINISH: a run takes the tag and the first LABEL, the
+  // SIGNAL only by Accept, then the LABEL, and the FINISH again by Accept.
+  uint32_t qws[5][4] = {};
+  const gif::Tag t = gif::MakeAdTag(4);
+  std::memcpy(qws[0], &t.lo, 8);
+  std::memcpy(qws[0] + 2, &t.hi, 8);
+  const uint8_t regs[4] = {gs::kLABEL, gs::kSIGNAL, gs::kLABEL, gs::kFINISH};
+  for (uint32_t i = 0; i < 4; ++i) qws[1 + i][0] = i + 1, qws[1 + i][2] = regs[i];
+  gif::Gif& g = gif::Unit();
+  EXPECT_EQ(g.AcceptRun(2, qws[0], 5, 0x1000), 2u);
+  EXPECT_EQ(g.AcceptRun(2, qws[2], 3, 0x1020), 0u);
+  EXPECT_TRUE(g.Accept(2, qws[2], 0x1020));
+  EXPECT_EQ(g.AcceptRun(2, qws[3], 2, 0x1030), 1u);
+  EXPECT_TRUE(g.Accept(2, qws[4], 0x1040));
+  EXPECT_EQ(receiver_.writes, (Writes{{gs::kLABEL, 1}, {gs::kSIGNAL, 2}, {gs::kLABEL, 3},
+                                      {gs::kFINISH, 4}}));
+  // While PATH3 is inside a packet, a PATH2 run takes nothing.
+  FifoTag(gif::MakeAdTag(1, 1, false));
+  EXPECT_EQ(g.AcceptRun(2, qws[1], 1, 0x1010), 0u);
+  EXPECT_FALSE(g.Idle());
 }
 
 using GifDeathTest = GifTest;
