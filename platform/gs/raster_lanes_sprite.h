@@ -256,6 +256,29 @@ LANES void SpriteTexture(const Uniforms& u, const SpriteTexelRows& rows, VI u16,
   }
 }
 
+// ---- The frame's pixels ----------------------------------------------------------------------
+
+// FrameValue for the games' usual blend, (Cs - Cd) x C + Cd clamped, without the per-pixel
+// blend switch (PABE off): the same operations on each channel.
+template <bool f24>
+LANES VU MixedFrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI rgb_only) {
+  const VI dr = reinterpret_cast<VI>(dst & 0xff), dg = reinterpret_cast<VI>((dst >> 8) & 0xff);
+  const VI db = reinterpret_cast<VI>((dst >> 16) & 0xff);
+  const VI da = f24 ? Splat(0x80) : reinterpret_cast<VI>(dst >> 24);
+  const VI cc = u.bc == 0 ? a : (u.bc == 1 ? da : u.fix);
+  const VI zero{}, top = Splat(255);
+  r = Min(Max((((r - dr) * cc) >> 7) + dr, zero), top);
+  g = Min(Max((((g - dg) * cc) >> 7) + dg, zero), top);
+  b = Min(Max((((b - db) * cc) >> 7) + db, zero), top);
+  const VI out = r | g << 8 | b << 16 | ((a & 0xff) | u.oa_or) << 24;
+  const VI mask = u.fbmsk | (rgb_only & int(0xff000000u));
+  return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
+}
+// Whether a state blends as MixedFrameValue takes it.
+inline bool MixesAsUsual(const RasterState& s) {
+  return s.abe && !s.pabe && s.colclamp && s.ba == 0 && s.bb == 1 && s.bd == 1;
+}
+
 // ---- The rows ------------------------------------------------------------------------------
 
 // Pixels sp.x + sp.skip .. sp.x + sp.n - 1 of each of a sprite's rows. F: 0 a 32-bit frame, 1
@@ -278,6 +301,12 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     colour_g = Fogged(colour_g, f, u.fog_g);
     colour_b = Fogged(colour_b, f, u.fog_b);
   }
+  const bool mixes = MixesAsUsual(s);
+  // An untextured sprite whose pixels need nothing of the frame's (no blending, mask or
+  // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept.
+  const bool fills = !tex && !s.read_dest;
+  const VU fill_value =
+      fills ? FrameValue<f24>(u, colour_r, colour_g, colour_b, colour_a, VU{}, VI{}) : VU{};
   // u at each lane of a row's first lanes (the same on every row), and its step over the
   // lanes' width: eight pixels as the sprite keeps it, or four as lane 4's distance from lane 0.
   const VI w = Splat(int(sp.w));
@@ -342,7 +371,13 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
         if constexpr (depth) {
           if (u.zwrite) StorePairs(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
         }
-        if (Bits(fw) != 0) StorePairs(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+        if (Bits(fw) != 0) {
+          const VU value =
+              fills   ? fill_value | (dst & reinterpret_cast<VU>(u.fbmsk))
+              : mixes ? MixedFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
+                      : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+          StorePairs(m, fat, value, fw);
+        }
       }
       if constexpr (tex) {
         // r + dr lies below 2 x w, so r + dr - w fits a signed lane and its sign tells whether
