@@ -196,29 +196,49 @@ LANES SpriteTexelRows TexelRowsAt(const Uniforms& u, int32_t v16) {
   return t;
 }
 
-// The texture unit on a sprite's row at texel columns u16 (10.4): the texel (bilinear or
-// nearest) from the row's texel rows, then the texture function.
-LANES void SpriteTexture(const Uniforms& u, const SpriteTexelRows& rows, VI u16, VI& r, VI& g,
-                         VI& b, VI& a) {
+// What the texels of a group of lanes take from their texture coordinate u alone (so the same
+// on every row of a sprite): the columns (bilinear: left and right) and where they lie, and the
+// column weights.
+struct TexelColumns {
+  VI xa, xb;
+  TexelSpread sa, sb;
+  VU wu0, wu1;
+};
+LANES TexelColumns ColumnsAt(const Uniforms& u, VI u16) {
   const VI us = u16 >> u.level;
+  TexelColumns c{};
+  if (!u.linear) {
+    c.xa = Wrap(u.wu, us >> 4);
+    c.sa = SpreadOf(c.xa);
+    return c;
+  }
+  const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
+  const VI x0 = uu >> 4;
+  const VU fu = reinterpret_cast<VU>(uu & 15);
+  c.xa = Wrap(u.wu, x0);
+  c.xb = Wrap(u.wu, x0 + 1);
+  c.sa = SpreadOf(c.xa);
+  c.sb = SpreadOf(c.xb);
+  c.wu1 = fu | fu << 16;
+  c.wu0 = SplatU(0x00100010u) - c.wu1;
+  return c;
+}
+
+// The texture unit on a sprite's row at texel columns `c`: the texel (bilinear or nearest)
+// from the row's texel rows, then the texture function.
+LANES void SpriteTexture(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c,
+                         VI& r, VI& g, VI& b, VI& a) {
   VI tr, tg, tb, ta;
   if (!u.linear) {
-    const VI x = Wrap(u.wu, us >> 4);
-    const VU t = TexelsOf(rows.top, SpreadOf(x), x);
+    const VU t = TexelsOf(rows.top, c.sa, c.xa);
     tr = reinterpret_cast<VI>(t & 0xff);
     tg = reinterpret_cast<VI>((t >> 8) & 0xff);
     tb = reinterpret_cast<VI>((t >> 16) & 0xff);
     ta = reinterpret_cast<VI>(t >> 24);
   } else {
-    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
-    const VI x0 = uu >> 4;
-    const VU fu = reinterpret_cast<VU>(uu & 15);
-    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
-    const TexelSpread sa = SpreadOf(xa), sb = SpreadOf(xb);
-    const VU c00 = TexelsOf(rows.top, sa, xa), c10 = TexelsOf(rows.top, sb, xb);
-    const VU c01 = TexelsOf(rows.bottom, sa, xa), c11 = TexelsOf(rows.bottom, sb, xb);
-    const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
-    const VU wv0 = rows.wv0, wv1 = rows.wv1;
+    const VU c00 = TexelsOf(rows.top, c.sa, c.xa), c10 = TexelsOf(rows.top, c.sb, c.xb);
+    const VU c01 = TexelsOf(rows.bottom, c.sa, c.xa), c11 = TexelsOf(rows.bottom, c.sb, c.xb);
+    const VU wu0 = c.wu0, wu1 = c.wu1, wv0 = rows.wv0, wv1 = rows.wv1;
     // Red and blue, then green and alpha, in the halves of each lane.
     const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
                         Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
@@ -321,6 +341,22 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     dq1 = SplatU(kLanes == 8 ? sp.dq1 : sp.lane_q[4] + 1);
     dr_less = SplatU(kLanes == 8 ? sp.dr_less : sp.lane_r[4] - sp.w);
   }
+  // The texel columns of each group of lanes, worked out once for all the rows where the rows
+  // are not too long for the table (else on each row).
+  constexpr int kTabledGroups = 16;
+  const int groups = (sp.n + kLanes - 1) / kLanes;
+  const bool tabled = tex && groups <= kTabledGroups;
+  TexelColumns columns[tex ? kTabledGroups : 1];
+  if (tabled) {
+    VI uq = u_q0, ur = u_r0;
+    for (int k = 0; k < groups; ++k) {
+      columns[k] = ColumnsAt(u, uq);
+      const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(ur) + dr_less);
+      const VI below = t >> 31;
+      ur = t + (below & w);
+      uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + dq1 + reinterpret_cast<VU>(below));
+    }
+  }
   for (int i = 0; i < count; ++i) {
     const LaneSpriteRow& row = rows[i];
     uint8_t* const m = row.m;
@@ -332,8 +368,8 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     SpriteTexelRows texel_rows{};
     if constexpr (tex) texel_rows = TexelRowsAt(u, row.v);
     VI uq = u_q0, ur = u_r0;
-    for (int x = sp.x, left = sp.n, first = sp.skip; left > 0;
-         x += kLanes, left -= kLanes, first = 0) {
+    for (int x = sp.x, left = sp.n, first = sp.skip, k = 0; left > 0;
+         x += kLanes, left -= kLanes, first = 0, ++k) {
       VI live = (iota < left) & (iota >= first);
       VI zat{}, fat{};
       VU zbuf{}, dst{};
@@ -351,7 +387,11 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
       if (Bits(live) != 0) {
         VI cr = colour_r, cg = colour_g, cb = colour_b, ca = colour_a;
         if constexpr (tex) {
-          SpriteTexture(u, texel_rows, uq, cr, cg, cb, ca);
+          if (tabled) {
+            SpriteTexture(u, texel_rows, columns[k], cr, cg, cb, ca);
+          } else {
+            SpriteTexture(u, texel_rows, ColumnsAt(u, uq), cr, cg, cb, ca);
+          }
           if (u.fge) {
             cr = Fogged(cr, f, u.fog_r);
             cg = Fogged(cg, f, u.fog_g);
@@ -379,7 +419,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
           StorePairs(m, fat, value, fw);
         }
       }
-      if constexpr (tex) {
+      if (tex && !tabled) {
         // r + dr lies below 2 x w, so r + dr - w fits a signed lane and its sign tells whether
         // the quotient gains the extra one.
         const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(ur) + dr_less);
