@@ -360,8 +360,9 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   for (int i = 0; i < count; ++i) {
     const LaneSpriteRow& row = rows[i];
     uint8_t* const m = row.m;
-    if (i + 1 < count) {
-      const LaneSpriteRow& next = rows[i + 1];
+    if (!(i & 1) && i + 2 < count) {
+      // (Rows two apart: a line holds two rows of its column.)
+      const LaneSpriteRow& next = rows[i + 2];
       PrefetchPixels(m, next.frame, next.frame_col, sp.x, sp.n);
       if constexpr (depth) PrefetchPixels(m, next.z, next.z_col, sp.x, sp.n);
     }

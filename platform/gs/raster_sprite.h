@@ -79,7 +79,7 @@ void DrawSpriteRowsInLanes(const RasterState& s, uint8_t* m, const Vertex& l, co
   for (int y = y0; y <= y1; ++y) {
     if (RowMasked(s, y)) continue;
     // (The sprite rows ask for each next row's lines as they draw a row.)
-    if (count == 0) PrefetchRow(s, m, y, x0, x1);
+    if (count < 2) PrefetchRow(s, m, y, x0, x1);
     const Row row = RowAt(s, y);
     const int64_t ny = int64_t{y} * 16 - t.y;
     rows[count] = {m, row.frame, row.z, row.frame_col, row.z_col,
