@@ -294,9 +294,24 @@ LANES VU MixedFrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI r
   const VI mask = u.fbmsk | (rgb_only & int(0xff000000u));
   return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
 }
-// Whether a state blends as MixedFrameValue takes it.
-inline bool MixesAsUsual(const RasterState& s) {
-  return s.abe && !s.pabe && s.colclamp && s.ba == 0 && s.bb == 1 && s.bd == 1;
+// FrameValue for a blend whose A and B are the same (PABE off): (A - B) x C is 0, so each
+// channel is D's as it is (0..255, which the clamp and the wrap leave).
+template <bool f24>
+LANES VU KeptFrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI rgb_only) {
+  const VI source = r | g << 8 | b << 16;
+  const VI rgb = BlendInput(u.bd, source, reinterpret_cast<VI>(dst & 0xffffff));
+  const VI out = rgb | ((a & 0xff) | u.oa_or) << 24;
+  const VI mask = u.fbmsk | (rgb_only & int(0xff000000u));
+  return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
+}
+
+// How a sprite's rows work out their frame pixels.
+enum class SpriteBlend { kGeneral, kMix, kKept };
+inline SpriteBlend SpriteBlendOf(const RasterState& s) {
+  if (!s.abe || s.pabe) return SpriteBlend::kGeneral;
+  if (s.ba == s.bb) return SpriteBlend::kKept;
+  if (s.colclamp && s.ba == 0 && s.bb == 1 && s.bd == 1) return SpriteBlend::kMix;
+  return SpriteBlend::kGeneral;
 }
 
 // ---- The rows ------------------------------------------------------------------------------
@@ -321,7 +336,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     colour_g = Fogged(colour_g, f, u.fog_g);
     colour_b = Fogged(colour_b, f, u.fog_b);
   }
-  const bool mixes = MixesAsUsual(s);
+  const SpriteBlend blend = SpriteBlendOf(s);
   // An untextured sprite whose pixels need nothing of the frame's (no blending, mask or
   // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept.
   const bool fills = !tex && !s.read_dest;
@@ -414,9 +429,10 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
         }
         if (Bits(fw) != 0) {
           const VU value =
-              fills   ? fill_value | (dst & reinterpret_cast<VU>(u.fbmsk))
-              : mixes ? MixedFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
-                      : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+              fills ? fill_value | (dst & reinterpret_cast<VU>(u.fbmsk))
+              : blend == SpriteBlend::kMix  ? MixedFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
+              : blend == SpriteBlend::kKept ? KeptFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
+                                            : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
           StorePairs(m, fat, value, fw);
         }
       }
