@@ -118,11 +118,11 @@ LANES void PrefetchPixels(const uint8_t* m, uint32_t base, const uint32_t* col, 
 
 // ---- Texels of a row -----------------------------------------------------------------------
 
-// Where the lanes' texels lie in a texel row, found once for their columns x: side by side
-// from x[0] (one load), within one load's width (AVX2: a masked load and a permute) or
-// farther apart (fetched one by one).
+// Where the lanes' texels lie in a texel row, found once for their columns x: all one texel
+// (one load), side by side from x[0] (one load), within one load's width (AVX2: a masked load
+// and a permute) or farther apart (fetched one by one).
 struct TexelSpread {
-  enum Kind { kSideBySide, kWithinLoad, kApart } kind;
+  enum Kind { kOne, kSideBySide, kWithinLoad, kApart } kind;
   int from;
   VI place;  // kWithinLoad: each lane's texel's lane in the load
   VI load;   // kWithinLoad: the load's lanes that some lane takes
@@ -130,6 +130,10 @@ struct TexelSpread {
 LANES TexelSpread SpreadOf(VI x) {
   const VI iota = Iota();
   TexelSpread t{TexelSpread::kApart, x[0], VI{}, VI{}};
+  if (Bits(x == x[0]) == kAllLanes) {
+    t.kind = TexelSpread::kOne;
+    return t;
+  }
   if (Bits(x == x[0] + iota) == kAllLanes) {
     t.kind = TexelSpread::kSideBySide;
     return t;
@@ -155,6 +159,7 @@ LANES TexelSpread SpreadOf(VI x) {
 // The texels of a texel row at the lanes' columns x, spread as `t` says.
 LANES VU TexelsOf(const uint32_t* row, const TexelSpread& t, VI x) {
   switch (t.kind) {
+    case TexelSpread::kOne: return SplatU(row[t.from]);
     case TexelSpread::kSideBySide: {
       VU v;
       std::memcpy(&v, row + t.from, sizeof v);
@@ -358,7 +363,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   }
   // The texel columns of each group of lanes, worked out once for all the rows where the rows
   // are not too long for the table (else on each row).
-  constexpr int kTabledGroups = 16;
+  constexpr int kTabledGroups = 640 / kLanes + 1;  // a 640-pixel row from any start
   const int groups = (sp.n + kLanes - 1) / kLanes;
   const bool tabled = tex && groups <= kTabledGroups;
   TexelColumns columns[tex ? kTabledGroups : 1];
