@@ -328,8 +328,11 @@ template <int F, int Z, int T>
 void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   const RasterState& s = *sp.state;
-  const Uniforms u = SpriteUniforms<F, Z, T>(s);
+  Uniforms u = SpriteUniforms<F, Z, T>(s);
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
+  // Modulating by the colour 0x80 leaves the texels as they are: (t x 0x80) >> 7 is t, as
+  // decal takes it.
+  if (tex && u.tfx == 0 && sp.r == 0x80 && sp.g == 0x80 && sp.b == 0x80 && sp.a == 0x80) u.tfx = 1;
   const VI iota = Iota();
   const VU z = SplatU(sp.z);
   const VU zz = z < u.zmax ? z : SplatU(u.zmax);
