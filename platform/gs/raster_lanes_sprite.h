@@ -19,15 +19,16 @@ LANES VI Iota() {
 }
 constexpr unsigned kAllLanes = (1u << kLanes) - 1;
 
-// The state a sprite's rows read, decoded once for the sprite (F, Z, T as Span takes them).
+// The state the lanes read, decoded once (F, Z, T as Span and SpriteRows take them), as Span
+// decodes it.
 template <int F, int Z, int T>
-Uniforms SpriteUniforms(const RasterState& s) {
+Uniforms UniformsOf(const RasterState& s) {
   constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
   Uniforms u;
-  u.iip = false;
+  u.iip = s.iip;
   u.fge = s.fge;
-  u.stq = false;
-  u.uv = tex;
+  u.stq = tex && !s.fst;
+  u.uv = tex && s.fst;
   u.ztest = depth && s.zte && s.ztst != 1;
   u.zgreater = s.ztst == 3;
   u.zwrite = depth && !s.zmsk;
@@ -201,6 +202,37 @@ LANES SpriteTexelRows TexelRowsAt(const Uniforms& u, int32_t v16) {
   return t;
 }
 
+// The texture function over texel channels (tr, tg, tb, ta) and the colour (r, g, b, a), as
+// Texture ends.
+LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r, VI& g, VI& b,
+                           VI& a) {
+  const VI top = Splat(255);
+  switch (u.tfx) {
+    case 0:  // modulate
+      r = Min((tr * r) >> 7, top);
+      g = Min((tg * g) >> 7, top);
+      b = Min((tb * b) >> 7, top);
+      if (u.tcc) a = Min((ta * a) >> 7, top);
+      break;
+    case 1:  // decal
+      r = tr; g = tg; b = tb;
+      if (u.tcc) a = ta;
+      break;
+    case 2:  // highlight
+      r = Min(((tr * r) >> 7) + a, top);
+      g = Min(((tg * g) >> 7) + a, top);
+      b = Min(((tb * b) >> 7) + a, top);
+      if (u.tcc) a = Min(ta + a, top);
+      break;
+    default:  // highlight2
+      r = Min(((tr * r) >> 7) + a, top);
+      g = Min(((tg * g) >> 7) + a, top);
+      b = Min(((tb * b) >> 7) + a, top);
+      if (u.tcc) a = ta;
+      break;
+  }
+}
+
 // What the texels of a group of lanes take from their texture coordinate u alone (so the same
 // on every row of a sprite): the columns (bilinear: left and right) and where they lie, and the
 // column weights.
@@ -254,31 +286,7 @@ LANES void SpriteTexture(const Uniforms& u, const SpriteTexelRows& rows, const T
     tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
     ta = reinterpret_cast<VI>(ga >> 24);
   }
-  const VI top = Splat(255);
-  switch (u.tfx) {
-    case 0:  // modulate
-      r = Min((tr * r) >> 7, top);
-      g = Min((tg * g) >> 7, top);
-      b = Min((tb * b) >> 7, top);
-      if (u.tcc) a = Min((ta * a) >> 7, top);
-      break;
-    case 1:  // decal
-      r = tr; g = tg; b = tb;
-      if (u.tcc) a = ta;
-      break;
-    case 2:  // highlight
-      r = Min(((tr * r) >> 7) + a, top);
-      g = Min(((tg * g) >> 7) + a, top);
-      b = Min(((tb * b) >> 7) + a, top);
-      if (u.tcc) a = Min(ta + a, top);
-      break;
-    default:  // highlight2
-      r = Min(((tr * r) >> 7) + a, top);
-      g = Min(((tg * g) >> 7) + a, top);
-      b = Min(((tb * b) >> 7) + a, top);
-      if (u.tcc) a = ta;
-      break;
-  }
+  TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
 
 // ---- The frame's pixels ----------------------------------------------------------------------
@@ -328,7 +336,7 @@ template <int F, int Z, int T>
 void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   const RasterState& s = *sp.state;
-  Uniforms u = SpriteUniforms<F, Z, T>(s);
+  Uniforms u = UniformsOf<F, Z, T>(s);  // (sprites in lanes take UV)
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
   // Modulating by the colour 0x80 leaves the texels as they are: (t x 0x80) >> 7 is t, as
   // decal takes it.
