@@ -42,10 +42,40 @@ struct LaneRow {
 // Draws `count` rows of a triangle, one after the other.
 using LaneSpanFn = void (*)(const LaneTriangle&, const LaneRow* rows, int count);
 
+// What a sprite's rows take from it, fixed for all its rows: pixels x + skip .. x + n - 1 of
+// each (x even), the second vertex's colour, depth and fog, and the texture coordinate u
+// (10.4) as l.u + floor(N / w) for N stepping by a fixed amount per pixel: at pixel x as
+// quotient (l.u added, modulo 2^32) and remainder, the step over lane i's distance from lane 0
+// at [i], and the step over eight pixels as SpanSteps keeps it (the quotient's plus one, the
+// remainder's less w).
+struct alignas(32) LaneSprite {
+  uint32_t lane_q[8], lane_r[8];
+  uint32_t dq1, dr_less;
+  uint32_t u_q, u_r, w;
+  int x, skip, n;
+  int r, g, b, a, f;
+  uint32_t z;
+  const RasterState* state;
+};
+
+// One row of a sprite: its address parts and its texture coordinate v (10.4).
+struct LaneSpriteRow {
+  uint8_t* m;
+  uint32_t frame, z;
+  const uint32_t* frame_col;
+  const uint32_t* z_col;
+  int32_t v;
+};
+
+// Draws `count` rows of a sprite, one after the other.
+using LaneSpriteFn = void (*)(const LaneSprite&, const LaneSpriteRow* rows, int count);
+
 // The spans by frame kind (0: 32-bit, 1: 24-bit), depth kind (0: none, 1: 32-bit, 2: 24-bit)
-// and texture (0: none, 1: flat).
+// and texture (0: none, 1: flat); the sprite rows the same way (the texture with UV
+// coordinates), for buffers whose pixels pair up (raster_sprite.h).
 struct LaneSpans {
   LaneSpanFn span[2][3][2];
+  LaneSpriteFn sprite[2][3][2];
 };
 namespace baseline {
 extern const LaneSpans kLaneSpans;  // raster_lanes_baseline.cpp

@@ -450,11 +450,18 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   }
 }
 
+#include "platform/gs/raster_lanes_sprite.h"
+
 }  // namespace
 
 constexpr LaneSpans kLaneSpans = {{
     {{Span<0, 0, 0>, Span<0, 0, 1>}, {Span<0, 1, 0>, Span<0, 1, 1>}, {Span<0, 2, 0>, Span<0, 2, 1>}},
     {{Span<1, 0, 0>, Span<1, 0, 1>}, {Span<1, 1, 0>, Span<1, 1, 1>}, {Span<1, 2, 0>, Span<1, 2, 1>}},
+}, {
+    {{SpriteRows<0, 0, 0>, SpriteRows<0, 0, 1>}, {SpriteRows<0, 1, 0>, SpriteRows<0, 1, 1>},
+     {SpriteRows<0, 2, 0>, SpriteRows<0, 2, 1>}},
+    {{SpriteRows<1, 0, 0>, SpriteRows<1, 0, 1>}, {SpriteRows<1, 1, 0>, SpriteRows<1, 1, 1>},
+     {SpriteRows<1, 2, 0>, SpriteRows<1, 2, 1>}},
 }};
 
 }  // namespace gs::pipeline::GS_LANES_NS

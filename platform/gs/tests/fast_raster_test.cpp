@@ -3,6 +3,7 @@
 // against the memory's own addressing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -84,6 +85,8 @@ struct Case {
   bool blended_sprites = false;  // only untextured, blended sprites
   bool lane_states = false;      // only triangles in states the lane spans draw
   bool sprite_rows = false;      // only sprites, mostly textured, into 32- and 24-bit frames
+  // The texture's width (log 2) and its columns' wrap, as the state took them.
+  uint32_t tw = 0, wms = 0, minu = 0, maxu = 0;
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -152,6 +155,7 @@ void SetState(const Writer& W, Case& c, int ctxt) {
                           tfx, 0x3000 + c.Range(64), cpsm, csm, csa, c.Pick("cld", {0, 0, 1})));
   uint32_t wms = c.Pick("wms", {0, 1, 2, 3}), wmt = c.Pick("wmt", {0, 1, 2, 3});
   uint64_t minu = c.Range(64), maxu = c.Range(64), minv = c.Range(64), maxv = c.Range(64);
+  c.tw = tw; c.wms = wms; c.minu = uint32_t(minu); c.maxu = uint32_t(maxu);
   W(kCLAMP_1 + k, uint64_t{wms} | uint64_t{wmt} << 2 | minu << 4 | maxu << 14 | minv << 24 |
                       maxv << 34);
   uint32_t lcm = c.sprite_rows ? c.Pick("lcm", {0, 1, 1, 1}) : c.Pick("lcm", {0, 0, 1});
@@ -290,23 +294,86 @@ TEST_F(AgainstReference, LaneSpansInEveryState) {
 
 TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
 
-// Sprites alone, in the states of their rows drawn four pixels at a time and in those left to
-// the pixel pipeline, on one drawing thread and on eight (sprites across the bands' edges).
+// Sprites alone, in the states of their rows drawn in lanes and in those left to the pixel
+// pipeline, on one drawing thread and on eight (sprites across the bands' edges), on both
+// instruction sets of the lanes.
 TEST_F(AgainstReference, SpriteRowsInEveryState) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
-  for (int threads : {1, 8}) {
-    SetDrawThreads(threads);
-    for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
-      Case c(seed * 7919);
-      c.sprite_rows = true;
-      if (seed % 50 == 1) Noise(seed);
-      DrawRandom(both, c);
-      long at = FirstDifference();
-      ASSERT_EQ(at, -1) << "threads " << threads << " seed " << seed << ": " << c.what
-                        << "first differing byte " << at;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    for (int threads : {1, 8}) {
+      SetDrawThreads(threads);
+      for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
+        Case c(seed * 7919);
+        c.sprite_rows = true;
+        if (seed % 50 == 1) Noise(seed);
+        DrawRandom(both, c);
+        long at = FirstDifference();
+        ASSERT_EQ(at, -1) << "threads " << threads << " seed " << seed << ": " << c.what
+                          << "first differing byte " << at;
+      }
     }
   }
   SetDrawThreads(1);
+  pipeline::ForceBaselineLanes(false);
+}
+
+// A sprite `n` pixels wide whose first pixel lies `residue` pixels past a multiple of 8, one to
+// three rows high, u stepping `step` sixteenths of a texel a pixel (about, unless it is a whole
+// number of texels), starting now and then just before an edge of the texture's wrap.
+void LaneRowSprite(const Writer& W, Case& c, int n, int residue, int step) {
+  const int x = int(kOff + 8 * c.Range(20) + uint32_t(residue)) * 16;
+  const int y = int(kOff + c.Range(180)) * 16;
+  const int left = int(c.Range(16)), right = int(c.Range(16));  // subpixels before each edge
+  const int w = n * 16 - right + left, h = int(1 + c.Range(3)) * 16 - int(c.Range(16));
+  const int du = step % 16 == 0 ? step / 16 * w : step * w / 16;
+  // The columns where the wrap turns: the texture's edge, the region's ends.
+  const int width = 1 << c.tw;
+  const int edges[] = {width, int(c.minu), int(c.maxu) + 1, int(c.Range(1024))};
+  const int edge = edges[c.Range(4)];
+  int u0 = (edge - int(c.Range(4))) * 16 - int(c.Range(16)) - (du < 0 ? du : 0);
+  u0 = std::clamp(u0, std::max(0, -du), 16383 - std::max(0, du));
+  const uint32_t v0 = c.Range(16384), v1 = c.Chance(50) ? (v0 + c.Range(64 * 16)) & 0x3fff : c.Range(16384);
+  const uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
+  const bool plain = c.Chance(30);
+  for (int corner = 0; corner < 2; ++corner) {
+    if (plain) W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80, 1.0f));
+    else W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), 1.0f));
+    W(kUV, MakeUv(uint32_t(u0 + corner * du), corner ? v1 : v0));
+    W(kFOG, uint64_t{c.Range(256)} << 56);
+    W(kXYZF2, MakeXyzf(uint32_t(x - left + corner * w), uint32_t(y - 8 + corner * h), z, c.Range(256)));
+  }
+}
+
+// Sprite rows in the states the lanes draw, on both instruction sets: every row length 1-17 at
+// every start residue mod 8, u stepping below, at and above one texel a pixel (and backwards),
+// across the wraps' edges.
+TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  const int kSteps[] = {3, 8, 16, 24, 32, 40, -16, -8};
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    Noise(5);
+    uint32_t seed = 0;
+    for (int n = 1; n <= 17; ++n) {
+      for (int residue = 0; residue < 8; ++residue) {
+        Case c(++seed * 104729);
+        c.lane_states = true;
+        const int ctxt = int(c.Range(2));
+        SetState(both, c, ctxt);
+        const bool tme = c.Pick("tme", {0, 1, 1, 1}), fge = c.Range(3) == 0, abe = c.Range(3) != 0;
+        c.what += "fge=" + std::to_string(fge) + " abe=" + std::to_string(abe) + " ";
+        W(kPRIM, MakePrim(kSprite, false, tme, fge, abe, false, true, ctxt == 1));
+        for (int step : kSteps) LaneRowSprite(both, c, n, residue, step);
+        long at = FirstDifference();
+        ASSERT_EQ(at, -1) << "length " << n << " residue " << residue << ": " << c.what
+                          << "first differing byte " << at;
+      }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
 }
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
