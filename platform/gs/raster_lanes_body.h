@@ -140,6 +140,25 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
   return reinterpret_cast<VI>(((c + base) << 2) & kByteMask);
 }
 
+// The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
+LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
+#ifdef __AVX2__
+  // Lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that taking the pairs apart
+  // gives the lanes in order.
+  const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
+  const auto* base = reinterpret_cast<const long long*>(texels);
+  const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4));
+  const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4));
+  first = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+  second = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+#else
+  for (int i = 0; i < kLanes; ++i) {
+    first[i] = texels[at[i]];
+    second[i] = texels[at[i] + 1];
+  }
+#endif
+}
+
 // A texel coordinate wrapped: (c & and_mask) | or_mask, raised to lo, lowered to hi.
 LANES VI Wrap(const TexelWrap& w, VI c) {
   return Min(Max((c & w.and_mask) | w.or_mask, Splat(w.lo)), Splat(w.hi));
@@ -214,8 +233,15 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
     const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
     const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
     const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
-    const VU c00 = Texels(u.flat, ya + xa), c10 = Texels(u.flat, ya + xb);
-    const VU c01 = Texels(u.flat, yb + xa), c11 = Texels(u.flat, yb + xb);
+    VU c00, c10, c01, c11;
+    if (Bits(xb == xa + 1) == (1u << kLanes) - 1) {
+      // Each row's two texels side by side in every lane (no wrap between them).
+      TexelPairs(u.flat, ya + xa, c00, c10);
+      TexelPairs(u.flat, yb + xa, c01, c11);
+    } else {
+      c00 = Texels(u.flat, ya + xa); c10 = Texels(u.flat, ya + xb);
+      c01 = Texels(u.flat, yb + xa); c11 = Texels(u.flat, yb + xb);
+    }
     const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
     const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
     // Red and blue, then green and alpha, in the halves of each lane.
@@ -290,12 +316,42 @@ LANES VU FrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI rgb_on
   return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
 }
 
+// The frame's new pixels in the games' common mix, (Cs - Cd) x As + Cd clamped, with no mask
+// but a 24-bit frame's top byte: FrameValue's result for that state.
+template <bool f24>
+LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
+  const VI dr = reinterpret_cast<VI>(dst & 0xff), dg = reinterpret_cast<VI>((dst >> 8) & 0xff);
+  const VI db = reinterpret_cast<VI>((dst >> 16) & 0xff);
+  const VI zero{}, top = Splat(255);
+  r = Min(Max((((r - dr) * a) >> 7) + dr, zero), top);
+  g = Min(Max((((g - dg) * a) >> 7) + dg, zero), top);
+  b = Min(Max((((b - db) * a) >> 7) + db, zero), top);
+  const VU out = reinterpret_cast<VU>(r | g << 8 | b << 16 | ((a & 0xff) | u.oa_or) << 24);
+  return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
+}
+
+// The states a span is built for: any the lanes draw, each flag read as the span goes, or the
+// games' common textured one (Gouraud, S, T and Q, bilinear, depth tested and written, blended
+// in the common mix, clamped; no fog, alpha or destination test, no mask), whose flags are
+// fixed, so that the compiler drops what it does not take.
+constexpr int kAnyState = 0, kCommonState = 1;
+
+// Whether the state is the common textured one.
+inline bool IsCommonState(const RasterState& s, const Uniforms& u) {
+  return u.iip && u.stq && u.linear && u.ztest && u.zwrite && !u.fge && !u.ate && !u.date &&
+         u.abe && !u.pabe && u.colclamp && s.ba == 0 && s.bb == 1 && s.bc == 0 && s.bd == 1 &&
+         s.fbmsk == 0;
+}
+
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
 // texture.
+template <int F, int Z, int T, int S>
+void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+
 template <int F, int Z, int T>
 void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
-  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
   const RasterState& s = *tri.state;
   Uniforms u;
   u.iip = s.iip;
@@ -333,7 +389,21 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   u.flat_width = s.flat_width;
   u.size_s = SplatD(s.size_st[0]);
   u.size_t16 = SplatD(s.size_st[1]);
+  if constexpr (tex && depth) {
+    if (IsCommonState(s, u)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
+  }
+  SpanRows<F, Z, T, kAnyState>(tri, u, rows, count);
+}
 
+// The rows of a span in state S (kAnyState or kCommonState), its uniforms decoded.
+template <int F, int Z, int T, int S>
+void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count) {
+  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool common = S == kCommonState;
+  // The flags the loop tests, fixed in the common state.
+  const bool iip = common || u.iip, fge = !common && u.fge, stq = common || u.stq;
+  const bool uv = !common && u.uv, ztest = common || u.ztest, zwrite = common || u.zwrite;
+  const bool read_frame = common || u.read_frame, date = !common && u.date, ate = !common && u.ate;
   const VI area = Splat(int(tri.area));
 #ifdef __AVX2__
   const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -341,7 +411,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   const VI iota = {0, 1, 2, 3};
 #endif
   // The attributes this state reads: r, g, b, a; z; f; u, v.
-  const bool used[8] = {u.iip, u.iip, u.iip, u.iip, depth, u.fge, u.uv, u.uv};
+  const bool used[8] = {iip, iip, iip, iip, depth, fge, uv, uv};
   VU dq1[8], dr_less[8];
   // The steps over the lanes' width: eight pixels as the triangle keeps them, or four as lane
   // 4's distance from lane 0.
@@ -378,26 +448,26 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
       if constexpr (depth) {
         zat = Offsets(row.z, row.z_col, x);
-        if (u.ztest || (u.zwrite && z24)) zbuf = LoadPixels(m, zat);
-        if (u.ztest) {
+        if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
+        if (ztest) {
           const VU held = z24 ? zbuf & 0xffffff : zbuf;
           live &= u.zgreater ? zz > held : zz >= held;
         }
       }
       fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
-      if (u.read_frame) dst = LoadPixels(m, fat);
-      if (u.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
+      if (read_frame) dst = LoadPixels(m, fat);
+      if (date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         VI cr, cg, cb, ca;
-        if (u.iip) {
+        if (iip) {
           cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
         } else {
           cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
         }
         if constexpr (tex) {
           VI u16, v16;
-          if (u.stq) {
+          if (stq) {
             // S and T through the same operations as one pixel at a time.
             const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
             const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
@@ -411,14 +481,14 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
           }
           Texture(u, u16, v16, cr, cg, cb, ca);
         }
-        if (u.fge) {
+        if (fge) {
           const VI f = Min(Max(q[5], VI{}), Splat(255));
           cr = Fogged(cr, f, u.fog_r);
           cg = Fogged(cg, f, u.fog_g);
           cb = Fogged(cb, f, u.fog_b);
         }
-        VI zw = u.zwrite ? live : VI{}, fw = live, rgb_only{};
-        if (u.ate) {
+        VI zw = zwrite ? live : VI{}, fw = live, rgb_only{};
+        if (ate) {
           const VI pass = AlphaPasses(u, ca);
           switch (u.afail) {
             case 0: zw &= pass; fw &= pass; break;  // KEEP
@@ -428,9 +498,11 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
           }
         }
         if constexpr (depth) {
-          if (u.zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+          if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
         }
-        if (Bits(fw) != 0) Scatter(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+        if (Bits(fw) != 0) {
+          Scatter(m, fat, common ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+        }
       }
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
       // lane and its sign tells whether the quotient gains the extra one.
@@ -441,7 +513,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
         r[k] = t + (below & area);
         q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
       }
-      if (u.stq) {
+      if (stq) {
         d0 += dex[0];
         d1 += dex[1];
         d2 += dex[2];
