@@ -84,6 +84,8 @@ struct Case {
   bool blended_sprites = false;  // only untextured, blended sprites
   bool lane_states = false;      // only triangles in states the lane spans draw
   bool sprite_rows = false;      // only sprites, mostly textured, into 32- and 24-bit frames
+  bool common_state = false;     // with lane_states: only the common textured state (Gouraud, S, T
+                                 // and Q, bilinear, depth tested and written, the common mix)
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -106,13 +108,14 @@ void SetState(const Writer& W, Case& c, int ctxt) {
                       : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
                                         kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
+  if (c.common_state) fbmsk = 0;
   // Now and then the frame lies on the textures, which are then drawn into and read.
   uint32_t fbp = c.lane_states   ? 0
                  : c.sprite_rows ? c.Pick("fbp", {0, 0, 0, 0, 0, 0, 0, 128})
                                  : c.Pick("fbp", {0, 0, 0, 0, 128});
   W(kFRAME_1 + k, MakeFrame(fbp, c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
   uint32_t zpsm = c.lane_states ? c.Pick("zpsm", {0, 1}) : c.Pick("zpsm", {0, 1, 2, 10, 3});
-  W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
+  W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20) && !c.common_state));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
   if (c.Chance(30)) {
     uint32_t x0 = c.Range(100), y0 = c.Range(100);
@@ -124,17 +127,25 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint32_t atst = c.Range(8), aref = c.Range(256);
   uint32_t afail = c.Range(4), date = c.Pick("date", {0, 0, 0, 1}), datm = c.Range(2);
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
+  if (c.common_state) {
+    c.what += "(the common state over these) ";
+    ate = date = 0;
+    zte = 1;
+    ztst = ztst == 3 ? 3 : 2;
+  }
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
   W(kTEST_1 + k, MakeTest(ate, atst, aref, afail, date, datm, zte, ztst));
   // The games' usual mix, (Cs - Cd) x C + Cd, often; any other now and then.
-  if (c.Chance(40)) {
+  if (c.common_state) {
+    W(kALPHA_1 + k, MakeAlpha(0, 1, 0, 1, c.Range(256)));
+  } else if (c.Chance(40)) {
     W(kALPHA_1 + k, MakeAlpha(0, 1, c.Pick("mix_c", {0, 1, 2}), 1, c.Range(256)));
   } else {
     W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
   }
   W(kFBA_1 + k, c.Chance(20));
-  W(kPABE, c.Chance(20));
-  W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}));
+  W(kPABE, c.Chance(20) && !c.common_state);
+  W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}) || c.common_state);
   W(kDTHE, c.Pick("dthe", {0, 0, 1}));
   W(kDIMX, uint64_t(c.rng()) << 32 | c.rng());
   W(kSCANMSK, c.Pick("scanmsk", {0, 0, 0, 2, 3}));
@@ -160,6 +171,7 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   if (c.lane_states && !lcm) {
     // One filter for every pixel, so that the texture is taken flat.
     mmin = c.Pick("mmin", {0, 1});
+    if (c.common_state) mmin = 1;
     mmag = mmin;
   }
   uint32_t mtba = c.Range(2), l = c.Range(4);
@@ -238,6 +250,10 @@ void DrawRandom(const Writer& W, Case& c) {
   bool iip = c.Range(2), tme = c.blended_sprites ? false : c.Pick("tme", {0, 1, 1});
   bool fge = c.Range(3) == 0;
   bool abe = c.blended_sprites || c.Range(2), fst = c.Pick("fst", {0, 1});
+  if (c.common_state) {
+    iip = tme = abe = true;
+    fge = fst = false;
+  }
   c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
             " abe=" + std::to_string(abe) + " ";
   W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
@@ -246,13 +262,16 @@ void DrawRandom(const Writer& W, Case& c) {
 }
 
 // Random primitives in `seeds` random states (only blended sprites, or only the states the lane
-// spans draw, when asked), drawn by both, the memories compared after each.
-void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states) {
+// spans draw, or only the common one among them, when asked), drawn by both, the memories
+// compared after each.
+void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states,
+                   bool common_state = false) {
   const Writer both = [&t](uint8_t reg, uint64_t v) { t.W(reg, v); };
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     Case c(seed);
     c.blended_sprites = blended_sprites;
     c.lane_states = lane_states;
+    c.common_state = common_state;
     if (seed % 50 == 1) t.Noise(seed);
     DrawRandom(both, c);
     long at = t.FirstDifference();
@@ -284,6 +303,17 @@ TEST_F(AgainstReference, LaneSpansInEveryState) {
     SCOPED_TRACE(lanes.name);
     pipeline::ForceBaselineLanes(lanes.force_baseline);
     CompareRandom(*this, 800, false, true);
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Triangles in the common textured state, which has a span of its own: every frame and depth
+// kind, texture function, wrap, alpha and scissor among them.
+TEST_F(AgainstReference, LaneSpansInTheCommonState) {
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    CompareRandom(*this, 400, false, true, true);
   }
   pipeline::ForceBaselineLanes(false);
 }
