@@ -330,23 +330,42 @@ LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
   return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
 }
 
-// The states a span is built for: any the lanes draw, each flag read as the span goes, or the
-// games' common textured one (Gouraud, S, T and Q, bilinear, depth tested and written, blended
-// in the common mix, clamped; no fog, alpha or destination test, no mask), whose flags are
-// fixed, so that the compiler drops what it does not take.
-constexpr int kAnyState = 0, kCommonState = 1;
+// The states a span is built for: any the lanes draw, each flag read as the span goes, or one
+// of the games' common ones, whose flags are fixed so that the compiler drops what they do not
+// take. A fixed flag is 0 or 1; kRead leaves it to the state. The fixed states all test and
+// write the depth, take S, T and Q when textured and have no fog or destination test.
+constexpr int kRead = -1;
+struct Fixed {
+  int iip = kRead;         // Gouraud shading
+  int ate = kRead;         // the alpha test
+  int read_frame = kRead;  // the frame's pixels read (blending, a mask)
+  bool mix = false;        // blending in the common mix (MixValue) with no mask
+  bool tested = false;     // depth tested and written, S, T and Q, no fog or destination test
+};
+// Any state.
+constexpr Fixed kAnyState{};
+// Gouraud, blended in the common mix (the games' textured scenery and models).
+constexpr Fixed kCommonState{1, 0, 1, true, true};
+// Gouraud or flat and opaque: the frame not read.
+constexpr Fixed kOpaqueGouraud{1, 0, 0, false, true};
+constexpr Fixed kOpaqueFlat{0, 0, 0, false, true};
+// Flat, alpha tested, blended or not.
+constexpr Fixed kTestedFlat{0, 1, kRead, false, true};
 
-// Whether the state is the common textured one.
-inline bool IsCommonState(const RasterState& s, const Uniforms& u) {
-  return u.iip && u.stq && u.linear && u.ztest && u.zwrite && !u.fge && !u.ate && !u.date &&
-         u.abe && !u.pabe && u.colclamp && s.ba == 0 && s.bb == 1 && s.bc == 0 && s.bd == 1 &&
-         s.fbmsk == 0;
+// Whether a state is one that K fixes.
+template <Fixed K>
+bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
+  auto agrees = [](int fixed, bool flag) { return fixed == kRead || (fixed == 1) == flag; };
+  if (!agrees(K.iip, u.iip) || !agrees(K.ate, u.ate) || !agrees(K.read_frame, u.read_frame)) return false;
+  if (K.tested && (!u.ztest || !u.zwrite || (tex && !u.stq) || u.fge || u.date)) return false;
+  return !K.mix || (u.abe && !u.pabe && u.colclamp && s.ba == 0 && s.bb == 1 && s.bc == 0 &&
+                    s.bd == 1 && s.fbmsk == 0);
 }
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
 // texture.
-template <int F, int Z, int T, int S>
+template <int F, int Z, int T, Fixed K>
 void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
 
 template <int F, int Z, int T>
@@ -389,21 +408,30 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   u.flat_width = s.flat_width;
   u.size_s = SplatD(s.size_st[0]);
   u.size_t16 = SplatD(s.size_st[1]);
-  if constexpr (tex && depth) {
-    if (IsCommonState(s, u)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
+  if constexpr (depth) {
+    if constexpr (tex) {
+      if (Takes<kCommonState>(s, u, tex)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
+      if (Takes<kTestedFlat>(s, u, tex)) return SpanRows<F, Z, T, kTestedFlat>(tri, u, rows, count);
+    }
+    if constexpr (!f24) {  // (a 24-bit frame's pixels are always read)
+      if (Takes<kOpaqueGouraud>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueGouraud>(tri, u, rows, count);
+      if (Takes<kOpaqueFlat>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueFlat>(tri, u, rows, count);
+    }
   }
   SpanRows<F, Z, T, kAnyState>(tri, u, rows, count);
 }
 
-// The rows of a span in state S (kAnyState or kCommonState), its uniforms decoded.
-template <int F, int Z, int T, int S>
+// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
+template <int F, int Z, int T, Fixed K>
 void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
-  constexpr bool common = S == kCommonState;
-  // The flags the loop tests, fixed in the common state.
-  const bool iip = common || u.iip, fge = !common && u.fge, stq = common || u.stq;
-  const bool uv = !common && u.uv, ztest = common || u.ztest, zwrite = common || u.zwrite;
-  const bool read_frame = common || u.read_frame, date = !common && u.date, ate = !common && u.ate;
+  // The flags the loop tests, as the state K fixes them.
+  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
+  const bool iip = flag(K.iip, u.iip), ate = flag(K.ate, u.ate);
+  const bool read_frame = flag(K.read_frame, u.read_frame);
+  const bool fge = !K.tested && u.fge, date = !K.tested && u.date;
+  const bool stq = K.tested ? tex : u.stq, uv = !K.tested && u.uv;
+  const bool ztest = K.tested || u.ztest, zwrite = K.tested || u.zwrite;
   const VI area = Splat(int(tri.area));
 #ifdef __AVX2__
   const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -501,7 +529,7 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
           if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
         }
         if (Bits(fw) != 0) {
-          Scatter(m, fat, common ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+          Scatter(m, fat, K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
         }
       }
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
