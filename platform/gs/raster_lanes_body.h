@@ -362,12 +362,12 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
                     s.bd == 1 && s.fbmsk == 0);
 }
 
-// Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
-// 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
-// texture.
 template <int F, int Z, int T, Fixed K>
 void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
 
+// Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
+// 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
+// texture. The state's uniforms decoded, its rows go to the span built for it.
 template <int F, int Z, int T>
 void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
