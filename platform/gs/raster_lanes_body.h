@@ -140,6 +140,25 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
   return reinterpret_cast<VI>(((c + base) << 2) & kByteMask);
 }
 
+// The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
+LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
+#ifdef __AVX2__
+  // Lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that taking the pairs apart
+  // gives the lanes in order.
+  const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
+  const auto* base = reinterpret_cast<const long long*>(texels);
+  const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4));
+  const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4));
+  first = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+  second = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+#else
+  for (int i = 0; i < kLanes; ++i) {
+    first[i] = texels[at[i]];
+    second[i] = texels[at[i] + 1];
+  }
+#endif
+}
+
 // A texel coordinate wrapped: (c & and_mask) | or_mask, raised to lo, lowered to hi.
 LANES VI Wrap(const TexelWrap& w, VI c) {
   return Min(Max((c & w.and_mask) | w.or_mask, Splat(w.lo)), Splat(w.hi));
@@ -181,6 +200,48 @@ struct Uniforms {
   VD size_s, size_t16;
 };
 
+// The state the lanes read, decoded once (F, Z, T as Span and SpriteRows take them).
+template <int F, int Z, int T>
+Uniforms UniformsOf(const RasterState& s) {
+  constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
+  Uniforms u;
+  u.iip = s.iip;
+  u.fge = s.fge;
+  u.stq = tex && !s.fst;
+  u.uv = tex && s.fst;
+  u.ztest = depth && s.zte && s.ztst != 1;
+  u.zgreater = s.ztst == 3;
+  u.zwrite = depth && !s.zmsk;
+  u.zmax = s.zmax;
+  u.read_frame = s.read_dest || f24;
+  u.date = s.date && !f24;  // a 24-bit frame's pixels pass
+  u.datm = s.datm;
+  u.ate = s.ate;
+  u.atst = s.atst;
+  u.aref = Splat(int(s.aref));
+  u.afail = s.afail;
+  u.abe = s.abe;
+  u.pabe = s.pabe;
+  u.colclamp = s.colclamp;
+  u.ba = SelectorOf(s.ba); u.bb = SelectorOf(s.bb); u.bd = SelectorOf(s.bd);
+  u.bc = int(s.bc);
+  u.fix = Splat(int(s.fix));
+  u.fog_r = Splat(s.fog_r); u.fog_g = Splat(s.fog_g); u.fog_b = Splat(s.fog_b);
+  u.oa_or = Splat(int(s.fba << 7));
+  u.fbmsk = Splat(int(s.fbmsk | (f24 ? 0xff000000u : 0)));
+  u.tfx = s.tfx;
+  u.tcc = s.tcc;
+  u.level = s.fixed_level;
+  u.linear = s.fixed_linear;
+  u.wu = s.level[s.fixed_level].wrap_u;
+  u.wv = s.level[s.fixed_level].wrap_v;
+  u.flat = s.flat;
+  u.flat_width = s.flat_width;
+  u.size_s = SplatD(s.size_st[0]);
+  u.size_t16 = SplatD(s.size_st[1]);
+  return u;
+}
+
 // The alpha test's comparison, lane by lane.
 LANES VI AlphaPasses(const Uniforms& u, VI a) {
   switch (u.atst) {
@@ -195,39 +256,10 @@ LANES VI AlphaPasses(const Uniforms& u, VI a) {
   }
 }
 
-// The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
-LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
-  const VI us = u16 >> u.level, vs = v16 >> u.level;
-  VI tr, tg, tb, ta;
-  const int w = u.flat_width;
-  if (!u.linear) {
-    const VI x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
-    const VU t = Texels(u.flat, y * w + x);
-    tr = reinterpret_cast<VI>(t & 0xff);
-    tg = reinterpret_cast<VI>((t >> 8) & 0xff);
-    tb = reinterpret_cast<VI>((t >> 16) & 0xff);
-    ta = reinterpret_cast<VI>(t >> 24);
-  } else {
-    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
-    const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
-    const VI x0 = uu >> 4, y0 = vv >> 4;
-    const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
-    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
-    const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
-    const VU c00 = Texels(u.flat, ya + xa), c10 = Texels(u.flat, ya + xb);
-    const VU c01 = Texels(u.flat, yb + xa), c11 = Texels(u.flat, yb + xb);
-    const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
-    const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
-    // Red and blue, then green and alpha, in the halves of each lane.
-    const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
-                        Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
-    const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
-                        Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
-    tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
-    tb = reinterpret_cast<VI>(rb >> 24);
-    tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
-    ta = reinterpret_cast<VI>(ga >> 24);
-  }
+// The texture function over texel channels (tr, tg, tb, ta) and the colour (r, g, b, a), as
+// Texture ends.
+LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r, VI& g, VI& b,
+                           VI& a) {
   const VI top = Splat(255);
   switch (u.tfx) {
     case 0:  // modulate
@@ -253,6 +285,49 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
       if (u.tcc) a = ta;
       break;
   }
+}
+
+// The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
+LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
+  const VI us = u16 >> u.level, vs = v16 >> u.level;
+  VI tr, tg, tb, ta;
+  const int w = u.flat_width;
+  if (!u.linear) {
+    const VI x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
+    const VU t = Texels(u.flat, y * w + x);
+    tr = reinterpret_cast<VI>(t & 0xff);
+    tg = reinterpret_cast<VI>((t >> 8) & 0xff);
+    tb = reinterpret_cast<VI>((t >> 16) & 0xff);
+    ta = reinterpret_cast<VI>(t >> 24);
+  } else {
+    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
+    const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
+    const VI x0 = uu >> 4, y0 = vv >> 4;
+    const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
+    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
+    const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
+    VU c00, c10, c01, c11;
+    if (Bits(xb == xa + 1) == (1u << kLanes) - 1) {
+      // Each row's two texels side by side in every lane (no wrap between them).
+      TexelPairs(u.flat, ya + xa, c00, c10);
+      TexelPairs(u.flat, yb + xa, c01, c11);
+    } else {
+      c00 = Texels(u.flat, ya + xa); c10 = Texels(u.flat, ya + xb);
+      c01 = Texels(u.flat, yb + xa); c11 = Texels(u.flat, yb + xb);
+    }
+    const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
+    const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
+    // Red and blue, then green and alpha, in the halves of each lane.
+    const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
+                        Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
+    const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
+                        Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
+    tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
+    tb = reinterpret_cast<VI>(rb >> 24);
+    tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
+    ta = reinterpret_cast<VI>(ga >> 24);
+  }
+  TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
 
 // c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
@@ -290,50 +365,88 @@ LANES VU FrameValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst, VI rgb_on
   return reinterpret_cast<VU>((out & ~mask) | (reinterpret_cast<VI>(dst) & mask));
 }
 
+// The frame's new pixels in the games' common mix, (Cs - Cd) x As + Cd clamped, with no mask
+// but a 24-bit frame's top byte: FrameValue's result for that state.
+template <bool f24>
+LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
+  const VI dr = reinterpret_cast<VI>(dst & 0xff), dg = reinterpret_cast<VI>((dst >> 8) & 0xff);
+  const VI db = reinterpret_cast<VI>((dst >> 16) & 0xff);
+  const VI zero{}, top = Splat(255);
+  r = Min(Max((((r - dr) * a) >> 7) + dr, zero), top);
+  g = Min(Max((((g - dg) * a) >> 7) + dg, zero), top);
+  b = Min(Max((((b - db) * a) >> 7) + db, zero), top);
+  const VU out = reinterpret_cast<VU>(r | g << 8 | b << 16 | ((a & 0xff) | u.oa_or) << 24);
+  return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
+}
+
+// The states a span is built for: any the lanes draw, each flag read as the span goes, or one
+// of the games' common ones, whose flags are fixed so that the compiler drops what they do not
+// take. A fixed flag is 0 or 1; kRead leaves it to the state. The fixed states all test and
+// write the depth, take S, T and Q when textured and have no fog or destination test.
+constexpr int kRead = -1;
+struct Fixed {
+  int iip = kRead;         // Gouraud shading
+  int ate = kRead;         // the alpha test
+  int read_frame = kRead;  // the frame's pixels read (blending, a mask)
+  bool mix = false;        // blending in the common mix (MixValue) with no mask
+  bool tested = false;     // depth tested and written, S, T and Q, no fog or destination test
+};
+// Any state.
+constexpr Fixed kAnyState{};
+// Gouraud, blended in the common mix (the games' textured scenery and models).
+constexpr Fixed kCommonState{1, 0, 1, true, true};
+// Gouraud or flat and opaque: the frame not read.
+constexpr Fixed kOpaqueGouraud{1, 0, 0, false, true};
+constexpr Fixed kOpaqueFlat{0, 0, 0, false, true};
+// Flat, alpha tested, blended or not.
+constexpr Fixed kTestedFlat{0, 1, kRead, false, true};
+
+// Whether a state is one that K fixes.
+template <Fixed K>
+bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
+  auto agrees = [](int fixed, bool flag) { return fixed == kRead || (fixed == 1) == flag; };
+  if (!agrees(K.iip, u.iip) || !agrees(K.ate, u.ate) || !agrees(K.read_frame, u.read_frame)) return false;
+  if (K.tested && (!u.ztest || !u.zwrite || (tex && !u.stq) || u.fge || u.date)) return false;
+  return !K.mix || (u.abe && !u.pabe && u.colclamp && s.ba == 0 && s.bb == 1 && s.bc == 0 &&
+                    s.bd == 1 && s.fbmsk == 0);
+}
+
+template <int F, int Z, int T, Fixed K>
+void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
-// texture.
+// texture. The state's uniforms decoded, its rows go to the span built for it.
 template <int F, int Z, int T>
 void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
-  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
   const RasterState& s = *tri.state;
-  Uniforms u;
-  u.iip = s.iip;
-  u.fge = s.fge;
-  u.stq = tex && !s.fst;
-  u.uv = tex && s.fst;
-  u.ztest = depth && s.zte && s.ztst != 1;
+  const Uniforms u = UniformsOf<F, Z, T>(s);
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
-  u.zgreater = s.ztst == 3;
-  u.zwrite = depth && !s.zmsk;
-  u.zmax = s.zmax;
-  u.read_frame = s.read_dest || f24;
-  u.date = s.date && !f24;  // a 24-bit frame's pixels pass
-  u.datm = s.datm;
-  u.ate = s.ate;
-  u.atst = s.atst;
-  u.aref = Splat(int(s.aref));
-  u.afail = s.afail;
-  u.abe = s.abe;
-  u.pabe = s.pabe;
-  u.colclamp = s.colclamp;
-  u.ba = SelectorOf(s.ba); u.bb = SelectorOf(s.bb); u.bd = SelectorOf(s.bd);
-  u.bc = int(s.bc);
-  u.fix = Splat(int(s.fix));
-  u.fog_r = Splat(s.fog_r); u.fog_g = Splat(s.fog_g); u.fog_b = Splat(s.fog_b);
-  u.oa_or = Splat(int(s.fba << 7));
-  u.fbmsk = Splat(int(s.fbmsk | (f24 ? 0xff000000u : 0)));
-  u.tfx = s.tfx;
-  u.tcc = s.tcc;
-  u.level = s.fixed_level;
-  u.linear = s.fixed_linear;
-  u.wu = s.level[s.fixed_level].wrap_u;
-  u.wv = s.level[s.fixed_level].wrap_v;
-  u.flat = s.flat;
-  u.flat_width = s.flat_width;
-  u.size_s = SplatD(s.size_st[0]);
-  u.size_t16 = SplatD(s.size_st[1]);
+  if constexpr (depth) {
+    if constexpr (tex) {
+      if (Takes<kCommonState>(s, u, tex)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
+      if (Takes<kTestedFlat>(s, u, tex)) return SpanRows<F, Z, T, kTestedFlat>(tri, u, rows, count);
+    }
+    if constexpr (!f24) {  // (a 24-bit frame's pixels are always read)
+      if (Takes<kOpaqueGouraud>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueGouraud>(tri, u, rows, count);
+      if (Takes<kOpaqueFlat>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueFlat>(tri, u, rows, count);
+    }
+  }
+  SpanRows<F, Z, T, kAnyState>(tri, u, rows, count);
+}
 
+// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
+template <int F, int Z, int T, Fixed K>
+void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count) {
+  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  // The flags the loop tests, as the state K fixes them.
+  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
+  const bool iip = flag(K.iip, u.iip), ate = flag(K.ate, u.ate);
+  const bool read_frame = flag(K.read_frame, u.read_frame);
+  const bool fge = !K.tested && u.fge, date = !K.tested && u.date;
+  const bool stq = K.tested ? tex : u.stq, uv = !K.tested && u.uv;
+  const bool ztest = K.tested || u.ztest, zwrite = K.tested || u.zwrite;
   const VI area = Splat(int(tri.area));
 #ifdef __AVX2__
   const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -341,7 +454,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   const VI iota = {0, 1, 2, 3};
 #endif
   // The attributes this state reads: r, g, b, a; z; f; u, v.
-  const bool used[8] = {u.iip, u.iip, u.iip, u.iip, depth, u.fge, u.uv, u.uv};
+  const bool used[8] = {iip, iip, iip, iip, depth, fge, uv, uv};
   VU dq1[8], dr_less[8];
   // The steps over the lanes' width: eight pixels as the triangle keeps them, or four as lane
   // 4's distance from lane 0.
@@ -378,26 +491,26 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
       if constexpr (depth) {
         zat = Offsets(row.z, row.z_col, x);
-        if (u.ztest || (u.zwrite && z24)) zbuf = LoadPixels(m, zat);
-        if (u.ztest) {
+        if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
+        if (ztest) {
           const VU held = z24 ? zbuf & 0xffffff : zbuf;
           live &= u.zgreater ? zz > held : zz >= held;
         }
       }
       fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
-      if (u.read_frame) dst = LoadPixels(m, fat);
-      if (u.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
+      if (read_frame) dst = LoadPixels(m, fat);
+      if (date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         VI cr, cg, cb, ca;
-        if (u.iip) {
+        if (iip) {
           cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
         } else {
           cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
         }
         if constexpr (tex) {
           VI u16, v16;
-          if (u.stq) {
+          if (stq) {
             // S and T through the same operations as one pixel at a time.
             const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
             const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
@@ -411,14 +524,14 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
           }
           Texture(u, u16, v16, cr, cg, cb, ca);
         }
-        if (u.fge) {
+        if (fge) {
           const VI f = Min(Max(q[5], VI{}), Splat(255));
           cr = Fogged(cr, f, u.fog_r);
           cg = Fogged(cg, f, u.fog_g);
           cb = Fogged(cb, f, u.fog_b);
         }
-        VI zw = u.zwrite ? live : VI{}, fw = live, rgb_only{};
-        if (u.ate) {
+        VI zw = zwrite ? live : VI{}, fw = live, rgb_only{};
+        if (ate) {
           const VI pass = AlphaPasses(u, ca);
           switch (u.afail) {
             case 0: zw &= pass; fw &= pass; break;  // KEEP
@@ -428,9 +541,11 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
           }
         }
         if constexpr (depth) {
-          if (u.zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+          if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
         }
-        if (Bits(fw) != 0) Scatter(m, fat, FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+        if (Bits(fw) != 0) {
+          Scatter(m, fat, K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+        }
       }
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
       // lane and its sign tells whether the quotient gains the extra one.
@@ -441,7 +556,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
         r[k] = t + (below & area);
         q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
       }
-      if (u.stq) {
+      if (stq) {
         d0 += dex[0];
         d1 += dex[1];
         d2 += dex[2];

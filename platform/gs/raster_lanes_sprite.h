@@ -19,49 +19,6 @@ LANES VI Iota() {
 }
 constexpr unsigned kAllLanes = (1u << kLanes) - 1;
 
-// The state the lanes read, decoded once (F, Z, T as Span and SpriteRows take them), as Span
-// decodes it.
-template <int F, int Z, int T>
-Uniforms UniformsOf(const RasterState& s) {
-  constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
-  Uniforms u;
-  u.iip = s.iip;
-  u.fge = s.fge;
-  u.stq = tex && !s.fst;
-  u.uv = tex && s.fst;
-  u.ztest = depth && s.zte && s.ztst != 1;
-  u.zgreater = s.ztst == 3;
-  u.zwrite = depth && !s.zmsk;
-  u.zmax = s.zmax;
-  u.read_frame = s.read_dest || f24;
-  u.date = s.date && !f24;  // a 24-bit frame's pixels pass
-  u.datm = s.datm;
-  u.ate = s.ate;
-  u.atst = s.atst;
-  u.aref = Splat(int(s.aref));
-  u.afail = s.afail;
-  u.abe = s.abe;
-  u.pabe = s.pabe;
-  u.colclamp = s.colclamp;
-  u.ba = SelectorOf(s.ba); u.bb = SelectorOf(s.bb); u.bd = SelectorOf(s.bd);
-  u.bc = int(s.bc);
-  u.fix = Splat(int(s.fix));
-  u.fog_r = Splat(s.fog_r); u.fog_g = Splat(s.fog_g); u.fog_b = Splat(s.fog_b);
-  u.oa_or = Splat(int(s.fba << 7));
-  u.fbmsk = Splat(int(s.fbmsk | (f24 ? 0xff000000u : 0)));
-  u.tfx = s.tfx;
-  u.tcc = s.tcc;
-  u.level = s.fixed_level;
-  u.linear = s.fixed_linear;
-  u.wu = s.level[s.fixed_level].wrap_u;
-  u.wv = s.level[s.fixed_level].wrap_v;
-  u.flat = s.flat;
-  u.flat_width = s.flat_width;
-  u.size_s = SplatD(s.size_st[0]);
-  u.size_t16 = SplatD(s.size_st[1]);
-  return u;
-}
-
 // ---- The buffers' pixels in pairs ----------------------------------------------------------
 
 // The words at byte offsets `at`, a pair at a time: lanes 2k and 2k + 1 lie side by side in
@@ -200,37 +157,6 @@ LANES SpriteTexelRows TexelRowsAt(const Uniforms& u, int32_t v16) {
   t.wv1 = fv | fv << 16;
   t.wv0 = SplatU(0x00100010u) - t.wv1;
   return t;
-}
-
-// The texture function over texel channels (tr, tg, tb, ta) and the colour (r, g, b, a), as
-// Texture ends.
-LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r, VI& g, VI& b,
-                           VI& a) {
-  const VI top = Splat(255);
-  switch (u.tfx) {
-    case 0:  // modulate
-      r = Min((tr * r) >> 7, top);
-      g = Min((tg * g) >> 7, top);
-      b = Min((tb * b) >> 7, top);
-      if (u.tcc) a = Min((ta * a) >> 7, top);
-      break;
-    case 1:  // decal
-      r = tr; g = tg; b = tb;
-      if (u.tcc) a = ta;
-      break;
-    case 2:  // highlight
-      r = Min(((tr * r) >> 7) + a, top);
-      g = Min(((tg * g) >> 7) + a, top);
-      b = Min(((tb * b) >> 7) + a, top);
-      if (u.tcc) a = Min(ta + a, top);
-      break;
-    default:  // highlight2
-      r = Min(((tr * r) >> 7) + a, top);
-      g = Min(((tg * g) >> 7) + a, top);
-      b = Min(((tb * b) >> 7) + a, top);
-      if (u.tcc) a = ta;
-      break;
-  }
 }
 
 // What the texels of a group of lanes take from their texture coordinate u alone (so the same

@@ -87,6 +87,10 @@ struct Case {
   bool sprite_rows = false;      // only sprites, mostly textured, into 32- and 24-bit frames
   // The texture's width (log 2) and its columns' wrap, as the state took them.
   uint32_t tw = 0, wms = 0, minu = 0, maxu = 0;
+  // With lane_states, only one of the states the lane spans fix (their depth tested and
+  // written, S, T and Q, no fog or destination test): 1 Gouraud, bilinear, the common mix;
+  // 2 Gouraud, opaque; 3 flat, opaque; 4 flat, alpha tested. 0: any.
+  int fixed_state = 0;
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -109,13 +113,14 @@ void SetState(const Writer& W, Case& c, int ctxt) {
                       : c.Pick("fpsm", {kPSMCT32, kPSMCT32, kPSMCT24, kPSMCT16, kPSMCT16S, kPSMZ32,
                                         kPSMT8});
   uint32_t fbmsk = c.Chance(20) ? c.rng() : 0;
+  if (c.fixed_state >= 1 && c.fixed_state <= 3) fbmsk = 0;
   // Now and then the frame lies on the textures, which are then drawn into and read.
   uint32_t fbp = c.lane_states   ? 0
                  : c.sprite_rows ? c.Pick("fbp", {0, 0, 0, 0, 0, 0, 0, 128})
                                  : c.Pick("fbp", {0, 0, 0, 0, 128});
   W(kFRAME_1 + k, MakeFrame(fbp, c.Pick("fbw", {2, 3, 4}), fpsm, fbmsk));
   uint32_t zpsm = c.lane_states ? c.Pick("zpsm", {0, 1}) : c.Pick("zpsm", {0, 1, 2, 10, 3});
-  W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20)));
+  W(kZBUF_1 + k, MakeZbuf(64, zpsm, c.Chance(20) && c.fixed_state == 0));
   W(kXYOFFSET_1 + k, MakeXyoffset(kOff * 16, kOff * 16));
   if (c.Chance(30)) {
     uint32_t x0 = c.Range(100), y0 = c.Range(100);
@@ -127,17 +132,26 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   uint32_t atst = c.Range(8), aref = c.Range(256);
   uint32_t afail = c.Range(4), date = c.Pick("date", {0, 0, 0, 1}), datm = c.Range(2);
   uint32_t zte = c.Pick("zte", {0, 1, 1}), ztst = c.Pick("ztst", {0, 1, 2, 2, 3});
+  if (c.fixed_state != 0) {
+    c.what += "(fixed state " + std::to_string(c.fixed_state) + " over these) ";
+    ate = c.fixed_state == 4;
+    date = 0;
+    zte = 1;
+    ztst = ztst == 3 ? 3 : 2;
+  }
   c.what += "atst=" + std::to_string(atst) + " afail=" + std::to_string(afail) + " ";
   W(kTEST_1 + k, MakeTest(ate, atst, aref, afail, date, datm, zte, ztst));
   // The games' usual mix, (Cs - Cd) x C + Cd, often; any other now and then.
-  if (c.Chance(40)) {
+  if (c.fixed_state == 1) {
+    W(kALPHA_1 + k, MakeAlpha(0, 1, 0, 1, c.Range(256)));
+  } else if (c.Chance(40)) {
     W(kALPHA_1 + k, MakeAlpha(0, 1, c.Pick("mix_c", {0, 1, 2}), 1, c.Range(256)));
   } else {
     W(kALPHA_1 + k, MakeAlpha(c.Range(3), c.Range(3), c.Range(3), c.Range(3), c.Range(256)));
   }
   W(kFBA_1 + k, c.Chance(20));
-  W(kPABE, c.Chance(20));
-  W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}));
+  W(kPABE, c.Chance(20) && c.fixed_state != 1);
+  W(kCOLCLAMP, c.Pick("colclamp", {1, 1, 0}) || c.fixed_state == 1);
   W(kDTHE, c.Pick("dthe", {0, 0, 1}));
   W(kDIMX, uint64_t(c.rng()) << 32 | c.rng());
   W(kSCANMSK, c.Pick("scanmsk", {0, 0, 0, 2, 3}));
@@ -164,6 +178,7 @@ void SetState(const Writer& W, Case& c, int ctxt) {
   if (c.lane_states && !lcm) {
     // One filter for every pixel, so that the texture is taken flat.
     mmin = c.Pick("mmin", {0, 1});
+    if (c.fixed_state == 1) mmin = 1;
     mmag = mmin;
   }
   uint32_t mtba = c.Range(2), l = c.Range(4);
@@ -242,6 +257,13 @@ void DrawRandom(const Writer& W, Case& c) {
   bool iip = c.Range(2), tme = c.blended_sprites ? false : c.Pick("tme", {0, 1, 1});
   bool fge = c.Range(3) == 0;
   bool abe = c.blended_sprites || c.Range(2), fst = c.Pick("fst", {0, 1});
+  if (c.fixed_state != 0) {
+    iip = c.fixed_state <= 2;
+    if (c.fixed_state == 1 || c.fixed_state == 4) tme = true;
+    if (c.fixed_state == 1) abe = true;
+    if (c.fixed_state == 2 || c.fixed_state == 3) abe = false;
+    fge = fst = false;
+  }
   c.what += "iip=" + std::to_string(iip) + " fge=" + std::to_string(fge) +
             " abe=" + std::to_string(abe) + " ";
   W(kPRIM, MakePrim(type, iip, tme, fge, abe, false, fst, ctxt == 1));
@@ -250,13 +272,16 @@ void DrawRandom(const Writer& W, Case& c) {
 }
 
 // Random primitives in `seeds` random states (only blended sprites, or only the states the lane
-// spans draw, when asked), drawn by both, the memories compared after each.
-void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states) {
+// spans draw, or only one they fix, when asked), drawn by both, the memories compared after
+// each.
+void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bool lane_states,
+                   int fixed_state = 0) {
   const Writer both = [&t](uint8_t reg, uint64_t v) { t.W(reg, v); };
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     Case c(seed);
     c.blended_sprites = blended_sprites;
     c.lane_states = lane_states;
+    c.fixed_state = fixed_state;
     if (seed % 50 == 1) t.Noise(seed);
     DrawRandom(both, c);
     long at = t.FirstDifference();
@@ -288,6 +313,26 @@ TEST_F(AgainstReference, LaneSpansInEveryState) {
     SCOPED_TRACE(lanes.name);
     pipeline::ForceBaselineLanes(lanes.force_baseline);
     CompareRandom(*this, 800, false, true);
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Triangles in each of the states that have spans of their own, their flags fixed: every frame
+// and depth kind, texture function, filter, wrap, blend (where not fixed) and scissor among them.
+TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
+  const struct {
+    const char* name;
+    int fixed_state;
+  } states[] = {{"Gouraud, bilinear, the common mix", 1},
+                {"Gouraud, opaque", 2},
+                {"flat, opaque", 3},
+                {"flat, alpha tested", 4}};
+  for (const auto& state : states) {
+    for (const LaneChoice& lanes : kLaneChoices) {
+      SCOPED_TRACE(std::string(state.name) + ", " + lanes.name);
+      pipeline::ForceBaselineLanes(lanes.force_baseline);
+      CompareRandom(*this, 300, false, true, state.fixed_state);
+    }
   }
   pipeline::ForceBaselineLanes(false);
 }
