@@ -157,13 +157,14 @@ void BandDrawer::Batch::Clear() {
 }
 
 // The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
-// for more at least four chunks a thread where the rows allow (down to 8 rows), so that threads
-// that start late or draw slower parts still finish together. Each chunk lists the primitives
-// that touch it, in their order.
+// for more at least two chunks a thread where the rows allow (down to 8 rows), so that a thread
+// that starts late or owns slower parts can leave a chunk to the others; not more, as every
+// chunk a primitive crosses sets it up again. Each chunk lists the primitives that touch it, in
+// their order.
 void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
-    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 4 * threads_) --shift;
+    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 2 * threads_) --shift;
   }
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
   b.chunks.assign(size_t(count), Chunk{0, 0, 0, 0});
@@ -252,6 +253,11 @@ using Clock = std::chrono::steady_clock;
 // long the writer waits with the pause before it gives up its core while others finish.
 constexpr auto kIdleSpin = std::chrono::microseconds(200);
 constexpr auto kJoinSpin = std::chrono::microseconds(50);
+// How long an idle drawing thread then keeps looking while giving its core to whoever wants it,
+// before it sleeps: longer than the writer takes to queue a batch, so that between the batches
+// of a frame nobody sleeps and the writer need not wake anybody (a wake is a system call that
+// interrupts every sleeper's core, on the writer's time).
+constexpr auto kIdleYield = std::chrono::milliseconds(2);
 
 // Spins with the processor's pause while `more()` and the time allows; false when it ran out.
 template <class More>
@@ -263,6 +269,17 @@ bool PauseWhile(More more, Clock::duration limit) {
       _mm_pause();
     }
     if (Clock::now() >= end) return false;
+  }
+}
+
+// Gives the core up while `more()` and the time allows; false when it ran out.
+template <class More>
+bool YieldWhile(More more, Clock::duration limit) {
+  Clock::time_point end = Clock::now() + limit;
+  for (;;) {
+    if (!more()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::yield();
   }
 }
 
@@ -332,7 +349,7 @@ void BandDrawer::Worker(int k, uint32_t drawn) {
       return generation_.load(std::memory_order_acquire) == drawn &&
              !stop_.load(std::memory_order_relaxed);
     };
-    if (!PauseWhile(idle, kIdleSpin)) {
+    if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {
       sleepers_.fetch_add(1, std::memory_order_seq_cst);
       if (idle()) generation_.wait(drawn, std::memory_order_seq_cst);
       sleepers_.fetch_sub(1, std::memory_order_seq_cst);
