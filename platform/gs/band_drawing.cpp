@@ -129,11 +129,17 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
     batches_[open_].states.push_back(state);  // (Flush opened the other batch)
   }
   Batch& open = batches_[open_];
-  Primitive p{open.states.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
-  RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
-  open.y_lo = std::min(open.y_lo, p.y_lo);
-  open.y_hi = std::max(open.y_hi, p.y_hi);
-  open.prims.push_back(p);
+  const RasterState* s = open.states.back().get();
+  int lo, hi;
+  RowsOf(*s, type, v, &lo, &hi);
+  if (lo <= hi) {
+    open.y_lo = std::min(open.y_lo, lo);
+    open.y_hi = std::max(open.y_hi, hi);
+    open.rows.push_back(uint32_t(lo) | uint32_t(hi) << 16);
+  } else {
+    open.rows.push_back(kNoRows);
+  }
+  open.prims.push_back(Primitive{s, type, {v[0], v[1], v[2]}});
   if (threads_ > 1 && open.prims.size() >= kHandOff) {
     FinishPublished();
     Publish();
@@ -151,6 +157,7 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
 
 void BandDrawer::Batch::Clear() {
   prims.clear();
+  rows.clear();
   states.clear();
   y_lo = 2047;
   y_hi = 0;
@@ -159,46 +166,29 @@ void BandDrawer::Batch::Clear() {
 // The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
 // for more at least two chunks a thread where the rows allow (down to 8 rows), so that a thread
 // that starts late or owns slower parts can leave a chunk to the others; not more, as every
-// chunk a primitive crosses sets it up again. Each chunk lists the primitives that touch it, in
-// their order.
+// chunk a primitive crosses sets it up again.
 void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
     while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 2 * threads_) --shift;
   }
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
-  b.chunks.assign(size_t(count), Chunk{0, 0, 0, 0});
+  b.chunks.resize(size_t(count));
   for (int i = 0; i < count; ++i) {
     b.chunks[size_t(i)].y0 = std::max((first + i) << shift, b.y_lo);
     b.chunks[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
   }
-  for (const Primitive& p : b.prims) {
-    if (p.y_lo > p.y_hi) continue;
-    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c)
-      ++b.chunks[size_t(c)].count;
-  }
-  uint32_t at = 0;
-  for (Chunk& c : b.chunks) {
-    c.first = at;
-    at += c.count;
-    c.count = 0;
-  }
-  b.listed.resize(at);
-  for (uint32_t i = 0; i < b.prims.size(); ++i) {
-    const Primitive& p = b.prims[i];
-    if (p.y_lo > p.y_hi) continue;
-    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c) {
-      Chunk& k = b.chunks[size_t(c)];
-      b.listed[k.first + k.count++] = i;
-    }
-  }
 }
 
+// The chunk's primitives, in their order: those whose rows reach into it. (Looking the rows over
+// here, on the drawing threads, spares the writer listing them while every thread waits.)
 void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
   const Primitive* prims = b.prims.data();
-  const uint32_t* listed = b.listed.data() + c.first;
-  for (uint32_t i = 0; i < c.count; ++i) {
-    const Primitive& p = prims[listed[i]];
+  const uint32_t* rows = b.rows.data();
+  const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(c.y0), y1 = uint32_t(c.y1);
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0) continue;
+    const Primitive& p = prims[i];
     DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
   }
 }

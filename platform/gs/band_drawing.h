@@ -60,14 +60,13 @@ class BandDrawer {
     const RasterState* state;
     uint32_t type;
     Vertex v[3];
-    int y_lo, y_hi;  // the rows it can touch
   };
-  // Rows y0..y1 and the primitives that touch them: the batch's listed[first .. first + count).
+  // Rows y0..y1: whoever draws a chunk picks the primitives that touch it from the batch's rows.
   struct Chunk {
     int y0, y1;
-    uint32_t first, count;
   };
   static constexpr int kMaxChunkShift = 5;  // chunks of at most 32 rows
+  static constexpr uint32_t kNoRows = 0xffff;  // first row 65535, last row 0
   // With several threads a batch of this many primitives is handed to the drawing threads while
   // the writer goes on queueing the next one.
   static constexpr size_t kHandOff = 2048;
@@ -75,10 +74,12 @@ class BandDrawer {
   // read the other's.)
   struct alignas(64) Batch {
     std::vector<Primitive> prims;
+    // The rows each primitive can touch, first | last << 16 (kNoRows when none), side by side so
+    // that a chunk's drawer looks them over in a few cache lines.
+    std::vector<uint32_t> rows;
     std::vector<std::shared_ptr<const RasterState>> states;  // those it draws with
     int y_lo = 2047, y_hi = 0;  // the rows it can touch
     std::vector<Chunk> chunks;
-    std::vector<uint32_t> listed;
     void Clear();
   };
   void Arrange(Batch& b) const;
