@@ -140,13 +140,18 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
     open.rows.push_back(kNoRows);
   }
   open.prims.push_back(Primitive{s, type, {v[0], v[1], v[2]}});
-  if (threads_ > 1 && open.prims.size() >= kHandOff) {
+  const size_t count = open.prims.size();
+  if (threads_ > 1 && (count >= kHandOff || (count % kEarlyHandOff == 0 && PublishedDrawn()))) {
     FinishPublished();
     Publish();
   } else if (open.prims.size() >= 8192) {
     Flush();
   }
   return true;
+}
+
+bool BandDrawer::PublishedDrawn() const {
+  return !drawing_ || drawn_.load(std::memory_order_acquire) >= drawing_chunks_;
 }
 
 bool BandDrawer::Writes(const BlockRange& blocks) const {

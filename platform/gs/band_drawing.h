@@ -68,8 +68,11 @@ class BandDrawer {
   static constexpr int kMaxChunkShift = 5;  // chunks of at most 32 rows
   static constexpr uint32_t kNoRows = 0xffff;  // first row 65535, last row 0
   // With several threads a batch of this many primitives is handed to the drawing threads while
-  // the writer goes on queueing the next one.
+  // the writer goes on queueing the next one; so is one of a multiple of kEarlyHandOff when they
+  // have drawn the one before it (a writer slower than the drawing then keeps them drawing, and
+  // leaves less to draw at a flush, while a faster one still hands over long batches).
   static constexpr size_t kHandOff = 2048;
+  static constexpr size_t kEarlyHandOff = 256;
   // (Each batch on cache lines of its own: the writer extends one while the drawing threads
   // read the other's.)
   struct alignas(64) Batch {
@@ -95,6 +98,8 @@ class BandDrawer {
   int TakeBack(uint32_t generation);
   // Draws with the others and waits until the published batch is drawn.
   void FinishPublished();
+  // Whether no batch is published or the drawing threads have drawn the published one.
+  bool PublishedDrawn() const;
   // Drawing thread k, from the batch after generation `drawn`.
   void Worker(int k, uint32_t drawn);
   void StartWorkers(int count);
