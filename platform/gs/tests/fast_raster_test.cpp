@@ -586,11 +586,16 @@ std::vector<uint8_t> DrawLoad(int threads, const Load& load) {
       const bool sprite = i % 8 == 0;
       g->WriteRegister(kPRIM, MakePrim(sprite ? kSprite : kTriangle, true, false, false, true,
                                        false, false, false));
-      const int cx = range(0, 639), cy = range(run.y0, run.y1);
-      for (int k = 0; k < (sprite ? 2 : 3); ++k) {
+      // A right triangle (or a sprite) of legs at least 4 pixels within the run's rows and the
+      // frame, its right angle at (cx, cy).
+      const int reach = std::min(20, (run.y1 - run.y0) / 2);
+      const int cx = range(30, 609), cy = range(run.y0 + reach, run.y1 - reach);
+      const int w = range(4, 30) * (rng() % 2 ? 1 : -1), h = range(4, reach) * (rng() % 2 ? 1 : -1);
+      const int corners[3][2] = {{cx + w, cy}, {cx, cy + h}, {cx, cy}};
+      for (int k = sprite ? 1 : 0; k < 3; ++k) {
         g->WriteRegister(kRGBAQ, MakeRgbaq(rng() & 0xff, rng() & 0xff, rng() & 0xff, rng() & 0x7f));
-        const int x = std::clamp(cx + range(-30, 30), 0, 639) * 16 + range(0, 15);
-        const int y = std::clamp(cy + range(-20, 20), run.y0, run.y1) * 16 + range(0, 15);
+        const int x = (sprite && k == 1 ? cx + w : corners[k][0]) * 16 + range(0, 15);
+        const int y = corners[k][1] * 16 + range(0, 15);
         g->WriteRegister(kXYZ2, MakeXyz(uint32_t(x), uint32_t(y), 0));
       }
     }
