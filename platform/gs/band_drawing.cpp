@@ -81,7 +81,7 @@ bool RowsApart(uint32_t psm, uint32_t bw, const BlockRange& r, int sx1) {
   return uint32_t(sx1) < (per_row << t->page_w_shift) && r.first + r.count <= LocalMemory::kBlocks;
 }
 
-bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, const Vertex* v,
+bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, const Vertex* v,
                      int threads) {
   if (!Empty() && threads != threads_) Flush();
   threads_ = threads;
@@ -126,21 +126,32 @@ bool BandDrawer::Add(std::shared_ptr<const RasterState> state, uint32_t type, co
       });
       if (!known) read_.push_back(reads[i]);
     }
-    batches_[open_].states.push_back(std::move(state));  // (Flush opened the other batch)
+    batches_[open_].states.push_back(state);  // (Flush opened the other batch)
   }
   Batch& open = batches_[open_];
-  Primitive p{open.states.back().get(), type, {v[0], v[1], v[2]}, 0, 0};
-  RowsOf(*p.state, type, v, &p.y_lo, &p.y_hi);
-  open.y_lo = std::min(open.y_lo, p.y_lo);
-  open.y_hi = std::max(open.y_hi, p.y_hi);
-  open.prims.push_back(p);
-  if (threads_ > 1 && open.prims.size() >= kHandOff) {
+  const RasterState* s = open.states.back().get();
+  int lo, hi;
+  RowsOf(*s, type, v, &lo, &hi);
+  if (lo <= hi) {
+    open.y_lo = std::min(open.y_lo, lo);
+    open.y_hi = std::max(open.y_hi, hi);
+    open.rows.push_back(uint32_t(lo) | uint32_t(hi) << 16);
+  } else {
+    open.rows.push_back(kNoRows);
+  }
+  open.prims.push_back(Primitive{s, type, {v[0], v[1], v[2]}});
+  const size_t count = open.prims.size();
+  if (threads_ > 1 && (count >= kHandOff || (count % kEarlyHandOff == 0 && PublishedDrawn()))) {
     FinishPublished();
     Publish();
   } else if (open.prims.size() >= 8192) {
     Flush();
   }
   return true;
+}
+
+bool BandDrawer::PublishedDrawn() const {
+  return !drawing_ || drawn_.load(std::memory_order_acquire) >= drawing_chunks_;
 }
 
 bool BandDrawer::Writes(const BlockRange& blocks) const {
@@ -151,70 +162,81 @@ bool BandDrawer::Writes(const BlockRange& blocks) const {
 
 void BandDrawer::Batch::Clear() {
   prims.clear();
+  rows.clear();
   states.clear();
   y_lo = 2047;
   y_hi = 0;
 }
 
 // The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
-// for more at least four chunks a thread where the rows allow (down to 8 rows), so that threads
-// that start late or draw slower parts still finish together. Each chunk lists the primitives
-// that touch it, in their order.
+// for more at least two chunks a thread where the rows allow (down to 8 rows), so that a thread
+// that starts late or owns slower parts can leave a chunk to the others; not more, as every
+// chunk a primitive crosses sets it up again.
 void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
-    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 4 * threads_) --shift;
+    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 2 * threads_) --shift;
   }
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
-  b.chunks.assign(size_t(count), Chunk{0, 0, 0, 0});
+  b.chunks.resize(size_t(count));
   for (int i = 0; i < count; ++i) {
     b.chunks[size_t(i)].y0 = std::max((first + i) << shift, b.y_lo);
     b.chunks[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
   }
-  for (const Primitive& p : b.prims) {
-    if (p.y_lo > p.y_hi) continue;
-    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c)
-      ++b.chunks[size_t(c)].count;
-  }
-  uint32_t at = 0;
-  for (Chunk& c : b.chunks) {
-    c.first = at;
-    at += c.count;
-    c.count = 0;
-  }
-  b.listed.resize(at);
-  for (uint32_t i = 0; i < b.prims.size(); ++i) {
-    const Primitive& p = b.prims[i];
-    if (p.y_lo > p.y_hi) continue;
-    for (int c = (p.y_lo >> shift) - first; c <= (p.y_hi >> shift) - first; ++c) {
-      Chunk& k = b.chunks[size_t(c)];
-      b.listed[k.first + k.count++] = i;
-    }
-  }
 }
 
+// The chunk's primitives, in their order: those whose rows reach into it. (Looking the rows over
+// here, on the drawing threads, spares the writer listing them while every thread waits.)
 void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
-  for (uint32_t i = c.first; i < c.first + c.count; ++i) {
-    const Primitive& p = b.prims[b.listed[i]];
+  const Primitive* prims = b.prims.data();
+  const uint32_t* rows = b.rows.data();
+  const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(c.y0), y1 = uint32_t(c.y1);
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0) continue;
+    const Primitive& p = prims[i];
     DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
   }
 }
 
-bool BandDrawer::WorkLeft() const {
-  uint64_t w = work_.load(std::memory_order_acquire);
-  return (w & 0xffff) < ((w >> 16) & 0xffff);
+int BandDrawer::TakeFront(int k, uint32_t generation) {
+  std::atomic<uint64_t>& work = shares_[size_t(k)].work;
+  uint64_t w = work.load(std::memory_order_acquire);
+  for (;;) {
+    const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
+    if (uint32_t(w >> 32) != generation || next >= end) return -1;
+    if (work.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) return int(next);
+  }
 }
 
-void BandDrawer::DrawChunks() {
-  uint64_t w = work_.load(std::memory_order_acquire);
+int BandDrawer::TakeBack(uint32_t generation) {
   for (;;) {
-    uint32_t next = uint32_t(w & 0xffff), count = uint32_t((w >> 16) & 0xffff);
-    if (next >= count) return;
-    if (!work_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) continue;
+    int most = -1;
+    uint32_t most_left = 0;
+    uint64_t seen = 0;
+    for (int k = 0; k < share_count_; ++k) {
+      const uint64_t w = shares_[size_t(k)].work.load(std::memory_order_acquire);
+      const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
+      if (uint32_t(w >> 32) == generation && end > next && end - next > most_left) {
+        most = k;
+        most_left = end - next;
+        seen = w;
+      }
+    }
+    if (most < 0) return -1;
+    if (shares_[size_t(most)].work.compare_exchange_strong(seen, seen - (uint64_t{1} << 16),
+                                                           std::memory_order_acq_rel))
+      return int(((seen >> 16) & 0xffff) - 1);
+  }
+}
+
+void BandDrawer::DrawChunks(int own, uint32_t generation) {
+  for (;;) {
+    int c = own >= 0 ? TakeFront(own, generation) : -1;
+    if (c < 0) c = TakeBack(generation);
+    if (c < 0) return;
     // Taking a chunk of this generation keeps its batch as it is until the chunk is drawn.
-    DrawChunk(*drawing_, drawing_->chunks[next]);
+    DrawChunk(*drawing_, drawing_->chunks[size_t(c)]);
     drawn_.fetch_add(1, std::memory_order_release);
-    w = work_.load(std::memory_order_acquire);
   }
 }
 
@@ -226,6 +248,11 @@ using Clock = std::chrono::steady_clock;
 // long the writer waits with the pause before it gives up its core while others finish.
 constexpr auto kIdleSpin = std::chrono::microseconds(200);
 constexpr auto kJoinSpin = std::chrono::microseconds(50);
+// How long an idle drawing thread then keeps looking while giving its core to whoever wants it,
+// before it sleeps: longer than the writer takes to queue a batch, so that between the batches
+// of a frame nobody sleeps and the writer need not wake anybody (a wake is a system call that
+// interrupts every sleeper's core, on the writer's time).
+constexpr auto kIdleYield = std::chrono::milliseconds(2);
 
 // Spins with the processor's pause while `more()` and the time allows; false when it ran out.
 template <class More>
@@ -240,11 +267,23 @@ bool PauseWhile(More more, Clock::duration limit) {
   }
 }
 
+// Gives the core up while `more()` and the time allows; false when it ran out.
+template <class More>
+bool YieldWhile(More more, Clock::duration limit) {
+  Clock::time_point end = Clock::now() + limit;
+  for (;;) {
+    if (!more()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::yield();
+  }
+}
+
 }  // namespace
 
 void BandDrawer::FinishPublished() {
   if (!drawing_) return;
-  DrawChunks();
+  // With no drawing threads the writer owns the one share; otherwise it takes what is left.
+  DrawChunks(workers_.empty() ? 0 : -1, generation_.load(std::memory_order_relaxed));
   auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < drawing_chunks_; };
   if (!PauseWhile(unfinished, kJoinSpin)) {
     while (unfinished()) std::this_thread::yield();
@@ -253,6 +292,8 @@ void BandDrawer::FinishPublished() {
   batches_[open_ ^ 1].Clear();
 }
 
+// Drawing thread k of n owns the chunks whose middle row lies in the k-th n-th of the rows down
+// to the batch's lowest scissor edge: the same strip of the screen from batch to batch.
 void BandDrawer::Publish() {
   Batch& b = batches_[open_];
   if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
@@ -263,12 +304,24 @@ void BandDrawer::Publish() {
   drawing_ = &b;
   drawing_chunks_ = uint32_t(b.chunks.size());
   drawn_.store(0, std::memory_order_relaxed);
-  uint64_t generation = (work_.load(std::memory_order_relaxed) >> 32) + 1;
-  work_.store(generation << 32 | uint64_t(drawing_chunks_) << 16, std::memory_order_seq_cst);
-  if (threads_ > 1) {
-    wake_.fetch_add(1, std::memory_order_seq_cst);
-    if (sleepers_.load(std::memory_order_seq_cst) > 0) wake_.notify_all();
+  const uint64_t generation = generation_.load(std::memory_order_relaxed) + 1u;
+  int rows = 1;
+  for (const std::shared_ptr<const RasterState>& s : b.states) rows = std::max(rows, s->sy1 + 1);
+  const int n = share_count_;
+  uint32_t begin = 0;
+  for (int k = 0; k < n; ++k) {
+    uint32_t end = begin;
+    while (end < drawing_chunks_) {
+      const Chunk& c = b.chunks[end];
+      if (k + 1 < n && int64_t(c.y0 + c.y1) / 2 * n / rows > k) break;
+      ++end;
+    }
+    shares_[size_t(k)].work.store(generation << 32 | uint64_t(end) << 16 | begin,
+                                  std::memory_order_relaxed);
+    begin = end;
   }
+  generation_.fetch_add(1, std::memory_order_seq_cst);
+  if (threads_ > 1 && sleepers_.load(std::memory_order_seq_cst) > 0) generation_.notify_all();
   open_ ^= 1;
   published_ = true;
 }
@@ -285,29 +338,40 @@ void BandDrawer::Flush() {
   read_.clear();
 }
 
-void BandDrawer::Worker() {
-  while (!stop_.load(std::memory_order_acquire)) {
-    DrawChunks();
-    uint32_t seen = wake_.load(std::memory_order_seq_cst);
-    auto idle = [&] { return !WorkLeft() && !stop_.load(std::memory_order_relaxed); };
-    if (PauseWhile(idle, kIdleSpin)) continue;
-    sleepers_.fetch_add(1, std::memory_order_seq_cst);
-    if (idle()) wake_.wait(seen, std::memory_order_seq_cst);
-    sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+void BandDrawer::Worker(int k, uint32_t drawn) {
+  for (;;) {
+    auto idle = [&] {
+      return generation_.load(std::memory_order_acquire) == drawn &&
+             !stop_.load(std::memory_order_relaxed);
+    };
+    if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      if (idle()) generation_.wait(drawn, std::memory_order_seq_cst);
+      sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+      continue;
+    }
+    if (stop_.load(std::memory_order_acquire)) return;
+    drawn = generation_.load(std::memory_order_acquire);
+    DrawChunks(k, drawn);
   }
 }
 
 void BandDrawer::StartWorkers(int count) {
   stop_.store(false);
-  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Worker(); });
+  share_count_ = std::max(count, 1);
+  shares_ = std::make_unique<Share[]>(size_t(share_count_));
+  const uint32_t drawn = generation_.load(std::memory_order_relaxed);
+  for (int k = 0; k < count; ++k) workers_.emplace_back([this, k, drawn] { Worker(k, drawn); });
 }
 
 void BandDrawer::StopWorkers() {
   stop_.store(true, std::memory_order_seq_cst);
-  wake_.fetch_add(1, std::memory_order_seq_cst);
-  wake_.notify_all();
+  generation_.fetch_add(1, std::memory_order_seq_cst);
+  generation_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
+  share_count_ = 1;
+  shares_ = std::make_unique<Share[]>(1);
 }
 
 }  // namespace gs

@@ -666,6 +666,89 @@ TEST(DrawThreads, AnyCountDrawsTheSameMemoryAsOne) {
   }
 }
 
+// Loads spread unevenly over the screen, so that a drawing thread's own strip of chunks holds
+// most of the work or none of it and the others take its chunks: blended triangles and sprites
+// (their order shows in the pixels) in runs of rows, each run long enough to be handed to the
+// drawing threads while the next one is queued.
+struct RowRun {
+  int count;           // primitives
+  int y0, y1;          // the rows they lie in
+  int scissor_y1;      // the scissor's last row
+  int threads;         // drawing threads from this run on, when more than one draws (0: as asked)
+};
+struct Load {
+  const char* what;
+  std::vector<RowRun> runs;
+};
+
+std::vector<uint8_t> DrawLoad(int threads, const Load& load) {
+  SetDrawThreads(threads);
+  auto g = std::make_unique<Gs>();
+  std::mt19937 rng(11);
+  auto range = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  g->WriteRegister(kFRAME_1, MakeFrame(0, 10, kPSMCT32));
+  g->WriteRegister(kZBUF_1, MakeZbuf(0x100, kPSMZ24 & 0xf, true));
+  g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 1, 1));
+  g->WriteRegister(kALPHA_1, MakeAlpha(0, 1, 0, 1, 0));
+  for (const RowRun& run : load.runs) {
+    if (threads > 1 && run.threads > 0) SetDrawThreads(run.threads);
+    g->WriteRegister(kSCISSOR_1, MakeScissor(0, 639, 0, uint32_t(run.scissor_y1)));
+    for (int i = 0; i < run.count; ++i) {
+      const bool sprite = i % 8 == 0;
+      g->WriteRegister(kPRIM, MakePrim(sprite ? kSprite : kTriangle, true, false, false, true,
+                                       false, false, false));
+      // A right triangle (or a sprite) of legs at least 4 pixels within the run's rows and the
+      // frame, its right angle at (cx, cy).
+      const int reach = std::min(20, (run.y1 - run.y0) / 2);
+      const int cx = range(30, 609), cy = range(run.y0 + reach, run.y1 - reach);
+      const int w = range(4, 30) * (rng() % 2 ? 1 : -1), h = range(4, reach) * (rng() % 2 ? 1 : -1);
+      const int corners[3][2] = {{cx + w, cy}, {cx, cy + h}, {cx, cy}};
+      for (int k = sprite ? 1 : 0; k < 3; ++k) {
+        g->WriteRegister(kRGBAQ, MakeRgbaq(rng() & 0xff, rng() & 0xff, rng() & 0xff, rng() & 0x7f));
+        const int x = (sprite && k == 1 ? cx + w : corners[k][0]) * 16 + range(0, 15);
+        const int y = corners[k][1] * 16 + range(0, 15);
+        g->WriteRegister(kXYZ2, MakeXyz(uint32_t(x), uint32_t(y), 0));
+      }
+    }
+  }
+  const uint8_t* m = g->memory().bytes();
+  std::vector<uint8_t> out(m, m + LocalMemory::kBytes);
+  SetDrawThreads(1);
+  return out;
+}
+
+TEST(DrawThreads, UnevenLoadsDrawTheSameMemoryAsOne) {
+  const Load loads[] = {
+      {"every primitive in the top rows", {{5000, 0, 40, 447, 0}}},
+      {"every primitive in the bottom rows", {{5000, 400, 447, 447, 0}}},
+      {"the load moving down the screen from run to run",
+       {{2500, 0, 60, 447, 0}, {2500, 150, 220, 447, 0}, {2500, 380, 447, 447, 0}}},
+      {"a short scissor between full ones",
+       {{2500, 0, 447, 447, 0}, {2500, 0, 99, 99, 0}, {2500, 0, 447, 447, 0}}},
+      {"the thread count changing between runs",
+       {{2500, 0, 447, 447, 8}, {2500, 0, 447, 447, 3}, {2500, 100, 300, 447, 14}}},
+  };
+  for (const Load& load : loads) {
+    SCOPED_TRACE(load.what);
+    const std::vector<uint8_t> one = DrawLoad(1, load);
+    // The drawing reached every run's rows (a 640-wide 32-bit frame at block 0).
+    LocalMemory mem;
+    std::memcpy(mem.bytes(), one.data(), LocalMemory::kBytes);
+    for (const RowRun& run : load.runs) {
+      int drawn = 0;
+      for (int y = run.y0; y <= run.y1; ++y)
+        for (int x = 0; x < 640; x += 4) drawn += mem.ReadPixel(kPSMCT32, 0, 10, uint32_t(x), uint32_t(y)) != 0;
+      EXPECT_GT(drawn, (run.y1 - run.y0 + 1) * 160 / 4) << "rows " << run.y0 << "-" << run.y1;
+    }
+    for (int threads : {3, 8, 14}) {
+      const std::vector<uint8_t> many = DrawLoad(threads, load);
+      size_t differ = 0;
+      while (differ < one.size() && one[differ] == many[differ]) ++differ;
+      EXPECT_EQ(differ, one.size()) << threads << " threads: first differing byte " << differ;
+    }
+  }
+}
+
 // A field's drawing is in memory when the next field starts, so that a program that never reads
 // memory does not gather the drawing of many fields into one batch (drawn in one long wait at
 // the next read): sprites of three fields, each field's drawn at the following vertical blank.
