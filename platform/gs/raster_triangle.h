@@ -37,32 +37,100 @@ LaneSpanFn LaneSpanOf() {
   return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
 }
 
-// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
-// first and over eight pixels, the edges' and the texture coordinates' coefficients.
-inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t area, const int64_t* ex,
-                            const Vertex* const* v, const Vertex& flat, LaneTriangle* tri) {
-  SpanSteps steps;
-  steps.SetSteps(dx, area);
-  const uint64_t zero[8] = {};
-  steps.Start(zero, Divider(uint64_t(area)), uint64_t(area));
-  for (int i = 0; i < 8; ++i) {
-    alignas(16) uint32_t q[8], r[8];
-    for (int h = 0; h < 2; ++h) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(q + 4 * h), steps.q[h]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(r + 4 * h), steps.r[h]);
-    }
-    for (int k = 0; k < 8; ++k) {
-      tri->lane_q[k][i] = q[k];
-      tri->lane_r[k][i] = r[k];
-    }
-    for (int k = 0; k < 3; ++k) tri->lane_e[k][i] = double(i * ex[k]);
-    steps.Step();
-  }
-  // Eight steps on from lane 0 is the step over eight pixels.
-  const __m128i one = _mm_set1_epi32(1), den = _mm_set1_epi32(int32_t(area));
+// floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
+inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, int64_t* r) {
+  *q = n >= 0 ? int64_t(div(uint64_t(n))) : -1 - int64_t(div(uint64_t(-(n + 1))));
+  *r = n - *q * den;
+}
+
+// Eight integer attributes of a triangle (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v), each
+// floor(N / area) as quotient and remainder in 32-bit lanes as SpanSteps keeps them (the
+// quotient modulo 2^32, the remainder in [0, area)).
+struct AttrLanes {
+  __m128i q[2], r[2];
+};
+// A step of them in the form SpanSteps keeps its step in: the quotient's step plus one, the
+// remainder's less the area.
+struct AttrStep {
+  __m128i dq1[2], dr_less[2];
+};
+inline AttrLanes LoadAttrLanes(const uint32_t* q, const uint32_t* r) {
+  AttrLanes a;
   for (int h = 0; h < 2; ++h) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), _mm_add_epi32(steps.q[h], one));
-    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), _mm_sub_epi32(steps.r[h], den));
+    a.q[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 4 * h));
+    a.r[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 4 * h));
+  }
+  return a;
+}
+inline AttrStep StepOf(const AttrLanes& a, __m128i area) {
+  const __m128i one = _mm_set1_epi32(1);
+  AttrStep s;
+  for (int h = 0; h < 2; ++h) {
+    s.dq1[h] = _mm_add_epi32(a.q[h], one);
+    s.dr_less[h] = _mm_sub_epi32(a.r[h], area);
+  }
+  return s;
+}
+// a plus the step s, exactly: r + dr lies below 2 x area, so r + dr - area fits a signed lane
+// and its sign tells whether the quotient gains the extra one.
+inline AttrLanes Advance(const AttrLanes& a, const AttrStep& s, __m128i area) {
+  AttrLanes out;
+  for (int h = 0; h < 2; ++h) {
+    const __m128i t = _mm_add_epi32(a.r[h], s.dr_less[h]);
+    const __m128i below = _mm_srai_epi32(t, 31);
+    out.r[h] = _mm_add_epi32(t, _mm_and_si128(below, area));
+    out.q[h] = _mm_add_epi32(_mm_add_epi32(a.q[h], s.dq1[h]), below);
+  }
+  return out;
+}
+
+// Four rows of four words a0..a3 (at a, b, c, d) stored as columns: out[k + j][i + n] = row n's word j.
+inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d,
+                       uint32_t (*out)[8], int k, int i) {
+  const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+  const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i), _mm_unpacklo_epi64(t0, t1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 1] + i), _mm_unpackhi_epi64(t0, t1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 2] + i), _mm_unpacklo_epi64(t2, t3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 3] + i), _mm_unpackhi_epi64(t2, t3));
+}
+
+// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
+// first and over eight pixels (from their step per pixel `dx`), the edges' and the texture
+// coordinates' coefficients.
+inline void SetLaneTriangle(const RasterState& s, const AttrStep& dx, int64_t area,
+                            const int64_t* ex, const Vertex* const* v, const Vertex& flat,
+                            LaneTriangle* tri) {
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  AttrLanes at = {{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
+  alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
+  for (int i = 0; i < 8; ++i) {
+    for (int h = 0; h < 2; ++h) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), at.q[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), at.r[h]);
+    }
+    at = Advance(at, dx, den);
+  }
+  // Turned to [attribute][lane], four by four.
+  for (int lanes = 0; lanes < 8; lanes += 4) {
+    for (int attrs = 0; attrs < 8; attrs += 4) {
+      Transpose4(q[lanes] + attrs, q[lanes + 1] + attrs, q[lanes + 2] + attrs, q[lanes + 3] + attrs,
+                 tri->lane_q, attrs, lanes);
+      Transpose4(r[lanes] + attrs, r[lanes + 1] + attrs, r[lanes + 2] + attrs, r[lanes + 3] + attrs,
+                 tri->lane_r, attrs, lanes);
+    }
+  }
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 8; ++i) tri->lane_e[k][i] = double(i) * double(ex[k]);
+  // Eight steps on from lane 0 is the step over eight pixels.
+  const AttrStep eight = StepOf(at, den);
+  for (int h = 0; h < 2; ++h) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), eight.dr_less[h]);
   }
   tri->area = uint32_t(area);
   for (int k = 0; k < 3; ++k) {
@@ -80,6 +148,196 @@ inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t are
 // before the lane spans draw them.
 constexpr int kPrefetchRows = 4;
 constexpr int kLaneBatch = 32;
+
+// What the walk of a triangle's rows in lanes takes from DrawTriangle's set-up: the drawing
+// area's left column x0, its width less one and its rows; the edges (their functions at x0 on
+// row y0, their steps, biases and bounds); the eight attributes (r, g, b, a, z, f, u, v).
+struct LaneWalk {
+  const RasterState* state;
+  uint8_t* m;
+  LaneSpanFn span;
+  int x0, y0, y1;
+  int64_t width;
+  int64_t area;
+  const int64_t *ex, *ey, *e_row, *bias;
+  const FloorStep* bound;
+  const Attr* attr;
+  const Vertex* const* v;
+  const Vertex* flat;
+};
+
+// An edge's bound on the span (FloorStep's quotient) stepped without a branch: the
+// remainder's step less the divisor tells by its sign whether the quotient gains one.
+struct EdgeBound {
+  int64_t q = 0, r = 0, dq1 = 0, dr_less = 0, d = 1;
+  void From(const FloorStep& f) {
+    q = f.q;
+    r = f.r;
+    dq1 = f.dq + 1;
+    dr_less = f.dr - f.d;
+    d = f.d;
+  }
+  void Step() {
+    const int64_t t = r + dr_less, below = t >> 63;
+    r = t + (below & d);
+    q += dq1 + below;
+  }
+};
+
+// The attributes' steps from a row's first pixel to the next row's, for the first pixel moved
+// by -kRowShift .. kRowShift pixels (the row step plus that many pixel steps); further moves
+// divide again.
+constexpr int kRowShift = 2;
+struct RowSteps {
+  AttrStep by[2 * kRowShift + 1];
+};
+
+// Asks for the cache lines of pixels x0..x1 of a row of 32-bit frame and depth pixels (a
+// column of 8 pixels shares a line; the depth only where the row has one). Always inlined: a
+// routine of prefetches alone counts as one without effects, and calls to it vanish.
+[[gnu::always_inline]] inline void PrefetchRow32(const uint8_t* m, const Row& row, int x0, int x1) {
+  for (int x = x0 & ~7; x <= x1; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(m + (((row.frame + row.frame_col[x & 2047]) << 2) & kByteMask)),
+                 _MM_HINT_T0);
+    if (row.z_col)
+      _mm_prefetch(reinterpret_cast<const char*>(m + (((row.z + row.z_col[x & 2047]) << 2) & kByteMask)),
+                   _MM_HINT_T0);
+  }
+}
+
+// The rows of a triangle the lane spans draw, gathered in batches: the span of each from the
+// edges bounding it on the left (kLeft of them, first in `bound`) and the right (kRight, after
+// them), and for two edges the horizontal one's function, whose rows below its bias are empty;
+// the attributes at each row's first pixel stepped from the row before where it moved little.
+template <int kLeft, int kRight>
+[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, const EdgeBound* bound_in, int64_t h_e, int64_t h_ey,
+                                    int64_t h_bias, const RowSteps& steps, const Divider& div,
+                                    const LaneTriangle& tri) {
+  const RasterState& s = *w.state;
+  EdgeBound bound[kLeft + kRight];
+  for (int i = 0; i < kLeft + kRight; ++i) bound[i] = bound_in[i];
+  const int64_t ex0 = w.ex[0], ex1 = w.ex[1], ex2 = w.ex[2];
+  const int64_t ey0 = w.ey[0], ey1 = w.ey[1], ey2 = w.ey[2];
+  int64_t e0 = w.e_row[0], e1 = w.e_row[1], e2 = w.e_row[2];
+  const uint64_t area = uint64_t(w.area);
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  AttrLanes at{};
+  // The first pixel of the row before, far away where that row had none.
+  constexpr int64_t kNone = int64_t{1} << 40;
+  int64_t lo_before = kNone;
+  alignas(16) LaneRow rows[kLaneBatch];
+  int count = 0;
+  for (int y = w.y0; y <= w.y1; ++y) {
+    int64_t lo = 0, hi = w.width;
+    for (int i = 0; i < kLeft; ++i) lo = std::max(lo, -bound[i].q);
+    for (int i = kLeft; i < kLeft + kRight; ++i) hi = std::min(hi, bound[i].q);
+    if constexpr (kLeft + kRight == 2) {
+      if (h_e < h_bias) hi = -1;
+    }
+    if (lo <= hi) {
+      const int64_t e[3] = {e0 + lo * ex0, e1 + lo * ex1, e2 + lo * ex2};
+      const uint64_t shift = uint64_t(lo - lo_before + kRowShift);
+      if (shift <= 2 * kRowShift) {
+        at = Advance(at, steps.by[shift], den);
+      } else {
+        alignas(16) uint32_t q[8], r[8];
+        for (int k = 0; k < 8; ++k) {
+          const uint64_t n = w.attr[k].At(e), v = div(n);
+          q[k] = uint32_t(v);
+          r[k] = uint32_t(n - v * area);
+        }
+        at = LoadAttrLanes(q, r);
+      }
+      lo_before = lo;
+      if (!RowMasked(s, y)) {
+        const Row row = RowAt(s, y);
+        const int xs = w.x0 + int(lo), xe = w.x0 + int(hi);
+        PrefetchRow32(w.m, row, xs, xe);
+        LaneRow& lr = rows[count];
+        for (int h = 0; h < 2; ++h) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4 * h), at.q[h]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4 * h), at.r[h]);
+        }
+        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
+        lr.m = w.m;
+        lr.frame = row.frame;
+        lr.z = row.z;
+        lr.frame_col = row.frame_col;
+        lr.z_col = row.z_col;
+        lr.x = xs;
+        lr.n = xe - xs + 1;
+        if (++count == kLaneBatch) {
+          w.span(tri, rows, count);
+          count = 0;
+        }
+      }
+    } else {
+      lo_before = kNone;
+    }
+    e0 += ey0;
+    e1 += ey1;
+    e2 += ey2;
+    h_e += h_ey;
+    for (int i = 0; i < kLeft + kRight; ++i) bound[i].Step();
+  }
+  if (count > 0) w.span(tri, rows, count);
+}
+
+// A triangle drawn in lanes: the attributes' steps along the row and from row to row (exact,
+// as quotient and remainder), the span's set-up, then its rows by the edges that bound them.
+[[gnu::noinline]] inline void DrawLaneTriangle(const LaneWalk& w) {
+  const int64_t area = w.area;
+  const Divider div{uint64_t(area)};
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  // Each attribute's step per pixel, per pixel to the left and per row, as quotient and remainder.
+  alignas(16) uint32_t xq[8], xr[8], lq[8], lr[8], yq[8], yr[8];
+  for (int k = 0; k < 8; ++k) {
+    int64_t q, r;
+    FloorDivBy(div, area, w.attr[k].dx, &q, &r);
+    xq[k] = uint32_t(q);
+    xr[k] = uint32_t(r);
+    lq[k] = uint32_t(r != 0 ? -q - 1 : -q);
+    lr[k] = uint32_t(r != 0 ? area - r : 0);
+    FloorDivBy(div, area, int64_t(w.attr[k].At(w.ey)), &q, &r);
+    yq[k] = uint32_t(q);
+    yr[k] = uint32_t(r);
+  }
+  const AttrLanes right = LoadAttrLanes(xq, xr), left = LoadAttrLanes(lq, lr);
+  const AttrStep right_step = StepOf(right, den), left_step = StepOf(left, den);
+  RowSteps steps;
+  AttrLanes by = LoadAttrLanes(yq, yr);
+  steps.by[kRowShift] = StepOf(by, den);
+  for (int d = 1; d <= kRowShift; ++d) {
+    by = Advance(by, right_step, den);
+    steps.by[kRowShift + d] = StepOf(by, den);
+  }
+  by = LoadAttrLanes(yq, yr);
+  for (int d = 1; d <= kRowShift; ++d) {
+    by = Advance(by, left_step, den);
+    steps.by[kRowShift - d] = StepOf(by, den);
+  }
+  LaneTriangle tri;
+  SetLaneTriangle(*w.state, right_step, area, w.ex, w.v, *w.flat, &tri);
+
+  // The bounds in order: left edges, right edges; a horizontal edge apart.
+  EdgeBound bound[3];
+  int left_edges = 0, right_edges = 0;
+  int64_t h_e = 0, h_ey = 0, h_bias = 0;
+  for (int k = 0; k < 3; ++k)
+    if (w.ex[k] > 0) bound[left_edges++].From(w.bound[k]);
+  for (int k = 0; k < 3; ++k)
+    if (w.ex[k] < 0) bound[left_edges + right_edges++].From(w.bound[k]);
+  for (int k = 0; k < 3; ++k) {
+    if (w.ex[k] == 0) {
+      h_e = w.e_row[k];
+      h_ey = w.ey[k];
+      h_bias = w.bias[k];
+    }
+  }
+  if (left_edges == 2) WalkLaneRows<2, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else if (right_edges == 2) WalkLaneRows<1, 2>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else WalkLaneRows<1, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+}
 
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
@@ -127,7 +385,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     if (ex[k] != 0) bound[k].Init(e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
-  const Divider div(exact ? uint64_t(area) : 1);
   Attr ar, ag, ab, aa, az, af, au, av;
   if (s.iip) {
     ar.Set(v0.r, v1.r, v2.r, ex);
@@ -144,6 +401,16 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     au.Set(v0.u, v1.u, v2.u, ex);
     av.Set(v0.v, v1.v, v2.v, ex);
   }
+  if constexpr (LaneKinds(F, Z, T)) {
+    if (exact && state.lanes) {
+      const Attr attr[8] = {ar, ag, ab, aa, az, af, au, av};
+      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(), x0, y0, y1, x1 - x0, area, ex, ey,
+                          e_row, bias, bound, attr, v, &flat};
+      DrawLaneTriangle(walk);
+      return;
+    }
+  }
+  const Divider div(exact ? uint64_t(area) : 1);
   SpanSteps steps;
   if (exact) {
     const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
@@ -154,21 +421,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
-  // The state's spans in lanes, when it has them.
-  LaneSpanFn lane_span = nullptr;
-  LaneTriangle lane_tri;
-  LaneRow lane_rows[kLaneBatch];
-  int lane_count = 0;
-  // The attributes the spans read: r, g, b, a; z; f; u, v.
-  const bool lane_used[8] = {s.iip, s.iip, s.iip, s.iip, Z != kDepthOff, s.fge, uv, uv};
-  if constexpr (LaneKinds(F, Z, T)) {
-    if (exact && s.lanes) {
-      lane_span = LaneSpanOf<F, Z, T>();
-      const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
-      SetLaneTriangle(state, dx, area, ex, v, flat, &lane_tri);
-    }
-  }
-
   Fragment f{};
   if (!s.iip) {
     f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
@@ -182,34 +434,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      // (Rows drawn in lanes are gathered first, and their lines asked for as they are.)
-      if (lane_span) PrefetchRow(s, m, y, x0 + int(lo), x0 + int(hi));
-      else if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
+      if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
-      if (lane_span) {
-        // The attributes the state reads at the span's first pixel, as quotient and remainder.
-        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
-        LaneRow& lr = lane_rows[lane_count];
-        for (int k = 0; k < 8; ++k) {
-          if (!lane_used[k]) continue;
-          const uint64_t n = attrs[k]->At(e), q = div(n);
-          lr.q[k] = uint32_t(q);
-          lr.r[k] = uint32_t(n - q * uint64_t(area));
-        }
-        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
-        lr.m = m;
-        lr.frame = row.frame;
-        lr.z = row.z;
-        lr.frame_col = row.frame_col;
-        lr.z_col = row.z_col;
-        lr.x = xs;
-        lr.n = xe - xs + 1;
-        if (++lane_count == kLaneBatch) {
-          lane_span(lane_tri, lane_rows, lane_count);
-          lane_count = 0;
-        }
-      } else if (exact) {
+      if (exact) {
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
         uint64_t n[8];
         for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
@@ -276,7 +504,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       if (ex[k] != 0) bound[k].Step();
     }
   }
-  if (lane_count > 0) lane_span(lane_tri, lane_rows, lane_count);
 }
 
 }  // namespace gs::pipeline
