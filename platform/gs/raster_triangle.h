@@ -38,8 +38,10 @@ LaneSpanFn LaneSpanOf() {
 }
 
 // floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
+// (For n < 0, floor(n / den) = -1 - floor((-1 - n) / den): both as n ^ sign, without a branch.)
 inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, int64_t* r) {
-  *q = n >= 0 ? int64_t(div(uint64_t(n))) : -1 - int64_t(div(uint64_t(-(n + 1))));
+  const int64_t sign = n >> 63;
+  *q = int64_t(div(uint64_t(n ^ sign))) ^ sign;
   *r = n - *q * den;
 }
 
@@ -83,6 +85,20 @@ inline AttrLanes Advance(const AttrLanes& a, const AttrStep& s, __m128i area) {
   }
   return out;
 }
+// a + b and -a, exactly.
+inline AttrLanes Add(const AttrLanes& a, const AttrLanes& b, __m128i area) {
+  return Advance(a, StepOf(b, area), area);
+}
+inline AttrLanes Negated(const AttrLanes& a, __m128i area) {
+  AttrLanes out;
+  for (int h = 0; h < 2; ++h) {
+    // A remainder of 0 stays 0 and the quotient -q; any other is area - r with -q - 1.
+    const __m128i whole = _mm_cmpeq_epi32(a.r[h], _mm_setzero_si128());
+    out.r[h] = _mm_andnot_si128(whole, _mm_sub_epi32(area, a.r[h]));
+    out.q[h] = _mm_sub_epi32(_mm_xor_si128(a.q[h], _mm_set1_epi32(-1)), whole);
+  }
+  return out;
+}
 
 // Four rows of four words a0..a3 (at a, b, c, d) stored as columns: out[k + j][i + n] = row n's word j.
 inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d,
@@ -100,20 +116,18 @@ inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, 
 }
 
 // Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
-// first and over eight pixels (from their step per pixel `dx`), the edges' and the texture
-// coordinates' coefficients.
-inline void SetLaneTriangle(const RasterState& s, const AttrStep& dx, int64_t area,
+// first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8), the edges' and
+// the texture coordinates' coefficients.
+inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_t area,
                             const int64_t* ex, const Vertex* const* v, const Vertex& flat,
                             LaneTriangle* tri) {
   const __m128i den = _mm_set1_epi32(int32_t(area));
-  AttrLanes at = {{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
   alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
   for (int i = 0; i < 8; ++i) {
     for (int h = 0; h < 2; ++h) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), at.q[h]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), at.r[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), steps[i].q[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), steps[i].r[h]);
     }
-    at = Advance(at, dx, den);
   }
   // Turned to [attribute][lane], four by four.
   for (int lanes = 0; lanes < 8; lanes += 4) {
@@ -126,8 +140,7 @@ inline void SetLaneTriangle(const RasterState& s, const AttrStep& dx, int64_t ar
   }
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 8; ++i) tri->lane_e[k][i] = double(i) * double(ex[k]);
-  // Eight steps on from lane 0 is the step over eight pixels.
-  const AttrStep eight = StepOf(at, den);
+  const AttrStep eight = StepOf(steps[8], den);
   for (int h = 0; h < 2; ++h) {
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), eight.dr_less[h]);
@@ -162,6 +175,7 @@ struct LaneWalk {
   const int64_t *ex, *ey, *e_row, *bias;
   const FloorStep* bound;
   const Attr* attr;
+  unsigned used;  // the attributes the spans read, a bit each
   const Vertex* const* v;
   const Vertex* flat;
 };
@@ -187,9 +201,52 @@ struct EdgeBound {
 // The attributes' steps from a row's first pixel to the next row's, for the first pixel moved
 // by -kRowShift .. kRowShift pixels (the row step plus that many pixel steps); further moves
 // divide again.
-constexpr int kRowShift = 2;
+constexpr int kRowShift = 3;
 struct RowSteps {
   AttrStep by[2 * kRowShift + 1];
+};
+
+// A buffer's row address parts by row, from its address table's terms that stay fixed for a
+// drawing: AddressTable::RowBase and Column term by term (the unit shift taken into the terms,
+// the sums modulo 2^32 as there).
+struct RowTerms {
+  uint32_t base = 0, page_row = 0, page_h_shift = 0, row_mask = 0, column_mask = 0;
+  const uint32_t* row_part = nullptr;
+  const uint32_t* column = nullptr;
+  void Set(const AddressTable& t, uint32_t bp, uint32_t bw) {
+    base = bp << t.unit_shift;
+    page_row = ((t.half_width ? bw >> 1 : bw) * 32) << t.unit_shift;
+    page_h_shift = t.page_h_shift;
+    row_mask = (1u << t.page_h_shift) - 1;
+    column_mask = t.column_rows_mask;
+    row_part = t.row_part;
+    column = t.column[0];
+  }
+  uint32_t Base(uint32_t y) const {
+    y &= 2047;
+    return base + (y >> page_h_shift) * page_row + row_part[y & row_mask];
+  }
+  const uint32_t* Column(uint32_t y) const { return column + size_t(y & column_mask) * 2048; }
+};
+// The rows of a state's frame and depth buffers (RowAt's parts).
+struct RowsOf {
+  RowTerms frame, z;
+  bool has_z = false;
+  explicit RowsOf(const RasterState& s) {
+    frame.Set(*s.frame_table, s.fbp, s.fbw);
+    if (s.z_table) {
+      z.Set(*s.z_table, s.zbp, s.fbw);
+      has_z = true;
+    }
+  }
+  Row At(int y) const {
+    Row r{y, frame.Base(uint32_t(y)), 0, frame.Column(uint32_t(y)), nullptr};
+    if (has_z) {
+      r.z = z.Base(uint32_t(y));
+      r.z_col = z.Column(uint32_t(y));
+    }
+    return r;
+  }
 };
 
 // Asks for the cache lines of pixels x0..x1 of a row of 32-bit frame and depth pixels (a
@@ -214,6 +271,7 @@ template <int kLeft, int kRight>
                                     int64_t h_bias, const RowSteps& steps, const Divider& div,
                                     const LaneTriangle& tri) {
   const RasterState& s = *w.state;
+  const RowsOf buffers(s);
   EdgeBound bound[kLeft + kRight];
   for (int i = 0; i < kLeft + kRight; ++i) bound[i] = bound_in[i];
   const int64_t ex0 = w.ex[0], ex1 = w.ex[1], ex2 = w.ex[2];
@@ -240,8 +298,9 @@ template <int kLeft, int kRight>
       if (shift <= 2 * kRowShift) {
         at = Advance(at, steps.by[shift], den);
       } else {
-        alignas(16) uint32_t q[8], r[8];
-        for (int k = 0; k < 8; ++k) {
+        alignas(16) uint32_t q[8] = {}, r[8] = {};
+        for (unsigned left = w.used; left != 0; left &= left - 1) {
+          const int k = __builtin_ctz(left);
           const uint64_t n = w.attr[k].At(e), v = div(n);
           q[k] = uint32_t(v);
           r[k] = uint32_t(n - v * area);
@@ -250,7 +309,7 @@ template <int kLeft, int kRight>
       }
       lo_before = lo;
       if (!RowMasked(s, y)) {
-        const Row row = RowAt(s, y);
+        const Row row = buffers.At(y);
         const int xs = w.x0 + int(lo), xe = w.x0 + int(hi);
         PrefetchRow32(w.m, row, xs, xe);
         LaneRow& lr = rows[count];
@@ -289,35 +348,35 @@ template <int kLeft, int kRight>
   const int64_t area = w.area;
   const Divider div{uint64_t(area)};
   const __m128i den = _mm_set1_epi32(int32_t(area));
-  // Each attribute's step per pixel, per pixel to the left and per row, as quotient and remainder.
-  alignas(16) uint32_t xq[8], xr[8], lq[8], lr[8], yq[8], yr[8];
+  // Each attribute's step per pixel and per row, as quotient and remainder.
+  alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
   for (int k = 0; k < 8; ++k) {
     int64_t q, r;
     FloorDivBy(div, area, w.attr[k].dx, &q, &r);
     xq[k] = uint32_t(q);
     xr[k] = uint32_t(r);
-    lq[k] = uint32_t(r != 0 ? -q - 1 : -q);
-    lr[k] = uint32_t(r != 0 ? area - r : 0);
     FloorDivBy(div, area, int64_t(w.attr[k].At(w.ey)), &q, &r);
     yq[k] = uint32_t(q);
     yr[k] = uint32_t(r);
   }
-  const AttrLanes right = LoadAttrLanes(xq, xr), left = LoadAttrLanes(lq, lr);
-  const AttrStep right_step = StepOf(right, den), left_step = StepOf(left, den);
+  // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
+  AttrLanes x[9];
+  x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
+  x[1] = LoadAttrLanes(xq, xr);
+  x[2] = Add(x[1], x[1], den);
+  x[3] = Add(x[2], x[1], den);
+  x[4] = Add(x[2], x[2], den);
+  for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
+  // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
   RowSteps steps;
-  AttrLanes by = LoadAttrLanes(yq, yr);
-  steps.by[kRowShift] = StepOf(by, den);
+  const AttrLanes y = LoadAttrLanes(yq, yr);
+  steps.by[kRowShift] = StepOf(y, den);
   for (int d = 1; d <= kRowShift; ++d) {
-    by = Advance(by, right_step, den);
-    steps.by[kRowShift + d] = StepOf(by, den);
-  }
-  by = LoadAttrLanes(yq, yr);
-  for (int d = 1; d <= kRowShift; ++d) {
-    by = Advance(by, left_step, den);
-    steps.by[kRowShift - d] = StepOf(by, den);
+    steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
+    steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
   }
   LaneTriangle tri;
-  SetLaneTriangle(*w.state, right_step, area, w.ex, w.v, *w.flat, &tri);
+  SetLaneTriangle(*w.state, x, area, w.ex, w.v, *w.flat, &tri);
 
   // The bounds in order: left edges, right edges; a horizontal edge apart.
   EdgeBound bound[3];
@@ -404,8 +463,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && state.lanes) {
       const Attr attr[8] = {ar, ag, ab, aa, az, af, au, av};
+      // The attributes the spans read: r, g, b, a; z; f; u, v.
+      const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
+                            (uv ? 0xc0u : 0u);
       const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(), x0, y0, y1, x1 - x0, area, ex, ey,
-                          e_row, bias, bound, attr, v, &flat};
+                          e_row, bias, bound, attr, used, v, &flat};
       DrawLaneTriangle(walk);
       return;
     }
