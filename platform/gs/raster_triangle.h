@@ -2,6 +2,8 @@
 // attributes stepped exactly along it. Internal to the rasterizer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "platform/gs/raster_lanes.h"
@@ -43,6 +45,28 @@ inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, i
   const int64_t sign = n >> 63;
   *q = int64_t(div(uint64_t(n ^ sign))) ^ sign;
   *r = n - *q * den;
+}
+
+// FloorStep::Init's values through one reciprocal of the divisor instead of two divisions, each
+// quotient corrected by its remainder: the same for |n|, |step| < 2^50 (the edges' values stay
+// below 2^35), where the product is off the quotient by less than one.
+inline void InitFloorStep(FloorStep* f, int64_t n, int64_t step, int64_t den) {
+  const double inv = 1.0 / double(den);
+  auto divide = [den, inv](int64_t v, int64_t* q, int64_t* r) {
+    int64_t qq = int64_t(std::floor(double(v) * inv)), rr = v - qq * den;
+    if (rr < 0) {
+      --qq;
+      rr += den;
+    } else if (rr >= den) {
+      ++qq;
+      rr -= den;
+    }
+    *q = qq;
+    *r = rr;
+  };
+  f->d = den;
+  divide(n, &f->q, &f->r);
+  divide(step, &f->dq, &f->dr);
 }
 
 // Eight integer attributes of a triangle (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v), each
@@ -351,7 +375,11 @@ template <int kLeft, int kRight>
   // Each attribute's step per pixel and per row, as quotient and remainder.
   alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
   for (int k = 0; k < 8; ++k) {
-    int64_t q, r;
+    int64_t q = 0, r = 0;
+    if (!(w.used >> k & 1)) {
+      xq[k] = xr[k] = yq[k] = yr[k] = 0;
+      continue;
+    }
     FloorDivBy(div, area, w.attr[k].dx, &q, &r);
     xq[k] = uint32_t(q);
     xr[k] = uint32_t(r);
@@ -441,7 +469,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   // where it reaches its bias, stepped exactly from row to row.
   FloorStep bound[3];
   for (int k = 0; k < 3; ++k)
-    if (ex[k] != 0) bound[k].Init(e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
+    if (ex[k] != 0) InitFloorStep(&bound[k], e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
   Attr ar, ag, ab, aa, az, af, au, av;

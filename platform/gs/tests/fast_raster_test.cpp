@@ -13,6 +13,7 @@
 #include "platform/gs/address_tables.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/raster_lanes.h"
+#include "platform/gs/raster_triangle.h"
 #include "platform/gs/reference_raster.h"
 #include "platform/gs/regs.h"
 
@@ -45,6 +46,34 @@ TEST(AddressTables, EqualTheMemorysAddressing) {
     }
   }
   EXPECT_EQ(AddressTableFor(0x3f), nullptr);
+}
+
+// The edges' bounds set up through one reciprocal give FloorStep::Init's quotients and
+// remainders: values either side of multiples of the divisor, exact multiples, negatives, and
+// the largest edge values and divisors a triangle has.
+TEST(EdgeBounds, OneReciprocalGivesTheDivisionsValues) {
+  const int64_t dens[] = {1, 3, 16, 48, 1000 * 16 + 5, 65535 * 16, (int64_t{1} << 20) - 16};
+  const int64_t bases[] = {0, 1, 7, 123456789, int64_t{1} << 33, (int64_t{1} << 35) - 1};
+  for (int64_t den : dens) {
+    for (int64_t base : bases) {
+      for (int64_t mult : {int64_t{0}, int64_t{1}, int64_t{3}, int64_t{1} << 14}) {
+        for (int64_t off : {int64_t{-1}, int64_t{0}, int64_t{1}}) {
+          for (int64_t sign : {int64_t{1}, int64_t{-1}}) {
+            const int64_t n = sign * (base / den * den + mult * den + off);
+            const int64_t step = -n / 3 + off;
+            gs::pipeline::FloorStep want, got;
+            want.Init(n, step, den);
+            gs::pipeline::InitFloorStep(&got, n, step, den);
+            ASSERT_EQ(got.q, want.q) << n << " / " << den;
+            ASSERT_EQ(got.r, want.r) << n << " / " << den;
+            ASSERT_EQ(got.dq, want.dq) << step << " / " << den;
+            ASSERT_EQ(got.dr, want.dr) << step << " / " << den;
+            ASSERT_EQ(got.d, want.d);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Two GSs fed the same writes: one draws with the rasterizer, one with the reference.
