@@ -2,6 +2,8 @@
 // attributes stepped exactly along it. Internal to the rasterizer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "platform/gs/raster_lanes.h"
@@ -37,32 +39,135 @@ LaneSpanFn LaneSpanOf() {
   return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
 }
 
-// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
-// first and over eight pixels, the edges' and the texture coordinates' coefficients.
-inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t area, const int64_t* ex,
-                            const Vertex* const* v, const Vertex& flat, LaneTriangle* tri) {
-  SpanSteps steps;
-  steps.SetSteps(dx, area);
-  const uint64_t zero[8] = {};
-  steps.Start(zero, Divider(uint64_t(area)), uint64_t(area));
-  for (int i = 0; i < 8; ++i) {
-    alignas(16) uint32_t q[8], r[8];
-    for (int h = 0; h < 2; ++h) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(q + 4 * h), steps.q[h]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(r + 4 * h), steps.r[h]);
+// floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
+// (For n < 0, floor(n / den) = -1 - floor((-1 - n) / den): both as n ^ sign, without a branch.)
+inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, int64_t* r) {
+  const int64_t sign = n >> 63;
+  *q = int64_t(div(uint64_t(n ^ sign))) ^ sign;
+  *r = n - *q * den;
+}
+
+// FloorStep::Init's values through one reciprocal of the divisor instead of two divisions, each
+// quotient corrected by its remainder: the same for |n|, |step| < 2^50 (the edges' values stay
+// below 2^35), where the product is off the quotient by less than one.
+inline void InitFloorStep(FloorStep* f, int64_t n, int64_t step, int64_t den) {
+  const double inv = 1.0 / double(den);
+  auto divide = [den, inv](int64_t v, int64_t* q, int64_t* r) {
+    int64_t qq = int64_t(std::floor(double(v) * inv)), rr = v - qq * den;
+    if (rr < 0) {
+      --qq;
+      rr += den;
+    } else if (rr >= den) {
+      ++qq;
+      rr -= den;
     }
-    for (int k = 0; k < 8; ++k) {
-      tri->lane_q[k][i] = q[k];
-      tri->lane_r[k][i] = r[k];
-    }
-    for (int k = 0; k < 3; ++k) tri->lane_e[k][i] = double(i * ex[k]);
-    steps.Step();
-  }
-  // Eight steps on from lane 0 is the step over eight pixels.
-  const __m128i one = _mm_set1_epi32(1), den = _mm_set1_epi32(int32_t(area));
+    *q = qq;
+    *r = rr;
+  };
+  f->d = den;
+  divide(n, &f->q, &f->r);
+  divide(step, &f->dq, &f->dr);
+}
+
+// Eight integer attributes of a triangle (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v), each
+// floor(N / area) as quotient and remainder in 32-bit lanes as SpanSteps keeps them (the
+// quotient modulo 2^32, the remainder in [0, area)).
+struct AttrLanes {
+  __m128i q[2], r[2];
+};
+// A step of them in the form SpanSteps keeps its step in: the quotient's step plus one, the
+// remainder's less the area.
+struct AttrStep {
+  __m128i dq1[2], dr_less[2];
+};
+inline AttrLanes LoadAttrLanes(const uint32_t* q, const uint32_t* r) {
+  AttrLanes a;
   for (int h = 0; h < 2; ++h) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), _mm_add_epi32(steps.q[h], one));
-    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), _mm_sub_epi32(steps.r[h], den));
+    a.q[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 4 * h));
+    a.r[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 4 * h));
+  }
+  return a;
+}
+inline AttrStep StepOf(const AttrLanes& a, __m128i area) {
+  const __m128i one = _mm_set1_epi32(1);
+  AttrStep s;
+  for (int h = 0; h < 2; ++h) {
+    s.dq1[h] = _mm_add_epi32(a.q[h], one);
+    s.dr_less[h] = _mm_sub_epi32(a.r[h], area);
+  }
+  return s;
+}
+// a plus the step s, exactly: r + dr lies below 2 x area, so r + dr - area fits a signed lane
+// and its sign tells whether the quotient gains the extra one.
+inline AttrLanes Advance(const AttrLanes& a, const AttrStep& s, __m128i area) {
+  AttrLanes out;
+  for (int h = 0; h < 2; ++h) {
+    const __m128i t = _mm_add_epi32(a.r[h], s.dr_less[h]);
+    const __m128i below = _mm_srai_epi32(t, 31);
+    out.r[h] = _mm_add_epi32(t, _mm_and_si128(below, area));
+    out.q[h] = _mm_add_epi32(_mm_add_epi32(a.q[h], s.dq1[h]), below);
+  }
+  return out;
+}
+// a + b and -a, exactly.
+inline AttrLanes Add(const AttrLanes& a, const AttrLanes& b, __m128i area) {
+  return Advance(a, StepOf(b, area), area);
+}
+inline AttrLanes Negated(const AttrLanes& a, __m128i area) {
+  AttrLanes out;
+  for (int h = 0; h < 2; ++h) {
+    // A remainder of 0 stays 0 and the quotient -q; any other is area - r with -q - 1.
+    const __m128i whole = _mm_cmpeq_epi32(a.r[h], _mm_setzero_si128());
+    out.r[h] = _mm_andnot_si128(whole, _mm_sub_epi32(area, a.r[h]));
+    out.q[h] = _mm_sub_epi32(_mm_xor_si128(a.q[h], _mm_set1_epi32(-1)), whole);
+  }
+  return out;
+}
+
+// Four rows of four words a0..a3 (at a, b, c, d) stored as columns: out[k + j][i + n] = row n's word j.
+inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d,
+                       uint32_t (*out)[8], int k, int i) {
+  const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+  const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i), _mm_unpacklo_epi64(t0, t1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 1] + i), _mm_unpackhi_epi64(t0, t1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 2] + i), _mm_unpacklo_epi64(t2, t3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 3] + i), _mm_unpackhi_epi64(t2, t3));
+}
+
+// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
+// first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8), the edges' and
+// the texture coordinates' coefficients.
+inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_t area,
+                            const int64_t* ex, const Vertex* const* v, const Vertex& flat,
+                            LaneTriangle* tri) {
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
+  for (int i = 0; i < 8; ++i) {
+    for (int h = 0; h < 2; ++h) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), steps[i].q[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), steps[i].r[h]);
+    }
+  }
+  // Turned to [attribute][lane], four by four.
+  for (int lanes = 0; lanes < 8; lanes += 4) {
+    for (int attrs = 0; attrs < 8; attrs += 4) {
+      Transpose4(q[lanes] + attrs, q[lanes + 1] + attrs, q[lanes + 2] + attrs, q[lanes + 3] + attrs,
+                 tri->lane_q, attrs, lanes);
+      Transpose4(r[lanes] + attrs, r[lanes + 1] + attrs, r[lanes + 2] + attrs, r[lanes + 3] + attrs,
+                 tri->lane_r, attrs, lanes);
+    }
+  }
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 8; ++i) tri->lane_e[k][i] = double(i) * double(ex[k]);
+  const AttrStep eight = StepOf(steps[8], den);
+  for (int h = 0; h < 2; ++h) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), eight.dr_less[h]);
   }
   tri->area = uint32_t(area);
   for (int k = 0; k < 3; ++k) {
@@ -80,6 +185,246 @@ inline void SetLaneTriangle(const RasterState& s, const int64_t* dx, int64_t are
 // before the lane spans draw them.
 constexpr int kPrefetchRows = 4;
 constexpr int kLaneBatch = 32;
+
+// What the walk of a triangle's rows in lanes takes from DrawTriangle's set-up: the drawing
+// area's left column x0, its width less one and its rows; the edges (their functions at x0 on
+// row y0, their steps, biases and bounds); the eight attributes (r, g, b, a, z, f, u, v).
+struct LaneWalk {
+  const RasterState* state;
+  uint8_t* m;
+  LaneSpanFn span;
+  int x0, y0, y1;
+  int64_t width;
+  int64_t area;
+  const int64_t *ex, *ey, *e_row, *bias;
+  const FloorStep* bound;
+  const Attr* attr;
+  unsigned used;  // the attributes the spans read, a bit each
+  const Vertex* const* v;
+  const Vertex* flat;
+};
+
+// An edge's bound on the span (FloorStep's quotient) stepped without a branch: the
+// remainder's step less the divisor tells by its sign whether the quotient gains one.
+struct EdgeBound {
+  int64_t q = 0, r = 0, dq1 = 0, dr_less = 0, d = 1;
+  void From(const FloorStep& f) {
+    q = f.q;
+    r = f.r;
+    dq1 = f.dq + 1;
+    dr_less = f.dr - f.d;
+    d = f.d;
+  }
+  void Step() {
+    const int64_t t = r + dr_less, below = t >> 63;
+    r = t + (below & d);
+    q += dq1 + below;
+  }
+};
+
+// The attributes' steps from a row's first pixel to the next row's, for the first pixel moved
+// by -kRowShift .. kRowShift pixels (the row step plus that many pixel steps); further moves
+// divide again.
+constexpr int kRowShift = 3;
+struct RowSteps {
+  AttrStep by[2 * kRowShift + 1];
+};
+
+// A buffer's row address parts by row, from its address table's terms that stay fixed for a
+// drawing: AddressTable::RowBase and Column term by term (the unit shift taken into the terms,
+// the sums modulo 2^32 as there).
+struct RowTerms {
+  uint32_t base = 0, page_row = 0, page_h_shift = 0, row_mask = 0, column_mask = 0;
+  const uint32_t* row_part = nullptr;
+  const uint32_t* column = nullptr;
+  void Set(const AddressTable& t, uint32_t bp, uint32_t bw) {
+    base = bp << t.unit_shift;
+    page_row = ((t.half_width ? bw >> 1 : bw) * 32) << t.unit_shift;
+    page_h_shift = t.page_h_shift;
+    row_mask = (1u << t.page_h_shift) - 1;
+    column_mask = t.column_rows_mask;
+    row_part = t.row_part;
+    column = t.column[0];
+  }
+  uint32_t Base(uint32_t y) const {
+    y &= 2047;
+    return base + (y >> page_h_shift) * page_row + row_part[y & row_mask];
+  }
+  const uint32_t* Column(uint32_t y) const { return column + size_t(y & column_mask) * 2048; }
+};
+// The rows of a state's frame and depth buffers (RowAt's parts).
+struct RowsOf {
+  RowTerms frame, z;
+  bool has_z = false;
+  explicit RowsOf(const RasterState& s) {
+    frame.Set(*s.frame_table, s.fbp, s.fbw);
+    if (s.z_table) {
+      z.Set(*s.z_table, s.zbp, s.fbw);
+      has_z = true;
+    }
+  }
+  Row At(int y) const {
+    Row r{y, frame.Base(uint32_t(y)), 0, frame.Column(uint32_t(y)), nullptr};
+    if (has_z) {
+      r.z = z.Base(uint32_t(y));
+      r.z_col = z.Column(uint32_t(y));
+    }
+    return r;
+  }
+};
+
+// Asks for the cache lines of pixels x0..x1 of a row of 32-bit frame and depth pixels (a
+// column of 8 pixels shares a line; the depth only where the row has one). Always inlined: a
+// routine of prefetches alone counts as one without effects, and calls to it vanish.
+[[gnu::always_inline]] inline void PrefetchRow32(const uint8_t* m, const Row& row, int x0, int x1) {
+  for (int x = x0 & ~7; x <= x1; x += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(m + (((row.frame + row.frame_col[x & 2047]) << 2) & kByteMask)),
+                 _MM_HINT_T0);
+    if (row.z_col)
+      _mm_prefetch(reinterpret_cast<const char*>(m + (((row.z + row.z_col[x & 2047]) << 2) & kByteMask)),
+                   _MM_HINT_T0);
+  }
+}
+
+// The rows of a triangle the lane spans draw, gathered in batches: the span of each from the
+// edges bounding it on the left (kLeft of them, first in `bound`) and the right (kRight, after
+// them), and for two edges the horizontal one's function, whose rows below its bias are empty;
+// the attributes at each row's first pixel stepped from the row before where it moved little.
+template <int kLeft, int kRight>
+[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, const EdgeBound* bound_in, int64_t h_e, int64_t h_ey,
+                                    int64_t h_bias, const RowSteps& steps, const Divider& div,
+                                    const LaneTriangle& tri) {
+  const RasterState& s = *w.state;
+  const RowsOf buffers(s);
+  EdgeBound bound[kLeft + kRight];
+  for (int i = 0; i < kLeft + kRight; ++i) bound[i] = bound_in[i];
+  const int64_t ex0 = w.ex[0], ex1 = w.ex[1], ex2 = w.ex[2];
+  const int64_t ey0 = w.ey[0], ey1 = w.ey[1], ey2 = w.ey[2];
+  int64_t e0 = w.e_row[0], e1 = w.e_row[1], e2 = w.e_row[2];
+  const uint64_t area = uint64_t(w.area);
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  AttrLanes at{};
+  // The first pixel of the row before, far away where that row had none.
+  constexpr int64_t kNone = int64_t{1} << 40;
+  int64_t lo_before = kNone;
+  alignas(16) LaneRow rows[kLaneBatch];
+  int count = 0;
+  for (int y = w.y0; y <= w.y1; ++y) {
+    int64_t lo = 0, hi = w.width;
+    for (int i = 0; i < kLeft; ++i) lo = std::max(lo, -bound[i].q);
+    for (int i = kLeft; i < kLeft + kRight; ++i) hi = std::min(hi, bound[i].q);
+    if constexpr (kLeft + kRight == 2) {
+      if (h_e < h_bias) hi = -1;
+    }
+    if (lo <= hi) {
+      const int64_t e[3] = {e0 + lo * ex0, e1 + lo * ex1, e2 + lo * ex2};
+      const uint64_t shift = uint64_t(lo - lo_before + kRowShift);
+      if (shift <= 2 * kRowShift) {
+        at = Advance(at, steps.by[shift], den);
+      } else {
+        alignas(16) uint32_t q[8] = {}, r[8] = {};
+        for (unsigned left = w.used; left != 0; left &= left - 1) {
+          const int k = __builtin_ctz(left);
+          const uint64_t n = w.attr[k].At(e), v = div(n);
+          q[k] = uint32_t(v);
+          r[k] = uint32_t(n - v * area);
+        }
+        at = LoadAttrLanes(q, r);
+      }
+      lo_before = lo;
+      if (!RowMasked(s, y)) {
+        const Row row = buffers.At(y);
+        const int xs = w.x0 + int(lo), xe = w.x0 + int(hi);
+        PrefetchRow32(w.m, row, xs, xe);
+        LaneRow& lr = rows[count];
+        for (int h = 0; h < 2; ++h) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4 * h), at.q[h]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4 * h), at.r[h]);
+        }
+        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
+        lr.m = w.m;
+        lr.frame = row.frame;
+        lr.z = row.z;
+        lr.frame_col = row.frame_col;
+        lr.z_col = row.z_col;
+        lr.x = xs;
+        lr.n = xe - xs + 1;
+        if (++count == kLaneBatch) {
+          w.span(tri, rows, count);
+          count = 0;
+        }
+      }
+    } else {
+      lo_before = kNone;
+    }
+    e0 += ey0;
+    e1 += ey1;
+    e2 += ey2;
+    h_e += h_ey;
+    for (int i = 0; i < kLeft + kRight; ++i) bound[i].Step();
+  }
+  if (count > 0) w.span(tri, rows, count);
+}
+
+// A triangle drawn in lanes: the attributes' steps along the row and from row to row (exact,
+// as quotient and remainder), the span's set-up, then its rows by the edges that bound them.
+[[gnu::noinline]] inline void DrawLaneTriangle(const LaneWalk& w) {
+  const int64_t area = w.area;
+  const Divider div{uint64_t(area)};
+  const __m128i den = _mm_set1_epi32(int32_t(area));
+  // Each attribute's step per pixel and per row, as quotient and remainder.
+  alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
+  for (int k = 0; k < 8; ++k) {
+    int64_t q = 0, r = 0;
+    if (!(w.used >> k & 1)) {
+      xq[k] = xr[k] = yq[k] = yr[k] = 0;
+      continue;
+    }
+    FloorDivBy(div, area, w.attr[k].dx, &q, &r);
+    xq[k] = uint32_t(q);
+    xr[k] = uint32_t(r);
+    FloorDivBy(div, area, int64_t(w.attr[k].At(w.ey)), &q, &r);
+    yq[k] = uint32_t(q);
+    yr[k] = uint32_t(r);
+  }
+  // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
+  AttrLanes x[9];
+  x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
+  x[1] = LoadAttrLanes(xq, xr);
+  x[2] = Add(x[1], x[1], den);
+  x[3] = Add(x[2], x[1], den);
+  x[4] = Add(x[2], x[2], den);
+  for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
+  // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
+  RowSteps steps;
+  const AttrLanes y = LoadAttrLanes(yq, yr);
+  steps.by[kRowShift] = StepOf(y, den);
+  for (int d = 1; d <= kRowShift; ++d) {
+    steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
+    steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
+  }
+  LaneTriangle tri;
+  SetLaneTriangle(*w.state, x, area, w.ex, w.v, *w.flat, &tri);
+
+  // The bounds in order: left edges, right edges; a horizontal edge apart.
+  EdgeBound bound[3];
+  int left_edges = 0, right_edges = 0;
+  int64_t h_e = 0, h_ey = 0, h_bias = 0;
+  for (int k = 0; k < 3; ++k)
+    if (w.ex[k] > 0) bound[left_edges++].From(w.bound[k]);
+  for (int k = 0; k < 3; ++k)
+    if (w.ex[k] < 0) bound[left_edges + right_edges++].From(w.bound[k]);
+  for (int k = 0; k < 3; ++k) {
+    if (w.ex[k] == 0) {
+      h_e = w.e_row[k];
+      h_ey = w.ey[k];
+      h_bias = w.bias[k];
+    }
+  }
+  if (left_edges == 2) WalkLaneRows<2, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else if (right_edges == 2) WalkLaneRows<1, 2>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else WalkLaneRows<1, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+}
 
 template <int F, int Z, int T>
 void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Vertex& a,
@@ -124,10 +469,9 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   // where it reaches its bias, stepped exactly from row to row.
   FloorStep bound[3];
   for (int k = 0; k < 3; ++k)
-    if (ex[k] != 0) bound[k].Init(e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
+    if (ex[k] != 0) InitFloorStep(&bound[k], e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
-  const Divider div(exact ? uint64_t(area) : 1);
   Attr ar, ag, ab, aa, az, af, au, av;
   if (s.iip) {
     ar.Set(v0.r, v1.r, v2.r, ex);
@@ -144,6 +488,19 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     au.Set(v0.u, v1.u, v2.u, ex);
     av.Set(v0.v, v1.v, v2.v, ex);
   }
+  if constexpr (LaneKinds(F, Z, T)) {
+    if (exact && state.lanes) {
+      const Attr attr[8] = {ar, ag, ab, aa, az, af, au, av};
+      // The attributes the spans read: r, g, b, a; z; f; u, v.
+      const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
+                            (uv ? 0xc0u : 0u);
+      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(), x0, y0, y1, x1 - x0, area, ex, ey,
+                          e_row, bias, bound, attr, used, v, &flat};
+      DrawLaneTriangle(walk);
+      return;
+    }
+  }
+  const Divider div(exact ? uint64_t(area) : 1);
   SpanSteps steps;
   if (exact) {
     const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
@@ -154,21 +511,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   const __m128d st0 = _mm_set_pd(t0, s0), st1 = _mm_set_pd(t1, s1), st2 = _mm_set_pd(t2, s2);
   const double darea = double(area), inv = 1.0 / darea;
   const double dex0 = double(ex[0]), dex1 = double(ex[1]), dex2 = double(ex[2]);
-  // The state's spans in lanes, when it has them.
-  LaneSpanFn lane_span = nullptr;
-  LaneTriangle lane_tri;
-  LaneRow lane_rows[kLaneBatch];
-  int lane_count = 0;
-  // The attributes the spans read: r, g, b, a; z; f; u, v.
-  const bool lane_used[8] = {s.iip, s.iip, s.iip, s.iip, Z != kDepthOff, s.fge, uv, uv};
-  if constexpr (LaneKinds(F, Z, T)) {
-    if (exact && s.lanes) {
-      lane_span = LaneSpanOf<F, Z, T>();
-      const int64_t dx[8] = {ar.dx, ag.dx, ab.dx, aa.dx, az.dx, af.dx, au.dx, av.dx};
-      SetLaneTriangle(state, dx, area, ex, v, flat, &lane_tri);
-    }
-  }
-
   Fragment f{};
   if (!s.iip) {
     f.r = flat.r; f.g = flat.g; f.b = flat.b; f.a = flat.a;
@@ -182,34 +524,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     }
     if (lo <= hi && !RowMasked(s, y)) {
       const Row row = RowAt(s, y);
-      // (Rows drawn in lanes are gathered first, and their lines asked for as they are.)
-      if (lane_span) PrefetchRow(s, m, y, x0 + int(lo), x0 + int(hi));
-      else if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
+      if (y + kPrefetchRows <= y1) PrefetchRow(s, m, y + kPrefetchRows, x0 + int(lo), x0 + int(hi));
       int64_t e[3] = {e_row[0] + lo * ex[0], e_row[1] + lo * ex[1], e_row[2] + lo * ex[2]};
       const int xs = x0 + int(lo), xe = x0 + int(hi);
-      if (lane_span) {
-        // The attributes the state reads at the span's first pixel, as quotient and remainder.
-        const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
-        LaneRow& lr = lane_rows[lane_count];
-        for (int k = 0; k < 8; ++k) {
-          if (!lane_used[k]) continue;
-          const uint64_t n = attrs[k]->At(e), q = div(n);
-          lr.q[k] = uint32_t(q);
-          lr.r[k] = uint32_t(n - q * uint64_t(area));
-        }
-        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
-        lr.m = m;
-        lr.frame = row.frame;
-        lr.z = row.z;
-        lr.frame_col = row.frame_col;
-        lr.z_col = row.z_col;
-        lr.x = xs;
-        lr.n = xe - xs + 1;
-        if (++lane_count == kLaneBatch) {
-          lane_span(lane_tri, lane_rows, lane_count);
-          lane_count = 0;
-        }
-      } else if (exact) {
+      if (exact) {
         const Attr* attrs[8] = {&ar, &ag, &ab, &aa, &az, &af, &au, &av};
         uint64_t n[8];
         for (int i = 0; i < 8; ++i) n[i] = attrs[i]->At(e);
@@ -276,7 +594,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       if (ex[k] != 0) bound[k].Step();
     }
   }
-  if (lane_count > 0) lane_span(lane_tri, lane_rows, lane_count);
 }
 
 }  // namespace gs::pipeline

@@ -14,6 +14,7 @@
 #include "platform/gs/address_tables.h"
 #include "platform/gs/gs.h"
 #include "platform/gs/raster_lanes.h"
+#include "platform/gs/raster_triangle.h"
 #include "platform/gs/reference_raster.h"
 #include "platform/gs/regs.h"
 
@@ -46,6 +47,34 @@ TEST(AddressTables, EqualTheMemorysAddressing) {
     }
   }
   EXPECT_EQ(AddressTableFor(0x3f), nullptr);
+}
+
+// The edges' bounds set up through one reciprocal give FloorStep::Init's quotients and
+// remainders: values either side of multiples of the divisor, exact multiples, negatives, and
+// the largest edge values and divisors a triangle has.
+TEST(EdgeBounds, OneReciprocalGivesTheDivisionsValues) {
+  const int64_t dens[] = {1, 3, 16, 48, 1000 * 16 + 5, 65535 * 16, (int64_t{1} << 20) - 16};
+  const int64_t bases[] = {0, 1, 7, 123456789, int64_t{1} << 33, (int64_t{1} << 35) - 1};
+  for (int64_t den : dens) {
+    for (int64_t base : bases) {
+      for (int64_t mult : {int64_t{0}, int64_t{1}, int64_t{3}, int64_t{1} << 14}) {
+        for (int64_t off : {int64_t{-1}, int64_t{0}, int64_t{1}}) {
+          for (int64_t sign : {int64_t{1}, int64_t{-1}}) {
+            const int64_t n = sign * (base / den * den + mult * den + off);
+            const int64_t step = -n / 3 + off;
+            gs::pipeline::FloorStep want, got;
+            want.Init(n, step, den);
+            gs::pipeline::InitFloorStep(&got, n, step, den);
+            ASSERT_EQ(got.q, want.q) << n << " / " << den;
+            ASSERT_EQ(got.r, want.r) << n << " / " << den;
+            ASSERT_EQ(got.dq, want.dq) << step << " / " << den;
+            ASSERT_EQ(got.dr, want.dr) << step << " / " << den;
+            ASSERT_EQ(got.d, want.d);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Two GSs fed the same writes: one draws with the rasterizer, one with the reference.
@@ -332,6 +361,69 @@ TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
       SCOPED_TRACE(std::string(state.name) + ", " + lanes.name);
       pipeline::ForceBaselineLanes(lanes.force_baseline);
       CompareRandom(*this, 300, false, true, state.fixed_state);
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Triangles of every shape the lane rows' walk steps through, in random lane states: slivers,
+// edges so flat that a row's first pixel jumps far from the row before, horizontal and vertical
+// edges on pixel centres, rows cut by the scissor at the left and the top, one-row triangles,
+// and triangles just below and just above the largest area the rows are stepped for. Each in
+// every vertex order, mirrored and not (so that either side has the two edges).
+TEST_F(AgainstReference, LaneRowsOfEveryShape) {
+  struct Shape {
+    const char* what;
+    int x[3], y[3];  // pixels (x 16) from the drawing origin
+    bool scissor;    // drawn inside the scissor 40..150 x 40..150
+  };
+  const Shape shapes[] = {
+      {"steep sliver", {10 * 16, 12 * 16, 11 * 16 + 8}, {5 * 16, 180 * 16, 180 * 16 + 5}, false},
+      {"flat sliver", {5 * 16, 180 * 16, 180 * 16 + 3}, {10 * 16, 12 * 16, 11 * 16 + 5}, false},
+      {"rows jumping far", {0, 190 * 16, 3 * 16}, {50 * 16, 53 * 16, 57 * 16 + 7}, false},
+      {"jumps both ways", {2 * 16, 95 * 16, 188 * 16}, {60 * 16, 64 * 16 + 9, 61 * 16}, false},
+      {"one row", {5 * 16, 150 * 16, 80 * 16}, {20 * 16 + 3, 20 * 16 + 6, 20 * 16 + 14}, false},
+      {"one pixel's row", {30 * 16 + 2, 31 * 16 + 1, 30 * 16 + 9}, {40 * 16 - 1, 40 * 16 + 1, 40 * 16 + 12}, false},
+      {"horizontal top", {10 * 16, 100 * 16, 50 * 16}, {30 * 16, 30 * 16, 90 * 16}, false},
+      {"horizontal bottom", {10 * 16, 100 * 16, 50 * 16}, {90 * 16, 90 * 16, 30 * 16}, false},
+      {"vertical edge", {20 * 16, 20 * 16, 120 * 16}, {10 * 16, 150 * 16, 70 * 16}, false},
+      {"cut at the left and top", {-30 * 16, 170 * 16, 10 * 16}, {20 * 16, 60 * 16, 190 * 16}, true},
+      {"cut, flat edges", {-60 * 16, 200 * 16, 45 * 16}, {45 * 16, 52 * 16, 66 * 16}, true},
+      {"largest stepped", {-1000 * 16, 1192 * 16, 2009 * 16}, {1192 * 16, -1000 * 16, 2009 * 16}, false},
+      {"too large to step", {-1000 * 16, 1192 * 16, 2010 * 16}, {1192 * 16, -1000 * 16, 2010 * 16}, false},
+      {"large, shallow", {-1000 * 16, 3000 * 16, 3000 * 16}, {80 * 16, 120 * 16, 1100 * 16}, false},
+  };
+  const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  Noise(5);
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    for (const Shape& shape : shapes) {
+      for (const auto& order : orders) {
+        for (int mirror = 0; mirror < 2; ++mirror) {
+          Case c(++seed * 2654435761u);
+          c.lane_states = true;
+          const int ctxt = int(c.Range(2));
+          SetState(both, c, ctxt);
+          if (shape.scissor) W(kSCISSOR_1 + ctxt, MakeScissor(40, 150, 40, 150));
+          W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2),
+                            false, c.Pick("fst", {0, 1}), ctxt == 1));
+          for (int i : order) {
+            const int x = mirror ? 191 * 16 - shape.x[i] : shape.x[i];
+            const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+            W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+            W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
+            W(kXYZF2, MakeXyzf(uint32_t(int(kOff * 16) + x), uint32_t(int(kOff * 16) + shape.y[i]),
+                               c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
+          }
+          const long at = FirstDifference();
+          ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", order " << order[0] << order[1]
+                            << order[2] << (mirror ? ", mirrored" : "") << ": " << c.what
+                            << "first differing byte " << at;
+        }
+      }
     }
   }
   pipeline::ForceBaselineLanes(false);
