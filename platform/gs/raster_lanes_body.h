@@ -504,7 +504,9 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
       if (Bits(live) != 0) {
         VI cr, cg, cb, ca;
         if (iip) {
-          cr = q[0]; cg = q[1]; cb = q[2]; ca = q[3];
+          // (Lanes that draw nothing are cleared: past a row's end a steep triangle's colours
+          // reach values whose products overflow.)
+          cr = q[0] & live; cg = q[1] & live; cb = q[2] & live; ca = q[3] & live;
         } else {
           cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
         }

@@ -120,6 +120,11 @@ struct Case {
   // written, S, T and Q, no fog or destination test): 1 Gouraud, bilinear, the common mix;
   // 2 Gouraud, opaque; 3 flat, opaque; 4 flat, alpha tested. 0: any.
   int fixed_state = 0;
+  // 1 triangles a few pixels wide, 2 a few rows tall, 3 each vertex a subpixel or two off the
+  // line through the two before: their attributes steep.
+  int slivers = 0;
+  int last_x[2] = {}, last_y[2] = {};  // (3: the two vertices before)
+  int placed = 0;
   explicit Case(uint32_t seed) : rng(seed) {}
   uint32_t Pick(const char* name, std::initializer_list<uint32_t> options) {
     uint32_t v = *(options.begin() + rng() % options.size());
@@ -231,6 +236,18 @@ void Vertex(const Writer& W, Case& c, bool big) {
   int span = big ? 4000 * 16 : 200 * 16;
   int x = int(kOff * 16) - (big ? 1000 * 16 : 8 * 16) + int(c.Range(uint32_t(span)));
   int y = int(kOff * 16) - (big ? 1000 * 16 : 8 * 16) + int(c.Range(uint32_t(span)));
+  // Within three pixels' width or three rows' height: many nearly flat.
+  if (c.slivers == 1 && !big) x = int(kOff * 16) + 40 * 16 + int(c.Range(3 * 16));
+  if (c.slivers == 2 && !big) y = int(kOff * 16) + 40 * 16 + int(c.Range(3 * 16));
+  if (c.slivers == 3 && c.placed >= 2) {
+    const int dx = c.last_x[1] - c.last_x[0], dy = c.last_y[1] - c.last_y[0];
+    const int k = 1 + int(c.Range(3));
+    x = c.last_x[0] - dx * k / 4 + int(c.Range(3)) - 1;
+    y = c.last_y[0] - dy * k / 4 + int(c.Range(3)) - 1;
+  }
+  c.last_x[0] = c.last_x[1]; c.last_y[0] = c.last_y[1];
+  c.last_x[1] = x; c.last_y[1] = y;
+  ++c.placed;
   uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
   uint8_t reg = c.Chance(30) ? kXYZF2 : kXYZ2;
   uint64_t word = reg == kXYZF2 ? MakeXyzf(uint32_t(x), uint32_t(y), z, c.Range(256))
@@ -424,6 +441,27 @@ TEST_F(AgainstReference, LaneRowsOfEveryShape) {
                             << "first differing byte " << at;
         }
       }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Slivers: triangles a few pixels wide, their colours and coordinates changing by far more than
+// a channel's range from one pixel to the next, so that the lanes past a row's end hold values
+// no pixel takes.
+TEST_F(AgainstReference, LaneSpansOnSlivers) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  for (const LaneChoice& lanes : kLaneChoices) {
+    SCOPED_TRACE(lanes.name);
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    for (uint32_t seed = 1; seed <= 1200; ++seed) {
+      Case c(seed);
+      c.lane_states = true;
+      c.slivers = seed % 4 == 0 ? 1 : seed % 4 == 1 ? 2 : 3;
+      c.fixed_state = int(seed % 5);
+      DrawRandom(both, c);
+      long at = FirstDifference();
+      ASSERT_EQ(at, -1) << "seed " << seed << ": " << c.what << "first differing byte " << at;
     }
   }
   pipeline::ForceBaselineLanes(false);
