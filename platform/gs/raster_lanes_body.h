@@ -256,6 +256,41 @@ LANES VI AlphaPasses(const Uniforms& u, VI a) {
   }
 }
 
+// The alpha test's verdict on alphas `a`: the lanes it keeps from the depth and the frame
+// writes (zw, fw) and, for RGB_ONLY, the lanes whose frame alpha stays (rgb_only).
+LANES void AlphaTest(const Uniforms& u, VI a, VI& zw, VI& fw, VI& rgb_only) {
+  const VI pass = AlphaPasses(u, a);
+  switch (u.afail) {
+    case 0: zw &= pass; fw &= pass; break;  // KEEP
+    case 1: zw &= pass; break;              // FB_ONLY
+    case 2: fw &= pass; break;              // ZB_ONLY
+    default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
+  }
+}
+
+// A texel's channels.
+LANES void Channels(VU t, VI& tr, VI& tg, VI& tb, VI& ta) {
+  tr = reinterpret_cast<VI>(t & 0xff);
+  tg = reinterpret_cast<VI>((t >> 8) & 0xff);
+  tb = reinterpret_cast<VI>((t >> 16) & 0xff);
+  ta = reinterpret_cast<VI>(t >> 24);
+}
+
+// The channels of four texels (c00 c10 on the upper texel row, c01 c11 on the lower) weighed
+// by the column weights wu0/wu1 and the row weights wv0/wv1 (sixteenths, in both halves).
+LANES void Bilinear(VU c00, VU c10, VU c01, VU c11, VU wu0, VU wu1, VU wv0, VU wv1, VI& tr,
+                    VI& tg, VI& tb, VI& ta) {
+  // Red and blue, then green and alpha, in the halves of each lane.
+  const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
+                      Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
+  const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
+                      Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
+  tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
+  tb = reinterpret_cast<VI>(rb >> 24);
+  tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
+  ta = reinterpret_cast<VI>(ga >> 24);
+}
+
 // The texture function over texel channels (tr, tg, tb, ta) and the colour (r, g, b, a), as
 // Texture ends.
 LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r, VI& g, VI& b,
@@ -295,10 +330,7 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
   if (!u.linear) {
     const VI x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
     const VU t = Texels(u.flat, y * w + x);
-    tr = reinterpret_cast<VI>(t & 0xff);
-    tg = reinterpret_cast<VI>((t >> 8) & 0xff);
-    tb = reinterpret_cast<VI>((t >> 16) & 0xff);
-    ta = reinterpret_cast<VI>(t >> 24);
+    Channels(t, tr, tg, tb, ta);
   } else {
     const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
     const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
@@ -317,15 +349,7 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
     }
     const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
     const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
-    // Red and blue, then green and alpha, in the halves of each lane.
-    const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
-                        Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
-    const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
-                        Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
-    tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
-    tb = reinterpret_cast<VI>(rb >> 24);
-    tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
-    ta = reinterpret_cast<VI>(ga >> 24);
+    Bilinear(c00, c10, c01, c11, wu0, wu1, wv0, wv1, tr, tg, tb, ta);
   }
   TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
@@ -534,13 +558,7 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
         }
         VI zw = zwrite ? live : VI{}, fw = live, rgb_only{};
         if (ate) {
-          const VI pass = AlphaPasses(u, ca);
-          switch (u.afail) {
-            case 0: zw &= pass; fw &= pass; break;  // KEEP
-            case 1: zw &= pass; break;              // FB_ONLY
-            case 2: fw &= pass; break;              // ZB_ONLY
-            default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
-          }
+          AlphaTest(u, ca, zw, fw, rgb_only);
         }
         if constexpr (depth) {
           if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);

@@ -194,23 +194,12 @@ LANES void SpriteTexture(const Uniforms& u, const SpriteTexelRows& rows, const T
   VI tr, tg, tb, ta;
   if (!u.linear) {
     const VU t = TexelsOf(rows.top, c.sa, c.xa);
-    tr = reinterpret_cast<VI>(t & 0xff);
-    tg = reinterpret_cast<VI>((t >> 8) & 0xff);
-    tb = reinterpret_cast<VI>((t >> 16) & 0xff);
-    ta = reinterpret_cast<VI>(t >> 24);
+    Channels(t, tr, tg, tb, ta);
   } else {
     const VU c00 = TexelsOf(rows.top, c.sa, c.xa), c10 = TexelsOf(rows.top, c.sb, c.xb);
     const VU c01 = TexelsOf(rows.bottom, c.sa, c.xa), c11 = TexelsOf(rows.bottom, c.sb, c.xb);
     const VU wu0 = c.wu0, wu1 = c.wu1, wv0 = rows.wv0, wv1 = rows.wv1;
-    // Red and blue, then green and alpha, in the halves of each lane.
-    const VU rb = Weigh(Weigh(c00 & 0xff00ff, wu0, c10 & 0xff00ff, wu1), wv0,
-                        Weigh(c01 & 0xff00ff, wu0, c11 & 0xff00ff, wu1), wv1);
-    const VU ga = Weigh(Weigh((c00 >> 8) & 0xff00ff, wu0, (c10 >> 8) & 0xff00ff, wu1), wv0,
-                        Weigh((c01 >> 8) & 0xff00ff, wu0, (c11 >> 8) & 0xff00ff, wu1), wv1);
-    tr = reinterpret_cast<VI>((rb >> 8) & 0xff);
-    tb = reinterpret_cast<VI>(rb >> 24);
-    tg = reinterpret_cast<VI>((ga >> 8) & 0xff);
-    ta = reinterpret_cast<VI>(ga >> 24);
+    Bilinear(c00, c10, c01, c11, wu0, wu1, wv0, wv1, tr, tg, tb, ta);
   }
   TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
@@ -358,13 +347,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
         }
         VI zw = u.zwrite ? live : VI{}, fw = live, rgb_only{};
         if (u.ate) {
-          const VI pass = AlphaPasses(u, ca);
-          switch (u.afail) {
-            case 0: zw &= pass; fw &= pass; break;  // KEEP
-            case 1: zw &= pass; break;              // FB_ONLY
-            case 2: fw &= pass; break;              // ZB_ONLY
-            default: zw &= pass; rgb_only = ~pass; break;  // RGB_ONLY
-          }
+          AlphaTest(u, ca, zw, fw, rgb_only);
         }
         if constexpr (depth) {
           if (u.zwrite) StorePairs(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
