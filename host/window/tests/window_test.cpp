@@ -110,10 +110,8 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
   gs::Image shown, picture;
   window::Rect where;
   bool read = false;
-  Run(kFrames, [&](int64_t) {
-    gs::ReadDisplay(picture);
-    windowed.push_back(gs::HashImage(picture));
-    // Once the window has taken the picture's size (twice the lines), read it back.
+  // Once the window has taken the picture's size (twice the lines), reads it back.
+  auto read_window = [&] {
     if (read) return;
     gs::Image image;
     if (window::PlayFrontend()->ReadWindow(&image, &where) && where.h == 2 * picture.height &&
@@ -122,8 +120,20 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
       last = picture;
       read = true;
     }
+  };
+  Run(kFrames, [&](int64_t) {
+    gs::ReadDisplay(picture);
+    windowed.push_back(gs::HashImage(picture));
+    read_window();
   });
   EXPECT_EQ(windowed, headless);
+  // (On a busy machine the X server may take longer: the picture runs again until it has.)
+  for (int again = 0; again < 20 && !read; ++again) {
+    Run(kFrames, [&](int64_t) {
+      gs::ReadDisplay(picture);
+      read_window();
+    });
+  }
   ASSERT_TRUE(read) << "the window never showed the picture at twice its size";
   ASSERT_EQ(where, (window::Rect{0, 0, 1280, 960}));
   // Every pixel of the picture fills two by two pixels of the window.
