@@ -127,8 +127,12 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
     read_window();
   });
   EXPECT_EQ(windowed, headless);
-  // (On a busy machine the X server may take longer: the picture runs again until it has.)
-  for (int again = 0; again < 20 && !read; ++again) {
+  // (On a busy machine the X server may lose the first window's size: the picture runs again
+  // in a new window until one has taken it.)
+  for (int again = 0; again < 10 && !read; ++again) {
+    window::StopPlay();
+    ASSERT_TRUE(window::StartPlay(settings, &error)) << error;
+    ASSERT_NE(window::PlayFrontend(), nullptr);
     Run(kFrames, [&](int64_t) {
       gs::ReadDisplay(picture);
       read_window();
