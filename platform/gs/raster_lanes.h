@@ -43,7 +43,7 @@ struct LaneRow {
 using LaneSpanFn = void (*)(const LaneTriangle&, const LaneRow* rows, int count);
 
 // What a sprite's rows take from it, fixed for all its rows: pixels x + skip .. x + n - 1 of
-// each (x even), the second vertex's colour, depth and fog, and the texture coordinate u
+// each (x a multiple of 8), the second vertex's colour, depth and fog, and the texture coordinate u
 // (10.4) as l.u + floor(N / w) for N stepping by a fixed amount per pixel: at pixel x as
 // quotient (l.u added, modulo 2^32) and remainder, the step over lane i's distance from lane 0
 // at [i], and the step over eight pixels as SpanSteps keeps it (the quotient's plus one, the
@@ -58,21 +58,22 @@ struct alignas(32) LaneSprite {
   const RasterState* state;
 };
 
-// One row of a sprite: its address parts and its texture coordinate v (10.4).
+// One row of a sprite: its address parts, its texture coordinate v (10.4) and the row y.
 struct LaneSpriteRow {
   uint8_t* m;
   uint32_t frame, z;
   const uint32_t* frame_col;
   const uint32_t* z_col;
   int32_t v;
+  int32_t y;
 };
 
-// Draws `count` rows of a sprite, one after the other.
+// Draws `count` rows of a sprite, in order of y (a row pair is never parted between two calls).
 using LaneSpriteFn = void (*)(const LaneSprite&, const LaneSpriteRow* rows, int count);
 
 // The spans by frame kind (0: 32-bit, 1: 24-bit), depth kind (0: none, 1: 32-bit, 2: 24-bit)
 // and texture (0: none, 1: flat); the sprite rows the same way (the texture with UV
-// coordinates), for buffers whose pixels pair up (raster_sprite.h).
+// coordinates), for buffers that keep each row pair's 8 x 2 pixels in a line (raster_sprite.h).
 struct LaneSpans {
   LaneSpanFn span[2][3][2];
   LaneSpriteFn sprite[2][3][2];

@@ -19,59 +19,70 @@ LANES VI Iota() {
 }
 constexpr unsigned kAllLanes = (1u << kLanes) - 1;
 
-// ---- The buffers' pixels in pairs ----------------------------------------------------------
+// ---- The buffers' lines ---------------------------------------------------------------------
 
-// The words at byte offsets `at`, a pair at a time: lanes 2k and 2k + 1 lie side by side in
-// one aligned 8-byte word (the buffers' columns pair up and the lanes start at an even pixel).
-LANES VU LoadPairs(const uint8_t* m, VI at) {
-  const auto pair = [&](int i) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + at[i]));
-  };
-  const __m128i lo = _mm_unpacklo_epi64(pair(0), pair(2));
+// The 32- and 24-bit buffers keep each 8 x 2 pixels of a row pair (x a multiple of 8, the upper
+// row even) in one aligned 64-byte line, the two rows' pixel pairs taking turns: upper 0-1, lower
+// 0-1, upper 2-3, lower 2-3, and so on (raster_sprite.h checks the tables for it). The lanes take
+// a line's words in that order, kLanes at a time: lane l of group j is pixel
+// j x kLanes / 2 + (l >> 2) x 2 + (l & 1) of the lower row where l & 2 is set, else of the upper.
+constexpr int kLineGroups = 16 / kLanes;
+constexpr int kGroupBytes = 4 * kLanes;
+
+// Each lane's pixel in a line's group j, and the lanes of the lower row.
+LANES VI LinePixels(int j) {
+  const VI l = Iota();
+  return ((l >> 2) << 1) + (l & 1) + j * kLanes / 2;
+}
+LANES VI LowerLanes() { return -((Iota() >> 1) & 1); }
+
+// The lanes of pixels x .. x + kLanes - 1 of the upper row (`upper`) and the lower row (`lower`)
+// in the line's order: the groups of the first half of those pixels and of the second.
+LANES void Interleave(VI upper, VI lower, VI& first, VI& second) {
 #ifdef __AVX2__
-  const __m128i hi = _mm_unpacklo_epi64(pair(4), pair(6));
-  return reinterpret_cast<VU>(_mm256_set_m128i(hi, lo));
+  const __m256i a = reinterpret_cast<__m256i>(upper), b = reinterpret_cast<__m256i>(lower);
+  const __m256i lo = _mm256_unpacklo_epi64(a, b), hi = _mm256_unpackhi_epi64(a, b);
+  first = reinterpret_cast<VI>(_mm256_permute2x128_si256(lo, hi, 0x20));
+  second = reinterpret_cast<VI>(_mm256_permute2x128_si256(lo, hi, 0x31));
 #else
-  return reinterpret_cast<VU>(lo);
+  const __m128i a = reinterpret_cast<__m128i>(upper), b = reinterpret_cast<__m128i>(lower);
+  first = reinterpret_cast<VI>(_mm_unpacklo_epi64(a, b));
+  second = reinterpret_cast<VI>(_mm_unpackhi_epi64(a, b));
 #endif
 }
-// Stores the lanes of `v` whose mask is set at byte offsets `at` laid out as LoadPairs takes
-// them: a pair whose lanes are both set in one store.
-LANES void StorePairs(uint8_t* m, VI at, VU v, VI mask) {
+
+// The byte offset of the line that holds pixel x (a multiple of 8) of a buffer's row.
+LANES uint32_t LineAt(uint32_t base, const uint32_t* col, int x) {
+  return ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
+}
+LANES VU LoadLanes(const uint8_t* p) {
+  VU v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// Stores the lanes of `v` whose mask is set at p, p + 4, ..: no other byte is written (another
+// drawing thread may own the line's other row).
+LANES void StoreLanes(uint8_t* p, VU v, VI mask) {
   const unsigned bits = Bits(mask);
-#ifdef __AVX2__
-  const __m128i halves[2] = {_mm256_castsi256_si128(reinterpret_cast<__m256i>(v)),
-                             _mm256_extracti128_si256(reinterpret_cast<__m256i>(v), 1)};
-#else
-  const __m128i halves[1] = {reinterpret_cast<__m128i>(v)};
-#endif
   if (bits == kAllLanes) {
-    // Every pair: no branch per pair.
-    for (int i = 0; i < kLanes; i += 4) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(m + at[i]), halves[i / 4]);
-      _mm_storeh_pd(reinterpret_cast<double*>(m + at[i + 2]), _mm_castsi128_pd(halves[i / 4]));
-    }
+    std::memcpy(p, &v, sizeof v);
     return;
   }
-  for (int i = 0; i < kLanes; i += 2) {
-    const unsigned two = (bits >> i) & 3;
-    const __m128i half = halves[i / 4];
-    if (two == 3) {
-      if (i & 2) _mm_storeh_pd(reinterpret_cast<double*>(m + at[i]), _mm_castsi128_pd(half));
-      else _mm_storel_epi64(reinterpret_cast<__m128i*>(m + at[i]), half);
-    } else if (two != 0) {
-      const int k = i + (two == 2);
-      const uint32_t w = v[k];
-      std::memcpy(m + at[k], &w, 4);
-    }
+#ifdef __AVX2__
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(p), reinterpret_cast<__m256i>(mask),
+                         reinterpret_cast<__m256i>(v));
+#else
+  for (unsigned left = bits; left != 0; left &= left - 1) {
+    const int i = __builtin_ctz(left);
+    const uint32_t w = v[i];
+    std::memcpy(p + 4 * i, &w, 4);
   }
+#endif
 }
-// Asks for the cache lines of pixels x .. x + n - 1 of a buffer's row (eight pixels of a row
-// share a line).
-LANES void PrefetchPixels(const uint8_t* m, uint32_t base, const uint32_t* col, int x, int n) {
-  for (int p = x & ~7; p < x + n; p += 8)
-    _mm_prefetch(reinterpret_cast<const char*>(m + (((base + col[p & 2047]) << 2) & kByteMask)),
-                 _MM_HINT_T0);
+// Asks for the lines of pixels x .. x + n - 1 (x a multiple of 8) of a buffer's row pair.
+LANES void PrefetchLines(const uint8_t* m, uint32_t base, const uint32_t* col, int x, int n) {
+  for (int p = x; p < x + n; p += 8)
+    _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(base, col, p)), _MM_HINT_T0);
 }
 
 // ---- Texels of a row -----------------------------------------------------------------------
@@ -244,131 +255,253 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
 
 // ---- The rows ------------------------------------------------------------------------------
 
+// How a sprite's rows are drawn: in any state, its flags read as the rows go; untextured, one
+// value written wherever it writes (kFill); or as the games' usual textured sprites (kCommon):
+// each group's texels side by side (u a texel a pixel, no wrap between them), blended in the
+// usual mix with no mask (MixValue), no fog, alpha or destination test.
+enum class SpriteKind { kAny, kFill, kCommon };
+
+// A 640-pixel row from any start, in groups of lanes from its line's first pixel.
+constexpr int kTabledGroups = (640 + 7) / kLanes + 1;
+
+// What every row of a sprite takes, worked out once.
+struct SpriteSetup {
+  Uniforms u;
+  VI colour_r, colour_g, colour_b, colour_a, f;
+  VU zz, fill_value;
+  SpriteBlend blend;
+  bool fills;
+  // u at each lane of a row's first group and its step over the lanes' width (as LaneSprite
+  // keeps it), and the texel columns of each group when tabled (else stepped along each row).
+  VI u_q0, u_r0, w;
+  VU dq1, dr_less;
+  bool tabled;
+  TexelColumns columns[kTabledGroups];
+};
+
+// u stepped on by the lanes' width: r + dr lies below 2 x w, so r + dr - w fits a signed lane
+// and its sign tells whether the quotient gains the extra one.
+LANES void StepU(const SpriteSetup& c, VI& uq, VI& ur) {
+  const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(ur) + c.dr_less);
+  const VI below = t >> 31;
+  ur = t + (below & c.w);
+  uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + c.dq1 + reinterpret_cast<VU>(below));
+}
+
+// The texture unit on a group of a row: SpriteTexture, or for kCommon the texels loaded side by
+// side.
+template <SpriteKind K>
+LANES void GroupTexture(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c,
+                        VI& r, VI& g, VI& b, VI& a) {
+  if constexpr (K != SpriteKind::kCommon) {
+    SpriteTexture(u, rows, c, r, g, b, a);
+  } else {
+    const auto side = [](const uint32_t* row, int from) {
+      VU v;
+      std::memcpy(&v, row + from, sizeof v);
+      return v;
+    };
+    VI tr, tg, tb, ta;
+    if (!u.linear) {
+      Channels(side(rows.top, c.sa.from), tr, tg, tb, ta);
+    } else {
+      const VU c00 = side(rows.top, c.sa.from), c10 = side(rows.top, c.sb.from);
+      const VU c01 = side(rows.bottom, c.sa.from), c11 = side(rows.bottom, c.sb.from);
+      const VU wu0 = c.wu0, wu1 = c.wu1, wv0 = rows.wv0, wv1 = rows.wv1;
+      Bilinear(c00, c10, c01, c11, wu0, wu1, wv0, wv1, tr, tg, tb, ta);
+    }
+    TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
+  }
+}
+
+// The rows of a sprite drawn as K draws them, a row pair's line at a time: for each group of
+// pixels along the pair, the depth and destination tests of the two rows' lanes, then (where
+// any passes) the texture of each row, its lanes interleaved in the line's order, and the rest
+// of the pipeline in that order.
+template <int F, int Z, int T, SpriteKind K>
+void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool common = K == SpriteKind::kCommon, fills = K == SpriteKind::kFill;
+  const Uniforms& u = c.u;
+  const bool fge = !common && u.fge, ate = !common && u.ate, date = !common && u.date;
+  const SpriteBlend blend = c.blend;
+  for (int i = 0; i < count;) {
+    // The pair's upper (even) row and lower row, either of them missing.
+    const LaneSpriteRow* upper = nullptr;
+    const LaneSpriteRow* lower = nullptr;
+    if (!(rows[i].y & 1)) {
+      upper = &rows[i++];
+      if (i < count && rows[i].y == upper->y + 1) lower = &rows[i++];
+    } else {
+      lower = &rows[i++];
+    }
+    const LaneSpriteRow& row = upper ? *upper : *lower;  // (its lines are the pair's)
+    uint8_t* const m = row.m;
+    if (i < count) {
+      const LaneSpriteRow& next = rows[i];
+      PrefetchLines(m, next.frame, next.frame_col, sp.x, sp.n);
+      if constexpr (depth) PrefetchLines(m, next.z, next.z_col, sp.x, sp.n);
+    }
+    const VI drawn = Select(LowerLanes(), Splat(lower ? -1 : 0), Splat(upper ? -1 : 0));
+    SpriteTexelRows upper_texels{}, lower_texels{};
+    if constexpr (tex) {
+      upper_texels = TexelRowsAt(u, row.v);
+      lower_texels = upper && lower ? TexelRowsAt(u, lower->v) : upper_texels;
+    }
+    VI uq = c.u_q0, ur = c.u_r0;
+    for (int x = sp.x, k = 0; x < sp.x + sp.n; x += 8) {
+      const uint32_t frame_line = LineAt(row.frame, row.frame_col, x);
+      const uint32_t z_line = depth ? LineAt(row.z, row.z_col, x) : 0;
+      // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
+      for (int g = 0; g < 8 / kLanes; ++g, ++k) {
+        VI live[2];
+        VU zbuf[2] = {}, dst[2] = {};
+        for (int h = 0; h < 2; ++h) {
+          const int j = 2 * g + h;
+          const VI at = Splat(x - sp.x) + LinePixels(j);
+          live[h] = drawn & (at >= sp.skip) & (at < sp.n);
+          if constexpr (depth) {
+            if (u.ztest || (u.zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
+            if (u.ztest) {
+              const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
+              live[h] &= u.zgreater ? c.zz > held : c.zz >= held;
+            }
+          }
+          if (u.read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
+          if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
+        }
+        if (Bits(live[0] | live[1]) != 0) {
+          VI cr[2] = {c.colour_r, c.colour_r}, cg[2] = {c.colour_g, c.colour_g};
+          VI cb[2] = {c.colour_b, c.colour_b}, ca[2] = {c.colour_a, c.colour_a};
+          if constexpr (tex) {
+            TexelColumns stepped;
+            if (!c.tabled) stepped = ColumnsAt(u, uq);
+            const TexelColumns& columns = c.tabled ? c.columns[k] : stepped;
+            VI r0 = c.colour_r, g0 = c.colour_g, b0 = c.colour_b, a0 = c.colour_a;
+            VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
+            GroupTexture<K>(u, upper_texels, columns, r0, g0, b0, a0);
+            if (upper && lower) {
+              GroupTexture<K>(u, lower_texels, columns, r1, g1, b1, a1);
+            } else {
+              r1 = r0; g1 = g0; b1 = b0; a1 = a0;
+            }
+            Interleave(r0, r1, cr[0], cr[1]);
+            Interleave(g0, g1, cg[0], cg[1]);
+            Interleave(b0, b1, cb[0], cb[1]);
+            Interleave(a0, a1, ca[0], ca[1]);
+            if (fge) {
+              for (int h = 0; h < 2; ++h) {
+                cr[h] = Fogged(cr[h], c.f, u.fog_r);
+                cg[h] = Fogged(cg[h], c.f, u.fog_g);
+                cb[h] = Fogged(cb[h], c.f, u.fog_b);
+              }
+            }
+          }
+          for (int h = 0; h < 2; ++h) {
+            const int j = 2 * g + h;
+            VI zw = u.zwrite ? live[h] : VI{}, fw = live[h], rgb_only{};
+            if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
+            if constexpr (depth) {
+              if (u.zwrite) {
+                const VU zv = z24 ? (zbuf[h] & 0xff000000u) | (c.zz & 0xffffff) : c.zz;
+                StoreLanes(m + z_line + j * kGroupBytes, zv, zw);
+              }
+            }
+            if (Bits(fw) == 0) continue;
+            VU value;
+            if constexpr (fills) {
+              value = c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk));
+            } else if constexpr (common) {
+              value = MixValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h]);
+            } else {
+              value = c.fills ? c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
+                      : blend == SpriteBlend::kMix
+                          ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                      : blend == SpriteBlend::kKept
+                          ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                          : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
+            }
+            StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
+          }
+        }
+        if (tex && !c.tabled) StepU(c, uq, ur);
+      }
+    }
+  }
+}
+
+// Whether a textured sprite's rows are kCommon's: its columns tabled and side by side in every
+// group, the usual mix with no mask, and no fog, alpha or destination test.
+inline bool CommonSprite(const SpriteSetup& c, const RasterState& s, int groups) {
+  const Uniforms& u = c.u;
+  if (!c.tabled || u.fge || u.ate || u.date || c.blend != SpriteBlend::kMix || s.bc != 0 ||
+      s.fbmsk != 0)
+    return false;
+  for (int k = 0; k < groups; ++k) {
+    if (c.columns[k].sa.kind != TexelSpread::kSideBySide) return false;
+    if (u.linear && c.columns[k].sb.kind != TexelSpread::kSideBySide) return false;
+  }
+  return true;
+}
+
 // Pixels sp.x + sp.skip .. sp.x + sp.n - 1 of each of a sprite's rows. F: 0 a 32-bit frame, 1
 // a 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a
 // flat texture with UV coordinates.
 template <int F, int Z, int T>
 void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
-  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool f24 = F == 1, tex = T == 1;
   const RasterState& s = *sp.state;
-  Uniforms u = UniformsOf<F, Z, T>(s);  // (sprites in lanes take UV)
+  SpriteSetup c;
+  Uniforms& u = c.u;
+  u = UniformsOf<F, Z, T>(s);  // (sprites in lanes take UV)
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
   // Modulating by the colour 0x80 leaves the texels as they are: (t x 0x80) >> 7 is t, as
   // decal takes it.
   if (tex && u.tfx == 0 && sp.r == 0x80 && sp.g == 0x80 && sp.b == 0x80 && sp.a == 0x80) u.tfx = 1;
-  const VI iota = Iota();
   const VU z = SplatU(sp.z);
-  const VU zz = z < u.zmax ? z : SplatU(u.zmax);
-  const VI f = Min(Max(Splat(sp.f), VI{}), Splat(255));
-  VI colour_r = Splat(sp.r), colour_g = Splat(sp.g), colour_b = Splat(sp.b);
-  const VI colour_a = Splat(sp.a);
+  c.zz = z < u.zmax ? z : SplatU(u.zmax);
+  c.f = Min(Max(Splat(sp.f), VI{}), Splat(255));
+  c.colour_r = Splat(sp.r); c.colour_g = Splat(sp.g); c.colour_b = Splat(sp.b);
+  c.colour_a = Splat(sp.a);
   if (!tex && u.fge) {
-    colour_r = Fogged(colour_r, f, u.fog_r);
-    colour_g = Fogged(colour_g, f, u.fog_g);
-    colour_b = Fogged(colour_b, f, u.fog_b);
+    c.colour_r = Fogged(c.colour_r, c.f, u.fog_r);
+    c.colour_g = Fogged(c.colour_g, c.f, u.fog_g);
+    c.colour_b = Fogged(c.colour_b, c.f, u.fog_b);
   }
-  const SpriteBlend blend = SpriteBlendOf(s);
+  c.blend = SpriteBlendOf(s);
   // An untextured sprite whose pixels need nothing of the frame's (no blending, mask or
   // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept.
-  const bool fills = !tex && !s.read_dest;
-  const VU fill_value =
-      fills ? FrameValue<f24>(u, colour_r, colour_g, colour_b, colour_a, VU{}, VI{}) : VU{};
-  // u at each lane of a row's first lanes (the same on every row), and its step over the
-  // lanes' width: eight pixels as the sprite keeps it, or four as lane 4's distance from lane 0.
-  const VI w = Splat(int(sp.w));
-  VI u_q0{}, u_r0{};
-  VU dq1{}, dr_less{};
+  c.fills = !tex && !s.read_dest;
+  c.fill_value = c.fills ? FrameValue<f24>(u, c.colour_r, c.colour_g, c.colour_b, c.colour_a, VU{}, VI{})
+                         : VU{};
+  c.w = Splat(int(sp.w));
+  c.u_q0 = c.u_r0 = VI{};
+  c.dq1 = c.dr_less = VU{};
+  const int groups = (sp.n + kLanes - 1) / kLanes;
+  c.tabled = false;
   if constexpr (tex) {
     const VI t = reinterpret_cast<VI>(SplatU(sp.u_r) + reinterpret_cast<VU>(LoadVI(sp.lane_r)) - sp.w);
     const VI below = t >> 31;
-    u_r0 = t + (below & w);
-    u_q0 = reinterpret_cast<VI>(SplatU(sp.u_q) + reinterpret_cast<VU>(LoadVI(sp.lane_q)) + 1u +
-                                reinterpret_cast<VU>(below));
-    dq1 = SplatU(kLanes == 8 ? sp.dq1 : sp.lane_q[4] + 1);
-    dr_less = SplatU(kLanes == 8 ? sp.dr_less : sp.lane_r[4] - sp.w);
-  }
-  // The texel columns of each group of lanes, worked out once for all the rows where the rows
-  // are not too long for the table (else on each row).
-  constexpr int kTabledGroups = 640 / kLanes + 1;  // a 640-pixel row from any start
-  const int groups = (sp.n + kLanes - 1) / kLanes;
-  const bool tabled = tex && groups <= kTabledGroups;
-  TexelColumns columns[tex ? kTabledGroups : 1];
-  if (tabled) {
-    VI uq = u_q0, ur = u_r0;
-    for (int k = 0; k < groups; ++k) {
-      columns[k] = ColumnsAt(u, uq);
-      const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(ur) + dr_less);
-      const VI below = t >> 31;
-      ur = t + (below & w);
-      uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + dq1 + reinterpret_cast<VU>(below));
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    const LaneSpriteRow& row = rows[i];
-    uint8_t* const m = row.m;
-    if (!(i & 1) && i + 2 < count) {
-      // (Rows two apart: a line holds two rows of its column.)
-      const LaneSpriteRow& next = rows[i + 2];
-      PrefetchPixels(m, next.frame, next.frame_col, sp.x, sp.n);
-      if constexpr (depth) PrefetchPixels(m, next.z, next.z_col, sp.x, sp.n);
-    }
-    SpriteTexelRows texel_rows{};
-    if constexpr (tex) texel_rows = TexelRowsAt(u, row.v);
-    VI uq = u_q0, ur = u_r0;
-    for (int x = sp.x, left = sp.n, first = sp.skip, k = 0; left > 0;
-         x += kLanes, left -= kLanes, first = 0, ++k) {
-      VI live = (iota < left) & (iota >= first);
-      VI zat{}, fat{};
-      VU zbuf{}, dst{};
-      if constexpr (depth) {
-        zat = Offsets(row.z, row.z_col, x);
-        if (u.ztest || (u.zwrite && z24)) zbuf = LoadPairs(m, zat);
-        if (u.ztest) {
-          const VU held = z24 ? zbuf & 0xffffff : zbuf;
-          live &= u.zgreater ? zz > held : zz >= held;
-        }
-      }
-      fat = Offsets(row.frame, row.frame_col, x);
-      if (u.read_frame) dst = LoadPairs(m, fat);
-      if (u.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
-      if (Bits(live) != 0) {
-        VI cr = colour_r, cg = colour_g, cb = colour_b, ca = colour_a;
-        if constexpr (tex) {
-          if (tabled) {
-            SpriteTexture(u, texel_rows, columns[k], cr, cg, cb, ca);
-          } else {
-            SpriteTexture(u, texel_rows, ColumnsAt(u, uq), cr, cg, cb, ca);
-          }
-          if (u.fge) {
-            cr = Fogged(cr, f, u.fog_r);
-            cg = Fogged(cg, f, u.fog_g);
-            cb = Fogged(cb, f, u.fog_b);
-          }
-        }
-        VI zw = u.zwrite ? live : VI{}, fw = live, rgb_only{};
-        if (u.ate) {
-          AlphaTest(u, ca, zw, fw, rgb_only);
-        }
-        if constexpr (depth) {
-          if (u.zwrite) StorePairs(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
-        }
-        if (Bits(fw) != 0) {
-          const VU value =
-              fills ? fill_value | (dst & reinterpret_cast<VU>(u.fbmsk))
-              : blend == SpriteBlend::kMix  ? MixedFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
-              : blend == SpriteBlend::kKept ? KeptFrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only)
-                                            : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
-          StorePairs(m, fat, value, fw);
-        }
-      }
-      if (tex && !tabled) {
-        // r + dr lies below 2 x w, so r + dr - w fits a signed lane and its sign tells whether
-        // the quotient gains the extra one.
-        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(ur) + dr_less);
-        const VI below = t >> 31;
-        ur = t + (below & w);
-        uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + dq1 + reinterpret_cast<VU>(below));
+    c.u_r0 = t + (below & c.w);
+    c.u_q0 = reinterpret_cast<VI>(SplatU(sp.u_q) + reinterpret_cast<VU>(LoadVI(sp.lane_q)) + 1u +
+                                  reinterpret_cast<VU>(below));
+    c.dq1 = SplatU(kLanes == 8 ? sp.dq1 : sp.lane_q[4] + 1);
+    c.dr_less = SplatU(kLanes == 8 ? sp.dr_less : sp.lane_r[4] - sp.w);
+    // The texel columns of each group of lanes, worked out once for all the rows where the
+    // rows are not too long for the table (else on each row).
+    c.tabled = groups <= kTabledGroups;
+    if (c.tabled) {
+      VI uq = c.u_q0, ur = c.u_r0;
+      for (int k = 0; k < groups; ++k) {
+        c.columns[k] = ColumnsAt(u, uq);
+        StepU(c, uq, ur);
       }
     }
   }
+  if constexpr (!tex) {
+    if (c.fills) return SpriteLines<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
+  } else {
+    if (CommonSprite(c, s, groups)) return SpriteLines<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+  }
+  SpriteLines<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
 }

@@ -10,33 +10,38 @@ namespace gs::pipeline {
 
 // ---- Rows in lanes ---------------------------------------------------------------------
 
-// Whether a table's pixels pair up: every row part and every even column part even, and the odd
-// column after it one unit on, and more than one unit a block, so pixels 2k and 2k + 1 of a
-// row are one aligned 8-byte word (which never runs past the end of memory).
-inline bool ColumnsPair(const AddressTable& t) {
-  if (t.unit_shift == 0) return false;
-  for (uint32_t y = 0; y < 128; ++y)
-    if (t.row_part[y] & 1) return false;
-  for (uint32_t r = 0; r <= t.column_rows_mask; ++r)
-    for (uint32_t x = 0; x < 2048; x += 2)
-      if ((t.column[r][x] & 1) || t.column[r][x + 1] != t.column[r][x] + 1) return false;
+// Whether a table keeps each 8 x 2 pixels of a row pair (x a multiple of 8, the upper row
+// even) in one aligned 64-byte line, the two rows' pixel pairs taking turns (upper 0-1, lower
+// 0-1, upper 2-3, ...): its column part the same on every row and whole blocks of 64 words, the
+// column part of every eighth pixel and the row part of every even row (in a page) whole lines
+// of 16 words, and the pixels after them 4 x ((x & 7) >> 1) + (x & 1) + 2 x (y & 1) words on.
+inline bool RowPairsInLines(const AddressTable& t) {
+  if (t.unit_shift != 6 || t.column_rows_mask != 0) return false;
+  for (uint32_t x = 0; x < 2048; ++x) {
+    const uint32_t first = t.column[0][x & ~7u];
+    if ((first & 15) != 0 || t.column[0][x] != first + 4 * ((x & 7) >> 1) + (x & 1)) return false;
+  }
+  for (uint32_t y = 0; y < (1u << t.page_h_shift); ++y) {
+    const uint32_t first = t.row_part[y & ~1u];
+    if ((first & 15) != 0 || t.row_part[y] != first + 2 * (y & 1)) return false;
+  }
   return true;
 }
-// The 32- and 24-bit colour and depth tables pair up (looked at once).
-inline bool WordBuffersPair() {
-  static const bool pair = ColumnsPair(*AddressTableFor(kPSMCT32)) &&
-                           ColumnsPair(*AddressTableFor(kPSMCT24)) &&
-                           ColumnsPair(*AddressTableFor(kPSMZ32)) &&
-                           ColumnsPair(*AddressTableFor(kPSMZ24));
-  return pair;
+// The 32- and 24-bit colour and depth tables keep row pairs in lines (looked at once).
+inline bool WordBuffersInLines() {
+  static const bool lines = RowPairsInLines(*AddressTableFor(kPSMCT32)) &&
+                            RowPairsInLines(*AddressTableFor(kPSMCT24)) &&
+                            RowPairsInLines(*AddressTableFor(kPSMZ32)) &&
+                            RowPairsInLines(*AddressTableFor(kPSMZ24));
+  return lines;
 }
 
 // Whether a sprite's rows are drawn by the lanes' sprite rows: a kind the lane spans draw, in
 // a state whose triangles they draw (the depth buffer apart from the frame, which they read
-// before they write it), buffers whose pixels pair up, and UV coordinates when textured.
+// before they write it), buffers that keep row pairs in lines, and UV coordinates when textured.
 template <int F, int Z, int T>
 bool SpriteRowsInLanes(const RasterState& s) {
-  return LaneKinds(F, Z, T) && s.lanes && (!s.tme || s.fst) && WordBuffersPair();
+  return LaneKinds(F, Z, T) && s.lanes && (!s.tme || s.fst) && WordBuffersInLines();
 }
 
 // Draws rows y0..y1 (but the masked ones) of a sprite whose rows SpriteRowsInLanes draws,
@@ -47,7 +52,7 @@ void DrawSpriteRowsInLanes(const RasterState& s, uint8_t* m, const Vertex& l, co
                            const Vertex& t, const Vertex& bo, const Fragment& f, int x0, int x1,
                            int y0, int y1) {
   LaneSprite sp;
-  sp.x = x0 & ~1;  // the lanes start on a pixel pair
+  sp.x = x0 & ~7;  // the lanes start on a line
   sp.skip = x0 - sp.x;
   sp.n = x1 - sp.x + 1;
   sp.r = f.r; sp.g = f.g; sp.b = f.b; sp.a = f.a; sp.f = f.f;
@@ -56,6 +61,7 @@ void DrawSpriteRowsInLanes(const RasterState& s, uint8_t* m, const Vertex& l, co
   sp.u_q = sp.u_r = sp.dq1 = sp.dr_less = 0;
   sp.w = 1;
   const int64_t w = r.x - l.x, h = bo.y - t.y;  // both > 0 when a pixel is covered
+  FloorStep v;  // v is t.v + floor(dv x (16 y - t.y) / h) on row y
   if (s.tme) {
     // u is l.u + floor(du x (16 x - l.x) / w) at pixel x.
     const int64_t du = int64_t(r.u) - l.u;
@@ -72,19 +78,21 @@ void DrawSpriteRowsInLanes(const RasterState& s, uint8_t* m, const Vertex& l, co
     }
     sp.dq1 = uint32_t(uint64_t(lane.q + 1));
     sp.dr_less = uint32_t(lane.r - w);
+    const int64_t dv = int64_t(bo.v) - t.v;
+    v.Init(dv * (int64_t{y0} * 16 - t.y), dv * 16, h);
   }
   const LaneSpriteFn draw = ChosenLaneSpans().sprite[F == kBuf24][Z][T == kTexFlat];
   LaneSpriteRow rows[kLaneBatch];
   int count = 0;
-  for (int y = y0; y <= y1; ++y) {
+  for (int y = y0; y <= y1; ++y, v.Step()) {
     if (RowMasked(s, y)) continue;
-    // (The sprite rows ask for each next row's lines as they draw a row.)
+    // (The sprite rows ask for each next row pair's lines as they draw a pair.)
     if (count < 2) PrefetchRow(s, m, y, x0, x1);
     const Row row = RowAt(s, y);
-    const int64_t ny = int64_t{y} * 16 - t.y;
     rows[count] = {m, row.frame, row.z, row.frame_col, row.z_col,
-                   s.tme ? int32_t(t.v + FloorDiv((int64_t(bo.v) - t.v) * ny, h)) : 0};
-    if (++count == kLaneBatch) {
+                   s.tme ? int32_t(t.v + v.q) : 0, y};
+    // (A batch ends after an odd row, or full: a row pair is never parted.)
+    if (++count == kLaneBatch || (count >= kLaneBatch - 1 && (y & 1))) {
       draw(sp, rows, count);
       count = 0;
     }
