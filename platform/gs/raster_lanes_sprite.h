@@ -79,12 +79,6 @@ LANES void StoreLanes(uint8_t* p, VU v, VI mask) {
   }
 #endif
 }
-// Asks for the lines of pixels x .. x + n - 1 (x a multiple of 8) of a buffer's row pair.
-LANES void PrefetchLines(const uint8_t* m, uint32_t base, const uint32_t* col, int x, int n) {
-  for (int p = x; p < x + n; p += 8)
-    _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(base, col, p)), _MM_HINT_T0);
-}
-
 // ---- Texels of a row -----------------------------------------------------------------------
 
 // Where the lanes' texels lie in a texel row, found once for their columns x: all one texel
@@ -178,13 +172,15 @@ struct TexelColumns {
   TexelSpread sa, sb;
   VU wu0, wu1;
 };
-LANES TexelColumns ColumnsAt(const Uniforms& u, VI u16) {
+LANES void ColumnsAt(const Uniforms& u, VI u16, TexelColumns& c) {
   const VI us = u16 >> u.level;
-  TexelColumns c{};
   if (!u.linear) {
     c.xa = Wrap(u.wu, us >> 4);
     c.sa = SpreadOf(c.xa);
-    return c;
+    c.xb = VI{};
+    c.sb = c.sa;
+    c.wu0 = c.wu1 = VU{};
+    return;
   }
   const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
   const VI x0 = uu >> 4;
@@ -195,7 +191,6 @@ LANES TexelColumns ColumnsAt(const Uniforms& u, VI u16) {
   c.sb = SpreadOf(c.xb);
   c.wu1 = fu | fu << 16;
   c.wu0 = SplatU(0x00100010u) - c.wu1;
-  return c;
 }
 
 // The texture unit on a sprite's row at texel columns `c`: the texel (bilinear or nearest)
@@ -253,24 +248,103 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
   return SpriteBlend::kGeneral;
 }
 
+// ---- The games' usual sprites, in bytes and 16-bit halves -----------------------------------
+
+// Byte and 16-bit operations on the lanes: the bytes of a and b interleaved (the low and the
+// high halves of each 128-bit lane), the unsigned bytes of `bytes` by the signed bytes of
+// `weights` with each pair's products summed, the high half of the signed 16-bit products,
+// 16-bit signed maximum and minimum, and 16-bit values packed into bytes (saturated).
+#ifdef __AVX2__
+#define GS_LANES_BYTES(name, op)                                                      \
+  LANES VU name(VU a, VU b) {                                                         \
+    return reinterpret_cast<VU>(_mm256_##op(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b))); \
+  }
+#else
+#define GS_LANES_BYTES(name, op)                                                      \
+  LANES VU name(VU a, VU b) {                                                         \
+    return reinterpret_cast<VU>(_mm_##op(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))); \
+  }
+#endif
+GS_LANES_BYTES(BytesLow, unpacklo_epi8)
+GS_LANES_BYTES(BytesHigh, unpackhi_epi8)
+GS_LANES_BYTES(WeighBytes, maddubs_epi16)
+GS_LANES_BYTES(MulHigh16, mulhi_epi16)
+GS_LANES_BYTES(Max16, max_epi16)
+GS_LANES_BYTES(Min16, min_epi16)
+GS_LANES_BYTES(Pack16, packus_epi16)
+#undef GS_LANES_BYTES
+
+// A group's texels on a row of a sprite whose texels lie side by side (from c.sa.from, and from
+// c.sb.from when bilinear), packed: bilinear as Bilinear weighs them, each texel row's two
+// texels by the column weights as byte pairs (`wu`: 16 - fu in the low byte, fu in the high),
+// then the two rows by the row weights, in 16-bit lanes (no lane passes 65280), the sum's high
+// byte each channel.
+LANES VU SideTexels(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c, VU wu) {
+  const auto side = [](const uint32_t* row, int from) {
+    VU v;
+    std::memcpy(&v, row + from, sizeof v);
+    return v;
+  };
+  if (!u.linear) return side(rows.top, c.sa.from);
+  const VU a0 = side(rows.top, c.sa.from), a1 = side(rows.top, c.sb.from);
+  const VU b0 = side(rows.bottom, c.sa.from), b1 = side(rows.bottom, c.sb.from);
+  const VH wv0 = reinterpret_cast<VH>(rows.wv0), wv1 = reinterpret_cast<VH>(rows.wv1);
+  const auto weigh = [&](VU top, VU bottom) {
+    const VH sum = reinterpret_cast<VH>(top) * wv0 + reinterpret_cast<VH>(bottom) * wv1;
+    return reinterpret_cast<VU>(sum >> 8);
+  };
+  const VU low = weigh(WeighBytes(BytesLow(a0, a1), wu), WeighBytes(BytesLow(b0, b1), wu));
+  const VU high = weigh(WeighBytes(BytesHigh(a0, a1), wu), WeighBytes(BytesHigh(b0, b1), wu));
+  return Pack16(low, high);
+}
+
+// MixValue for decal texels `t` (packed) over the frame's pixels `dst`, the alpha the
+// texture's (tcc) or the colour's (`alpha`: a in both halves, x 128), in 16-bit halves: red and
+// blue, then green (and alpha, left out), each ((Cs - Cd) x As) >> 7 as the high half of
+// (Cs - Cd) x 4 by As x 128 (exact: |Cs - Cd| x 4 and As x 128 fit 16 bits), Cd added, clamped.
+template <bool f24>
+LANES VU MixTexels(const Uniforms& u, VU t, VU dst, VU alpha, VU alpha_byte) {
+  const VU as = u.tcc ? (t >> 24) * 0x00800080u : alpha;
+  const auto mix = [as](VU cs, VU cd) {
+    const VH d = reinterpret_cast<VH>(cd);
+    const VH diff = (reinterpret_cast<VH>(cs) - d) << 2;
+    const VU v = reinterpret_cast<VU>(reinterpret_cast<VH>(MulHigh16(reinterpret_cast<VU>(diff), as)) + d);
+    return Min16(Max16(v, VU{}), SplatU(0x00ff00ffu));
+  };
+  const VU rb = mix(t & 0x00ff00ffu, dst & 0x00ff00ffu);
+  const VU ga = mix((t >> 8) & 0x00ff00ffu, (dst >> 8) & 0x00ff00ffu);
+  const VU a = u.tcc ? (t & 0xff000000u) | alpha_byte : alpha_byte;
+  const VU out = rb | (ga & 0xffffu) << 8 | a;
+  return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
+}
+
 // ---- The rows ------------------------------------------------------------------------------
 
 // How a sprite's rows are drawn: in any state, its flags read as the rows go; untextured, one
 // value written wherever it writes (kFill); or as the games' usual textured sprites (kCommon):
-// each group's texels side by side (u a texel a pixel, no wrap between them), blended in the
-// usual mix with no mask (MixValue), no fog, alpha or destination test.
+// decal, each group's texels side by side (u a texel a pixel, no wrap between them) and the
+// column weights the same in every lane, blended in the usual mix with no mask (MixValue), no
+// fog, alpha or destination test.
 enum class SpriteKind { kAny, kFill, kCommon };
+// What a sprite's rows do with the depth buffer.
+enum class DepthUse { kNone, kTest, kWrite, kTestWrite };
 
-// A 640-pixel row from any start, in groups of lanes from its line's first pixel.
-constexpr int kTabledGroups = (640 + 7) / kLanes + 1;
+// The groups of lanes of a row's lines: of a 640-pixel row from any start at most.
+constexpr int GroupsOf(int n) { return (n + 7) / 8 * (8 / kLanes); }
+constexpr int kTabledGroups = GroupsOf(640 + 7);
 
 // What every row of a sprite takes, worked out once.
 struct SpriteSetup {
   Uniforms u;
   VI colour_r, colour_g, colour_b, colour_a, f;
-  VU zz, fill_value;
+  VU zz, zz24, fill_value;
   SpriteBlend blend;
   bool fills;
+  DepthUse depth;
+  bool frame_on;  // (kFill: the frame written where the alpha test leaves it)
+  // kCommon: the column weights as byte pairs, the colour's alpha x 128 in both halves and the
+  // frame's alpha byte.
+  VU wu_bytes, alpha, alpha_byte;
   // u at each lane of a row's first group and its step over the lanes' width (as LaneSprite
   // keeps it), and the texel columns of each group when tabled (else stepped along each row).
   VI u_q0, u_r0, w;
@@ -288,42 +362,21 @@ LANES void StepU(const SpriteSetup& c, VI& uq, VI& ur) {
   uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + c.dq1 + reinterpret_cast<VU>(below));
 }
 
-// The texture unit on a group of a row: SpriteTexture, or for kCommon the texels loaded side by
-// side.
-template <SpriteKind K>
-LANES void GroupTexture(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c,
-                        VI& r, VI& g, VI& b, VI& a) {
-  if constexpr (K != SpriteKind::kCommon) {
-    SpriteTexture(u, rows, c, r, g, b, a);
-  } else {
-    const auto side = [](const uint32_t* row, int from) {
-      VU v;
-      std::memcpy(&v, row + from, sizeof v);
-      return v;
-    };
-    VI tr, tg, tb, ta;
-    if (!u.linear) {
-      Channels(side(rows.top, c.sa.from), tr, tg, tb, ta);
-    } else {
-      const VU c00 = side(rows.top, c.sa.from), c10 = side(rows.top, c.sb.from);
-      const VU c01 = side(rows.bottom, c.sa.from), c11 = side(rows.bottom, c.sb.from);
-      const VU wu0 = c.wu0, wu1 = c.wu1, wv0 = rows.wv0, wv1 = rows.wv1;
-      Bilinear(c00, c10, c01, c11, wu0, wu1, wv0, wv1, tr, tg, tb, ta);
-    }
-    TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
-  }
-}
-
-// The rows of a sprite drawn as K draws them, a row pair's line at a time: for each group of
-// pixels along the pair, the depth and destination tests of the two rows' lanes, then (where
-// any passes) the texture of each row, its lanes interleaved in the line's order, and the rest
-// of the pipeline in that order.
-template <int F, int Z, int T, SpriteKind K>
+// The rows of a sprite drawn as K draws them, with the depth buffer as D uses it, a row pair's
+// line at a time: for each group of pixels along the pair, the depth and destination tests of
+// the two rows' lanes, then (where any passes) the texture of each row, its lanes interleaved in
+// the line's order, and the rest of the pipeline in that order.
+template <int F, int Z, int T, SpriteKind K, DepthUse D>
 void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
-  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  constexpr bool f24 = F == 1, depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2, tex = T == 1;
   constexpr bool common = K == SpriteKind::kCommon, fills = K == SpriteKind::kFill;
+  constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
+  constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
   const Uniforms& u = c.u;
-  const bool fge = !common && u.fge, ate = !common && u.ate, date = !common && u.date;
+  const bool fge = !common && !fills && u.fge, ate = !common && !fills && u.ate;
+  const bool date = !common && !fills && u.date;
+  const bool read_frame = common || (fills ? f24 : u.read_frame);
+  const bool frame_on = !fills || c.frame_on;
   const SpriteBlend blend = c.blend;
   for (int i = 0; i < count;) {
     // The pair's upper (even) row and lower row, either of them missing.
@@ -337,92 +390,106 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
     }
     const LaneSpriteRow& row = upper ? *upper : *lower;  // (its lines are the pair's)
     uint8_t* const m = row.m;
-    if (i < count) {
-      const LaneSpriteRow& next = rows[i];
-      PrefetchLines(m, next.frame, next.frame_col, sp.x, sp.n);
-      if constexpr (depth) PrefetchLines(m, next.z, next.z_col, sp.x, sp.n);
-    }
+    // (The next pair's lines asked for along this pair's.)
+    const LaneSpriteRow& next = rows[i < count ? i : i - 1];
+    const bool pair = upper && lower;
     const VI drawn = Select(LowerLanes(), Splat(lower ? -1 : 0), Splat(upper ? -1 : 0));
     SpriteTexelRows upper_texels{}, lower_texels{};
     if constexpr (tex) {
       upper_texels = TexelRowsAt(u, row.v);
-      lower_texels = upper && lower ? TexelRowsAt(u, lower->v) : upper_texels;
+      lower_texels = pair ? TexelRowsAt(u, lower->v) : upper_texels;
     }
     VI uq = c.u_q0, ur = c.u_r0;
     for (int x = sp.x, k = 0; x < sp.x + sp.n; x += 8) {
       const uint32_t frame_line = LineAt(row.frame, row.frame_col, x);
       const uint32_t z_line = depth ? LineAt(row.z, row.z_col, x) : 0;
+      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.frame, next.frame_col, x)), _MM_HINT_T0);
+      if constexpr (depth)
+        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.z, next.z_col, x)), _MM_HINT_T0);
+      // Whether the sprite covers the whole line.
+      const bool whole = pair && x - sp.x >= sp.skip && x - sp.x + 8 <= sp.n;
       // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
       for (int g = 0; g < 8 / kLanes; ++g, ++k) {
         VI live[2];
         VU zbuf[2] = {}, dst[2] = {};
         for (int h = 0; h < 2; ++h) {
           const int j = 2 * g + h;
-          const VI at = Splat(x - sp.x) + LinePixels(j);
-          live[h] = drawn & (at >= sp.skip) & (at < sp.n);
+          if (whole) {
+            live[h] = Splat(-1);
+          } else {
+            const VI at = Splat(x - sp.x) + LinePixels(j);
+            live[h] = drawn & (at >= sp.skip) & (at < sp.n);
+          }
           if constexpr (depth) {
-            if (u.ztest || (u.zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
-            if (u.ztest) {
+            if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
+            if constexpr (ztest) {
               const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
               live[h] &= u.zgreater ? c.zz > held : c.zz >= held;
             }
           }
-          if (u.read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
+          if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
           if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
         }
-        if (Bits(live[0] | live[1]) != 0) {
-          VI cr[2] = {c.colour_r, c.colour_r}, cg[2] = {c.colour_g, c.colour_g};
-          VI cb[2] = {c.colour_b, c.colour_b}, ca[2] = {c.colour_a, c.colour_a};
-          if constexpr (tex) {
-            TexelColumns stepped;
-            if (!c.tabled) stepped = ColumnsAt(u, uq);
-            const TexelColumns& columns = c.tabled ? c.columns[k] : stepped;
-            VI r0 = c.colour_r, g0 = c.colour_g, b0 = c.colour_b, a0 = c.colour_a;
-            VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
-            GroupTexture<K>(u, upper_texels, columns, r0, g0, b0, a0);
-            if (upper && lower) {
-              GroupTexture<K>(u, lower_texels, columns, r1, g1, b1, a1);
-            } else {
-              r1 = r0; g1 = g0; b1 = b0; a1 = a0;
-            }
-            Interleave(r0, r1, cr[0], cr[1]);
-            Interleave(g0, g1, cg[0], cg[1]);
-            Interleave(b0, b1, cb[0], cb[1]);
-            Interleave(a0, a1, ca[0], ca[1]);
-            if (fge) {
-              for (int h = 0; h < 2; ++h) {
-                cr[h] = Fogged(cr[h], c.f, u.fog_r);
-                cg[h] = Fogged(cg[h], c.f, u.fog_g);
-                cb[h] = Fogged(cb[h], c.f, u.fog_b);
-              }
+        if (ztest && Bits(live[0] | live[1]) == 0) {
+          if (tex && !c.tabled) StepU(c, uq, ur);
+          continue;
+        }
+        VI cr[2] = {c.colour_r, c.colour_r}, cg[2] = {c.colour_g, c.colour_g};
+        VI cb[2] = {c.colour_b, c.colour_b}, ca[2] = {c.colour_a, c.colour_a};
+        VU texels[2] = {};
+        if constexpr (common) {
+          const TexelColumns& columns = c.columns[k];
+          const VU t0 = SideTexels(u, upper_texels, columns, c.wu_bytes);
+          const VU t1 = pair ? SideTexels(u, lower_texels, columns, c.wu_bytes) : t0;
+          VI first, second;
+          Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
+          texels[0] = reinterpret_cast<VU>(first);
+          texels[1] = reinterpret_cast<VU>(second);
+        } else if constexpr (tex) {
+          TexelColumns stepped;
+          if (!c.tabled) ColumnsAt(u, uq, stepped);
+          const TexelColumns& columns = c.tabled ? c.columns[k] : stepped;
+          VI r0 = c.colour_r, g0 = c.colour_g, b0 = c.colour_b, a0 = c.colour_a;
+          SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
+          VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
+          if (pair) {
+            r1 = c.colour_r; g1 = c.colour_g; b1 = c.colour_b; a1 = c.colour_a;
+            SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
+          }
+          Interleave(r0, r1, cr[0], cr[1]);
+          Interleave(g0, g1, cg[0], cg[1]);
+          Interleave(b0, b1, cb[0], cb[1]);
+          Interleave(a0, a1, ca[0], ca[1]);
+          if (fge) {
+            for (int h = 0; h < 2; ++h) {
+              cr[h] = Fogged(cr[h], c.f, u.fog_r);
+              cg[h] = Fogged(cg[h], c.f, u.fog_g);
+              cb[h] = Fogged(cb[h], c.f, u.fog_b);
             }
           }
-          for (int h = 0; h < 2; ++h) {
-            const int j = 2 * g + h;
-            VI zw = u.zwrite ? live[h] : VI{}, fw = live[h], rgb_only{};
-            if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
-            if constexpr (depth) {
-              if (u.zwrite) {
-                const VU zv = z24 ? (zbuf[h] & 0xff000000u) | (c.zz & 0xffffff) : c.zz;
-                StoreLanes(m + z_line + j * kGroupBytes, zv, zw);
-              }
-            }
-            if (Bits(fw) == 0) continue;
-            VU value;
-            if constexpr (fills) {
-              value = c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk));
-            } else if constexpr (common) {
-              value = MixValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h]);
-            } else {
-              value = c.fills ? c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
-                      : blend == SpriteBlend::kMix
-                          ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                      : blend == SpriteBlend::kKept
-                          ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                          : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
-            }
-            StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
+        }
+        for (int h = 0; h < 2; ++h) {
+          const int j = 2 * g + h;
+          VI zw = zwrite ? live[h] : VI{}, fw = frame_on ? live[h] : VI{}, rgb_only{};
+          if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
+          if constexpr (depth && zwrite) {
+            StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | c.zz24 : c.zz, zw);
           }
+          if (Bits(fw) == 0) continue;
+          VU value;
+          if constexpr (fills) {
+            value = f24 ? c.fill_value | (dst[h] & 0xff000000u) : c.fill_value;
+          } else if constexpr (common) {
+            value = MixTexels<f24>(u, texels[h], dst[h], c.alpha, c.alpha_byte);
+          } else {
+            value = c.fills ? c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
+                    : blend == SpriteBlend::kMix
+                        ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                    : blend == SpriteBlend::kKept
+                        ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                        : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
+          }
+          StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
         }
         if (tex && !c.tabled) StepU(c, uq, ur);
       }
@@ -430,16 +497,35 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   }
 }
 
-// Whether a textured sprite's rows are kCommon's: its columns tabled and side by side in every
-// group, the usual mix with no mask, and no fog, alpha or destination test.
+// The rows drawn as K draws them, with the depth buffer as the setup uses it.
+template <int F, int Z, int T, SpriteKind K>
+void SpriteLinesFor(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+  if constexpr (Z == 0) {
+    SpriteLines<F, Z, T, K, DepthUse::kNone>(sp, c, rows, count);
+  } else {
+    switch (c.depth) {
+      case DepthUse::kNone: return SpriteLines<F, Z, T, K, DepthUse::kNone>(sp, c, rows, count);
+      case DepthUse::kTest: return SpriteLines<F, Z, T, K, DepthUse::kTest>(sp, c, rows, count);
+      case DepthUse::kWrite: return SpriteLines<F, Z, T, K, DepthUse::kWrite>(sp, c, rows, count);
+      case DepthUse::kTestWrite: return SpriteLines<F, Z, T, K, DepthUse::kTestWrite>(sp, c, rows, count);
+    }
+  }
+}
+
+// Whether a textured sprite's rows are kCommon's: decal, its columns tabled, side by side in
+// every group and weighed alike in every lane, the usual mix with no mask, and no fog, alpha or
+// destination test.
 inline bool CommonSprite(const SpriteSetup& c, const RasterState& s, int groups) {
   const Uniforms& u = c.u;
-  if (!c.tabled || u.fge || u.ate || u.date || c.blend != SpriteBlend::kMix || s.bc != 0 ||
-      s.fbmsk != 0)
+  if (!c.tabled || u.tfx != 1 || u.fge || u.ate || u.date || c.blend != SpriteBlend::kMix ||
+      s.bc != 0 || s.fbmsk != 0)
     return false;
+  const VU wu1 = SplatU(c.columns[0].wu1[0]);
   for (int k = 0; k < groups; ++k) {
     if (c.columns[k].sa.kind != TexelSpread::kSideBySide) return false;
-    if (u.linear && c.columns[k].sb.kind != TexelSpread::kSideBySide) return false;
+    if (u.linear && (c.columns[k].sb.kind != TexelSpread::kSideBySide ||
+                     Bits(reinterpret_cast<VI>(c.columns[k].wu1 == wu1)) != kAllLanes))
+      return false;
   }
   return true;
 }
@@ -460,6 +546,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   if (tex && u.tfx == 0 && sp.r == 0x80 && sp.g == 0x80 && sp.b == 0x80 && sp.a == 0x80) u.tfx = 1;
   const VU z = SplatU(sp.z);
   c.zz = z < u.zmax ? z : SplatU(u.zmax);
+  c.zz24 = c.zz & 0xffffff;
   c.f = Min(Max(Splat(sp.f), VI{}), Splat(255));
   c.colour_r = Splat(sp.r); c.colour_g = Splat(sp.g); c.colour_b = Splat(sp.b);
   c.colour_a = Splat(sp.a);
@@ -470,14 +557,27 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   }
   c.blend = SpriteBlendOf(s);
   // An untextured sprite whose pixels need nothing of the frame's (no blending, mask or
-  // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept.
+  // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept, and the
+  // alpha test (of its one alpha) keeps the same writes in every lane.
   c.fills = !tex && !s.read_dest;
   c.fill_value = c.fills ? FrameValue<f24>(u, c.colour_r, c.colour_g, c.colour_b, c.colour_a, VU{}, VI{})
                          : VU{};
+  bool zwrite = u.zwrite;
+  c.frame_on = true;
+  if (c.fills && u.ate) {
+    VI zw = Splat(zwrite ? -1 : 0), fw = Splat(-1), rgb_only{};
+    AlphaTest(u, c.colour_a, zw, fw, rgb_only);
+    zwrite = zw[0] != 0;
+    c.frame_on = fw[0] != 0;
+  }
+  c.depth = u.ztest ? (zwrite ? DepthUse::kTestWrite : DepthUse::kTest)
+                    : (zwrite ? DepthUse::kWrite : DepthUse::kNone);
+  c.alpha = SplatU(uint32_t(sp.a & 0xff) * 0x00800080u);
+  c.alpha_byte = SplatU((uint32_t(u.tcc ? 0 : sp.a & 0xff) | uint32_t(s.fba << 7)) << 24);
   c.w = Splat(int(sp.w));
   c.u_q0 = c.u_r0 = VI{};
-  c.dq1 = c.dr_less = VU{};
-  const int groups = (sp.n + kLanes - 1) / kLanes;
+  c.dq1 = c.dr_less = c.wu_bytes = VU{};
+  const int groups = GroupsOf(sp.n);
   c.tabled = false;
   if constexpr (tex) {
     const VI t = reinterpret_cast<VI>(SplatU(sp.u_r) + reinterpret_cast<VU>(LoadVI(sp.lane_r)) - sp.w);
@@ -493,15 +593,17 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     if (c.tabled) {
       VI uq = c.u_q0, ur = c.u_r0;
       for (int k = 0; k < groups; ++k) {
-        c.columns[k] = ColumnsAt(u, uq);
+        ColumnsAt(u, uq, c.columns[k]);
         StepU(c, uq, ur);
       }
+      const uint32_t fu = c.columns[0].wu1[0] & 0xffff;
+      c.wu_bytes = SplatU(((16 - fu) | fu << 8) * 0x00010001u);
     }
   }
   if constexpr (!tex) {
-    if (c.fills) return SpriteLines<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
+    if (c.fills) return SpriteLinesFor<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
   } else {
-    if (CommonSprite(c, s, groups)) return SpriteLines<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+    if (CommonSprite(c, s, groups)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
   }
-  SpriteLines<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
+  SpriteLinesFor<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
 }
