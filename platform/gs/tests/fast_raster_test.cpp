@@ -551,6 +551,129 @@ TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// The sprite states whose rows the lanes draw by routines of their own, and their neighbours:
+// untextured sprites that write one value (with each use of the depth buffer and an alpha test
+// that keeps or drops the same writes everywhere), and textured ones in the games' usual state
+// (decal or modulated by 0x80, the usual mix) with each filter, alpha source and depth use.
+struct LineSpriteState {
+  const char* what;
+  bool tme, abe;
+  uint32_t tfx;  // (textured) 0 modulate, 1 decal
+  bool plain;    // the colour 0x80 on both corners
+  uint32_t tcc, mmag;
+  uint32_t ztst;  // 1: ALWAYS
+  bool zmsk;
+  uint32_t ate, atst, afail, fba;
+};
+constexpr LineSpriteState kLineSpriteStates[] = {
+    {"fill, depth written", false, false, 0, false, 0, 0, 1, false, 0, 0, 0, 0},
+    {"fill, depth tested and written", false, false, 0, false, 0, 0, 2, false, 0, 0, 0, 1},
+    {"fill, depth tested", false, false, 0, false, 0, 0, 3, true, 0, 0, 0, 0},
+    {"fill, no depth", false, false, 0, false, 0, 0, 1, true, 0, 0, 0, 0},
+    {"fill, alpha failing: depth only", false, false, 0, false, 0, 0, 2, false, 1, 0, 2, 0},
+    {"fill, alpha failing: frame only", false, false, 0, false, 0, 0, 1, false, 1, 0, 1, 0},
+    {"fill, alpha passing", false, false, 0, false, 0, 0, 1, false, 1, 6, 0, 0},
+    {"usual: modulated by 0x80, bilinear, texture alpha, depth written", true, true, 0, true, 1, 1, 1, false, 0, 0, 0, 0},
+    {"usual: decal, bilinear, colour alpha, depth tested and written", true, true, 1, false, 0, 1, 2, false, 0, 0, 0, 0},
+    {"usual: decal, nearest, texture alpha, FBA, depth tested", true, true, 1, false, 1, 0, 3, true, 0, 0, 0, 1},
+    {"usual: decal, bilinear, texture alpha, no depth", true, true, 1, true, 1, 1, 1, true, 0, 0, 0, 0},
+    {"modulated, bilinear, the usual mix", true, true, 0, false, 1, 1, 1, false, 0, 0, 0, 0},
+    {"decal, bilinear, alpha tested", true, true, 1, false, 1, 1, 1, false, 1, 5, 0, 0},
+};
+
+// One state of kLineSpriteStates with a frame and depth format, wraps and scissor of `c`'s
+// choosing.
+void SetLineSpriteState(const Writer& W, Case& c, const LineSpriteState& st, uint32_t fpsm,
+                        uint32_t zpsm) {
+  W(kFRAME_1, MakeFrame(0, 4, fpsm));
+  W(kZBUF_1, MakeZbuf(64, zpsm, st.zmsk));
+  W(kXYOFFSET_1, MakeXyoffset(kOff * 16, kOff * 16));
+  if (c.Chance(30)) {
+    const uint32_t x0 = c.Range(40), y0 = c.Range(40);
+    W(kSCISSOR_1, MakeScissor(x0, x0 + 60 + c.Range(120), y0, y0 + 60 + c.Range(120)));
+  } else {
+    W(kSCISSOR_1, MakeScissor(0, 191, 0, 191));
+  }
+  W(kTEST_1, MakeTest(st.ate, st.atst, c.Range(256), st.afail, 0, 0, 1, st.ztst));
+  W(kALPHA_1, MakeAlpha(0, 1, 0, 1, c.Range(256)));
+  W(kFBA_1, st.fba);
+  W(kPABE, 0);
+  W(kCOLCLAMP, 1);
+  W(kDTHE, 0);
+  W(kSCANMSK, c.Pick("scanmsk", {0, 0, 0, 2, 3}));
+  c.tw = c.Pick("tw", {5, 6});
+  c.wms = c.Pick("wms", {0, 0, 1, 2, 3});
+  c.minu = c.Range(64);
+  c.maxu = c.Range(64);
+  W(kTEX0_1, MakeTex0(0x1000, 1, kPSMCT32, c.tw, c.Pick("th", {5, 6}), st.tcc, st.tfx, 0x3000,
+                      kPSMCT32, 0, 0, 0));
+  W(kTEX1_1, uint64_t{1} | uint64_t{st.mmag} << 5 | uint64_t{st.mmag} << 6);  // one filter
+  W(kCLAMP_1, uint64_t{c.wms} | uint64_t{c.Range(4)} << 2 | uint64_t{c.minu} << 4 |
+                  uint64_t{c.maxu} << 14 | uint64_t{c.Range(64)} << 24 | uint64_t{c.Range(64)} << 34);
+  W(kPRIM, MakePrim(kSprite, false, st.tme, false, st.abe, false, true, false));
+}
+
+// A sprite over pixels x .. x + n - 1 of rows y .. y + rows - 1 (from the drawing origin), its
+// edges on random subpixels, u stepping a texel a pixel from any fraction (now and then just
+// before an edge of the wrap), v a texel a row or any other step.
+void LineSprite(const Writer& W, Case& c, const LineSpriteState& st, int x, int n, int y, int rows) {
+  const int left = int(c.Range(16)), right = int(c.Range(16)), top = int(c.Range(16));
+  const int w = n * 16 - right + left, h = rows * 16 - int(c.Range(16)) + top;
+  const int width = 1 << c.tw;
+  const int edges[] = {width, int(c.minu), int(c.maxu) + 1, int(c.Range(1024))};
+  int u0 = c.Chance(40) ? (edges[c.Range(4)] - int(c.Range(10))) * 16 - int(c.Range(16))
+                        : int(c.Range(16384));
+  u0 = std::clamp(u0, 0, 16383 - w);
+  const int v0 = int(c.Range(16384 - 16 * 8)), v1 = c.Chance(70) ? v0 + h : int(c.Range(16384));
+  const uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
+  for (int corner = 0; corner < 2; ++corner) {
+    if (st.plain) W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80));
+    else W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256)));
+    W(kUV, MakeUv(uint32_t(u0 + corner * w), uint32_t(corner ? v1 : v0)));
+    W(kXYZ2, MakeXyz(uint32_t(int(kOff + x) * 16 - left + corner * w),
+                     uint32_t(int(kOff + y) * 16 - top + corner * h), z));
+  }
+}
+
+// The sprites of those states on both instruction sets, one drawing thread and eight, into 32-
+// and 24-bit frames over 32- and 24-bit depth: every start x mod 8 and lengths across one, two
+// and more lines, rows from even and odd tops, across the blocks' and pages' edges.
+TEST_F(AgainstReference, SpriteLinesInTheirStates) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  const int kLengths[] = {1, 2, 5, 8, 9, 16, 23, 33};
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    for (int threads : {1, 8}) {
+      SetDrawThreads(threads);
+      for (const LineSpriteState& st : kLineSpriteStates) {
+        for (uint32_t fpsm : {kPSMCT32, kPSMCT24}) {
+          for (uint32_t zpsm : {0u, 1u}) {
+            Case c(++seed * 7717);
+            Noise(seed);
+            SetLineSpriteState(both, c, st, fpsm, zpsm);
+            for (int residue = 0; residue < 8; ++residue) {
+              for (int n : kLengths) {
+                // Every third sprite across a page's edge (64 x 32 pixels), else anywhere.
+                const bool edge = c.Range(3) == 0;
+                const int x = edge ? 64 - int(c.Range(3)) * 8 + residue : int(8 * c.Range(20)) + residue;
+                const int y = edge ? 32 - int(c.Range(4)) : int(c.Range(180));
+                LineSprite(both, c, st, x, n, y, 1 + int(c.Range(6)));
+              }
+            }
+            const long at = FirstDifference();
+            ASSERT_EQ(at, -1) << lanes.name << ", threads " << threads << ", " << st.what
+                              << ", fpsm " << fpsm << " zpsm " << zpsm << ": " << c.what
+                              << "first differing byte " << at;
+          }
+        }
+      }
+    }
+  }
+  SetDrawThreads(1);
+  pipeline::ForceBaselineLanes(false);
+}
+
 // A texture read again after its bytes or its palette changed between two primitives drawn with
 // the same registers, in each way they can change, on one drawing thread and on eight: the
 // second primitive shows the new texels.
