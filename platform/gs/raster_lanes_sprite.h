@@ -250,8 +250,8 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
 
 // ---- The games' usual sprites, in bytes and 16-bit halves -----------------------------------
 
-// Byte and 16-bit operations on the lanes: the bytes of a and b interleaved (the low and the
-// high halves of each 128-bit lane), the unsigned bytes of `bytes` by the signed bytes of
+// Byte and 16-bit operations on the lanes: the bytes of a and b interleaved, and their 32-bit
+// words (the low and the high halves of each 128-bit lane), the unsigned bytes of `bytes` by the signed bytes of
 // `weights` with each pair's products summed, the high half of the signed 16-bit products,
 // 16-bit signed maximum and minimum, and 16-bit values packed into bytes (saturated).
 #ifdef __AVX2__
@@ -267,6 +267,8 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
 #endif
 GS_LANES_BYTES(BytesLow, unpacklo_epi8)
 GS_LANES_BYTES(BytesHigh, unpackhi_epi8)
+GS_LANES_BYTES(WordsLow, unpacklo_epi32)
+GS_LANES_BYTES(WordsHigh, unpackhi_epi32)
 GS_LANES_BYTES(WeighBytes, maddubs_epi16)
 GS_LANES_BYTES(MulHigh16, mulhi_epi16)
 GS_LANES_BYTES(Max16, max_epi16)
@@ -274,57 +276,70 @@ GS_LANES_BYTES(Min16, min_epi16)
 GS_LANES_BYTES(Pack16, packus_epi16)
 #undef GS_LANES_BYTES
 
-// A group's texels on a row of a sprite whose texels lie side by side (from c.sa.from, and from
-// c.sb.from when bilinear), packed: bilinear as Bilinear weighs them, each texel row's two
-// texels by the column weights as byte pairs (`wu`: 16 - fu in the low byte, fu in the high),
-// then the two rows by the row weights, in 16-bit lanes (no lane passes 65280), the sum's high
-// byte each channel.
-LANES VU SideTexels(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c, VU wu) {
-  const auto side = [](const uint32_t* row, int from) {
-    VU v;
-    std::memcpy(&v, row + from, sizeof v);
-    return v;
-  };
-  if (!u.linear) return side(rows.top, c.sa.from);
-  const VU a0 = side(rows.top, c.sa.from), a1 = side(rows.top, c.sb.from);
-  const VU b0 = side(rows.bottom, c.sa.from), b1 = side(rows.bottom, c.sb.from);
+// A group's texels on a row of a sprite (as TexelsOf finds them), packed: bilinear as Bilinear
+// weighs them, each texel row's two texels by the column weights as byte pairs (16 - fu in the
+// low byte, fu in the high), then the two rows by the row weights, in 16-bit lanes (no lane
+// passes 65280), each channel the sum's high byte.
+LANES VU PackedTexels(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c) {
+  if (!u.linear) return TexelsOf(rows.top, c.sa, c.xa);
+  const VU a0 = TexelsOf(rows.top, c.sa, c.xa), a1 = TexelsOf(rows.top, c.sb, c.xb);
+  const VU b0 = TexelsOf(rows.bottom, c.sa, c.xa), b1 = TexelsOf(rows.bottom, c.sb, c.xb);
+  // (Each lane's weights beside its texel's channels as the bytes' interleaving lays them out.)
+  const VU wu = c.wu0 | c.wu1 << 8;
+  const VU wu_low = WordsLow(wu, wu), wu_high = WordsHigh(wu, wu);
   const VH wv0 = reinterpret_cast<VH>(rows.wv0), wv1 = reinterpret_cast<VH>(rows.wv1);
   const auto weigh = [&](VU top, VU bottom) {
     const VH sum = reinterpret_cast<VH>(top) * wv0 + reinterpret_cast<VH>(bottom) * wv1;
     return reinterpret_cast<VU>(sum >> 8);
   };
-  const VU low = weigh(WeighBytes(BytesLow(a0, a1), wu), WeighBytes(BytesLow(b0, b1), wu));
-  const VU high = weigh(WeighBytes(BytesHigh(a0, a1), wu), WeighBytes(BytesHigh(b0, b1), wu));
+  const VU low = weigh(WeighBytes(BytesLow(a0, a1), wu_low), WeighBytes(BytesLow(b0, b1), wu_low));
+  const VU high = weigh(WeighBytes(BytesHigh(a0, a1), wu_high), WeighBytes(BytesHigh(b0, b1), wu_high));
   return Pack16(low, high);
 }
 
-// MixValue for decal texels `t` (packed) over the frame's pixels `dst`, the alpha the
-// texture's (tcc) or the colour's (`alpha`: a in both halves, x 128), in 16-bit halves: red and
-// blue, then green (and alpha, left out), each ((Cs - Cd) x As) >> 7 as the high half of
-// (Cs - Cd) x 4 by As x 128 (exact: |Cs - Cd| x 4 and As x 128 fit 16 bits), Cd added, clamped.
+// The texture function on packed texels `t`, decal or modulate, in 16-bit halves: red and blue
+// (rb), green and alpha (ga), each modulated channel (t x c) >> 7 at most 255 (c the colour's,
+// `colour_rb` and `colour_ga` in halves alike; the products stay below 65536); and the alpha it
+// leaves (the texel's when the texture's alpha is taken, else the colour's, `colour_a`).
+LANES void PackedTextureFunction(const Uniforms& u, VU t, VU colour_rb, VU colour_ga, VU colour_a,
+                                 VU& rb, VU& ga, VU& a) {
+  rb = t & 0x00ff00ffu;
+  ga = (t >> 8) & 0x00ff00ffu;
+  if (u.tfx == 0) {
+    const VU top = SplatU(0x00ff00ffu);
+    rb = Min16(reinterpret_cast<VU>((reinterpret_cast<VH>(rb) * reinterpret_cast<VH>(colour_rb)) >> 7), top);
+    ga = Min16(reinterpret_cast<VU>((reinterpret_cast<VH>(ga) * reinterpret_cast<VH>(colour_ga)) >> 7), top);
+  }
+  a = u.tcc ? ga >> 16 : colour_a;
+}
+
+// MixValue for source channels rb and ga (as PackedTextureFunction leaves them) and alpha `a`
+// over the frame's pixels `dst`, in 16-bit halves, each ((Cs - Cd) x As) >> 7 as the high half of
+// (Cs - Cd) x 4 by As x 128 (exact: |Cs - Cd| x 4 and As x 128 fit 16 bits), Cd added, clamped;
+// the frame's alpha kept where RGB_ONLY keeps it, and a 24-bit frame's top byte.
 template <bool f24>
-LANES VU MixTexels(const Uniforms& u, VU t, VU dst, VU alpha, VU alpha_byte) {
-  const VU as = u.tcc ? (t >> 24) * 0x00800080u : alpha;
+LANES VU PackedMixValue(const Uniforms& u, VU rb, VU ga, VU a, VU dst, VI rgb_only) {
+  const VU as = (a | a << 16) << 7;
   const auto mix = [as](VU cs, VU cd) {
     const VH d = reinterpret_cast<VH>(cd);
     const VH diff = (reinterpret_cast<VH>(cs) - d) << 2;
     const VU v = reinterpret_cast<VU>(reinterpret_cast<VH>(MulHigh16(reinterpret_cast<VU>(diff), as)) + d);
     return Min16(Max16(v, VU{}), SplatU(0x00ff00ffu));
   };
-  const VU rb = mix(t & 0x00ff00ffu, dst & 0x00ff00ffu);
-  const VU ga = mix((t >> 8) & 0x00ff00ffu, (dst >> 8) & 0x00ff00ffu);
-  const VU a = u.tcc ? (t & 0xff000000u) | alpha_byte : alpha_byte;
-  const VU out = rb | (ga & 0xffffu) << 8 | a;
-  return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
+  const VU mixed_rb = mix(rb, dst & 0x00ff00ffu);
+  const VU mixed_ga = mix(ga, (dst >> 8) & 0x00ff00ffu);
+  const VU out = mixed_rb | (mixed_ga & 0xffffu) << 8 | (a | reinterpret_cast<VU>(u.oa_or)) << 24;
+  const VU mask = reinterpret_cast<VU>(rgb_only) & 0xff000000u;
+  const VU kept = f24 ? SplatU(0xff000000u) : mask;
+  return (out & ~kept) | (dst & kept);
 }
 
 // ---- The rows ------------------------------------------------------------------------------
 
 // How a sprite's rows are drawn: in any state, its flags read as the rows go; untextured, one
 // value written wherever it writes (kFill); or as the games' usual textured sprites (kCommon):
-// decal, each group's texels side by side (u a texel a pixel, no wrap between them) and the
-// column weights the same in every lane, blended in the usual mix with no mask (MixValue), no
-// fog, alpha or destination test.
+// decal or modulated, blended in the usual mix with no mask, no fog or destination test, their
+// texels weighed and mixed in bytes and 16-bit halves.
 enum class SpriteKind { kAny, kFill, kCommon };
 // What a sprite's rows do with the depth buffer.
 enum class DepthUse { kNone, kTest, kWrite, kTestWrite };
@@ -342,9 +357,8 @@ struct SpriteSetup {
   bool fills;
   DepthUse depth;
   bool frame_on;  // (kFill: the frame written where the alpha test leaves it)
-  // kCommon: the column weights as byte pairs, the colour's alpha x 128 in both halves and the
-  // frame's alpha byte.
-  VU wu_bytes, alpha, alpha_byte;
+  // kCommon: the colour in 16-bit halves (red and blue, green and alpha) and its alpha.
+  VU colour_rb, colour_ga, colour_a_u;
   // u at each lane of a row's first group and its step over the lanes' width (as LaneSprite
   // keeps it), and the texel columns of each group when tabled (else stepped along each row).
   VI u_q0, u_r0, w;
@@ -373,7 +387,7 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
   const Uniforms& u = c.u;
-  const bool fge = !common && !fills && u.fge, ate = !common && !fills && u.ate;
+  const bool fge = !common && !fills && u.fge, ate = !fills && u.ate;
   const bool date = !common && !fills && u.date;
   const bool read_frame = common || (fills ? f24 : u.read_frame);
   const bool frame_on = !fills || c.frame_on;
@@ -439,8 +453,8 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
         VU texels[2] = {};
         if constexpr (common) {
           const TexelColumns& columns = c.columns[k];
-          const VU t0 = SideTexels(u, upper_texels, columns, c.wu_bytes);
-          const VU t1 = pair ? SideTexels(u, lower_texels, columns, c.wu_bytes) : t0;
+          const VU t0 = PackedTexels(u, upper_texels, columns);
+          const VU t1 = pair ? PackedTexels(u, lower_texels, columns) : t0;
           VI first, second;
           Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
           texels[0] = reinterpret_cast<VU>(first);
@@ -471,6 +485,11 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
         for (int h = 0; h < 2; ++h) {
           const int j = 2 * g + h;
           VI zw = zwrite ? live[h] : VI{}, fw = frame_on ? live[h] : VI{}, rgb_only{};
+          VU rb{}, ga{}, a{};
+          if constexpr (common) {
+            PackedTextureFunction(u, texels[h], c.colour_rb, c.colour_ga, c.colour_a_u, rb, ga, a);
+            ca[h] = reinterpret_cast<VI>(a);
+          }
           if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
           if constexpr (depth && zwrite) {
             StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | c.zz24 : c.zz, zw);
@@ -480,7 +499,7 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           if constexpr (fills) {
             value = f24 ? c.fill_value | (dst[h] & 0xff000000u) : c.fill_value;
           } else if constexpr (common) {
-            value = MixTexels<f24>(u, texels[h], dst[h], c.alpha, c.alpha_byte);
+            value = PackedMixValue<f24>(u, rb, ga, a, dst[h], rgb_only);
           } else {
             value = c.fills ? c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
                     : blend == SpriteBlend::kMix
@@ -512,22 +531,12 @@ void SpriteLinesFor(const LaneSprite& sp, const SpriteSetup& c, const LaneSprite
   }
 }
 
-// Whether a textured sprite's rows are kCommon's: decal, its columns tabled, side by side in
-// every group and weighed alike in every lane, the usual mix with no mask, and no fog, alpha or
-// destination test.
-inline bool CommonSprite(const SpriteSetup& c, const RasterState& s, int groups) {
+// Whether a textured sprite's rows are kCommon's: decal or modulated, its columns tabled, the
+// usual mix with no mask, and no fog or destination test.
+inline bool CommonSprite(const SpriteSetup& c, const RasterState& s) {
   const Uniforms& u = c.u;
-  if (!c.tabled || u.tfx != 1 || u.fge || u.ate || u.date || c.blend != SpriteBlend::kMix ||
-      s.bc != 0 || s.fbmsk != 0)
-    return false;
-  const VU wu1 = SplatU(c.columns[0].wu1[0]);
-  for (int k = 0; k < groups; ++k) {
-    if (c.columns[k].sa.kind != TexelSpread::kSideBySide) return false;
-    if (u.linear && (c.columns[k].sb.kind != TexelSpread::kSideBySide ||
-                     Bits(reinterpret_cast<VI>(c.columns[k].wu1 == wu1)) != kAllLanes))
-      return false;
-  }
-  return true;
+  return c.tabled && u.tfx <= 1 && !u.fge && !u.date && c.blend == SpriteBlend::kMix &&
+         s.bc == 0 && s.fbmsk == 0;
 }
 
 // Pixels sp.x + sp.skip .. sp.x + sp.n - 1 of each of a sprite's rows. F: 0 a 32-bit frame, 1
@@ -572,11 +581,12 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   }
   c.depth = u.ztest ? (zwrite ? DepthUse::kTestWrite : DepthUse::kTest)
                     : (zwrite ? DepthUse::kWrite : DepthUse::kNone);
-  c.alpha = SplatU(uint32_t(sp.a & 0xff) * 0x00800080u);
-  c.alpha_byte = SplatU((uint32_t(u.tcc ? 0 : sp.a & 0xff) | uint32_t(s.fba << 7)) << 24);
+  c.colour_rb = SplatU(uint32_t(sp.r) | uint32_t(sp.b) << 16);
+  c.colour_ga = SplatU(uint32_t(sp.g) | uint32_t(sp.a) << 16);
+  c.colour_a_u = SplatU(uint32_t(sp.a));
   c.w = Splat(int(sp.w));
   c.u_q0 = c.u_r0 = VI{};
-  c.dq1 = c.dr_less = c.wu_bytes = VU{};
+  c.dq1 = c.dr_less = VU{};
   const int groups = GroupsOf(sp.n);
   c.tabled = false;
   if constexpr (tex) {
@@ -596,14 +606,12 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
         ColumnsAt(u, uq, c.columns[k]);
         StepU(c, uq, ur);
       }
-      const uint32_t fu = c.columns[0].wu1[0] & 0xffff;
-      c.wu_bytes = SplatU(((16 - fu) | fu << 8) * 0x00010001u);
     }
   }
   if constexpr (!tex) {
     if (c.fills) return SpriteLinesFor<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
   } else {
-    if (CommonSprite(c, s, groups)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+    if (CommonSprite(c, s)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
   }
   SpriteLinesFor<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
 }

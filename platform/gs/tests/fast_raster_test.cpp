@@ -614,22 +614,23 @@ void SetLineSpriteState(const Writer& W, Case& c, const LineSpriteState& st, uin
 }
 
 // A sprite over pixels x .. x + n - 1 of rows y .. y + rows - 1 (from the drawing origin), its
-// edges on random subpixels, u stepping a texel a pixel from any fraction (now and then just
-// before an edge of the wrap), v a texel a row or any other step.
+// edges on random subpixels, u stepping mostly a texel a pixel, else by any other amount, from
+// any fraction (now and then just before an edge of the wrap), v a texel a row or any other step.
 void LineSprite(const Writer& W, Case& c, const LineSpriteState& st, int x, int n, int y, int rows) {
   const int left = int(c.Range(16)), right = int(c.Range(16)), top = int(c.Range(16));
   const int w = n * 16 - right + left, h = rows * 16 - int(c.Range(16)) + top;
+  const int du = c.Chance(70) ? w : int(c.Range(uint32_t(3 * w)));
   const int width = 1 << c.tw;
   const int edges[] = {width, int(c.minu), int(c.maxu) + 1, int(c.Range(1024))};
   int u0 = c.Chance(40) ? (edges[c.Range(4)] - int(c.Range(10))) * 16 - int(c.Range(16))
                         : int(c.Range(16384));
-  u0 = std::clamp(u0, 0, 16383 - w);
+  u0 = std::clamp(u0, 0, 16383 - du);
   const int v0 = int(c.Range(16384 - 16 * 8)), v1 = c.Chance(70) ? v0 + h : int(c.Range(16384));
   const uint32_t z = c.Chance(20) ? c.rng() : c.Range(1u << 24);
   for (int corner = 0; corner < 2; ++corner) {
     if (st.plain) W(kRGBAQ, MakeRgbaq(0x80, 0x80, 0x80, 0x80));
     else W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256)));
-    W(kUV, MakeUv(uint32_t(u0 + corner * w), uint32_t(corner ? v1 : v0)));
+    W(kUV, MakeUv(uint32_t(u0 + corner * du), uint32_t(corner ? v1 : v0)));
     W(kXYZ2, MakeXyz(uint32_t(int(kOff + x) * 16 - left + corner * w),
                      uint32_t(int(kOff + y) * 16 - top + corner * h), z));
   }
