@@ -280,10 +280,18 @@ GS_LANES_BYTES(Pack16, packus_epi16)
 // weighs them, each texel row's two texels by the column weights as byte pairs (16 - fu in the
 // low byte, fu in the high), then the two rows by the row weights, in 16-bit lanes (no lane
 // passes 65280), each channel the sum's high byte.
+// (`side`: every group's texels side by side, loaded as they lie.)
+template <bool side>
 LANES VU PackedTexels(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c) {
-  if (!u.linear) return TexelsOf(rows.top, c.sa, c.xa);
-  const VU a0 = TexelsOf(rows.top, c.sa, c.xa), a1 = TexelsOf(rows.top, c.sb, c.xb);
-  const VU b0 = TexelsOf(rows.bottom, c.sa, c.xa), b1 = TexelsOf(rows.bottom, c.sb, c.xb);
+  const auto fetch = [](const uint32_t* row, const TexelSpread& t, VI x) {
+    if constexpr (!side) return TexelsOf(row, t, x);
+    VU v;
+    std::memcpy(&v, row + t.from, sizeof v);
+    return v;
+  };
+  if (!u.linear) return fetch(rows.top, c.sa, c.xa);
+  const VU a0 = fetch(rows.top, c.sa, c.xa), a1 = fetch(rows.top, c.sb, c.xb);
+  const VU b0 = fetch(rows.bottom, c.sa, c.xa), b1 = fetch(rows.bottom, c.sb, c.xb);
   // (Each lane's weights beside its texel's channels as the bytes' interleaving lays them out.)
   const VU wu = c.wu0 | c.wu1 << 8;
   const VU wu_low = WordsLow(wu, wu), wu_high = WordsHigh(wu, wu);
@@ -339,8 +347,9 @@ LANES VU PackedMixValue(const Uniforms& u, VU rb, VU ga, VU a, VU dst, VI rgb_on
 // How a sprite's rows are drawn: in any state, its flags read as the rows go; untextured, one
 // value written wherever it writes (kFill); or as the games' usual textured sprites (kCommon):
 // decal or modulated, blended in the usual mix with no mask, no fog or destination test, their
-// texels weighed and mixed in bytes and 16-bit halves.
-enum class SpriteKind { kAny, kFill, kCommon };
+// texels weighed and mixed in bytes and 16-bit halves (kCommonSide: every group's texels side by
+// side, u a texel a pixel with no wrap between them).
+enum class SpriteKind { kAny, kFill, kCommon, kCommonSide };
 // What a sprite's rows do with the depth buffer.
 enum class DepthUse { kNone, kTest, kWrite, kTestWrite };
 
@@ -383,10 +392,17 @@ LANES void StepU(const SpriteSetup& c, VI& uq, VI& ur) {
 template <int F, int Z, int T, SpriteKind K, DepthUse D>
 void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2, tex = T == 1;
-  constexpr bool common = K == SpriteKind::kCommon, fills = K == SpriteKind::kFill;
+  constexpr bool common = K == SpriteKind::kCommon || K == SpriteKind::kCommonSide;
+  constexpr bool fills = K == SpriteKind::kFill;
   constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
-  const Uniforms& u = c.u;
+  // (Copies, which the stores to memory cannot touch, so kept in registers.)
+  const Uniforms u = c.u;
+  const int sx = sp.x, sn = sp.n, skip = sp.skip;
+  const VU zz = c.zz, zz24 = c.zz24, fill_value = c.fill_value;
+  const VU colour_rb = c.colour_rb, colour_ga = c.colour_ga, colour_a_u = c.colour_a_u;
+  const VI colour_r = c.colour_r, colour_g = c.colour_g, colour_b = c.colour_b, colour_a = c.colour_a;
+  const bool tabled = c.tabled;
   const bool fge = !common && !fills && u.fge, ate = !fills && u.ate;
   const bool date = !common && !fills && u.date;
   const bool read_frame = common || (fills ? f24 : u.read_frame);
@@ -414,14 +430,14 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
       lower_texels = pair ? TexelRowsAt(u, lower->v) : upper_texels;
     }
     VI uq = c.u_q0, ur = c.u_r0;
-    for (int x = sp.x, k = 0; x < sp.x + sp.n; x += 8) {
+    for (int x = sx, k = 0; x < sx + sn; x += 8) {
       const uint32_t frame_line = LineAt(row.frame, row.frame_col, x);
       const uint32_t z_line = depth ? LineAt(row.z, row.z_col, x) : 0;
       _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.frame, next.frame_col, x)), _MM_HINT_T0);
       if constexpr (depth)
         _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.z, next.z_col, x)), _MM_HINT_T0);
       // Whether the sprite covers the whole line.
-      const bool whole = pair && x - sp.x >= sp.skip && x - sp.x + 8 <= sp.n;
+      const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
       // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
       for (int g = 0; g < 8 / kLanes; ++g, ++k) {
         VI live[2];
@@ -431,43 +447,44 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           if (whole) {
             live[h] = Splat(-1);
           } else {
-            const VI at = Splat(x - sp.x) + LinePixels(j);
-            live[h] = drawn & (at >= sp.skip) & (at < sp.n);
+            const VI at = Splat(x - sx) + LinePixels(j);
+            live[h] = drawn & (at >= skip) & (at < sn);
           }
           if constexpr (depth) {
             if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
             if constexpr (ztest) {
               const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
-              live[h] &= u.zgreater ? c.zz > held : c.zz >= held;
+              live[h] &= u.zgreater ? zz > held : zz >= held;
             }
           }
           if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
           if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
         }
         if (ztest && Bits(live[0] | live[1]) == 0) {
-          if (tex && !c.tabled) StepU(c, uq, ur);
+          if (tex && !tabled) StepU(c, uq, ur);
           continue;
         }
-        VI cr[2] = {c.colour_r, c.colour_r}, cg[2] = {c.colour_g, c.colour_g};
-        VI cb[2] = {c.colour_b, c.colour_b}, ca[2] = {c.colour_a, c.colour_a};
+        VI cr[2] = {colour_r, colour_r}, cg[2] = {colour_g, colour_g};
+        VI cb[2] = {colour_b, colour_b}, ca[2] = {colour_a, colour_a};
         VU texels[2] = {};
         if constexpr (common) {
           const TexelColumns& columns = c.columns[k];
-          const VU t0 = PackedTexels(u, upper_texels, columns);
-          const VU t1 = pair ? PackedTexels(u, lower_texels, columns) : t0;
+          constexpr bool side = K == SpriteKind::kCommonSide;
+          const VU t0 = PackedTexels<side>(u, upper_texels, columns);
+          const VU t1 = pair ? PackedTexels<side>(u, lower_texels, columns) : t0;
           VI first, second;
           Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
           texels[0] = reinterpret_cast<VU>(first);
           texels[1] = reinterpret_cast<VU>(second);
         } else if constexpr (tex) {
           TexelColumns stepped;
-          if (!c.tabled) ColumnsAt(u, uq, stepped);
-          const TexelColumns& columns = c.tabled ? c.columns[k] : stepped;
-          VI r0 = c.colour_r, g0 = c.colour_g, b0 = c.colour_b, a0 = c.colour_a;
+          if (!tabled) ColumnsAt(u, uq, stepped);
+          const TexelColumns& columns = tabled ? c.columns[k] : stepped;
+          VI r0 = colour_r, g0 = colour_g, b0 = colour_b, a0 = colour_a;
           SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
           VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
           if (pair) {
-            r1 = c.colour_r; g1 = c.colour_g; b1 = c.colour_b; a1 = c.colour_a;
+            r1 = colour_r; g1 = colour_g; b1 = colour_b; a1 = colour_a;
             SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
           }
           Interleave(r0, r1, cr[0], cr[1]);
@@ -487,21 +504,21 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           VI zw = zwrite ? live[h] : VI{}, fw = frame_on ? live[h] : VI{}, rgb_only{};
           VU rb{}, ga{}, a{};
           if constexpr (common) {
-            PackedTextureFunction(u, texels[h], c.colour_rb, c.colour_ga, c.colour_a_u, rb, ga, a);
+            PackedTextureFunction(u, texels[h], colour_rb, colour_ga, colour_a_u, rb, ga, a);
             ca[h] = reinterpret_cast<VI>(a);
           }
           if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
           if constexpr (depth && zwrite) {
-            StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | c.zz24 : c.zz, zw);
+            StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | zz24 : zz, zw);
           }
           if (Bits(fw) == 0) continue;
           VU value;
           if constexpr (fills) {
-            value = f24 ? c.fill_value | (dst[h] & 0xff000000u) : c.fill_value;
+            value = f24 ? fill_value | (dst[h] & 0xff000000u) : fill_value;
           } else if constexpr (common) {
             value = PackedMixValue<f24>(u, rb, ga, a, dst[h], rgb_only);
           } else {
-            value = c.fills ? c.fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
+            value = c.fills ? fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
                     : blend == SpriteBlend::kMix
                         ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
                     : blend == SpriteBlend::kKept
@@ -510,7 +527,7 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           }
           StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
         }
-        if (tex && !c.tabled) StepU(c, uq, ur);
+        if (tex && !tabled) StepU(c, uq, ur);
       }
     }
   }
@@ -537,6 +554,14 @@ inline bool CommonSprite(const SpriteSetup& c, const RasterState& s) {
   const Uniforms& u = c.u;
   return c.tabled && u.tfx <= 1 && !u.fge && !u.date && c.blend == SpriteBlend::kMix &&
          s.bc == 0 && s.fbmsk == 0;
+}
+// And whether the texels of each of its `groups` groups lie side by side.
+inline bool SideBySide(const SpriteSetup& c, int groups) {
+  for (int k = 0; k < groups; ++k) {
+    if (c.columns[k].sa.kind != TexelSpread::kSideBySide) return false;
+    if (c.u.linear && c.columns[k].sb.kind != TexelSpread::kSideBySide) return false;
+  }
+  return true;
 }
 
 // Pixels sp.x + sp.skip .. sp.x + sp.n - 1 of each of a sprite's rows. F: 0 a 32-bit frame, 1
@@ -611,7 +636,10 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   if constexpr (!tex) {
     if (c.fills) return SpriteLinesFor<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
   } else {
-    if (CommonSprite(c, s)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+    if (CommonSprite(c, s)) {
+      if (SideBySide(c, groups)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommonSide>(sp, c, rows, count);
+      return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+    }
   }
   SpriteLinesFor<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
 }
