@@ -577,8 +577,11 @@ constexpr LineSpriteState kLineSpriteStates[] = {
     {"usual: decal, bilinear, colour alpha, depth tested and written", true, true, 1, false, 0, 1, 2, false, 0, 0, 0, 0},
     {"usual: decal, nearest, texture alpha, FBA, depth tested", true, true, 1, false, 1, 0, 3, true, 0, 0, 0, 1},
     {"usual: decal, bilinear, texture alpha, no depth", true, true, 1, true, 1, 1, 1, true, 0, 0, 0, 0},
-    {"modulated, bilinear, the usual mix", true, true, 0, false, 1, 1, 1, false, 0, 0, 0, 0},
-    {"decal, bilinear, alpha tested", true, true, 1, false, 1, 1, 1, false, 1, 5, 0, 0},
+    {"usual: modulated by its colour, bilinear, texture alpha", true, true, 0, false, 1, 1, 1, false, 0, 0, 0, 0},
+    {"usual: modulated, nearest, colour alpha, alpha tested", true, true, 0, false, 0, 0, 2, false, 1, 2, 0, 0},
+    {"usual: decal, bilinear, alpha tested", true, true, 1, false, 1, 1, 1, false, 1, 5, 0, 0},
+    {"usual: decal, bilinear, alpha tested, frame only", true, true, 1, false, 1, 1, 2, false, 1, 6, 1, 0},
+    {"usual: decal, bilinear, alpha tested, RGB only, FBA", true, true, 1, true, 1, 1, 2, false, 1, 3, 3, 1},
 };
 
 // One state of kLineSpriteStates with a frame and depth format, wraps and scissor of `c`'s
