@@ -278,31 +278,58 @@ GS_LANES_BYTES(Pack16, packus_epi16)
 
 // A group's texels on a row of a sprite (as TexelsOf finds them), packed: bilinear as Bilinear
 // weighs them, each texel row's two texels by the column weights as byte pairs (16 - fu in the
-// low byte, fu in the high), then the two rows by the row weights, in 16-bit lanes (no lane
-// passes 65280), each channel the sum's high byte.
-// (`side`: every group's texels side by side, loaded as they lie.)
-template <bool side>
-LANES VU PackedTexels(const Uniforms& u, const SpriteTexelRows& rows, const TexelColumns& c) {
-  const auto fetch = [](const uint32_t* row, const TexelSpread& t, VI x) {
-    if constexpr (!side) return TexelsOf(row, t, x);
-    VU v;
-    std::memcpy(&v, row + t.from, sizeof v);
-    return v;
-  };
-  if (!u.linear) return fetch(rows.top, c.sa, c.xa);
-  const VU a0 = fetch(rows.top, c.sa, c.xa), a1 = fetch(rows.top, c.sb, c.xb);
-  const VU b0 = fetch(rows.bottom, c.sa, c.xa), b1 = fetch(rows.bottom, c.sb, c.xb);
-  // (Each lane's weights beside its texel's channels as the bytes' interleaving lays them out.)
+// low byte, fu in the high: ColumnWeights), then the two rows by the row weights, in 16-bit lanes
+// (no lane passes 65280), each channel the sum's high byte. A texel row's weighed pairs
+// (WeighedRow) serve both rows of a pair where the lower row's upper texel row is the upper
+// row's lower one. (`side`: every group's texels side by side, loaded as they lie.)
+struct WeighedTexels {
+  VU low, high;  // the channels of the lanes' first and second halves of each 128 bits
+};
+struct ColumnWeights {
+  VU low, high;  // each lane's weights beside its texel's channels as the bytes' interleaving lays them out
+};
+LANES ColumnWeights WeightsOf(const TexelColumns& c) {
   const VU wu = c.wu0 | c.wu1 << 8;
-  const VU wu_low = WordsLow(wu, wu), wu_high = WordsHigh(wu, wu);
+  return {WordsLow(wu, wu), WordsHigh(wu, wu)};
+}
+template <bool side>
+LANES VU TexelsAt(const uint32_t* row, const TexelSpread& t, VI x) {
+  if constexpr (!side) return TexelsOf(row, t, x);
+  VU v;
+  std::memcpy(&v, row + t.from, sizeof v);
+  return v;
+}
+template <bool side>
+LANES WeighedTexels WeighedRow(const uint32_t* row, const TexelColumns& c, const ColumnWeights& w) {
+  const VU a = TexelsAt<side>(row, c.sa, c.xa), b = TexelsAt<side>(row, c.sb, c.xb);
+  return {WeighBytes(BytesLow(a, b), w.low), WeighBytes(BytesHigh(a, b), w.high)};
+}
+LANES VU PackedTexels(const SpriteTexelRows& rows, const WeighedTexels& top, const WeighedTexels& bottom) {
   const VH wv0 = reinterpret_cast<VH>(rows.wv0), wv1 = reinterpret_cast<VH>(rows.wv1);
-  const auto weigh = [&](VU top, VU bottom) {
-    const VH sum = reinterpret_cast<VH>(top) * wv0 + reinterpret_cast<VH>(bottom) * wv1;
+  const auto weigh = [&](VU t, VU b) {
+    const VH sum = reinterpret_cast<VH>(t) * wv0 + reinterpret_cast<VH>(b) * wv1;
     return reinterpret_cast<VU>(sum >> 8);
   };
-  const VU low = weigh(WeighBytes(BytesLow(a0, a1), wu_low), WeighBytes(BytesLow(b0, b1), wu_low));
-  const VU high = weigh(WeighBytes(BytesHigh(a0, a1), wu_high), WeighBytes(BytesHigh(b0, b1), wu_high));
-  return Pack16(low, high);
+  return Pack16(weigh(top.low, bottom.low), weigh(top.high, bottom.high));
+}
+// The packed texels of a group of both rows of a pair (`lower` as `upper` when the pair has one row).
+template <bool side>
+LANES void PairTexels(const Uniforms& u, const SpriteTexelRows& upper, const SpriteTexelRows& lower,
+                      bool pair, const TexelColumns& c, VU& t0, VU& t1) {
+  if (!u.linear) {
+    t0 = TexelsAt<side>(upper.top, c.sa, c.xa);
+    t1 = pair ? TexelsAt<side>(lower.top, c.sa, c.xa) : t0;
+    return;
+  }
+  const ColumnWeights w = WeightsOf(c);
+  const WeighedTexels top = WeighedRow<side>(upper.top, c, w), bottom = WeighedRow<side>(upper.bottom, c, w);
+  t0 = PackedTexels(upper, top, bottom);
+  if (!pair) {
+    t1 = t0;
+    return;
+  }
+  const WeighedTexels next = lower.top == upper.bottom ? bottom : WeighedRow<side>(lower.top, c, w);
+  t1 = PackedTexels(lower, next, WeighedRow<side>(lower.bottom, c, w));
 }
 
 // The texture function on packed texels `t`, decal or modulate, in 16-bit halves: red and blue
@@ -470,8 +497,8 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
         if constexpr (common) {
           const TexelColumns& columns = c.columns[k];
           constexpr bool side = K == SpriteKind::kCommonSide;
-          const VU t0 = PackedTexels<side>(u, upper_texels, columns);
-          const VU t1 = pair ? PackedTexels<side>(u, lower_texels, columns) : t0;
+          VU t0, t1;
+          PairTexels<side>(u, upper_texels, lower_texels, pair, columns, t0, t1);
           VI first, second;
           Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
           texels[0] = reinterpret_cast<VU>(first);
