@@ -51,10 +51,9 @@ LANES void Interleave(VI upper, VI lower, VI& first, VI& second) {
 #endif
 }
 
-// The byte offset of the line that holds pixel x (a multiple of 8) of a buffer's row.
-LANES uint32_t LineAt(uint32_t base, const uint32_t* col, int x) {
-  return ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
-}
+// The byte offset of the line that holds the pixel of a buffer's row whose column part is
+// `column` (its x a multiple of 8).
+LANES uint32_t LineAt(uint32_t base, uint32_t column) { return ((base + column) << 2) & kByteMask & ~63u; }
 LANES VU LoadLanes(const uint8_t* p) {
   VU v;
   std::memcpy(&v, p, sizeof v);
@@ -435,6 +434,12 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   const bool read_frame = common || (fills ? f24 : u.read_frame);
   const bool frame_on = !fills || c.frame_on;
   const SpriteBlend blend = c.blend;
+  // The column parts of the lines' first pixels (the same on every row of these buffers).
+  uint32_t frame_columns[2048 / 8], z_columns[depth ? 2048 / 8 : 1];
+  for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
+    frame_columns[line] = rows[0].frame_col[x & 2047];
+    if constexpr (depth) z_columns[line] = rows[0].z_col[x & 2047];
+  }
   for (int i = 0; i < count;) {
     // The pair's upper (even) row and lower row, either of them missing.
     const LaneSpriteRow* upper = nullptr;
@@ -457,12 +462,12 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
       lower_texels = pair ? TexelRowsAt(u, lower->v) : upper_texels;
     }
     VI uq = c.u_q0, ur = c.u_r0;
-    for (int x = sx, k = 0; x < sx + sn; x += 8) {
-      const uint32_t frame_line = LineAt(row.frame, row.frame_col, x);
-      const uint32_t z_line = depth ? LineAt(row.z, row.z_col, x) : 0;
-      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.frame, next.frame_col, x)), _MM_HINT_T0);
+    for (int x = sx, k = 0, line = 0; x < sx + sn; x += 8, ++line) {
+      const uint32_t frame_line = LineAt(row.frame, frame_columns[line]);
+      const uint32_t z_line = depth ? LineAt(row.z, z_columns[line]) : 0;
+      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.frame, frame_columns[line])), _MM_HINT_T0);
       if constexpr (depth)
-        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.z, next.z_col, x)), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.z, z_columns[line])), _MM_HINT_T0);
       // Whether the sprite covers the whole line.
       const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
       // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
