@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "host/bench/frame_workload.h"
 #include "host/bench/program_runs.h"
@@ -60,7 +61,7 @@ Result GameFrame(int frames) {
   for (int i = 0; i < frames; ++i) Feed(g, wl.frame);
   Result r;
   r.frames = frames;
-  const gs::LocalMemory& mem = g.memory();  // joins any drawing still running
+  const gs::LocalMemory& mem = std::as_const(g).memory();  // joins any drawing still running
   r.ms_per_frame = Ms(Clock::now() - t0) / frames;
   r.hash = Fnv(mem.bytes(), gs::LocalMemory::kBytes);
   return r;
@@ -129,7 +130,7 @@ Result RacerLogo(int /*frames*/) {
   Clock::duration hashing{};
   int shown = 0;
   int hook = platform::AddFrameHook([&](int64_t) {
-    (void)gs::Get().memory();  // the frame's drawing still queued is counted, not the hashing
+    (void)std::as_const(gs::Get()).memory();  // the frame's drawing still queued is counted, not the hashing
     Clock::time_point h0 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);

@@ -38,6 +38,7 @@ void Gs::PowerOn() {
   mem_.Clear();
   ++mem_writes_;
   textures_->Clear();
+  last_clut_.holds = false;
   priv_ = PrivRegs{};
   vblanks_ = 0;
   SoftReset();
@@ -46,6 +47,7 @@ void Gs::PowerOn() {
 void Gs::SoftReset() {
   regs_ = GeneralRegs{};
   std::memset(clut_, 0, sizeof(clut_));
+  last_clut_.holds = false;
   cbp0_ = cbp1_ = 0;
   queued_ = 0;
   xfer_ = Transfer{};
@@ -378,6 +380,9 @@ void Gs::DecodeState(uint64_t attrs) {
   // The batch keeps the states it draws with; a new one is made when the old one is queued.
   if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
   DecodeRasterState(regs_, attrs, clut_, state_.get());
+  // What the state draws into, from its first primitive on.
+  Written(FrameBlocks(*state_));
+  Written(DepthBlocks(*state_));
   ++decodes_;
   state_attrs_ = attrs;
   state_dirty_ = false;
@@ -387,6 +392,7 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   uint64_t attrs = PrimAttributes();
   if (drawer_) {
     Join();
+    WrittenAnywhere();
     drawer_(*this, attrs, type, v);
     return;
   }
@@ -396,6 +402,16 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   if (bands_->Add(state_, type, v, threads)) return;
   Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
+}
+
+void Gs::Written(const BlockRange& blocks) {
+  textures_->Written(blocks);
+  if (BlocksOverlap(blocks, BlockRange{last_clut_.first, last_clut_.count})) last_clut_.holds = false;
+}
+
+void Gs::WrittenAnywhere() {
+  textures_->WrittenAnywhere();
+  last_clut_.holds = false;
 }
 
 void Gs::TakeTexture() {
@@ -445,6 +461,16 @@ void Gs::LoadClut(uint64_t tex0) {
                : BlockRange{cbp, BufferBlocks(cpsm_full, Bits(regs_.texclut, 0, 6),
                                               Bits(regs_.texclut, 6, 6) * 16 + uint32_t(entries) - 1,
                                               Bits(regs_.texclut, 12, 10))};
+  // What decides the entries a load puts where (CSM2: TEXCLUT's fields too). A load of the same
+  // entries from the same blocks, written by nobody since the last load, leaves the buffer as it
+  // is; the state drawn last may still draw into them without being decoded again, so a load
+  // into its buffers is made.
+  const uint64_t key = uint64_t{cbp} | uint64_t{cpsm_full} << 14 | uint64_t{csm} << 20 |
+                       uint64_t{csa} << 21 | uint64_t{entries == 256} << 26 |
+                       (csm ? (regs_.texclut & 0x3fffff) << 27 : 0);
+  if (last_clut_.holds && last_clut_.key == key && !BlocksOverlap(source, FrameBlocks(*state_)) &&
+      !BlocksOverlap(source, DepthBlocks(*state_)))
+    return;
   if (bands_->Writes(source)) Join();
   // The entries through the format's address table; a load that leaves every entry as it was
   // (the same bytes into the same place) changes no state.
@@ -484,6 +510,7 @@ void Gs::LoadClut(uint64_t tex0) {
     }
   }
   if (changed) state_dirty_ = true;  // the palette of indexed textures
+  last_clut_ = ClutLoad{key, source.first, source.count, true};
 }
 
 // ---- Transfers ----------------------------------------------------------------------------
@@ -516,6 +543,9 @@ void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
   Join();
   ++mem_writes_;
+  // (Coordinates wrap at 2048: the blocks up to the buffer's far corner hold every pixel.)
+  Written(BlockRange{xfer_.bp, BufferBlocks(xfer_.psm, xfer_.bw, xfer_.x0 + xfer_.w - 1,
+                                            xfer_.y0 + xfer_.h - 1)});
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
@@ -597,6 +627,7 @@ void Gs::TransferLocalToLocal() {
   uint32_t w = Bits(regs_.trxreg, 0, 12), h = Bits(regs_.trxreg, 32, 12);
   if (!IsKnownPsm(spsm) || !IsKnownPsm(dpsm)) return;
   ++mem_writes_;
+  if (w != 0 && h != 0) Written(BlockRange{dbp, BufferBlocks(dpsm, dbw, dx + w - 1, dy + h - 1)});
   // DIR: bit 0 runs the rows from the bottom, bit 1 the columns from the right, so that
   // overlapping areas copy as the hardware copies them.
   for (uint32_t j = 0; j < h; ++j) {

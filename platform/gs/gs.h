@@ -58,6 +58,7 @@ struct Vertex {
 };
 
 struct RasterState;
+struct BlockRange;
 class BandDrawer;
 class TextureCache;
 
@@ -95,10 +96,13 @@ class Gs : public Receiver, public platform::Device {
   // Vertical-blank starts seen since power-on.
   uint64_t VBlankCount() const { return vblanks_; }
 
-  // Local memory, with every primitive drawn so far in it.
+  // Local memory, with every primitive drawn so far in it. Whoever takes it may write anywhere
+  // in it until the next register write; writes later through a kept reference are not seen
+  // (nor safe while drawing is queued): take it again.
   LocalMemory& memory() {
     Join();
     ++mem_writes_;  // whoever holds it may write
+    WrittenAnywhere();
     return mem_;
   }
   const LocalMemory& memory() const {
@@ -151,6 +155,11 @@ class Gs : public Receiver, public platform::Device {
   void StartTransfer();
   void TransferLocalToLocal();
   void LoadClut(uint64_t tex0);
+  // Every write into local memory is told here first: `blocks` written now, or written by the
+  // drawing of a state from now on (anywhere: by whoever took memory()). The flat textures and
+  // the CLUT load made from there are then no longer known to hold.
+  void Written(const BlockRange& blocks);
+  void WrittenAnywhere();
   void Event(uint64_t bit, uint64_t mask_bit);
   uint64_t PrimAttributes() const;
 
@@ -175,6 +184,13 @@ class Gs : public Receiver, public platform::Device {
   std::unique_ptr<TextureCache> textures_;
   uint64_t decodes_ = 0, mem_writes_ = 0;
   uint64_t texture_decode_ = ~uint64_t{0}, texture_writes_ = 0;
+  // The last CLUT load that was made (its fields and the blocks it read), and whether the CLUT
+  // buffer still holds what it left: no write has reached those blocks since, nor another load.
+  struct ClutLoad {
+    uint64_t key = 0;
+    uint32_t first = 0, count = 0;  // the blocks
+    bool holds = false;
+  } last_clut_;
 
   // Pending host<->local transfer.
   struct Transfer {

@@ -557,7 +557,9 @@ TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
 TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   constexpr uint32_t kTex = 0x1000, kClut = 0x1100, kOther = 0x1200;
   constexpr uint32_t kOld = 0x80112233, kNew = 0x80445566;
-  enum Way { kPoke, kUpload, kDrawnInto, kCopied, kPalette, kPaletteDrawnInto };
+  enum Way {
+    kPoke, kUpload, kUploadRows, kDrawnInto, kDrawnIntoAgain, kCopied, kPalette, kPaletteDrawnInto
+  };
   struct Row {
     const char* what;
     Way way;
@@ -566,7 +568,9 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   const Row rows[] = {
       {"bytes written into memory", kPoke, kPSMCT32},
       {"a host-to-local transfer", kUpload, kPSMCT32},
+      {"a transfer into rows 4-7 of it", kUploadRows, kPSMCT32},
       {"a sprite drawn into it", kDrawnInto, kPSMCT32},
+      {"drawn into by the state that drew into it before it was taken", kDrawnIntoAgain, kPSMCT32},
       {"a local-to-local copy", kCopied, kPSMCT32},
       {"a palette loaded", kPalette, kPSMT8},
       {"its indices written", kPoke, kPSMT8},
@@ -598,6 +602,15 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
       g->WriteRegister(kSCISSOR_1, MakeScissor(0, 63, 0, 63));
       g->WriteRegister(kSCISSOR_2, MakeScissor(0, 15, 0, 15));
       g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
+      // A sprite of `colour` into the texture's blocks (context 2 draws there).
+      auto draw_into = [&](uint32_t colour) {
+        g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
+        g->WriteRegister(kRGBAQ, MakeRgbaq(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff,
+                                           colour >> 24));
+        g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(16 * 16, 16 * 16, 0));
+      };
+      if (row.way == kDrawnIntoAgain) draw_into(kOld);  // the same bytes: the texture as it was
       // A decal sprite over 16 x 16 pixels at `x`.
       auto draw = [&](int x) {
         g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
@@ -614,6 +627,17 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
               g->memory().WritePixel(row.psm, kTex, 1, x, y, row.psm == kPSMT8 ? 1 : kNew);
           break;
         case kUpload: fill(kTex, kPSMCT32, kNew); break;
+        case kUploadRows:
+          g->WriteRegister(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, kTex, 1, kPSMCT32));
+          g->WriteRegister(kTRXPOS, MakeTrxpos(0, 0, 0, 4));
+          g->WriteRegister(kTRXREG, MakeTrxreg(16, 4));
+          g->WriteRegister(kTRXDIR, 0);
+          for (int i = 0; i < 32; ++i) {
+            const uint64_t word = uint64_t{kNew} << 32 | kNew;
+            g->WriteImage(&word, 1);
+          }
+          break;
+        case kDrawnIntoAgain: draw_into(kNew); break;
         case kDrawnInto:
         case kPaletteDrawnInto:
           if (row.way == kPaletteDrawnInto) g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));
@@ -728,6 +752,54 @@ TEST(ClutLoads, EachSpriteShowsThePaletteTheLoadRulesLeave) {
         EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, uint32_t(i) * 16 + 5, 7), row.steps[i].expect)
             << "sprite " << i;
     }
+  }
+  SetDrawThreads(1);
+}
+
+// A load that repeats the last one is left out only while nothing can have written the
+// palette's blocks since: here the state drawn last draws into them after the load, without
+// being decoded again, and the same load after that brings the new entry.
+TEST(ClutLoads, TheSameLoadAfterTheLastStateDrewIntoThePaletteBringsIt) {
+  constexpr uint32_t kTex8 = 0x1000, kClut = 0x1100;
+  constexpr uint32_t kRed = 0x800000ff, kGreen = 0x8000ff00;
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    SetDrawThreads(threads);
+    auto g = std::make_unique<Gs>();
+    LocalMemory& mem = g->memory();
+    mem.WritePixel(kPSMCT32, kClut, 1, 0, 0, kRed);
+    for (uint32_t y = 0; y < 16; ++y)
+      for (uint32_t x = 0; x < 16; ++x) mem.WritePixel(kPSMT8, kTex8, 1, x, y, 0);
+    g->WriteRegister(kFRAME_1, MakeFrame(0, 2, kPSMCT32));
+    g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));  // onto palette entry 0
+    g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+    g->WriteRegister(kTEST_2, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+    g->WriteRegister(kSCISSOR_1, MakeScissor(0, 127, 0, 63));
+    g->WriteRegister(kSCISSOR_2, MakeScissor(0, 0, 0, 0));
+    const uint64_t tex0 = MakeTex0(kTex8, 1, kPSMT8, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1);
+    auto entry = [&](uint32_t colour) {  // palette entry 0 drawn in context 2
+      g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
+      g->WriteRegister(kRGBAQ, MakeRgbaq(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff,
+                                         colour >> 24));
+      g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
+      g->WriteRegister(kXYZ2, MakeXyz(16, 16, 0));
+    };
+    auto sprite = [&](uint32_t i) {  // the texture through the palette, at x = 16 i
+      g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+      g->WriteRegister(kUV, MakeUv(0, 0));
+      g->WriteRegister(kXYZ2, MakeXyz(i * 16 * 16, 0, 0));
+      g->WriteRegister(kUV, MakeUv(16 * 16, 16 * 16));
+      g->WriteRegister(kXYZ2, MakeXyz((i + 1) * 16 * 16, 16 * 16, 0));
+    };
+    g->WriteRegister(kTEX0_1, tex0);
+    sprite(0);
+    entry(kRed);                      // the same bytes
+    g->WriteRegister(kTEX0_1, tex0);  // loaded again, nothing changed: no new state
+    entry(kGreen);                    // the same state draws on
+    g->WriteRegister(kTEX0_1, tex0);
+    sprite(1);
+    EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, 5, 7), kRed);
+    EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, 16 + 5, 7), kGreen);
   }
   SetDrawThreads(1);
 }
