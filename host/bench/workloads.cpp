@@ -45,10 +45,14 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
 
 // ---- The game frame through the GS register interface ---------------------------------
 
+// As the GIF hands PACKED data over: each register's write routine asked for once, then one
+// plain call a write (the routines have WriteRegister's effect); HWREG data as image words.
 void Feed(gs::Gs& g, const std::vector<RegWrite>& writes) {
+  gs::Receiver::RegisterRoutine routines[256];
+  for (int reg = 0; reg < 256; ++reg) routines[reg] = g.RoutineFor(uint8_t(reg));
   for (const RegWrite& w : writes) {
     if (w.reg == gs::kHWREG) g.WriteImage(&w.value, 1);
-    else g.WriteRegister(w.reg, w.value);
+    else routines[w.reg](g, w.reg, w.value);
   }
 }
 

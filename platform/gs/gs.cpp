@@ -61,7 +61,8 @@ void Gs::SoftReset() {
 }
 
 void Gs::TakeOffset() {
-  const ContextRegs& c = regs_.ctx[(PrimAttributes() >> 9) & 1];
+  attrs_ = PrimAttributes();
+  const ContextRegs& c = regs_.ctx[(attrs_ >> 9) & 1];
   offset_x_ = static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
   offset_y_ = static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
 }
@@ -197,18 +198,10 @@ uint64_t Gs::PrimAttributes() const {
 }
 
 void Gs::WriteRegister(uint8_t reg, uint64_t v) {
-  // Every register but the vertex data, transfers and events can change how primitives draw
-  // (PRIM's attributes are compared at the kick).
-  switch (reg) {
-    case kPRIM: case kXYOFFSET_1: case kXYOFFSET_2: case kRGBAQ: case kST: case kUV: case kFOG: case kXYZF2: case kXYZF3: case kXYZ2:
-    case kXYZ3: case kHWREG: case kBITBLTBUF: case kTRXPOS: case kTRXREG: case kSIGNAL:
-    case kFINISH: case kLABEL: case kTEXFLUSH:
-    case kTEX0_1: case kTEX0_2: case kTEX2_1: case kTEX2_2:  // (below: only when they change)
-      break;
-    default:
-      state_dirty_ = true;
-      break;
-  }
+  // One switch: every register but the vertex data, PRIM, XYOFFSET, transfers and events can
+  // change how primitives draw, and its case marks the state; PRIM's attributes are compared at
+  // the kick, TEX0 and TEX2 mark it only when they change it.
+  auto dirty = [this] { state_dirty_ = true; };
   switch (reg) {
     case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; TakeOffset(); break;
     case kRGBAQ: regs_.rgbaq = v; break;
@@ -234,35 +227,35 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       LoadClut(tex0);
       break;
     }
-    case kCLAMP_1: case kCLAMP_2: regs_.ctx[reg - kCLAMP_1].clamp = v; break;
-    case kTEX1_1: case kTEX1_2: regs_.ctx[reg - kTEX1_1].tex1 = v; break;
+    case kCLAMP_1: case kCLAMP_2: dirty(); regs_.ctx[reg - kCLAMP_1].clamp = v; break;
+    case kTEX1_1: case kTEX1_2: dirty(); regs_.ctx[reg - kTEX1_1].tex1 = v; break;
     case kXYOFFSET_1: case kXYOFFSET_2:
       regs_.ctx[reg - kXYOFFSET_1].xyoffset = v;
       TakeOffset();
       break;
-    case kPRMODECONT: regs_.prmodecont = v & 1; TakeOffset(); break;
-    case kPRMODE: regs_.prmode = v & 0x7f8; TakeOffset(); break;
-    case kTEXCLUT: regs_.texclut = v; break;
-    case kSCANMSK: regs_.scanmsk = v & 3; break;
-    case kMIPTBP1_1: case kMIPTBP1_2: regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
-    case kMIPTBP2_1: case kMIPTBP2_2: regs_.ctx[reg - kMIPTBP2_1].miptbp2 = v; break;
-    case kTEXA: regs_.texa = v; break;
-    case kFOGCOL: regs_.fogcol = v & 0xffffff; break;
+    case kPRMODECONT: dirty(); regs_.prmodecont = v & 1; TakeOffset(); break;
+    case kPRMODE: dirty(); regs_.prmode = v & 0x7f8; TakeOffset(); break;
+    case kTEXCLUT: dirty(); regs_.texclut = v; break;
+    case kSCANMSK: dirty(); regs_.scanmsk = v & 3; break;
+    case kMIPTBP1_1: case kMIPTBP1_2: dirty(); regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
+    case kMIPTBP2_1: case kMIPTBP2_2: dirty(); regs_.ctx[reg - kMIPTBP2_1].miptbp2 = v; break;
+    case kTEXA: dirty(); regs_.texa = v; break;
+    case kFOGCOL: dirty(); regs_.fogcol = v & 0xffffff; break;
     case kTEXFLUSH: break;
-    case kSCISSOR_1: case kSCISSOR_2: regs_.ctx[reg - kSCISSOR_1].scissor = v; break;
-    case kALPHA_1: case kALPHA_2: regs_.ctx[reg - kALPHA_1].alpha = v; break;
-    case kDIMX: regs_.dimx = v; break;
-    case kDTHE: regs_.dthe = v & 1; break;
-    case kCOLCLAMP: regs_.colclamp = v & 1; break;
-    case kTEST_1: case kTEST_2: regs_.ctx[reg - kTEST_1].test = v; break;
-    case kPABE: regs_.pabe = v & 1; break;
-    case kFBA_1: case kFBA_2: regs_.ctx[reg - kFBA_1].fba = v & 1; break;
-    case kFRAME_1: case kFRAME_2: regs_.ctx[reg - kFRAME_1].frame = v; break;
-    case kZBUF_1: case kZBUF_2: regs_.ctx[reg - kZBUF_1].zbuf = v; break;
+    case kSCISSOR_1: case kSCISSOR_2: dirty(); regs_.ctx[reg - kSCISSOR_1].scissor = v; break;
+    case kALPHA_1: case kALPHA_2: dirty(); regs_.ctx[reg - kALPHA_1].alpha = v; break;
+    case kDIMX: dirty(); regs_.dimx = v; break;
+    case kDTHE: dirty(); regs_.dthe = v & 1; break;
+    case kCOLCLAMP: dirty(); regs_.colclamp = v & 1; break;
+    case kTEST_1: case kTEST_2: dirty(); regs_.ctx[reg - kTEST_1].test = v; break;
+    case kPABE: dirty(); regs_.pabe = v & 1; break;
+    case kFBA_1: case kFBA_2: dirty(); regs_.ctx[reg - kFBA_1].fba = v & 1; break;
+    case kFRAME_1: case kFRAME_2: dirty(); regs_.ctx[reg - kFRAME_1].frame = v; break;
+    case kZBUF_1: case kZBUF_2: dirty(); regs_.ctx[reg - kZBUF_1].zbuf = v; break;
     case kBITBLTBUF: regs_.bitbltbuf = v; break;
     case kTRXPOS: regs_.trxpos = v; break;
     case kTRXREG: regs_.trxreg = v; break;
-    case kTRXDIR: regs_.trxdir = v & 3; StartTransfer(); break;
+    case kTRXDIR: dirty(); regs_.trxdir = v & 3; StartTransfer(); break;
     case kHWREG: WriteImage(&v, 1); break;
     case kSIGNAL: {
       uint32_t id = static_cast<uint32_t>(v), mask = static_cast<uint32_t>(v >> 32);
@@ -281,7 +274,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       regs_.label = v;
       break;
     }
-    default: break;  // unknown addresses are ignored, as on the GS
+    default: dirty(); break;  // unknown addresses are ignored, as on the GS
   }
 }
 
@@ -389,7 +382,7 @@ void Gs::DecodeState(uint64_t attrs) {
 }
 
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
-  uint64_t attrs = PrimAttributes();
+  const uint64_t attrs = attrs_;
   if (drawer_) {
     Join();
     WrittenAnywhere();
@@ -536,6 +529,8 @@ void Gs::StartTransfer() {
   xfer_.w = Bits(regs_.trxreg, 0, 12);
   xfer_.h = Bits(regs_.trxreg, 32, 12);
   xfer_.bpp = BitsPerPixel(xfer_.psm);
+  // (Coordinates wrap at 2048: the blocks up to the buffer's far corner hold every pixel.)
+  xfer_.blocks = BufferBlocks(xfer_.psm, xfer_.bw, xfer_.x0 + xfer_.w - 1, xfer_.y0 + xfer_.h - 1);
   xfer_.active = xfer_.bpp != 0 && xfer_.w != 0 && xfer_.h != 0;
 }
 
@@ -543,9 +538,7 @@ void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
   Join();
   ++mem_writes_;
-  // (Coordinates wrap at 2048: the blocks up to the buffer's far corner hold every pixel.)
-  Written(BlockRange{xfer_.bp, BufferBlocks(xfer_.psm, xfer_.bw, xfer_.x0 + xfer_.w - 1,
-                                            xfer_.y0 + xfer_.h - 1)});
+  Written(BlockRange{xfer_.bp, xfer_.blocks});
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);

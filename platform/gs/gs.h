@@ -62,7 +62,7 @@ struct BlockRange;
 class BandDrawer;
 class TextureCache;
 
-class Gs : public Receiver, public platform::Device {
+class Gs final : public Receiver, public platform::Device {
  public:
   Gs();
   ~Gs() override;
@@ -142,8 +142,8 @@ class Gs : public Receiver, public platform::Device {
   // Queues the vertex WriteVertex made at queue_[queued_] and draws what it completes.
   void Kick(bool draw);
   void WriteVertex(uint8_t reg, uint64_t v);  // XYZF2, XYZF3, XYZ2 or XYZ3
-  // The window offset of the context that PRIM's attributes choose, taken again whenever a
-  // register it comes from is written.
+  // The primitive attributes (PrimAttributes) and the window offset of the context they choose,
+  // taken again whenever a register they come from is written.
   void TakeOffset();
   void TakePacked(uint32_t desc, const uint32_t* qw, float& q);
   template <uint32_t... kDesc>
@@ -170,6 +170,7 @@ class Gs : public Receiver, public platform::Device {
   uint32_t cbp0_ = 0, cbp1_ = 0;
   Vertex queue_[3];
   int queued_ = 0;
+  uint64_t attrs_ = 0;                   // TakeOffset
   int32_t offset_x_ = 0, offset_y_ = 0;  // TakeOffset
   uint64_t vblanks_ = 0;
   std::function<void()> interrupt_;
@@ -200,6 +201,7 @@ class Gs : public Receiver, public platform::Device {
     uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
     uint32_t x = 0, y = 0;  // next pixel, relative
     int bpp = 0;
+    uint32_t blocks = 0;  // host-to-local: the blocks it writes, from bp
     std::vector<uint8_t> partial;  // bytes of a pixel split across words
   } xfer_;
 };

@@ -63,7 +63,7 @@ const Pipeline& PipelineFor(int index) {
   return kByFrame[index / kFramePipelines][index % kFramePipelines];
 }
 
-int ChoosePipeline(const RasterState& s) {
+int PipelineIndexOf(const RasterState& s) {
   int f = (s.fpsm == kPSMCT32 || s.fpsm == kPSMZ32) ? kBuf32
           : (s.fpsm == kPSMCT24 || s.fpsm == kPSMZ24) ? kBuf24 : kBufAny;
   int z;
@@ -87,6 +87,14 @@ int ChoosePipeline(const RasterState& s) {
 bool DrawsInLanes(const RasterState& s, int index) {
   const int f = index / kFramePipelines, z = (index / kTexKinds) % kDepthKinds, t = index % kTexKinds;
   return LaneKinds(f, z, t) && (z == kDepthOff || !BlocksOverlap(FrameBlocks(s), DepthBlocks(s)));
+}
+
+// Chooses the state's pipeline (and whether its triangles are drawn in lanes).
+void ChoosePipeline(RasterState* s) {
+  s->pipeline = PipelineIndexOf(*s);
+  s->triangle = PipelineFor(s->pipeline).triangle;
+  s->sprite = PipelineFor(s->pipeline).sprite;
+  s->lanes = DrawsInLanes(*s, s->pipeline);
 }
 
 }  // namespace
@@ -241,8 +249,7 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
   }
   s.flat = nullptr;
   s.flat_width = 0;
-  s.pipeline = ChoosePipeline(s);
-  s.lanes = DrawsInLanes(s, s.pipeline);
+  ChoosePipeline(&s);
 }
 
 void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, int width,
@@ -254,8 +261,7 @@ void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, i
 void TakeFlatTexture(RasterState* s, const uint32_t* texels, int width) {
   s->flat = texels;
   s->flat_width = width;
-  s->pipeline = ChoosePipeline(*s);
-  s->lanes = DrawsInLanes(*s, s->pipeline);
+  ChoosePipeline(s);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,
@@ -268,9 +274,9 @@ void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const 
     case kPoint: DrawPoint(s, c, m, v[0]); break;
     case kLine: case kLineStrip: DrawLine(s, c, m, v[0], v[1]); break;
     case kTriangle: case kTriangleStrip: case kTriangleFan:
-      PipelineFor(s.pipeline).triangle(s, c, m, v[0], v[1], v[2]);
+      s.triangle(s, c, m, v[0], v[1], v[2]);
       break;
-    case kSprite: PipelineFor(s.pipeline).sprite(s, c, m, v[0], v[1]); break;
+    case kSprite: s.sprite(s, c, m, v[0], v[1]); break;
     default: break;
   }
 }
