@@ -1,5 +1,7 @@
 #include "platform/gs/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -238,14 +240,19 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
     s.fixed_level = 0;
   }
 
-  // The colour of every index, looked up in the CLUT buffer at the CSA offset.
-  for (uint32_t raw = 0; raw < 256; ++raw) {
-    if (cpsm == kPSMCT32 || cpsm == kPSMCT24) {
-      uint32_t off = ((csa & 15) * 16 + raw) & 0xff;
-      s.palette[raw] = uint32_t{clut[off]} | uint32_t{clut[off + 256]} << 16;
-    } else {
-      s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
+  // The colour of every index, looked up in the CLUT buffer at the CSA offset. A 32-bit entry
+  // at offset `off` is clut[off] | clut[off + 256] << 16, with off = (CSA x 16 + index) mod 256:
+  // eight at a time, the two halves interleaved (CSA x 16 keeps the groups of eight whole).
+  if (cpsm == kPSMCT32 || cpsm == kPSMCT24) {
+    for (uint32_t raw = 0; raw < 256; raw += 8) {
+      const uint32_t off = ((csa & 15) * 16 + raw) & 0xff;
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(clut + off));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(clut + off + 256));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.palette + raw), _mm_unpacklo_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.palette + raw + 4), _mm_unpackhi_epi16(lo, hi));
     }
+  } else {
+    for (uint32_t raw = 0; raw < 256; ++raw) s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
   }
   s.flat = nullptr;
   s.flat_width = 0;
