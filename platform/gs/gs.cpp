@@ -47,6 +47,8 @@ void Gs::PowerOn() {
 void Gs::SoftReset() {
   regs_ = GeneralRegs{};
   std::memset(clut_, 0, sizeof(clut_));
+  ++clut_changes_;
+  decoded_valid_ = false;
   last_clut_.holds = false;
   cbp0_ = cbp1_ = 0;
   queued_ = 0;
@@ -370,6 +372,26 @@ Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
 }
 
 void Gs::DecodeState(uint64_t attrs) {
+  // (Every field a plain 64-bit word: compared as bytes.)
+  static_assert(sizeof(DecodeInputs) == sizeof(ContextRegs) + sizeof(uint64_t) * 9);
+  DecodeInputs in;
+  in.attrs = attrs;
+  in.ctx = regs_.ctx[(attrs >> 9) & 1];
+  in.pabe = regs_.pabe;
+  in.colclamp = regs_.colclamp;
+  in.dthe = regs_.dthe;
+  in.dimx = regs_.dimx;
+  in.scanmsk = regs_.scanmsk;
+  in.fogcol = regs_.fogcol;
+  in.texa = regs_.texa;
+  in.clut_changes = clut_changes_;
+  state_attrs_ = attrs;
+  state_dirty_ = false;
+  // The registers written again as they were (as libraries do for every object): the same
+  // state. (No other state drew since it was decoded, or that one would have been the last.)
+  if (decoded_valid_ && std::memcmp(&in, &decoded_, sizeof in) == 0) return;
+  decoded_ = in;
+  decoded_valid_ = true;
   // The batch keeps the states it draws with; a new one is made when the old one is queued.
   if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
   DecodeRasterState(regs_, attrs, clut_, state_.get());
@@ -377,8 +399,6 @@ void Gs::DecodeState(uint64_t attrs) {
   Written(FrameBlocks(*state_));
   Written(DepthBlocks(*state_));
   ++decodes_;
-  state_attrs_ = attrs;
-  state_dirty_ = false;
 }
 
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
@@ -386,6 +406,7 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   if (drawer_) {
     Join();
     WrittenAnywhere();
+    ++mem_writes_;  // the state drawn next takes its texture again
     drawer_(*this, attrs, type, v);
     return;
   }
@@ -502,7 +523,10 @@ void Gs::LoadClut(uint64_t tex0) {
       put((csa * 16 + i) & 0x1ff, mem_.Half(a));
     }
   }
-  if (changed) state_dirty_ = true;  // the palette of indexed textures
+  if (changed) {
+    state_dirty_ = true;  // the palette of indexed textures
+    ++clut_changes_;
+  }
   last_clut_ = ClutLoad{key, source.first, source.count, true};
 }
 

@@ -179,6 +179,18 @@ class Gs final : public Receiver, public platform::Device {
   std::shared_ptr<RasterState> state_;  // shared with the batch of the drawing threads
   uint64_t state_attrs_ = 0;
   bool state_dirty_ = true;
+  // What the last decode read (the attributes, the registers DecodeRasterState takes and how
+  // often the CLUT buffer changed before it): a decode from the same values keeps that state,
+  // its flat texture and its place in the batch.
+  struct DecodeInputs {
+    uint64_t attrs = 0;
+    ContextRegs ctx;
+    uint64_t pabe = 0, colclamp = 0, dthe = 0, dimx = 0, scanmsk = 0, fogcol = 0, texa = 0;
+    uint64_t clut_changes = 0;
+  };
+  DecodeInputs decoded_;
+  bool decoded_valid_ = false;
+  uint64_t clut_changes_ = 0;
   std::unique_ptr<BandDrawer> bands_;
   // Flat textures, and when the state last took one: at which decode, after how many writes
   // into memory other than drawing (a state takes its texture again after either changed).

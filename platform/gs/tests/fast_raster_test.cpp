@@ -469,6 +469,60 @@ TEST_F(AgainstReference, LaneSpansOnSlivers) {
 
 TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
 
+// Each register the drawing state takes, written alone between triangles: a new value, the
+// same value again, then the old one back. The triangles after each write show it, as the
+// state is made again from every change and kept only while the registers come again as they
+// were. (The base state makes each of them show: a 16-bit frame, dithered, depth tested,
+// blended, fogged, a mip level of a texture through a 16-bit palette.)
+TEST_F(AgainstReference, EachDrawRegisterWrittenAloneShowsInTheNextTriangles) {
+  struct Change {
+    const char* what;
+    uint8_t reg;
+    uint64_t base, other;
+  };
+  const Change changes[] = {
+      {"FRAME", kFRAME_1, MakeFrame(0, 3, kPSMCT16), MakeFrame(0, 3, kPSMCT16, 0x00ff00ff)},
+      {"ZBUF", kZBUF_1, MakeZbuf(64, 1, false), MakeZbuf(64, 1, true)},
+      {"TEST", kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 1, 2), MakeTest(1, 5, 0x40, 1, 0, 0, 1, 3)},
+      {"ALPHA", kALPHA_1, MakeAlpha(0, 1, 0, 1, 0), MakeAlpha(1, 0, 2, 2, 0x30)},
+      {"FBA", kFBA_1, 0, 1},
+      {"PABE", kPABE, 0, 1},
+      {"COLCLAMP", kCOLCLAMP, 1, 0},
+      {"DTHE", kDTHE, 1, 0},
+      {"DIMX", kDIMX, 0x1234567012345670ull, 0x7654321076543210ull},
+      {"SCISSOR", kSCISSOR_1, MakeScissor(0, 191, 0, 191), MakeScissor(20, 120, 10, 150)},
+      {"SCANMSK", kSCANMSK, 0, 2},
+      {"FOGCOL", kFOGCOL, 0x204060, 0xc08040},
+      {"TEXA", kTEXA, MakeTexa(0x20, false, 0x70), MakeTexa(0x60, true, 0x10)},
+      {"TEX0", kTEX0_1, MakeTex0(0x1000, 2, kPSMT8, 6, 6, 1, 0, 0x3000, kPSMCT16, 0, 0, 1),
+       MakeTex0(0x1000, 2, kPSMT8, 6, 6, 0, 1, 0x3000, kPSMCT16, 0, 0, 0)},
+      {"CLAMP", kCLAMP_1, MakeClamp(0, 0), MakeClamp(1, 2, 3, 20, 5, 30)},
+      {"TEX1", kTEX1_1, MakeTex1(1, 2, 1, 2, 0, 0, 16), MakeTex1(1, 2, 1, 2, 0, 0, 0)},
+      {"MIPTBP1", kMIPTBP1_1, MakeMiptbp(0x1800, 1, 0x1900, 1, 0x1940, 1),
+       MakeMiptbp(0x1840, 1, 0x1900, 1, 0x1940, 1)},
+  };
+  uint32_t seed = 1;
+  auto triangles = [&](const std::string& what) {
+    Case cs(seed++);
+    for (int v = 0; v < 6; ++v) Vertex([&](uint8_t reg, uint64_t value) { W(reg, value); }, cs, false);
+    long at = FirstDifference();
+    ASSERT_EQ(at, -1) << what << ": first differing byte " << at;
+  };
+  for (const Change& c : changes) {
+    Noise(seed);
+    for (const Change& b : changes) W(b.reg, b.base);
+    W(kXYOFFSET_1, MakeXyoffset(kOff * 16, kOff * 16));
+    W(kPRIM, MakePrim(kTriangle, true, true, true, true, false, false, false));
+    triangles(std::string("the base state before ") + c.what);
+    W(c.reg, c.other);
+    triangles(std::string(c.what) + " changed");
+    W(c.reg, c.other);
+    triangles(std::string(c.what) + " written again as it was");
+    W(c.reg, c.base);
+    triangles(std::string(c.what) + " back");
+  }
+}
+
 // Sprites alone, in the states of their rows drawn in lanes and in those left to the pixel
 // pipeline, on one drawing thread and on eight (sprites across the bands' edges), on both
 // instruction sets of the lanes.
