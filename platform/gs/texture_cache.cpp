@@ -80,7 +80,7 @@ const FlatTexture* TextureCache::Get(const RasterState& s, const uint8_t* mem, b
   for (auto& e : entries_) {
     if (!SameTexture(*e, s, source, w, h)) continue;
     if (e->sure || SourceHolds(mem, *e)) {
-      e->sure = true;
+      Sure(*e);
       e->last_use = ++uses_;
       return e.get();
     }
@@ -110,7 +110,7 @@ const FlatTexture* TextureCache::Get(const RasterState& s, const uint8_t* mem, b
   std::memcpy(t.palette, s.palette, sizeof t.palette);
   t.source = source;
   CopySource(mem, source, &t.source_bytes);
-  t.sure = true;
+  Sure(t);
   t.width = w;
   t.height = h;
   t.texels.resize(size_t(w) * size_t(h));
@@ -119,9 +119,19 @@ const FlatTexture* TextureCache::Get(const RasterState& s, const uint8_t* mem, b
   return &t;
 }
 
+void TextureCache::Sure(FlatTexture& t) {
+  if (!t.sure) looked_count_ = 0;
+  t.sure = true;
+}
+
 void TextureCache::Written(const BlockRange& blocks) {
+  for (int i = 0; i < looked_count_; ++i)
+    if (looked_[i].first == blocks.first && looked_[i].count == blocks.count) return;
   for (auto& e : entries_)
     if (BlocksOverlap(blocks, e->source)) e->sure = false;
+  looked_[looked_next_] = blocks;
+  looked_next_ ^= 1;
+  looked_count_ = std::min(looked_count_ + 1, 2);
 }
 
 void TextureCache::WrittenAnywhere() {

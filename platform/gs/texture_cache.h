@@ -26,8 +26,9 @@ struct FlatTexture {
   uint32_t palette[256] = {};
   BlockRange source;
   std::vector<uint8_t> source_bytes;
-  // No write reached the source since its bytes were last seen equal to source_bytes.
-  bool sure = true;
+  // No write reached the source since its bytes were last seen equal to source_bytes (set
+  // when it is made).
+  bool sure = false;
   // The colours: texel (x, y) at texels[y * width + x].
   int width = 0, height = 0;
   std::vector<uint32_t> texels;
@@ -50,8 +51,15 @@ class TextureCache {
   void WrittenAnywhere();
 
  private:
+  // An array became sure again (made, or its bytes seen equal).
+  void Sure(FlatTexture& t);
+
   std::vector<std::unique_ptr<FlatTexture>> entries_;
   uint64_t uses_ = 0;
+  // The last ranges Written looked over since an array last became sure: every array there is
+  // unsure already, and the same range written again changes nothing.
+  BlockRange looked_[2];
+  int looked_count_ = 0, looked_next_ = 0;
 };
 
 }  // namespace gs
