@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/racer/racer_wiring.h"
@@ -121,7 +122,7 @@ Result RunProgram(const char* program, void (*entry)(int, char**), int64_t lead_
   int hook = platform::AddFrameHook([&](int64_t field) {
     if (field == lead_in) t0 = Clock::now();
     if (field != last) return;
-    (void)gs::Get().memory();  // joins the frame's drawing
+    (void)std::as_const(gs::Get()).memory();  // joins the frame's drawing
     t1 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);

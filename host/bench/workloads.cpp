@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "host/bench/frame_workload.h"
 #include "host/bench/program_runs.h"
@@ -44,10 +45,14 @@ uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
 
 // ---- The game frame through the GS register interface ---------------------------------
 
+// As the GIF hands PACKED data over: each register's write routine asked for once, then one
+// plain call a write (the routines have WriteRegister's effect); HWREG data as image words.
 void Feed(gs::Gs& g, const std::vector<RegWrite>& writes) {
+  gs::Receiver::RegisterRoutine routines[256];
+  for (int reg = 0; reg < 256; ++reg) routines[reg] = g.RoutineFor(uint8_t(reg));
   for (const RegWrite& w : writes) {
     if (w.reg == gs::kHWREG) g.WriteImage(&w.value, 1);
-    else g.WriteRegister(w.reg, w.value);
+    else routines[w.reg](g, w.reg, w.value);
   }
 }
 
@@ -60,7 +65,7 @@ Result GameFrame(int frames) {
   for (int i = 0; i < frames; ++i) Feed(g, wl.frame);
   Result r;
   r.frames = frames;
-  const gs::LocalMemory& mem = g.memory();  // joins any drawing still running
+  const gs::LocalMemory& mem = std::as_const(g).memory();  // joins any drawing still running
   r.ms_per_frame = Ms(Clock::now() - t0) / frames;
   r.hash = Fnv(mem.bytes(), gs::LocalMemory::kBytes);
   return r;
@@ -129,7 +134,7 @@ Result RacerLogo(int /*frames*/) {
   Clock::duration hashing{};
   int shown = 0;
   int hook = platform::AddFrameHook([&](int64_t) {
-    (void)gs::Get().memory();  // the frame's drawing still queued is counted, not the hashing
+    (void)std::as_const(gs::Get()).memory();  // the frame's drawing still queued is counted, not the hashing
     Clock::time_point h0 = Clock::now();
     gs::Image im;
     gs::ReadDisplay(im);

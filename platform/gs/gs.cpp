@@ -38,6 +38,7 @@ void Gs::PowerOn() {
   mem_.Clear();
   ++mem_writes_;
   textures_->Clear();
+  last_clut_.holds = false;
   priv_ = PrivRegs{};
   vblanks_ = 0;
   SoftReset();
@@ -46,6 +47,9 @@ void Gs::PowerOn() {
 void Gs::SoftReset() {
   regs_ = GeneralRegs{};
   std::memset(clut_, 0, sizeof(clut_));
+  ++clut_changes_;
+  decoded_valid_ = false;
+  last_clut_.holds = false;
   cbp0_ = cbp1_ = 0;
   queued_ = 0;
   xfer_ = Transfer{};
@@ -59,7 +63,8 @@ void Gs::SoftReset() {
 }
 
 void Gs::TakeOffset() {
-  const ContextRegs& c = regs_.ctx[(PrimAttributes() >> 9) & 1];
+  attrs_ = PrimAttributes();
+  const ContextRegs& c = regs_.ctx[(attrs_ >> 9) & 1];
   offset_x_ = static_cast<int32_t>(Bits(c.xyoffset, 0, 16));
   offset_y_ = static_cast<int32_t>(Bits(c.xyoffset, 32, 16));
 }
@@ -195,18 +200,10 @@ uint64_t Gs::PrimAttributes() const {
 }
 
 void Gs::WriteRegister(uint8_t reg, uint64_t v) {
-  // Every register but the vertex data, transfers and events can change how primitives draw
-  // (PRIM's attributes are compared at the kick).
-  switch (reg) {
-    case kPRIM: case kXYOFFSET_1: case kXYOFFSET_2: case kRGBAQ: case kST: case kUV: case kFOG: case kXYZF2: case kXYZF3: case kXYZ2:
-    case kXYZ3: case kHWREG: case kBITBLTBUF: case kTRXPOS: case kTRXREG: case kSIGNAL:
-    case kFINISH: case kLABEL: case kTEXFLUSH:
-    case kTEX0_1: case kTEX0_2: case kTEX2_1: case kTEX2_2:  // (below: only when they change)
-      break;
-    default:
-      state_dirty_ = true;
-      break;
-  }
+  // One switch: every register but the vertex data, PRIM, XYOFFSET, transfers and events can
+  // change how primitives draw, and its case marks the state; PRIM's attributes are compared at
+  // the kick, TEX0 and TEX2 mark it only when they change it.
+  auto dirty = [this] { state_dirty_ = true; };
   switch (reg) {
     case kPRIM: regs_.prim = v & 0x7ff; queued_ = 0; TakeOffset(); break;
     case kRGBAQ: regs_.rgbaq = v; break;
@@ -232,35 +229,35 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       LoadClut(tex0);
       break;
     }
-    case kCLAMP_1: case kCLAMP_2: regs_.ctx[reg - kCLAMP_1].clamp = v; break;
-    case kTEX1_1: case kTEX1_2: regs_.ctx[reg - kTEX1_1].tex1 = v; break;
+    case kCLAMP_1: case kCLAMP_2: dirty(); regs_.ctx[reg - kCLAMP_1].clamp = v; break;
+    case kTEX1_1: case kTEX1_2: dirty(); regs_.ctx[reg - kTEX1_1].tex1 = v; break;
     case kXYOFFSET_1: case kXYOFFSET_2:
       regs_.ctx[reg - kXYOFFSET_1].xyoffset = v;
       TakeOffset();
       break;
-    case kPRMODECONT: regs_.prmodecont = v & 1; TakeOffset(); break;
-    case kPRMODE: regs_.prmode = v & 0x7f8; TakeOffset(); break;
-    case kTEXCLUT: regs_.texclut = v; break;
-    case kSCANMSK: regs_.scanmsk = v & 3; break;
-    case kMIPTBP1_1: case kMIPTBP1_2: regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
-    case kMIPTBP2_1: case kMIPTBP2_2: regs_.ctx[reg - kMIPTBP2_1].miptbp2 = v; break;
-    case kTEXA: regs_.texa = v; break;
-    case kFOGCOL: regs_.fogcol = v & 0xffffff; break;
+    case kPRMODECONT: dirty(); regs_.prmodecont = v & 1; TakeOffset(); break;
+    case kPRMODE: dirty(); regs_.prmode = v & 0x7f8; TakeOffset(); break;
+    case kTEXCLUT: dirty(); regs_.texclut = v; break;
+    case kSCANMSK: dirty(); regs_.scanmsk = v & 3; break;
+    case kMIPTBP1_1: case kMIPTBP1_2: dirty(); regs_.ctx[reg - kMIPTBP1_1].miptbp1 = v; break;
+    case kMIPTBP2_1: case kMIPTBP2_2: dirty(); regs_.ctx[reg - kMIPTBP2_1].miptbp2 = v; break;
+    case kTEXA: dirty(); regs_.texa = v; break;
+    case kFOGCOL: dirty(); regs_.fogcol = v & 0xffffff; break;
     case kTEXFLUSH: break;
-    case kSCISSOR_1: case kSCISSOR_2: regs_.ctx[reg - kSCISSOR_1].scissor = v; break;
-    case kALPHA_1: case kALPHA_2: regs_.ctx[reg - kALPHA_1].alpha = v; break;
-    case kDIMX: regs_.dimx = v; break;
-    case kDTHE: regs_.dthe = v & 1; break;
-    case kCOLCLAMP: regs_.colclamp = v & 1; break;
-    case kTEST_1: case kTEST_2: regs_.ctx[reg - kTEST_1].test = v; break;
-    case kPABE: regs_.pabe = v & 1; break;
-    case kFBA_1: case kFBA_2: regs_.ctx[reg - kFBA_1].fba = v & 1; break;
-    case kFRAME_1: case kFRAME_2: regs_.ctx[reg - kFRAME_1].frame = v; break;
-    case kZBUF_1: case kZBUF_2: regs_.ctx[reg - kZBUF_1].zbuf = v; break;
+    case kSCISSOR_1: case kSCISSOR_2: dirty(); regs_.ctx[reg - kSCISSOR_1].scissor = v; break;
+    case kALPHA_1: case kALPHA_2: dirty(); regs_.ctx[reg - kALPHA_1].alpha = v; break;
+    case kDIMX: dirty(); regs_.dimx = v; break;
+    case kDTHE: dirty(); regs_.dthe = v & 1; break;
+    case kCOLCLAMP: dirty(); regs_.colclamp = v & 1; break;
+    case kTEST_1: case kTEST_2: dirty(); regs_.ctx[reg - kTEST_1].test = v; break;
+    case kPABE: dirty(); regs_.pabe = v & 1; break;
+    case kFBA_1: case kFBA_2: dirty(); regs_.ctx[reg - kFBA_1].fba = v & 1; break;
+    case kFRAME_1: case kFRAME_2: dirty(); regs_.ctx[reg - kFRAME_1].frame = v; break;
+    case kZBUF_1: case kZBUF_2: dirty(); regs_.ctx[reg - kZBUF_1].zbuf = v; break;
     case kBITBLTBUF: regs_.bitbltbuf = v; break;
     case kTRXPOS: regs_.trxpos = v; break;
     case kTRXREG: regs_.trxreg = v; break;
-    case kTRXDIR: regs_.trxdir = v & 3; StartTransfer(); break;
+    case kTRXDIR: dirty(); regs_.trxdir = v & 3; StartTransfer(); break;
     case kHWREG: WriteImage(&v, 1); break;
     case kSIGNAL: {
       uint32_t id = static_cast<uint32_t>(v), mask = static_cast<uint32_t>(v >> 32);
@@ -279,7 +276,7 @@ void Gs::WriteRegister(uint8_t reg, uint64_t v) {
       regs_.label = v;
       break;
     }
-    default: break;  // unknown addresses are ignored, as on the GS
+    default: dirty(); break;  // unknown addresses are ignored, as on the GS
   }
 }
 
@@ -375,18 +372,41 @@ Receiver::RegisterRoutine Gs::RoutineFor(uint8_t reg) {
 }
 
 void Gs::DecodeState(uint64_t attrs) {
+  // (Every field a plain 64-bit word: compared as bytes.)
+  static_assert(sizeof(DecodeInputs) == sizeof(ContextRegs) + sizeof(uint64_t) * 9);
+  DecodeInputs in;
+  in.attrs = attrs;
+  in.ctx = regs_.ctx[(attrs >> 9) & 1];
+  in.pabe = regs_.pabe;
+  in.colclamp = regs_.colclamp;
+  in.dthe = regs_.dthe;
+  in.dimx = regs_.dimx;
+  in.scanmsk = regs_.scanmsk;
+  in.fogcol = regs_.fogcol;
+  in.texa = regs_.texa;
+  in.clut_changes = clut_changes_;
+  state_attrs_ = attrs;
+  state_dirty_ = false;
+  // The registers written again as they were (as libraries do for every object): the same
+  // state. (No other state drew since it was decoded, or that one would have been the last.)
+  if (decoded_valid_ && std::memcmp(&in, &decoded_, sizeof in) == 0) return;
+  decoded_ = in;
+  decoded_valid_ = true;
   // The batch keeps the states it draws with; a new one is made when the old one is queued.
   if (state_.use_count() > 1) state_ = std::make_shared<RasterState>();
   DecodeRasterState(regs_, attrs, clut_, state_.get());
+  // What the state draws into, from its first primitive on.
+  Written(FrameBlocks(*state_));
+  Written(DepthBlocks(*state_));
   ++decodes_;
-  state_attrs_ = attrs;
-  state_dirty_ = false;
 }
 
 void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
-  uint64_t attrs = PrimAttributes();
+  const uint64_t attrs = attrs_;
   if (drawer_) {
     Join();
+    WrittenAnywhere();
+    ++mem_writes_;  // the state drawn next takes its texture again
     drawer_(*this, attrs, type, v);
     return;
   }
@@ -396,6 +416,16 @@ void Gs::DrawPrimitive(uint32_t type, const Vertex* v) {
   if (bands_->Add(state_, type, v, threads)) return;
   Join();
   gs::DrawPrimitive(*state_, mem_, type, v, 0, 2047);
+}
+
+void Gs::Written(const BlockRange& blocks) {
+  textures_->Written(blocks);
+  if (BlocksOverlap(blocks, BlockRange{last_clut_.first, last_clut_.count})) last_clut_.holds = false;
+}
+
+void Gs::WrittenAnywhere() {
+  textures_->WrittenAnywhere();
+  last_clut_.holds = false;
 }
 
 void Gs::TakeTexture() {
@@ -445,6 +475,16 @@ void Gs::LoadClut(uint64_t tex0) {
                : BlockRange{cbp, BufferBlocks(cpsm_full, Bits(regs_.texclut, 0, 6),
                                               Bits(regs_.texclut, 6, 6) * 16 + uint32_t(entries) - 1,
                                               Bits(regs_.texclut, 12, 10))};
+  // What decides the entries a load puts where (CSM2: TEXCLUT's fields too). A load of the same
+  // entries from the same blocks, written by nobody since the last load, leaves the buffer as it
+  // is; the state drawn last may still draw into them without being decoded again, so a load
+  // into its buffers is made.
+  const uint64_t key = uint64_t{cbp} | uint64_t{cpsm_full} << 14 | uint64_t{csm} << 20 |
+                       uint64_t{csa} << 21 | uint64_t{entries == 256} << 26 |
+                       (csm ? (regs_.texclut & 0x3fffff) << 27 : 0);
+  if (last_clut_.holds && last_clut_.key == key && !BlocksOverlap(source, FrameBlocks(*state_)) &&
+      !BlocksOverlap(source, DepthBlocks(*state_)))
+    return;
   if (bands_->Writes(source)) Join();
   // The entries through the format's address table; a load that leaves every entry as it was
   // (the same bytes into the same place) changes no state.
@@ -483,7 +523,11 @@ void Gs::LoadClut(uint64_t tex0) {
       put((csa * 16 + i) & 0x1ff, mem_.Half(a));
     }
   }
-  if (changed) state_dirty_ = true;  // the palette of indexed textures
+  if (changed) {
+    state_dirty_ = true;  // the palette of indexed textures
+    ++clut_changes_;
+  }
+  last_clut_ = ClutLoad{key, source.first, source.count, true};
 }
 
 // ---- Transfers ----------------------------------------------------------------------------
@@ -509,6 +553,8 @@ void Gs::StartTransfer() {
   xfer_.w = Bits(regs_.trxreg, 0, 12);
   xfer_.h = Bits(regs_.trxreg, 32, 12);
   xfer_.bpp = BitsPerPixel(xfer_.psm);
+  // (Coordinates wrap at 2048: the blocks up to the buffer's far corner hold every pixel.)
+  xfer_.blocks = BufferBlocks(xfer_.psm, xfer_.bw, xfer_.x0 + xfer_.w - 1, xfer_.y0 + xfer_.h - 1);
   xfer_.active = xfer_.bpp != 0 && xfer_.w != 0 && xfer_.h != 0;
 }
 
@@ -516,6 +562,7 @@ void Gs::WriteImage(const uint64_t* words, size_t count) {
   if (!xfer_.active || xfer_.dir != 0) return;  // data without a transfer is dropped
   Join();
   ++mem_writes_;
+  Written(BlockRange{xfer_.bp, xfer_.blocks});
   Transfer& t = xfer_;
   auto put = [&](uint32_t value) {
     mem_.WritePixel(t.psm, t.bp, t.bw, t.x0 + t.x, t.y0 + t.y, value);
@@ -597,6 +644,7 @@ void Gs::TransferLocalToLocal() {
   uint32_t w = Bits(regs_.trxreg, 0, 12), h = Bits(regs_.trxreg, 32, 12);
   if (!IsKnownPsm(spsm) || !IsKnownPsm(dpsm)) return;
   ++mem_writes_;
+  if (w != 0 && h != 0) Written(BlockRange{dbp, BufferBlocks(dpsm, dbw, dx + w - 1, dy + h - 1)});
   // DIR: bit 0 runs the rows from the bottom, bit 1 the columns from the right, so that
   // overlapping areas copy as the hardware copies them.
   for (uint32_t j = 0; j < h; ++j) {

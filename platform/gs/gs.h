@@ -58,10 +58,11 @@ struct Vertex {
 };
 
 struct RasterState;
+struct BlockRange;
 class BandDrawer;
 class TextureCache;
 
-class Gs : public Receiver, public platform::Device {
+class Gs final : public Receiver, public platform::Device {
  public:
   Gs();
   ~Gs() override;
@@ -95,10 +96,13 @@ class Gs : public Receiver, public platform::Device {
   // Vertical-blank starts seen since power-on.
   uint64_t VBlankCount() const { return vblanks_; }
 
-  // Local memory, with every primitive drawn so far in it.
+  // Local memory, with every primitive drawn so far in it. Whoever takes it may write anywhere
+  // in it until the next register write; writes later through a kept reference are not seen
+  // (nor safe while drawing is queued): take it again.
   LocalMemory& memory() {
     Join();
     ++mem_writes_;  // whoever holds it may write
+    WrittenAnywhere();
     return mem_;
   }
   const LocalMemory& memory() const {
@@ -138,8 +142,8 @@ class Gs : public Receiver, public platform::Device {
   // Queues the vertex WriteVertex made at queue_[queued_] and draws what it completes.
   void Kick(bool draw);
   void WriteVertex(uint8_t reg, uint64_t v);  // XYZF2, XYZF3, XYZ2 or XYZ3
-  // The window offset of the context that PRIM's attributes choose, taken again whenever a
-  // register it comes from is written.
+  // The primitive attributes (PrimAttributes) and the window offset of the context they choose,
+  // taken again whenever a register they come from is written.
   void TakeOffset();
   void TakePacked(uint32_t desc, const uint32_t* qw, float& q);
   template <uint32_t... kDesc>
@@ -151,6 +155,11 @@ class Gs : public Receiver, public platform::Device {
   void StartTransfer();
   void TransferLocalToLocal();
   void LoadClut(uint64_t tex0);
+  // Every write into local memory is told here first: `blocks` written now, or written by the
+  // drawing of a state from now on (anywhere: by whoever took memory()). The flat textures and
+  // the CLUT load made from there are then no longer known to hold.
+  void Written(const BlockRange& blocks);
+  void WrittenAnywhere();
   void Event(uint64_t bit, uint64_t mask_bit);
   uint64_t PrimAttributes() const;
 
@@ -161,6 +170,7 @@ class Gs : public Receiver, public platform::Device {
   uint32_t cbp0_ = 0, cbp1_ = 0;
   Vertex queue_[3];
   int queued_ = 0;
+  uint64_t attrs_ = 0;                   // TakeOffset
   int32_t offset_x_ = 0, offset_y_ = 0;  // TakeOffset
   uint64_t vblanks_ = 0;
   std::function<void()> interrupt_;
@@ -169,12 +179,31 @@ class Gs : public Receiver, public platform::Device {
   std::shared_ptr<RasterState> state_;  // shared with the batch of the drawing threads
   uint64_t state_attrs_ = 0;
   bool state_dirty_ = true;
+  // What the last decode read (the attributes, the registers DecodeRasterState takes and how
+  // often the CLUT buffer changed before it): a decode from the same values keeps that state,
+  // its flat texture and its place in the batch.
+  struct DecodeInputs {
+    uint64_t attrs = 0;
+    ContextRegs ctx;
+    uint64_t pabe = 0, colclamp = 0, dthe = 0, dimx = 0, scanmsk = 0, fogcol = 0, texa = 0;
+    uint64_t clut_changes = 0;
+  };
+  DecodeInputs decoded_;
+  bool decoded_valid_ = false;
+  uint64_t clut_changes_ = 0;
   std::unique_ptr<BandDrawer> bands_;
   // Flat textures, and when the state last took one: at which decode, after how many writes
   // into memory other than drawing (a state takes its texture again after either changed).
   std::unique_ptr<TextureCache> textures_;
   uint64_t decodes_ = 0, mem_writes_ = 0;
   uint64_t texture_decode_ = ~uint64_t{0}, texture_writes_ = 0;
+  // The last CLUT load that was made (its fields and the blocks it read), and whether the CLUT
+  // buffer still holds what it left: no write has reached those blocks since, nor another load.
+  struct ClutLoad {
+    uint64_t key = 0;
+    uint32_t first = 0, count = 0;  // the blocks
+    bool holds = false;
+  } last_clut_;
 
   // Pending host<->local transfer.
   struct Transfer {
@@ -184,6 +213,7 @@ class Gs : public Receiver, public platform::Device {
     uint32_t x0 = 0, y0 = 0, w = 0, h = 0;
     uint32_t x = 0, y = 0;  // next pixel, relative
     int bpp = 0;
+    uint32_t blocks = 0;  // host-to-local: the blocks it writes, from bp
     std::vector<uint8_t> partial;  // bytes of a pixel split across words
   } xfer_;
 };

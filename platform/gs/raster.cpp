@@ -1,5 +1,7 @@
 #include "platform/gs/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,7 @@ const Pipeline& PipelineFor(int index) {
   return kByFrame[index / kFramePipelines][index % kFramePipelines];
 }
 
-int ChoosePipeline(const RasterState& s) {
+int PipelineIndexOf(const RasterState& s) {
   int f = (s.fpsm == kPSMCT32 || s.fpsm == kPSMZ32) ? kBuf32
           : (s.fpsm == kPSMCT24 || s.fpsm == kPSMZ24) ? kBuf24 : kBufAny;
   int z;
@@ -87,6 +89,14 @@ int ChoosePipeline(const RasterState& s) {
 bool DrawsInLanes(const RasterState& s, int index) {
   const int f = index / kFramePipelines, z = (index / kTexKinds) % kDepthKinds, t = index % kTexKinds;
   return LaneKinds(f, z, t) && (z == kDepthOff || !BlocksOverlap(FrameBlocks(s), DepthBlocks(s)));
+}
+
+// Chooses the state's pipeline (and whether its triangles are drawn in lanes).
+void ChoosePipeline(RasterState* s) {
+  s->pipeline = PipelineIndexOf(*s);
+  s->triangle = PipelineFor(s->pipeline).triangle;
+  s->sprite = PipelineFor(s->pipeline).sprite;
+  s->lanes = DrawsInLanes(*s, s->pipeline);
 }
 
 }  // namespace
@@ -230,19 +240,23 @@ void DecodeRasterState(const GeneralRegs& g, uint64_t attrs, const uint16_t* clu
     s.fixed_level = 0;
   }
 
-  // The colour of every index, looked up in the CLUT buffer at the CSA offset.
-  for (uint32_t raw = 0; raw < 256; ++raw) {
-    if (cpsm == kPSMCT32 || cpsm == kPSMCT24) {
-      uint32_t off = ((csa & 15) * 16 + raw) & 0xff;
-      s.palette[raw] = uint32_t{clut[off]} | uint32_t{clut[off + 256]} << 16;
-    } else {
-      s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
+  // The colour of every index, looked up in the CLUT buffer at the CSA offset. A 32-bit entry
+  // at offset `off` is clut[off] | clut[off + 256] << 16, with off = (CSA x 16 + index) mod 256:
+  // eight at a time, the two halves interleaved (CSA x 16 keeps the groups of eight whole).
+  if (cpsm == kPSMCT32 || cpsm == kPSMCT24) {
+    for (uint32_t raw = 0; raw < 256; raw += 8) {
+      const uint32_t off = ((csa & 15) * 16 + raw) & 0xff;
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(clut + off));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(clut + off + 256));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.palette + raw), _mm_unpacklo_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.palette + raw + 4), _mm_unpackhi_epi16(lo, hi));
     }
+  } else {
+    for (uint32_t raw = 0; raw < 256; ++raw) s.palette[raw] = Expand16(s, clut[(csa * 16 + raw) & 0x1ff]);
   }
   s.flat = nullptr;
   s.flat_width = 0;
-  s.pipeline = ChoosePipeline(s);
-  s.lanes = DrawsInLanes(s, s.pipeline);
+  ChoosePipeline(&s);
 }
 
 void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, int width,
@@ -254,8 +268,7 @@ void TexelRowColours(const RasterState& s, const uint8_t* m, int level, int y, i
 void TakeFlatTexture(RasterState* s, const uint32_t* texels, int width) {
   s->flat = texels;
   s->flat_width = width;
-  s->pipeline = ChoosePipeline(*s);
-  s->lanes = DrawsInLanes(*s, s->pipeline);
+  ChoosePipeline(s);
 }
 
 void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const Vertex* v,
@@ -268,9 +281,9 @@ void DrawPrimitive(const RasterState& s, LocalMemory& mem, uint32_t type, const 
     case kPoint: DrawPoint(s, c, m, v[0]); break;
     case kLine: case kLineStrip: DrawLine(s, c, m, v[0], v[1]); break;
     case kTriangle: case kTriangleStrip: case kTriangleFan:
-      PipelineFor(s.pipeline).triangle(s, c, m, v[0], v[1], v[2]);
+      s.triangle(s, c, m, v[0], v[1], v[2]);
       break;
-    case kSprite: PipelineFor(s.pipeline).sprite(s, c, m, v[0], v[1]); break;
+    case kSprite: s.sprite(s, c, m, v[0], v[1]); break;
     default: break;
   }
 }

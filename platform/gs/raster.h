@@ -14,6 +14,15 @@
 
 namespace gs {
 
+namespace pipeline {
+struct Clip;
+}  // namespace pipeline
+struct RasterState;
+using TriangleRoutine = void (*)(const RasterState&, const pipeline::Clip&, uint8_t*, const Vertex&,
+                                 const Vertex&, const Vertex&);
+using SpriteRoutine = void (*)(const RasterState&, const pipeline::Clip&, uint8_t*, const Vertex&,
+                               const Vertex&);
+
 // How a texel coordinate wraps: c' = (c & and_mask) | or_mask, then raised to lo and lowered
 // to hi (in that order, so a region whose MIN lies above its MAX gives MAX).
 struct TexelWrap {
@@ -75,8 +84,11 @@ struct RasterState {
   // flat[y * flat_width + x]; nullptr when the texture is read from memory.
   const uint32_t* flat = nullptr;
   int flat_width = 0;
-  // The pixel pipeline specialised for this state (an index into the rasterizer's table).
+  // The pixel pipeline specialised for this state (an index into the rasterizer's table), and
+  // its routines for triangles and sprites.
   int pipeline = 0;
+  TriangleRoutine triangle = nullptr;
+  SpriteRoutine sprite = nullptr;
   // Whether its triangles' spans are drawn in lanes (raster_lanes.h).
   bool lanes = false;
 };

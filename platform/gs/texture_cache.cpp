@@ -79,7 +79,8 @@ const FlatTexture* TextureCache::Get(const RasterState& s, const uint8_t* mem, b
   FlatTexture* slot = nullptr;
   for (auto& e : entries_) {
     if (!SameTexture(*e, s, source, w, h)) continue;
-    if (SourceHolds(mem, *e)) {
+    if (e->sure || SourceHolds(mem, *e)) {
+      Sure(*e);
       e->last_use = ++uses_;
       return e.get();
     }
@@ -109,12 +110,32 @@ const FlatTexture* TextureCache::Get(const RasterState& s, const uint8_t* mem, b
   std::memcpy(t.palette, s.palette, sizeof t.palette);
   t.source = source;
   CopySource(mem, source, &t.source_bytes);
+  Sure(t);
   t.width = w;
   t.height = h;
   t.texels.resize(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y) TexelRowColours(s, mem, s.fixed_level, y, w, &t.texels[size_t(y) * size_t(w)]);
   t.last_use = ++uses_;
   return &t;
+}
+
+void TextureCache::Sure(FlatTexture& t) {
+  if (!t.sure) looked_count_ = 0;
+  t.sure = true;
+}
+
+void TextureCache::Written(const BlockRange& blocks) {
+  for (int i = 0; i < looked_count_; ++i)
+    if (looked_[i].first == blocks.first && looked_[i].count == blocks.count) return;
+  for (auto& e : entries_)
+    if (BlocksOverlap(blocks, e->source)) e->sure = false;
+  looked_[looked_next_] = blocks;
+  looked_next_ ^= 1;
+  looked_count_ = std::min(looked_count_ + 1, 2);
+}
+
+void TextureCache::WrittenAnywhere() {
+  for (auto& e : entries_) e->sure = false;
 }
 
 }  // namespace gs

@@ -469,6 +469,60 @@ TEST_F(AgainstReference, LaneSpansOnSlivers) {
 
 TEST_F(AgainstReference, BlendedSpritesInEveryState) { CompareRandom(*this, 300, true, false); }
 
+// Each register the drawing state takes, written alone between triangles: a new value, the
+// same value again, then the old one back. The triangles after each write show it, as the
+// state is made again from every change and kept only while the registers come again as they
+// were. (The base state makes each of them show: a 16-bit frame, dithered, depth tested,
+// blended, fogged, a mip level of a texture through a 16-bit palette.)
+TEST_F(AgainstReference, EachDrawRegisterWrittenAloneShowsInTheNextTriangles) {
+  struct Change {
+    const char* what;
+    uint8_t reg;
+    uint64_t base, other;
+  };
+  const Change changes[] = {
+      {"FRAME", kFRAME_1, MakeFrame(0, 3, kPSMCT16), MakeFrame(0, 3, kPSMCT16, 0x00ff00ff)},
+      {"ZBUF", kZBUF_1, MakeZbuf(64, 1, false), MakeZbuf(64, 1, true)},
+      {"TEST", kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 1, 2), MakeTest(1, 5, 0x40, 1, 0, 0, 1, 3)},
+      {"ALPHA", kALPHA_1, MakeAlpha(0, 1, 0, 1, 0), MakeAlpha(1, 0, 2, 2, 0x30)},
+      {"FBA", kFBA_1, 0, 1},
+      {"PABE", kPABE, 0, 1},
+      {"COLCLAMP", kCOLCLAMP, 1, 0},
+      {"DTHE", kDTHE, 1, 0},
+      {"DIMX", kDIMX, 0x1234567012345670ull, 0x7654321076543210ull},
+      {"SCISSOR", kSCISSOR_1, MakeScissor(0, 191, 0, 191), MakeScissor(20, 120, 10, 150)},
+      {"SCANMSK", kSCANMSK, 0, 2},
+      {"FOGCOL", kFOGCOL, 0x204060, 0xc08040},
+      {"TEXA", kTEXA, MakeTexa(0x20, false, 0x70), MakeTexa(0x60, true, 0x10)},
+      {"TEX0", kTEX0_1, MakeTex0(0x1000, 2, kPSMT8, 6, 6, 1, 0, 0x3000, kPSMCT16, 0, 0, 1),
+       MakeTex0(0x1000, 2, kPSMT8, 6, 6, 0, 1, 0x3000, kPSMCT16, 0, 0, 0)},
+      {"CLAMP", kCLAMP_1, MakeClamp(0, 0), MakeClamp(1, 2, 3, 20, 5, 30)},
+      {"TEX1", kTEX1_1, MakeTex1(1, 2, 1, 2, 0, 0, 16), MakeTex1(1, 2, 1, 2, 0, 0, 0)},
+      {"MIPTBP1", kMIPTBP1_1, MakeMiptbp(0x1800, 1, 0x1900, 1, 0x1940, 1),
+       MakeMiptbp(0x1840, 1, 0x1900, 1, 0x1940, 1)},
+  };
+  uint32_t seed = 1;
+  auto triangles = [&](const std::string& what) {
+    Case cs(seed++);
+    for (int v = 0; v < 6; ++v) Vertex([&](uint8_t reg, uint64_t value) { W(reg, value); }, cs, false);
+    long at = FirstDifference();
+    ASSERT_EQ(at, -1) << what << ": first differing byte " << at;
+  };
+  for (const Change& c : changes) {
+    Noise(seed);
+    for (const Change& b : changes) W(b.reg, b.base);
+    W(kXYOFFSET_1, MakeXyoffset(kOff * 16, kOff * 16));
+    W(kPRIM, MakePrim(kTriangle, true, true, true, true, false, false, false));
+    triangles(std::string("the base state before ") + c.what);
+    W(c.reg, c.other);
+    triangles(std::string(c.what) + " changed");
+    W(c.reg, c.other);
+    triangles(std::string(c.what) + " written again as it was");
+    W(c.reg, c.base);
+    triangles(std::string(c.what) + " back");
+  }
+}
+
 // Sprites alone, in the states of their rows drawn in lanes and in those left to the pixel
 // pipeline, on one drawing thread and on eight (sprites across the bands' edges), on both
 // instruction sets of the lanes.
@@ -684,7 +738,9 @@ TEST_F(AgainstReference, SpriteLinesInTheirStates) {
 TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   constexpr uint32_t kTex = 0x1000, kClut = 0x1100, kOther = 0x1200;
   constexpr uint32_t kOld = 0x80112233, kNew = 0x80445566;
-  enum Way { kPoke, kUpload, kDrawnInto, kCopied, kPalette, kPaletteDrawnInto };
+  enum Way {
+    kPoke, kUpload, kUploadRows, kDrawnInto, kDrawnIntoAgain, kCopied, kPalette, kPaletteDrawnInto
+  };
   struct Row {
     const char* what;
     Way way;
@@ -693,7 +749,9 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
   const Row rows[] = {
       {"bytes written into memory", kPoke, kPSMCT32},
       {"a host-to-local transfer", kUpload, kPSMCT32},
+      {"a transfer into rows 4-7 of it", kUploadRows, kPSMCT32},
       {"a sprite drawn into it", kDrawnInto, kPSMCT32},
+      {"drawn into by the state that drew into it before it was taken", kDrawnIntoAgain, kPSMCT32},
       {"a local-to-local copy", kCopied, kPSMCT32},
       {"a palette loaded", kPalette, kPSMT8},
       {"its indices written", kPoke, kPSMT8},
@@ -725,6 +783,15 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
       g->WriteRegister(kSCISSOR_1, MakeScissor(0, 63, 0, 63));
       g->WriteRegister(kSCISSOR_2, MakeScissor(0, 15, 0, 15));
       g->WriteRegister(kTEX0_1, MakeTex0(kTex, 1, row.psm, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1));
+      // A sprite of `colour` into the texture's blocks (context 2 draws there).
+      auto draw_into = [&](uint32_t colour) {
+        g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
+        g->WriteRegister(kRGBAQ, MakeRgbaq(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff,
+                                           colour >> 24));
+        g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
+        g->WriteRegister(kXYZ2, MakeXyz(16 * 16, 16 * 16, 0));
+      };
+      if (row.way == kDrawnIntoAgain) draw_into(kOld);  // the same bytes: the texture as it was
       // A decal sprite over 16 x 16 pixels at `x`.
       auto draw = [&](int x) {
         g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
@@ -741,6 +808,17 @@ TEST(TextureChanges, TheNextPrimitiveReadsTheNewTexels) {
               g->memory().WritePixel(row.psm, kTex, 1, x, y, row.psm == kPSMT8 ? 1 : kNew);
           break;
         case kUpload: fill(kTex, kPSMCT32, kNew); break;
+        case kUploadRows:
+          g->WriteRegister(kBITBLTBUF, MakeBitbltbuf(0, 0, 0, kTex, 1, kPSMCT32));
+          g->WriteRegister(kTRXPOS, MakeTrxpos(0, 0, 0, 4));
+          g->WriteRegister(kTRXREG, MakeTrxreg(16, 4));
+          g->WriteRegister(kTRXDIR, 0);
+          for (int i = 0; i < 32; ++i) {
+            const uint64_t word = uint64_t{kNew} << 32 | kNew;
+            g->WriteImage(&word, 1);
+          }
+          break;
+        case kDrawnIntoAgain: draw_into(kNew); break;
         case kDrawnInto:
         case kPaletteDrawnInto:
           if (row.way == kPaletteDrawnInto) g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));
@@ -855,6 +933,54 @@ TEST(ClutLoads, EachSpriteShowsThePaletteTheLoadRulesLeave) {
         EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, uint32_t(i) * 16 + 5, 7), row.steps[i].expect)
             << "sprite " << i;
     }
+  }
+  SetDrawThreads(1);
+}
+
+// A load that repeats the last one is left out only while nothing can have written the
+// palette's blocks since: here the state drawn last draws into them after the load, without
+// being decoded again, and the same load after that brings the new entry.
+TEST(ClutLoads, TheSameLoadAfterTheLastStateDrewIntoThePaletteBringsIt) {
+  constexpr uint32_t kTex8 = 0x1000, kClut = 0x1100;
+  constexpr uint32_t kRed = 0x800000ff, kGreen = 0x8000ff00;
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    SetDrawThreads(threads);
+    auto g = std::make_unique<Gs>();
+    LocalMemory& mem = g->memory();
+    mem.WritePixel(kPSMCT32, kClut, 1, 0, 0, kRed);
+    for (uint32_t y = 0; y < 16; ++y)
+      for (uint32_t x = 0; x < 16; ++x) mem.WritePixel(kPSMT8, kTex8, 1, x, y, 0);
+    g->WriteRegister(kFRAME_1, MakeFrame(0, 2, kPSMCT32));
+    g->WriteRegister(kFRAME_2, MakeFrame(kClut / 32, 1, kPSMCT32));  // onto palette entry 0
+    g->WriteRegister(kTEST_1, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+    g->WriteRegister(kTEST_2, MakeTest(0, 0, 0, 0, 0, 0, 0, 1));
+    g->WriteRegister(kSCISSOR_1, MakeScissor(0, 127, 0, 63));
+    g->WriteRegister(kSCISSOR_2, MakeScissor(0, 0, 0, 0));
+    const uint64_t tex0 = MakeTex0(kTex8, 1, kPSMT8, 4, 4, 1, 1, kClut, kPSMCT32, 0, 0, 1);
+    auto entry = [&](uint32_t colour) {  // palette entry 0 drawn in context 2
+      g->WriteRegister(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, true));
+      g->WriteRegister(kRGBAQ, MakeRgbaq(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff,
+                                         colour >> 24));
+      g->WriteRegister(kXYZ2, MakeXyz(0, 0, 0));
+      g->WriteRegister(kXYZ2, MakeXyz(16, 16, 0));
+    };
+    auto sprite = [&](uint32_t i) {  // the texture through the palette, at x = 16 i
+      g->WriteRegister(kPRIM, MakePrim(kSprite, false, true, false, false, false, true, false));
+      g->WriteRegister(kUV, MakeUv(0, 0));
+      g->WriteRegister(kXYZ2, MakeXyz(i * 16 * 16, 0, 0));
+      g->WriteRegister(kUV, MakeUv(16 * 16, 16 * 16));
+      g->WriteRegister(kXYZ2, MakeXyz((i + 1) * 16 * 16, 16 * 16, 0));
+    };
+    g->WriteRegister(kTEX0_1, tex0);
+    sprite(0);
+    entry(kRed);                      // the same bytes
+    g->WriteRegister(kTEX0_1, tex0);  // loaded again, nothing changed: no new state
+    entry(kGreen);                    // the same state draws on
+    g->WriteRegister(kTEX0_1, tex0);
+    sprite(1);
+    EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, 5, 7), kRed);
+    EXPECT_EQ(g->memory().ReadPixel(kPSMCT32, 0, 2, 16 + 5, 7), kGreen);
   }
   SetDrawThreads(1);
 }
