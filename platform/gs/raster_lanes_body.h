@@ -16,8 +16,9 @@
 namespace gs::pipeline::GS_LANES_NS {
 namespace {
 
-// A lane vector: eight lanes in AVX2's registers, four in the baseline's (the 32-bit lanes
-// VI and VU, the 16-bit halves VH, the doubles VD as two halves DH).
+// A lane vector: eight lanes in AVX2's (and AVX-512's) registers, four in the baseline's (the
+// 32-bit lanes VI and VU, the 16-bit halves VH, the doubles VD as two halves DH, or one
+// register under AVX-512).
 #ifdef __AVX2__
 constexpr int kLanes = 8;
 #else
@@ -30,6 +31,23 @@ typedef double DH __attribute__((vector_size(4 * kLanes)));
 
 #define LANES [[gnu::always_inline]] inline
 
+#ifdef __AVX512F__
+// The lanes' doubles in one register (AVX-512), each lane through the same operation as in
+// two halves.
+typedef double D8 __attribute__((vector_size(8 * kLanes)));
+struct VD {
+  D8 v;
+};
+LANES VD operator+(VD a, VD b) { return {a.v + b.v}; }
+LANES VD operator*(VD a, VD b) { return {a.v * b.v}; }
+LANES VD operator/(VD a, VD b) { return {a.v / b.v}; }
+LANES VD operator+(VD a, double b) { return {a.v + b}; }
+LANES VD operator*(VD a, double b) { return {a.v * b}; }
+LANES VD& operator+=(VD& a, double b) { return a = a + b; }
+LANES VD SplatD(double v) { return {D8{} + v}; }
+// q, or 1e-30 where q is 0.
+LANES VD NonZero(VD q) { return {q.v == 0 ? D8{} + 1e-30 : q.v}; }
+#else
 // The lanes' doubles in two halves, each a register.
 struct VD {
   DH lo, hi;
@@ -46,6 +64,7 @@ LANES VD NonZero(VD q) {
   const DH tiny = DH{} + 1e-30;
   return {q.lo == 0 ? tiny : q.lo, q.hi == 0 ? tiny : q.hi};
 }
+#endif
 
 constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
 
@@ -61,8 +80,12 @@ LANES VI LoadVI(const uint32_t* p) {
 }
 LANES VD LoadVD(const double* p) {
   VD v;
+#ifdef __AVX512F__
+  std::memcpy(&v.v, p, sizeof v.v);
+#else
   std::memcpy(&v.lo, p, sizeof v.lo);
   std::memcpy(&v.hi, p + kLanes / 2, sizeof v.hi);
+#endif
   return v;
 }
 
@@ -118,7 +141,10 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
 
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES VI FloorToInt(VD x) {
-#ifdef __AVX2__
+#if defined(__AVX512F__)
+  const __m512d down = _mm512_roundscale_pd(reinterpret_cast<__m512d>(x.v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return reinterpret_cast<VI>(_mm512_cvttpd_epi32(down));
+#elif defined(__AVX2__)
   const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.lo)));
   const __m128i b = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.hi)));
   return reinterpret_cast<VI>(_mm256_set_m128i(b, a));
@@ -139,6 +165,81 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
   }
   return reinterpret_cast<VI>(((c + base) << 2) & kByteMask);
 }
+
+#ifdef __AVX512F__
+// ---- A row's eight pixels through their 64-byte lines (AVX-512) ----------------------------
+//
+// In the 32-bit layouts a column of a block is one 64-byte line holding two rows of eight
+// pixels, each row's words rising with x: word (g & 1) + (g >> 1) x 4 + 2 x (y & 1) for pixel g of
+// its eight. So pixels x .. x + 7 lie in two lines, x's and x + 7's (one when x is a multiple
+// of 8), and each lane's word in them is fixed by x & 7 and y & 1: eight pixels cost two line
+// loads and a permute, and a masked store a line. A group whose offsets are not laid out so is
+// taken one word at a time.
+struct LineLanes {
+  int32_t pick[16];     // lane i: its word in the two lines, + 16 in the second (upper half 0)
+  int32_t put[2][16];   // each word of either line: the lane it holds (0 where none)
+  int32_t at[8];        // lane i: its byte in its line
+  uint16_t words[2];    // the words of either line that a lane holds
+  uint8_t second;       // the lanes in the second line
+};
+constexpr LineLanes LineLanesOf(int odd, int first) {
+  LineLanes l{};
+  for (int i = 0; i < 8; ++i) {
+    const int g = (first + i) & 7, line = first + i >= 8;
+    const int word = (g & 1) + (g >> 1) * 4 + 2 * odd;
+    l.pick[i] = word + 16 * line;
+    l.put[line][word] = i;
+    l.at[i] = word * 4;
+    l.words[line] = uint16_t(l.words[line] | 1u << word);
+    l.second = uint8_t(l.second | line << i);
+  }
+  return l;
+}
+// By y & 1, then x & 7.
+struct LineTables {
+  LineLanes by[2][8];
+};
+constexpr LineTables MakeLineTables() {
+  LineTables t{};
+  for (int odd = 0; odd < 2; ++odd)
+    for (int first = 0; first < 8; ++first) t.by[odd][first] = LineLanesOf(odd, first);
+  return t;
+}
+constexpr LineTables kLineTables = MakeLineTables();
+
+// The layout of a row's groups of eight from x (the row of the group at byte offsets `at`).
+LANES const LineLanes& LineLanesAt(VI at, int x) { return kLineTables.by[(at[0] >> 3) & 1][x & 7]; }
+
+// The two lines of the lanes' pixels at byte offsets `at` (first, second), and whether every
+// lane lies at its word of them as `l` has it.
+LANES bool InLines(const LineLanes& l, VI at, uint32_t& first, uint32_t& second) {
+  first = uint32_t(at[0]) & ~63u;
+  second = uint32_t(at[7]) & ~63u;
+  const __m256i lines = _mm256_mask_blend_epi32(l.second, _mm256_set1_epi32(int(first)),
+                                                _mm256_set1_epi32(int(second)));
+  const __m256i want = _mm256_add_epi32(lines, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.at)));
+  return _mm256_cmpeq_epi32_mask(want, reinterpret_cast<__m256i>(at)) == 0xff;
+}
+// The lanes' pixels from their two lines.
+LANES VU LoadLines(const uint8_t* m, const LineLanes& l, uint32_t first, uint32_t second) {
+  const __m512i a = _mm512_loadu_si512(m + first), b = _mm512_loadu_si512(m + second);
+  const __m512i v = _mm512_permutex2var_epi32(a, _mm512_loadu_si512(l.pick), b);
+  typedef int32_t V16 __attribute__((vector_size(64)));
+  return reinterpret_cast<VU>(__builtin_shufflevector(reinterpret_cast<V16>(v), reinterpret_cast<V16>(v), 0, 1,
+                                                      2, 3, 4, 5, 6, 7));
+}
+// Stores the lanes of `v` whose mask is set into their two lines, only their words.
+LANES void StoreLines(uint8_t* m, const LineLanes& l, uint32_t first, uint32_t second, VU v, VI mask) {
+  const __m512i value = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(v));
+  const __m512i set = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(mask));
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && l.second == 0) break;  // (one line)
+    const __m512i put = _mm512_loadu_si512(l.put[k]);
+    const __mmask16 words = _mm512_movepi32_mask(_mm512_permutexvar_epi32(put, set)) & l.words[k];
+    _mm512_mask_storeu_epi32(m + (k ? second : first), words, _mm512_permutexvar_epi32(put, value));
+  }
+}
+#endif
 
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
@@ -513,9 +614,22 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
       VU zbuf{}, dst{};
       const VU z = reinterpret_cast<VU>(q[4]);
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
+#ifdef __AVX512F__
+      // Each buffer's pixels through their lines where the group lies in them as it should.
+      uint32_t z_line[2] = {}, f_line[2] = {};
+      bool z_lines = false, f_lines = false;
+      const LineLanes* zl = nullptr;
+      const LineLanes* fl = nullptr;
+#endif
       if constexpr (depth) {
         zat = Offsets(row.z, row.z_col, x);
+#ifdef __AVX512F__
+        zl = &LineLanesAt(zat, x);
+        z_lines = InLines(*zl, zat, z_line[0], z_line[1]);
+        if (ztest || (zwrite && z24)) zbuf = z_lines ? LoadLines(m, *zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
+#else
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
+#endif
         if (ztest) {
           const VU held = z24 ? zbuf & 0xffffff : zbuf;
           live &= u.zgreater ? zz > held : zz >= held;
@@ -523,7 +637,13 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
       }
       fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
+#ifdef __AVX512F__
+      fl = &LineLanesAt(fat, x);
+      f_lines = InLines(*fl, fat, f_line[0], f_line[1]);
+      if (read_frame) dst = f_lines ? LoadLines(m, *fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
+#else
       if (read_frame) dst = LoadPixels(m, fat);
+#endif
       if (date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         VI cr, cg, cb, ca;
@@ -561,10 +681,22 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
           AlphaTest(u, ca, zw, fw, rgb_only);
         }
         if constexpr (depth) {
-          if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+          if (zwrite) {
+            const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
+#ifdef __AVX512F__
+            if (z_lines) StoreLines(m, *zl, z_line[0], z_line[1], value, zw);
+            else
+#endif
+              Scatter(m, zat, value, zw);
+          }
         }
         if (Bits(fw) != 0) {
-          Scatter(m, fat, K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+          const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+#ifdef __AVX512F__
+          if (f_lines) StoreLines(m, *fl, f_line[0], f_line[1], value, fw);
+          else
+#endif
+            Scatter(m, fat, value, fw);
         }
       }
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed

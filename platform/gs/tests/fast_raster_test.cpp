@@ -335,18 +335,21 @@ void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bo
   }
 }
 
-// The spans in lanes are compared on both of their instruction sets: the baseline's, and the
-// CPU's own choice (AVX2 where it has it).
+// The spans in lanes are compared on each of their instruction sets the CPU has: the
+// baseline's, AVX2's and AVX-512's (a set it lacks gives the best one below it again).
 struct LaneChoice {
   const char* name;
-  bool force_baseline;
+  pipeline::LaneSet set;
 };
-constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", true}, {"the CPU's lanes", false}};
+constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", pipeline::LaneSet::kBaseline},
+                                       {"AVX2 lanes", pipeline::LaneSet::kAvx2},
+                                       {"AVX-512 lanes", pipeline::LaneSet::kAvx512}};
 
 TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     CompareRandom(*this, 800, false, false);
   }
   pipeline::ForceBaselineLanes(false);
@@ -357,7 +360,8 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
 TEST_F(AgainstReference, LaneSpansInEveryState) {
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     CompareRandom(*this, 800, false, true);
   }
   pipeline::ForceBaselineLanes(false);
@@ -376,7 +380,8 @@ TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
   for (const auto& state : states) {
     for (const LaneChoice& lanes : kLaneChoices) {
       SCOPED_TRACE(std::string(state.name) + ", " + lanes.name);
-      pipeline::ForceBaselineLanes(lanes.force_baseline);
+      if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+      pipeline::ForceLanes(lanes.set);
       CompareRandom(*this, 300, false, true, state.fixed_state);
     }
   }
@@ -415,7 +420,8 @@ TEST_F(AgainstReference, LaneRowsOfEveryShape) {
   Noise(5);
   uint32_t seed = 0;
   for (const LaneChoice& lanes : kLaneChoices) {
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (const Shape& shape : shapes) {
       for (const auto& order : orders) {
         for (int mirror = 0; mirror < 2; ++mirror) {
@@ -453,7 +459,8 @@ TEST_F(AgainstReference, LaneSpansOnSlivers) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (uint32_t seed = 1; seed <= 1200; ++seed) {
       Case c(seed);
       c.lane_states = true;
@@ -476,7 +483,8 @@ TEST_F(AgainstReference, SpriteRowsInEveryState) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (int threads : {1, 8}) {
       SetDrawThreads(threads);
       for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
@@ -529,7 +537,8 @@ TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
   const int kSteps[] = {3, 8, 16, 24, 32, 40, -16, -8};
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     Noise(5);
     uint32_t seed = 0;
     for (int n = 1; n <= 17; ++n) {
