@@ -536,8 +536,10 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
                     s.bd == 1 && s.fbmsk == 0);
 }
 
+// (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
+// the profiles.)
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+[[gnu::noinline]] void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
@@ -699,6 +701,7 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
             Scatter(m, fat, value, fw);
         }
       }
+      if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
       // lane and its sign tells whether the quotient gains the extra one.
       for (int k = 0; k < 8; ++k) {
