@@ -172,9 +172,11 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
 // In the 32-bit layouts a column of a block is one 64-byte line holding two rows of eight
 // pixels, each row's words rising with x: word (g & 1) + (g >> 1) x 4 + 2 x (y & 1) for pixel g of
 // its eight. So pixels x .. x + 7 lie in two lines, x's and x + 7's (one when x is a multiple
-// of 8), and each lane's word in them is fixed by x & 7 and y & 1: eight pixels cost two line
-// loads and a permute, and a masked store a line. A group whose offsets are not laid out so is
-// taken one word at a time.
+// of 8), and each lane's word in them is fixed by x & 7 and y & 1: eight pixels cost the two
+// lines' loads and a two-table permute, and a masked store a line of the words that change. A
+// group whose offsets are not laid out so is taken one word at a time. (Built for AVX2 with four
+// half lines, permutes, blends and masked stores, the same took more instructions than the
+// words one by one.)
 struct LineLanes {
   int32_t pick[16];     // lane i: its word in the two lines, + 16 in the second (upper half 0)
   int32_t put[2][16];   // each word of either line: the lane it holds (0 where none)
@@ -207,8 +209,11 @@ constexpr LineTables MakeLineTables() {
 }
 constexpr LineTables kLineTables = MakeLineTables();
 
-// The layout of a row's groups of eight from x (the row of the group at byte offsets `at`).
-LANES const LineLanes& LineLanesAt(VI at, int x) { return kLineTables.by[(at[0] >> 3) & 1][x & 7]; }
+// The layout of a row's groups of eight from pixel x, the row's address parts base and col
+// (its parity from pixel x's word; a row laid out otherwise fails InLines).
+LANES const LineLanes& LineLanesOfRow(uint32_t base, const uint32_t* col, int x) {
+  return kLineTables.by[((base + col[x & 2047]) >> 1) & 1][x & 7];
+}
 
 // The two lines of the lanes' pixels at byte offsets `at` (first, second), and whether every
 // lane lies at its word of them as `l` has it.
@@ -610,6 +615,11 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
     VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
 
+#ifdef __AVX512F__
+    // The layout of the row's groups in their lines (the same for each group).
+    const LineLanes& zl = LineLanesOfRow(row.z, depth ? row.z_col : row.frame_col, row.x);
+    const LineLanes& fl = LineLanesOfRow(row.frame, row.frame_col, row.x);
+#endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       VI live = iota < left;
       VI zat{}, fat{};
@@ -620,15 +630,12 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
       // Each buffer's pixels through their lines where the group lies in them as it should.
       uint32_t z_line[2] = {}, f_line[2] = {};
       bool z_lines = false, f_lines = false;
-      const LineLanes* zl = nullptr;
-      const LineLanes* fl = nullptr;
 #endif
       if constexpr (depth) {
         zat = Offsets(row.z, row.z_col, x);
 #ifdef __AVX512F__
-        zl = &LineLanesAt(zat, x);
-        z_lines = InLines(*zl, zat, z_line[0], z_line[1]);
-        if (ztest || (zwrite && z24)) zbuf = z_lines ? LoadLines(m, *zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
+        z_lines = InLines(zl, zat, z_line[0], z_line[1]);
+        if (ztest || (zwrite && z24)) zbuf = z_lines ? LoadLines(m, zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
 #else
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
 #endif
@@ -640,9 +647,8 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
       fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
 #ifdef __AVX512F__
-      fl = &LineLanesAt(fat, x);
-      f_lines = InLines(*fl, fat, f_line[0], f_line[1]);
-      if (read_frame) dst = f_lines ? LoadLines(m, *fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
+      f_lines = InLines(fl, fat, f_line[0], f_line[1]);
+      if (read_frame) dst = f_lines ? LoadLines(m, fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
 #else
       if (read_frame) dst = LoadPixels(m, fat);
 #endif
@@ -686,7 +692,7 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
           if (zwrite) {
             const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
 #ifdef __AVX512F__
-            if (z_lines) StoreLines(m, *zl, z_line[0], z_line[1], value, zw);
+            if (z_lines) StoreLines(m, zl, z_line[0], z_line[1], value, zw);
             else
 #endif
               Scatter(m, zat, value, zw);
@@ -695,7 +701,7 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
         if (Bits(fw) != 0) {
           const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
 #ifdef __AVX512F__
-          if (f_lines) StoreLines(m, *fl, f_line[0], f_line[1], value, fw);
+          if (f_lines) StoreLines(m, fl, f_line[0], f_line[1], value, fw);
           else
 #endif
             Scatter(m, fat, value, fw);
