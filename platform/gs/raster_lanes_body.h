@@ -248,7 +248,12 @@ LANES void StoreLines(uint8_t* m, const LineLanes& l, uint32_t first, uint32_t s
 
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
-#ifdef __AVX2__
+#if defined(__AVX512F__)
+  // Every lane's pair in one gather, taken apart by narrowing.
+  const __m512i pairs = _mm512_i32gather_epi64(reinterpret_cast<__m256i>(at), texels, 4);
+  first = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(pairs));
+  second = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(pairs, 32)));
+#elif defined(__AVX2__)
   // Lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that taking the pairs apart
   // gives the lanes in order.
   const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
@@ -570,8 +575,12 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
 
 // The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count) {
+void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
+  // in registers (or is read again without the flags it depends on tested again).
+  const LaneTriangle tri = triangle;
+  const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
   const bool iip = flag(K.iip, u.iip), ate = flag(K.ate, u.ate);
