@@ -7,7 +7,9 @@
 
 #include <immintrin.h>
 
+#include "platform/gs/address_tables.h"
 #include "platform/gs/raster_lanes.h"
+#include "platform/gs/regs.h"
 
 #ifndef GS_LANES_NS
 #error "GS_LANES_NS names the namespace of the spans"
@@ -173,14 +175,15 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
 // pixels, each row's words rising with x: word (g & 1) + (g >> 1) x 4 + 2 x (y & 1) for pixel g of
 // its eight. So pixels x .. x + 7 lie in two lines, x's and x + 7's (one when x is a multiple
 // of 8), and each lane's word in them is fixed by x & 7 and y & 1: eight pixels cost the two
-// lines' loads and a two-table permute, and a masked store a line of the words that change. A
-// group whose offsets are not laid out so is taken one word at a time. (Built for AVX2 with four
-// half lines, permutes, blends and masked stores, the same took more instructions than the
-// words one by one.)
+// lines' loads and a two-table permute, and a masked store a line of the words that change.
+// That holds for a row whose column table has every group of eight columns so in one line (the
+// even rows' words) and whose row part is a line's start, or two words past it (the odd rows):
+// the table is checked once, the row part on each row; other rows are taken one word at a
+// time. (Built for AVX2 with four half lines, permutes, blends and masked stores, the same took
+// more instructions than the words one by one.)
 struct LineLanes {
   int32_t pick[16];     // lane i: its word in the two lines, + 16 in the second (upper half 0)
   int32_t put[2][16];   // each word of either line: the lane it holds (0 where none)
-  int32_t at[8];        // lane i: its byte in its line
   uint16_t words[2];    // the words of either line that a lane holds
   uint8_t second;       // the lanes in the second line
 };
@@ -191,7 +194,6 @@ constexpr LineLanes LineLanesOf(int odd, int first) {
     const int word = (g & 1) + (g >> 1) * 4 + 2 * odd;
     l.pick[i] = word + 16 * line;
     l.put[line][word] = i;
-    l.at[i] = word * 4;
     l.words[line] = uint16_t(l.words[line] | 1u << word);
     l.second = uint8_t(l.second | line << i);
   }
@@ -209,21 +211,39 @@ constexpr LineTables MakeLineTables() {
 }
 constexpr LineTables kLineTables = MakeLineTables();
 
-// The layout of a row's groups of eight from pixel x, the row's address parts base and col
-// (its parity from pixel x's word; a row laid out otherwise fails InLines).
-LANES const LineLanes& LineLanesOfRow(uint32_t base, const uint32_t* col, int x) {
-  return kLineTables.by[((base + col[x & 2047]) >> 1) & 1][x & 7];
+// The 32-bit layouts' column tables (the frame's and the depth's) where every group of eight
+// columns lies in one line as the even rows have it above (else none): checked once. (The
+// address tables live as long as the process; rows with a column table of their own are taken
+// one word at a time.)
+struct LineColumns {
+  const uint32_t* frame;
+  const uint32_t* depth;
+};
+const LineColumns& KnownLineColumns() {
+  static const LineColumns known = [] {
+    const auto in_lines = [](const uint32_t* col) -> const uint32_t* {
+      for (int x = 0; x < 2048; ++x) {
+        const int g = x & 7;
+        if ((col[x] & 15) != uint32_t((g & 1) + (g >> 1) * 4) || col[x] >> 4 != col[x & ~7] >> 4) return nullptr;
+      }
+      return col;
+    };
+    // (The tables' data only: an inline routine of theirs built here could stand in for
+    // another set's.)
+    return LineColumns{in_lines(AddressTableFor(kPSMCT32)->column[0]), in_lines(AddressTableFor(kPSMZ32)->column[0])};
+  }();
+  return known;
 }
-
-// The two lines of the lanes' pixels at byte offsets `at` (first, second), and whether every
-// lane lies at its word of them as `l` has it.
-LANES bool InLines(const LineLanes& l, VI at, uint32_t& first, uint32_t& second) {
-  first = uint32_t(at[0]) & ~63u;
-  second = uint32_t(at[7]) & ~63u;
-  const __m256i lines = _mm256_mask_blend_epi32(l.second, _mm256_set1_epi32(int(first)),
-                                                _mm256_set1_epi32(int(second)));
-  const __m256i want = _mm256_add_epi32(lines, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l.at)));
-  return _mm256_cmpeq_epi32_mask(want, reinterpret_cast<__m256i>(at)) == 0xff;
+// The layout of a row's groups of eight from pixel x, where its pixels lie in their lines as
+// above: its column table one of those, its row part a line's start or two words past it.
+LANES const LineLanes* RowLines(const LineColumns& known, uint32_t base, const uint32_t* col, int x) {
+  const bool in_lines = col != nullptr && (col == known.frame || col == known.depth) && (base & 13) == 0;
+  return in_lines ? &kLineTables.by[(base >> 1) & 1][x & 7] : nullptr;
+}
+// The lines of pixels x and x + 7 of a row laid out so (first, second).
+LANES void LinesAt(uint32_t base, const uint32_t* col, int x, uint32_t& first, uint32_t& second) {
+  first = ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
+  second = ((base + col[(x + 7) & 2047]) << 2) & kByteMask & ~63u;
 }
 // The lanes' pixels from their two lines.
 LANES VU LoadLines(const uint8_t* m, const LineLanes& l, uint32_t first, uint32_t second) {
@@ -605,6 +625,9 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
   }
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
+#ifdef __AVX512F__
+  const LineColumns known = KnownLineColumns();
+#endif
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
     uint8_t* const m = row.m;
@@ -625,9 +648,9 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
 
 #ifdef __AVX512F__
-    // The layout of the row's groups in their lines (the same for each group).
-    const LineLanes& zl = LineLanesOfRow(row.z, depth ? row.z_col : row.frame_col, row.x);
-    const LineLanes& fl = LineLanesOfRow(row.frame, row.frame_col, row.x);
+    // The layout of the row's groups in their lines (the same for each group), if they lie so.
+    const LineLanes* const zl = depth ? RowLines(known, row.z, row.z_col, row.x) : nullptr;
+    const LineLanes* const fl = RowLines(known, row.frame, row.frame_col, row.x);
 #endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       VI live = iota < left;
@@ -636,16 +659,16 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       const VU z = reinterpret_cast<VU>(q[4]);
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
 #ifdef __AVX512F__
-      // Each buffer's pixels through their lines where the group lies in them as it should.
+      // Each buffer's pixels through their lines where the row lies in them.
       uint32_t z_line[2] = {}, f_line[2] = {};
-      bool z_lines = false, f_lines = false;
 #endif
       if constexpr (depth) {
-        zat = Offsets(row.z, row.z_col, x);
 #ifdef __AVX512F__
-        z_lines = InLines(zl, zat, z_line[0], z_line[1]);
-        if (ztest || (zwrite && z24)) zbuf = z_lines ? LoadLines(m, zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
+        if (zl) LinesAt(row.z, row.z_col, x, z_line[0], z_line[1]);
+        else zat = Offsets(row.z, row.z_col, x);
+        if (ztest || (zwrite && z24)) zbuf = zl ? LoadLines(m, *zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
 #else
+        zat = Offsets(row.z, row.z_col, x);
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
 #endif
         if (ztest) {
@@ -653,12 +676,13 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
           live &= u.zgreater ? zz > held : zz >= held;
         }
       }
-      fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
 #ifdef __AVX512F__
-      f_lines = InLines(fl, fat, f_line[0], f_line[1]);
-      if (read_frame) dst = f_lines ? LoadLines(m, fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
+      if (fl) LinesAt(row.frame, row.frame_col, x, f_line[0], f_line[1]);
+      else fat = Offsets(row.frame, row.frame_col, x);
+      if (read_frame) dst = fl ? LoadLines(m, *fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
 #else
+      fat = Offsets(row.frame, row.frame_col, x);
       if (read_frame) dst = LoadPixels(m, fat);
 #endif
       if (date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
@@ -701,7 +725,7 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
           if (zwrite) {
             const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
 #ifdef __AVX512F__
-            if (z_lines) StoreLines(m, zl, z_line[0], z_line[1], value, zw);
+            if (zl) StoreLines(m, *zl, z_line[0], z_line[1], value, zw);
             else
 #endif
               Scatter(m, zat, value, zw);
@@ -710,7 +734,7 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
         if (Bits(fw) != 0) {
           const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
 #ifdef __AVX512F__
-          if (f_lines) StoreLines(m, fl, f_line[0], f_line[1], value, fw);
+          if (fl) StoreLines(m, *fl, f_line[0], f_line[1], value, fw);
           else
 #endif
             Scatter(m, fat, value, fw);

@@ -621,18 +621,20 @@ TEST_F(AgainstReference, LaneSpansAtEveryStartRowAndEdge) {
 }
 
 // Rows whose pixels do not lie in their lines as the 32-bit layouts have them (a column table
-// with the words of some groups exchanged, or spread two apart), so that the lanes take some or
-// all of their groups one word at a time, and rows that do, drawn straight by the span routines
-// of each instruction set into equal memories: every set leaves the baseline's bytes, in a
-// state that tests and writes the depth and in one that blends.
+// of their own: a copy of the 32-bit one, its words of some groups exchanged, or spread two
+// apart; or the 32-bit table with a row part not on a line's start or two words past it), so
+// that the lanes take them one word at a time, and rows that do, drawn straight by the span
+// routines of each instruction set into equal memories: every set leaves the baseline's
+// bytes, in a state that tests and writes the depth and in one that blends.
 TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
   const uint32_t* ct32 = AddressTableFor(kPSMCT32)->column[0];
   struct Columns {
     const char* what;
-    std::function<uint32_t(uint32_t x)> col;
+    std::function<uint32_t(uint32_t x)> col;  // (none: the 32-bit table itself)
   };
   const Columns tables[] = {
-      {"the 32-bit layout", [&](uint32_t x) { return ct32[x]; }},
+      {"the 32-bit table", nullptr},
+      {"a copy of the 32-bit table", [&](uint32_t x) { return ct32[x]; }},
       {"every third group's words exchanged in pairs", [&](uint32_t x) { return ct32[(x / 8) % 3 == 1 ? x ^ 1 : x]; }},
       {"words two apart", [](uint32_t x) { return 2 * x; }},
   };
@@ -663,8 +665,9 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
       tri.dr_less[k] = uint32_t(-1);
     }
     for (const Columns& t : tables) {
-      std::vector<uint32_t> col(2048);
-      for (uint32_t x = 0; x < 2048; ++x) col[x] = t.col(x);
+      std::vector<uint32_t> own(2048);
+      for (uint32_t x = 0; t.col && x < 2048; ++x) own[x] = t.col(x);
+      const uint32_t* col = t.col ? own.data() : ct32;
       std::vector<std::vector<uint8_t>> memories;
       for (int set = 0; set < 3; ++set) {
         if (!pipeline::CpuHasLanes(kinds[set])) continue;
@@ -676,17 +679,18 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
           std::memcpy(&mem[i], &v, 4);
         }
         // Rows 1..20 pixels long from every start mod 8, their row parts on both parities (+2
-        // words: the odd rows of a column), near the end of the coordinates too.
+        // words: the odd rows of a column) and off them (+1, +4), near the end of the
+        // coordinates too.
         std::vector<pipeline::LaneRow> rows;
         for (int n = 1; n <= 20; ++n) {
           for (int residue = 0; residue < 8; ++residue) {
             pipeline::LaneRow row{};
             for (int k = 0; k < 8; ++k) row.q[k] = uint32_t(n * 7 + residue * 50);
             row.m = mem.data();
-            row.frame = uint32_t(64 * 64 * n + 2 * (residue & 1));
+            row.frame = uint32_t(64 * 64 * n + (residue < 6 ? 2 * (residue & 1) : residue == 6 ? 1 : 4));
             row.z = 0x40000u + row.frame;
-            row.frame_col = col.data();
-            row.z_col = col.data();
+            row.frame_col = col;
+            row.z_col = col;
             row.x = n == 20 ? 2040 + residue : 16 * n + residue;
             row.n = n;
             rows.push_back(row);
