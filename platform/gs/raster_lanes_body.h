@@ -245,24 +245,35 @@ LANES void LinesAt(uint32_t base, const uint32_t* col, int x, uint32_t& first, u
   first = ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
   second = ((base + col[(x + 7) & 2047]) << 2) & kByteMask & ~63u;
 }
-// The lanes' pixels from their two lines.
-LANES VU LoadLines(const uint8_t* m, const LineLanes& l, uint32_t first, uint32_t second) {
-  const __m512i a = _mm512_loadu_si512(m + first), b = _mm512_loadu_si512(m + second);
-  const __m512i v = _mm512_permutex2var_epi32(a, _mm512_loadu_si512(l.pick), b);
+// A group's two lines: where they lie and what they hold.
+struct LinePair {
+  uint32_t first = 0, second = 0;
+  __m512i a = _mm512_setzero_si512(), b = _mm512_setzero_si512();
+};
+// The lanes' pixels from their two lines (the first as `carried` holds it, if it does).
+LANES VU LoadLines(const uint8_t* m, const LineLanes& l, LinePair& p, const __m512i* carried) {
+  p.a = carried ? *carried : _mm512_loadu_si512(m + p.first);
+  p.b = _mm512_loadu_si512(m + p.second);
+  const __m512i v = _mm512_permutex2var_epi32(p.a, _mm512_loadu_si512(l.pick), p.b);
   typedef int32_t V16 __attribute__((vector_size(64)));
   return reinterpret_cast<VU>(__builtin_shufflevector(reinterpret_cast<V16>(v), reinterpret_cast<V16>(v), 0, 1,
                                                       2, 3, 4, 5, 6, 7));
 }
-// Stores the lanes of `v` whose mask is set into their two lines, only their words.
-LANES void StoreLines(uint8_t* m, const LineLanes& l, uint32_t first, uint32_t second, VU v, VI mask) {
+// Stores the lanes of `v` whose mask is set into their two lines, only their words; gives the
+// second line as it now is (when read).
+LANES __m512i StoreLines(uint8_t* m, const LineLanes& l, const LinePair& p, VU v, VI mask) {
   const __m512i value = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(v));
   const __m512i set = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(mask));
+  __m512i second = p.b;
   for (int k = 0; k < 2; ++k) {
     if (k == 1 && l.second == 0) break;  // (one line)
     const __m512i put = _mm512_loadu_si512(l.put[k]);
     const __mmask16 words = _mm512_movepi32_mask(_mm512_permutexvar_epi32(put, set)) & l.words[k];
-    _mm512_mask_storeu_epi32(m + (k ? second : first), words, _mm512_permutexvar_epi32(put, value));
+    const __m512i words_of = _mm512_permutexvar_epi32(put, value);
+    _mm512_mask_storeu_epi32(m + (k ? p.second : p.first), words, words_of);
+    if (k == 1) second = _mm512_mask_mov_epi32(p.b, words, words_of);
   }
+  return second;
 }
 #endif
 
@@ -651,6 +662,11 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     // The layout of the row's groups in their lines (the same for each group), if they lie so.
     const LineLanes* const zl = depth ? RowLines(known, row.z, row.z_col, row.x) : nullptr;
     const LineLanes* const fl = RowLines(known, row.frame, row.frame_col, row.x);
+    // The second line of the group before as its stores left it, for the next group, whose
+    // first line it is when the row's groups share lines: a masked store cannot hand its words
+    // on to a later load of its line, which would wait for it to reach the cache.
+    bool z_carried = false, f_carried = false;
+    __m512i z_next = _mm512_setzero_si512(), f_next = _mm512_setzero_si512();
 #endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       VI live = iota < left;
@@ -660,13 +676,15 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
 #ifdef __AVX512F__
       // Each buffer's pixels through their lines where the row lies in them.
-      uint32_t z_line[2] = {}, f_line[2] = {};
+      LinePair zp, fp;
 #endif
       if constexpr (depth) {
 #ifdef __AVX512F__
-        if (zl) LinesAt(row.z, row.z_col, x, z_line[0], z_line[1]);
+        if (zl) LinesAt(row.z, row.z_col, x, zp.first, zp.second);
         else zat = Offsets(row.z, row.z_col, x);
-        if (ztest || (zwrite && z24)) zbuf = zl ? LoadLines(m, *zl, z_line[0], z_line[1]) : LoadPixels(m, zat);
+        if (ztest || (zwrite && z24))
+          zbuf = zl ? LoadLines(m, *zl, zp, z_carried ? &z_next : nullptr) : LoadPixels(m, zat);
+        z_next = zp.b;
 #else
         zat = Offsets(row.z, row.z_col, x);
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
@@ -678,9 +696,10 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       }
       // (Read whether or not the depth passes, so that the two reads overlap.)
 #ifdef __AVX512F__
-      if (fl) LinesAt(row.frame, row.frame_col, x, f_line[0], f_line[1]);
+      if (fl) LinesAt(row.frame, row.frame_col, x, fp.first, fp.second);
       else fat = Offsets(row.frame, row.frame_col, x);
-      if (read_frame) dst = fl ? LoadLines(m, *fl, f_line[0], f_line[1]) : LoadPixels(m, fat);
+      if (read_frame) dst = fl ? LoadLines(m, *fl, fp, f_carried ? &f_next : nullptr) : LoadPixels(m, fat);
+      f_next = fp.b;
 #else
       fat = Offsets(row.frame, row.frame_col, x);
       if (read_frame) dst = LoadPixels(m, fat);
@@ -725,7 +744,7 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
           if (zwrite) {
             const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
 #ifdef __AVX512F__
-            if (zl) StoreLines(m, *zl, z_line[0], z_line[1], value, zw);
+            if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
             else
 #endif
               Scatter(m, zat, value, zw);
@@ -734,13 +753,18 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
         if (Bits(fw) != 0) {
           const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
 #ifdef __AVX512F__
-          if (fl) StoreLines(m, *fl, f_line[0], f_line[1], value, fw);
+          if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
           else
 #endif
             Scatter(m, fat, value, fw);
         }
       }
       if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
+#ifdef __AVX512F__
+      // The next group's first line is this one's second where the row's groups share lines.
+      z_carried = zl && zl->second && (ztest || (zwrite && z24));
+      f_carried = fl && fl->second && read_frame;
+#endif
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
       // lane and its sign tells whether the quotient gains the extra one.
       for (int k = 0; k < 8; ++k) {
