@@ -134,6 +134,25 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
     }
     return;
   }
+#ifdef __AVX2__
+  if ((bits & (bits + 1)) == 0) {
+    // The first lanes only (a row's last group): no loop over the lanes.
+    const auto store = [&](int i) {
+      const uint32_t w = v[i];
+      std::memcpy(m + at[i], &w, 4);
+    };
+    switch (__builtin_popcount(bits)) {
+      case 7: store(6); [[fallthrough]];
+      case 6: store(5); [[fallthrough]];
+      case 5: store(4); [[fallthrough]];
+      case 4: store(3); [[fallthrough]];
+      case 3: store(2); [[fallthrough]];
+      case 2: store(1); [[fallthrough]];
+      case 1: store(0); [[fallthrough]];
+      default: return;
+    }
+  }
+#endif
   for (unsigned left = bits; left != 0; left &= left - 1) {
     const int i = __builtin_ctz(left);
     const uint32_t w = v[i];
