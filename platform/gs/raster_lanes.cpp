@@ -5,7 +5,8 @@
 namespace gs::pipeline {
 namespace {
 
-std::atomic<bool> force_baseline{false};
+// The best set the spans may take (the CPU's choice: the highest).
+std::atomic<LaneSet> forced{LaneSet::kAvx512};
 
 }  // namespace
 
@@ -14,11 +15,27 @@ bool CpuHasAvx2() {
   return has;
 }
 
-const LaneSpans& ChosenLaneSpans() {
-  return !force_baseline.load(std::memory_order_relaxed) && CpuHasAvx2() ? avx2::kLaneSpans
-                                                                          : baseline::kLaneSpans;
+bool CpuHasLanes(LaneSet set) {
+  static const bool avx512 = CpuHasAvx2() && __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512dq");
+  switch (set) {
+    case LaneSet::kBaseline: return true;
+    case LaneSet::kAvx2: return CpuHasAvx2();
+    case LaneSet::kAvx512: return avx512;
+  }
+  return false;
 }
 
-void ForceBaselineLanes(bool force) { force_baseline.store(force, std::memory_order_relaxed); }
+const LaneSpans& ChosenLaneSpans() {
+  const LaneSet most = forced.load(std::memory_order_relaxed);
+  if (most >= LaneSet::kAvx512 && CpuHasLanes(LaneSet::kAvx512)) return avx512::kLaneSpans;
+  if (most >= LaneSet::kAvx2 && CpuHasLanes(LaneSet::kAvx2)) return avx2::kLaneSpans;
+  return baseline::kLaneSpans;
+}
+
+void ForceLanes(LaneSet set) { forced.store(set, std::memory_order_relaxed); }
+
+void ForceBaselineLanes(bool force) { ForceLanes(force ? LaneSet::kBaseline : LaneSet::kAvx512); }
 
 }  // namespace gs::pipeline

@@ -1,8 +1,9 @@
-// The triangle spans in lanes: the pixels of a row eight at a time (AVX2) or four (the baseline
-// CPU, SSE4.1), for the states the games draw most (32- or 24-bit frame, no depth buffer or a 32- or 24-bit one apart from the frame,
-// untextured or a flat texture). Each span is built twice, for the baseline CPU (SSE4.1) and
-// for AVX2, each in its own namespace and file, and the AVX2 one is chosen at run time when the
-// CPU has it. Both give the same pixels as the per-pixel pipeline. Internal to the rasterizer.
+// The triangle spans in lanes: the pixels of a row eight at a time (AVX2, AVX-512) or four (the
+// baseline CPU, SSE4.1), for the states the games draw most (32- or 24-bit frame, no depth
+// buffer or a 32- or 24-bit one apart from the frame, untextured or a flat texture). Each span
+// is built three times, for the baseline CPU (SSE4.1), for AVX2 and for AVX-512, each in its own
+// namespace and file, and the best one the CPU has is chosen at run time. All give the same
+// pixels as the per-pixel pipeline. Internal to the rasterizer.
 #pragma once
 
 #include <cstdint>
@@ -84,14 +85,26 @@ extern const LaneSpans kLaneSpans;  // raster_lanes_baseline.cpp
 namespace avx2 {
 extern const LaneSpans kLaneSpans;  // raster_lanes_avx2.cpp
 }
+namespace avx512 {
+extern const LaneSpans kLaneSpans;  // raster_lanes_avx512.cpp
+}
 
 // (Another walk joins the same choice by adding its routines to LaneSpans and its code to
 // raster_lanes_body.h, which both instruction sets compile.)
-// The spans this CPU runs: the AVX2 ones when it has AVX2 and the baseline is not forced.
+// The spans this CPU runs: those of the best set it has (AVX-512, AVX2, the baseline) that is
+// not above the set forced.
 const LaneSpans& ChosenLaneSpans();
 // Makes every later drawing take the baseline spans (true) or the CPU's choice again (false).
 void ForceBaselineLanes(bool force);
 // Whether the CPU runs the AVX2 spans (when not forced to the baseline).
 bool CpuHasAvx2();
+
+// The instruction sets the spans are built for, from the least.
+enum class LaneSet { kBaseline, kAvx2, kAvx512 };
+// Whether the CPU runs the spans built for `set`.
+bool CpuHasLanes(LaneSet set);
+// Makes every later drawing take the spans of `set` where the CPU has it (else of the best set
+// below it the CPU has); ForceBaselineLanes(false) gives the CPU's choice back.
+void ForceLanes(LaneSet set);
 
 }  // namespace gs::pipeline

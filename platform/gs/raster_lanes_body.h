@@ -7,7 +7,9 @@
 
 #include <immintrin.h>
 
+#include "platform/gs/address_tables.h"
 #include "platform/gs/raster_lanes.h"
+#include "platform/gs/regs.h"
 
 #ifndef GS_LANES_NS
 #error "GS_LANES_NS names the namespace of the spans"
@@ -16,8 +18,9 @@
 namespace gs::pipeline::GS_LANES_NS {
 namespace {
 
-// A lane vector: eight lanes in AVX2's registers, four in the baseline's (the 32-bit lanes
-// VI and VU, the 16-bit halves VH, the doubles VD as two halves DH).
+// A lane vector: eight lanes in AVX2's (and AVX-512's) registers, four in the baseline's (the
+// 32-bit lanes VI and VU, the 16-bit halves VH, the doubles VD as two halves DH, or one
+// register under AVX-512).
 #ifdef __AVX2__
 constexpr int kLanes = 8;
 #else
@@ -30,6 +33,23 @@ typedef double DH __attribute__((vector_size(4 * kLanes)));
 
 #define LANES [[gnu::always_inline]] inline
 
+#ifdef __AVX512F__
+// The lanes' doubles in one register (AVX-512), each lane through the same operation as in
+// two halves.
+typedef double D8 __attribute__((vector_size(8 * kLanes)));
+struct VD {
+  D8 v;
+};
+LANES VD operator+(VD a, VD b) { return {a.v + b.v}; }
+LANES VD operator*(VD a, VD b) { return {a.v * b.v}; }
+LANES VD operator/(VD a, VD b) { return {a.v / b.v}; }
+LANES VD operator+(VD a, double b) { return {a.v + b}; }
+LANES VD operator*(VD a, double b) { return {a.v * b}; }
+LANES VD& operator+=(VD& a, double b) { return a = a + b; }
+LANES VD SplatD(double v) { return {D8{} + v}; }
+// q, or 1e-30 where q is 0.
+LANES VD NonZero(VD q) { return {q.v == 0 ? D8{} + 1e-30 : q.v}; }
+#else
 // The lanes' doubles in two halves, each a register.
 struct VD {
   DH lo, hi;
@@ -46,6 +66,7 @@ LANES VD NonZero(VD q) {
   const DH tiny = DH{} + 1e-30;
   return {q.lo == 0 ? tiny : q.lo, q.hi == 0 ? tiny : q.hi};
 }
+#endif
 
 constexpr uint32_t kByteMask = LocalMemory::kBytes - 1;
 
@@ -61,8 +82,12 @@ LANES VI LoadVI(const uint32_t* p) {
 }
 LANES VD LoadVD(const double* p) {
   VD v;
+#ifdef __AVX512F__
+  std::memcpy(&v.v, p, sizeof v.v);
+#else
   std::memcpy(&v.lo, p, sizeof v.lo);
   std::memcpy(&v.hi, p + kLanes / 2, sizeof v.hi);
+#endif
   return v;
 }
 
@@ -109,6 +134,25 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
     }
     return;
   }
+#ifdef __AVX2__
+  if ((bits & (bits + 1)) == 0) {
+    // The first lanes only (a row's last group): no loop over the lanes.
+    const auto store = [&](int i) {
+      const uint32_t w = v[i];
+      std::memcpy(m + at[i], &w, 4);
+    };
+    switch (__builtin_popcount(bits)) {
+      case 7: store(6); [[fallthrough]];
+      case 6: store(5); [[fallthrough]];
+      case 5: store(4); [[fallthrough]];
+      case 4: store(3); [[fallthrough]];
+      case 3: store(2); [[fallthrough]];
+      case 2: store(1); [[fallthrough]];
+      case 1: store(0); [[fallthrough]];
+      default: return;
+    }
+  }
+#endif
   for (unsigned left = bits; left != 0; left &= left - 1) {
     const int i = __builtin_ctz(left);
     const uint32_t w = v[i];
@@ -118,7 +162,10 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
 
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES VI FloorToInt(VD x) {
-#ifdef __AVX2__
+#if defined(__AVX512F__)
+  const __m512d down = _mm512_roundscale_pd(reinterpret_cast<__m512d>(x.v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return reinterpret_cast<VI>(_mm512_cvttpd_epi32(down));
+#elif defined(__AVX2__)
   const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.lo)));
   const __m128i b = _mm256_cvttpd_epi32(_mm256_floor_pd(reinterpret_cast<__m256d>(x.hi)));
   return reinterpret_cast<VI>(_mm256_set_m128i(b, a));
@@ -140,9 +187,123 @@ LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
   return reinterpret_cast<VI>(((c + base) << 2) & kByteMask);
 }
 
+#ifdef __AVX512F__
+// ---- A row's eight pixels through their 64-byte lines (AVX-512) ----------------------------
+//
+// In the 32-bit layouts a column of a block is one 64-byte line holding two rows of eight
+// pixels, each row's words rising with x: word (g & 1) + (g >> 1) x 4 + 2 x (y & 1) for pixel g of
+// its eight. So pixels x .. x + 7 lie in two lines, x's and x + 7's (one when x is a multiple
+// of 8), and each lane's word in them is fixed by x & 7 and y & 1: eight pixels cost the two
+// lines' loads and a two-table permute, and a masked store a line of the words that change.
+// That holds for a row whose column table has every group of eight columns so in one line (the
+// even rows' words) and whose row part is a line's start, or two words past it (the odd rows):
+// the table is checked once, the row part on each row; other rows are taken one word at a
+// time. (Built for AVX2 with four half lines, permutes, blends and masked stores, the same took
+// more instructions than the words one by one.)
+struct LineLanes {
+  int32_t pick[16];     // lane i: its word in the two lines, + 16 in the second (upper half 0)
+  int32_t put[2][16];   // each word of either line: the lane it holds (0 where none)
+  uint16_t words[2];    // the words of either line that a lane holds
+  uint8_t second;       // the lanes in the second line
+};
+constexpr LineLanes LineLanesOf(int odd, int first) {
+  LineLanes l{};
+  for (int i = 0; i < 8; ++i) {
+    const int g = (first + i) & 7, line = first + i >= 8;
+    const int word = (g & 1) + (g >> 1) * 4 + 2 * odd;
+    l.pick[i] = word + 16 * line;
+    l.put[line][word] = i;
+    l.words[line] = uint16_t(l.words[line] | 1u << word);
+    l.second = uint8_t(l.second | line << i);
+  }
+  return l;
+}
+// By y & 1, then x & 7.
+struct LineTables {
+  LineLanes by[2][8];
+};
+constexpr LineTables MakeLineTables() {
+  LineTables t{};
+  for (int odd = 0; odd < 2; ++odd)
+    for (int first = 0; first < 8; ++first) t.by[odd][first] = LineLanesOf(odd, first);
+  return t;
+}
+constexpr LineTables kLineTables = MakeLineTables();
+
+// The 32-bit layouts' column tables (the frame's and the depth's) where every group of eight
+// columns lies in one line as the even rows have it above (else none): checked once. (The
+// address tables live as long as the process; rows with a column table of their own are taken
+// one word at a time.)
+struct LineColumns {
+  const uint32_t* frame;
+  const uint32_t* depth;
+};
+const LineColumns& KnownLineColumns() {
+  static const LineColumns known = [] {
+    const auto in_lines = [](const uint32_t* col) -> const uint32_t* {
+      for (int x = 0; x < 2048; ++x) {
+        const int g = x & 7;
+        if ((col[x] & 15) != uint32_t((g & 1) + (g >> 1) * 4) || col[x] >> 4 != col[x & ~7] >> 4) return nullptr;
+      }
+      return col;
+    };
+    // (The tables' data only: an inline routine of theirs built here could stand in for
+    // another set's.)
+    return LineColumns{in_lines(AddressTableFor(kPSMCT32)->column[0]), in_lines(AddressTableFor(kPSMZ32)->column[0])};
+  }();
+  return known;
+}
+// The layout of a row's groups of eight from pixel x, where its pixels lie in their lines as
+// above: its column table one of those, its row part a line's start or two words past it.
+LANES const LineLanes* RowLines(const LineColumns& known, uint32_t base, const uint32_t* col, int x) {
+  const bool in_lines = col != nullptr && (col == known.frame || col == known.depth) && (base & 13) == 0;
+  return in_lines ? &kLineTables.by[(base >> 1) & 1][x & 7] : nullptr;
+}
+// The lines of pixels x and x + 7 of a row laid out so (first, second).
+LANES void LinesAt(uint32_t base, const uint32_t* col, int x, uint32_t& first, uint32_t& second) {
+  first = ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
+  second = ((base + col[(x + 7) & 2047]) << 2) & kByteMask & ~63u;
+}
+// A group's two lines: where they lie and what they hold.
+struct LinePair {
+  uint32_t first = 0, second = 0;
+  __m512i a = _mm512_setzero_si512(), b = _mm512_setzero_si512();
+};
+// The lanes' pixels from their two lines (the first as `carried` holds it, if it does).
+LANES VU LoadLines(const uint8_t* m, const LineLanes& l, LinePair& p, const __m512i* carried) {
+  p.a = carried ? *carried : _mm512_loadu_si512(m + p.first);
+  p.b = _mm512_loadu_si512(m + p.second);
+  const __m512i v = _mm512_permutex2var_epi32(p.a, _mm512_loadu_si512(l.pick), p.b);
+  typedef int32_t V16 __attribute__((vector_size(64)));
+  return reinterpret_cast<VU>(__builtin_shufflevector(reinterpret_cast<V16>(v), reinterpret_cast<V16>(v), 0, 1,
+                                                      2, 3, 4, 5, 6, 7));
+}
+// Stores the lanes of `v` whose mask is set into their two lines, only their words; gives the
+// second line as it now is (when read).
+LANES __m512i StoreLines(uint8_t* m, const LineLanes& l, const LinePair& p, VU v, VI mask) {
+  const __m512i value = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(v));
+  const __m512i set = _mm512_zextsi256_si512(reinterpret_cast<__m256i>(mask));
+  __m512i second = p.b;
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && l.second == 0) break;  // (one line)
+    const __m512i put = _mm512_loadu_si512(l.put[k]);
+    const __mmask16 words = _mm512_movepi32_mask(_mm512_permutexvar_epi32(put, set)) & l.words[k];
+    const __m512i words_of = _mm512_permutexvar_epi32(put, value);
+    _mm512_mask_storeu_epi32(m + (k ? p.second : p.first), words, words_of);
+    if (k == 1) second = _mm512_mask_mov_epi32(p.b, words, words_of);
+  }
+  return second;
+}
+#endif
+
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
-#ifdef __AVX2__
+#if defined(__AVX512F__)
+  // Every lane's pair in one gather, taken apart by narrowing.
+  const __m512i pairs = _mm512_i32gather_epi64(reinterpret_cast<__m256i>(at), texels, 4);
+  first = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(pairs));
+  second = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(pairs, 32)));
+#elif defined(__AVX2__)
   // Lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that taking the pairs apart
   // gives the lanes in order.
   const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
@@ -435,8 +596,10 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
                     s.bd == 1 && s.fbmsk == 0);
 }
 
+// (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
+// the profiles.)
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+[[gnu::noinline]] void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
@@ -462,8 +625,12 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
 
 // The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count) {
+void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
+  // in registers (or is read again without the flags it depends on tested again).
+  const LaneTriangle tri = triangle;
+  const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
   const bool iip = flag(K.iip, u.iip), ate = flag(K.ate, u.ate);
@@ -488,6 +655,9 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
     dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
   }
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
+#ifdef __AVX512F__
+  const LineColumns known = KnownLineColumns();
+#endif
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
     uint8_t* const m = row.m;
@@ -507,23 +677,52 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
     VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
 
+#ifdef __AVX512F__
+    // The layout of the row's groups in their lines (the same for each group), if they lie so.
+    const LineLanes* const zl = depth ? RowLines(known, row.z, row.z_col, row.x) : nullptr;
+    const LineLanes* const fl = RowLines(known, row.frame, row.frame_col, row.x);
+    // The second line of the group before as its stores left it, for the next group, whose
+    // first line it is when the row's groups share lines: a masked store cannot hand its words
+    // on to a later load of its line, which would wait for it to reach the cache.
+    bool z_carried = false, f_carried = false;
+    __m512i z_next = _mm512_setzero_si512(), f_next = _mm512_setzero_si512();
+#endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       VI live = iota < left;
       VI zat{}, fat{};
       VU zbuf{}, dst{};
       const VU z = reinterpret_cast<VU>(q[4]);
       const VU zz = z < u.zmax ? z : SplatU(u.zmax);
+#ifdef __AVX512F__
+      // Each buffer's pixels through their lines where the row lies in them.
+      LinePair zp, fp;
+#endif
       if constexpr (depth) {
+#ifdef __AVX512F__
+        if (zl) LinesAt(row.z, row.z_col, x, zp.first, zp.second);
+        else zat = Offsets(row.z, row.z_col, x);
+        if (ztest || (zwrite && z24))
+          zbuf = zl ? LoadLines(m, *zl, zp, z_carried ? &z_next : nullptr) : LoadPixels(m, zat);
+        z_next = zp.b;
+#else
         zat = Offsets(row.z, row.z_col, x);
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
+#endif
         if (ztest) {
           const VU held = z24 ? zbuf & 0xffffff : zbuf;
           live &= u.zgreater ? zz > held : zz >= held;
         }
       }
-      fat = Offsets(row.frame, row.frame_col, x);
       // (Read whether or not the depth passes, so that the two reads overlap.)
+#ifdef __AVX512F__
+      if (fl) LinesAt(row.frame, row.frame_col, x, fp.first, fp.second);
+      else fat = Offsets(row.frame, row.frame_col, x);
+      if (read_frame) dst = fl ? LoadLines(m, *fl, fp, f_carried ? &f_next : nullptr) : LoadPixels(m, fat);
+      f_next = fp.b;
+#else
+      fat = Offsets(row.frame, row.frame_col, x);
       if (read_frame) dst = LoadPixels(m, fat);
+#endif
       if (date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
       if (Bits(live) != 0) {
         VI cr, cg, cb, ca;
@@ -561,12 +760,30 @@ void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, i
           AlphaTest(u, ca, zw, fw, rgb_only);
         }
         if constexpr (depth) {
-          if (zwrite) Scatter(m, zat, z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz, zw);
+          if (zwrite) {
+            const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
+#ifdef __AVX512F__
+            if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
+            else
+#endif
+              Scatter(m, zat, value, zw);
+          }
         }
         if (Bits(fw) != 0) {
-          Scatter(m, fat, K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only), fw);
+          const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+#ifdef __AVX512F__
+          if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
+          else
+#endif
+            Scatter(m, fat, value, fw);
         }
       }
+      if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
+#ifdef __AVX512F__
+      // The next group's first line is this one's second where the row's groups share lines.
+      z_carried = zl && zl->second && (ztest || (zwrite && z24));
+      f_carried = fl && fl->second && read_frame;
+#endif
       // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
       // lane and its sign tells whether the quotient gains the extra one.
       for (int k = 0; k < 8; ++k) {

@@ -335,18 +335,21 @@ void CompareRandom(AgainstReference& t, uint32_t seeds, bool blended_sprites, bo
   }
 }
 
-// The spans in lanes are compared on both of their instruction sets: the baseline's, and the
-// CPU's own choice (AVX2 where it has it).
+// The spans in lanes are compared on each of their instruction sets the CPU has: the
+// baseline's, AVX2's and AVX-512's (a set it lacks gives the best one below it again).
 struct LaneChoice {
   const char* name;
-  bool force_baseline;
+  pipeline::LaneSet set;
 };
-constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", true}, {"the CPU's lanes", false}};
+constexpr LaneChoice kLaneChoices[] = {{"baseline lanes", pipeline::LaneSet::kBaseline},
+                                       {"AVX2 lanes", pipeline::LaneSet::kAvx2},
+                                       {"AVX-512 lanes", pipeline::LaneSet::kAvx512}};
 
 TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     CompareRandom(*this, 800, false, false);
   }
   pipeline::ForceBaselineLanes(false);
@@ -357,7 +360,8 @@ TEST_F(AgainstReference, RandomPrimitivesInEveryState) {
 TEST_F(AgainstReference, LaneSpansInEveryState) {
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     CompareRandom(*this, 800, false, true);
   }
   pipeline::ForceBaselineLanes(false);
@@ -376,7 +380,8 @@ TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
   for (const auto& state : states) {
     for (const LaneChoice& lanes : kLaneChoices) {
       SCOPED_TRACE(std::string(state.name) + ", " + lanes.name);
-      pipeline::ForceBaselineLanes(lanes.force_baseline);
+      if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+      pipeline::ForceLanes(lanes.set);
       CompareRandom(*this, 300, false, true, state.fixed_state);
     }
   }
@@ -415,7 +420,8 @@ TEST_F(AgainstReference, LaneRowsOfEveryShape) {
   Noise(5);
   uint32_t seed = 0;
   for (const LaneChoice& lanes : kLaneChoices) {
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (const Shape& shape : shapes) {
       for (const auto& order : orders) {
         for (int mirror = 0; mirror < 2; ++mirror) {
@@ -453,7 +459,8 @@ TEST_F(AgainstReference, LaneSpansOnSlivers) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (uint32_t seed = 1; seed <= 1200; ++seed) {
       Case c(seed);
       c.lane_states = true;
@@ -530,7 +537,8 @@ TEST_F(AgainstReference, SpriteRowsInEveryState) {
   const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (int threads : {1, 8}) {
       SetDrawThreads(threads);
       for (uint32_t seed = 1; seed <= (threads == 1 ? 1000u : 300u); ++seed) {
@@ -583,7 +591,8 @@ TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
   const int kSteps[] = {3, 8, 16, 24, 32, 40, -16, -8};
   for (const LaneChoice& lanes : kLaneChoices) {
     SCOPED_TRACE(lanes.name);
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     Noise(5);
     uint32_t seed = 0;
     for (int n = 1; n <= 17; ++n) {
@@ -701,7 +710,8 @@ TEST_F(AgainstReference, SpriteLinesInTheirStates) {
   const int kLengths[] = {1, 2, 5, 8, 9, 16, 23, 33};
   uint32_t seed = 0;
   for (const LaneChoice& lanes : kLaneChoices) {
-    pipeline::ForceBaselineLanes(lanes.force_baseline);
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
     for (int threads : {1, 8}) {
       SetDrawThreads(threads);
       for (const LineSpriteState& st : kLineSpriteStates) {
@@ -730,6 +740,151 @@ TEST_F(AgainstReference, SpriteLinesInTheirStates) {
   }
   SetDrawThreads(1);
   pipeline::ForceBaselineLanes(false);
+}
+
+// Triangles whose rows start at every pixel of a group of eight (x mod 8), on rows of both
+// parities, across a block's and a page's edge in x and a page's edge in y, each row 1 to 20
+// pixels long: the rows the lanes take through their frame and depth lines (AVX-512) in every
+// place the lines can fall. With the depth buffer on the frame's pages too (then not drawn in
+// lanes) and on the pages just after it.
+TEST_F(AgainstReference, LaneSpansAtEveryStartRowAndEdge) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  struct Place {
+    const char* what;
+    int x, y;  // the first row's first pixel, less the residue (pixels from the drawing origin)
+  };
+  const Place places[] = {{"inside a block", 16, 8},        {"across a block's edge", 4, 20},
+                          {"across a page's edge", 60, 29}, {"across two pages' edges", 124, 62},
+                          {"at the right of the frame", 170, 94}};
+  enum Depth { kApart, kOnTheFrame, kJustAfter };
+  const Depth depths[] = {kApart, kOnTheFrame, kJustAfter};
+  Noise(11);
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (const Place& place : places) {
+      for (int residue = 0; residue < 8; ++residue) {
+        for (int parity = 0; parity < 2; ++parity) {
+          for (Depth depth : depths) {
+            Case c(++seed * 40503u);
+            c.lane_states = true;
+            c.fixed_state = int(seed % 5);
+            const int ctxt = int(c.Range(2));
+            SetState(both, c, ctxt);
+            // (The frame takes 2 to 4 pages a row over 192 rows: at most 24 pages.)
+            if (depth != kApart) W(kZBUF_1 + ctxt, MakeZbuf(depth == kOnTheFrame ? 0 : 24, c.Pick("zpsm", {0, 1}), false));
+            W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
+            const bool iip = c.fixed_state == 0 ? c.Range(2) : c.fixed_state <= 2;
+            const bool tme = c.fixed_state == 1 || c.fixed_state == 4 || (c.fixed_state == 0 && c.Range(2));
+            const bool abe = c.fixed_state == 1 || (c.fixed_state != 2 && c.fixed_state != 3 && c.Range(2));
+            W(kPRIM, MakePrim(kTriangle, iip, tme, false, abe, false, false, ctxt == 1));
+            // A vertical left edge half a pixel before the first pixel, rows 20 pixels long at the
+            // top down to one at the bottom (four rows), from the first row's parity.
+            const int x = (place.x + residue) * 16 - 8, y = (place.y + parity) * 16 - 8;
+            const int corners[3][2] = {{x, y}, {x + 20 * 16, y}, {x, y + 4 * 16}};
+            for (const auto& corner : corners) {
+              const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+              W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+              W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+              W(kXYZ2, MakeXyz(uint32_t(int(kOff * 16) + corner[0]), uint32_t(int(kOff * 16) + corner[1]),
+                               c.Chance(20) ? c.rng() : c.Range(1u << 24)));
+            }
+            const long at = FirstDifference();
+            ASSERT_EQ(at, -1) << lanes.name << ", " << place.what << ", residue " << residue << ", parity "
+                              << parity << ", depth " << int(depth) << ": " << c.what
+                              << "first differing byte " << at;
+          }
+        }
+      }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Rows whose pixels do not lie in their lines as the 32-bit layouts have them (a column table
+// of their own: a copy of the 32-bit one, its words of some groups exchanged, or spread two
+// apart; or the 32-bit table with a row part not on a line's start or two words past it), so
+// that the lanes take them one word at a time, and rows that do, drawn straight by the span
+// routines of each instruction set into equal memories: every set leaves the baseline's
+// bytes, in a state that tests and writes the depth and in one that blends.
+TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
+  const uint32_t* ct32 = AddressTableFor(kPSMCT32)->column[0];
+  struct Columns {
+    const char* what;
+    std::function<uint32_t(uint32_t x)> col;  // (none: the 32-bit table itself)
+  };
+  const Columns tables[] = {
+      {"the 32-bit table", nullptr},
+      {"a copy of the 32-bit table", [&](uint32_t x) { return ct32[x]; }},
+      {"every third group's words exchanged in pairs", [&](uint32_t x) { return ct32[(x / 8) % 3 == 1 ? x ^ 1 : x]; }},
+      {"words two apart", [](uint32_t x) { return 2 * x; }},
+  };
+  const pipeline::LaneSpans* sets[] = {&pipeline::baseline::kLaneSpans, &pipeline::avx2::kLaneSpans,
+                                       &pipeline::avx512::kLaneSpans};
+  const pipeline::LaneSet kinds[] = {pipeline::LaneSet::kBaseline, pipeline::LaneSet::kAvx2,
+                                     pipeline::LaneSet::kAvx512};
+  for (int blended = 0; blended < 2; ++blended) {
+    RasterState s;
+    s.iip = true;
+    s.zte = true;
+    s.ztst = 2;
+    s.zmax = 0xffffffffu;
+    s.colclamp = true;
+    if (blended) {
+      s.abe = true;
+      s.read_dest = true;
+      s.ba = 0; s.bb = 1; s.bc = 2; s.bd = 1;
+      s.fix = 0x50;
+    }
+    alignas(32) pipeline::LaneTriangle tri{};
+    tri.state = &s;
+    tri.area = 1;
+    // Colours and depth rising by 3 a pixel: lane i at 3 x i, eight pixels on at 24.
+    for (int k = 0; k < 8; ++k) {
+      for (int i = 0; i < 8; ++i) tri.lane_q[k][i] = uint32_t(3 * i);
+      tri.dq1[k] = 24 + 1;
+      tri.dr_less[k] = uint32_t(-1);
+    }
+    for (const Columns& t : tables) {
+      std::vector<uint32_t> own(2048);
+      for (uint32_t x = 0; t.col && x < 2048; ++x) own[x] = t.col(x);
+      const uint32_t* col = t.col ? own.data() : ct32;
+      std::vector<std::vector<uint8_t>> memories;
+      for (int set = 0; set < 3; ++set) {
+        if (!pipeline::CpuHasLanes(kinds[set])) continue;
+        std::vector<uint8_t> mem(LocalMemory::kBytes);
+        std::mt19937 rng(3);
+        // (The depth buffer's words low enough that the depth test passes about half the time.)
+        for (size_t i = 0; i < mem.size(); i += 4) {
+          const uint32_t v = i >= 4 * 0x40000u ? rng() % 600 : rng();
+          std::memcpy(&mem[i], &v, 4);
+        }
+        // Rows 1..20 pixels long from every start mod 8, their row parts on both parities (+2
+        // words: the odd rows of a column) and off them (+1, +4), near the end of the
+        // coordinates too.
+        std::vector<pipeline::LaneRow> rows;
+        for (int n = 1; n <= 20; ++n) {
+          for (int residue = 0; residue < 8; ++residue) {
+            pipeline::LaneRow row{};
+            for (int k = 0; k < 8; ++k) row.q[k] = uint32_t(n * 7 + residue * 50);
+            row.m = mem.data();
+            row.frame = uint32_t(64 * 64 * n + (residue < 6 ? 2 * (residue & 1) : residue == 6 ? 1 : 4));
+            row.z = 0x40000u + row.frame;
+            row.frame_col = col;
+            row.z_col = col;
+            row.x = n == 20 ? 2040 + residue : 16 * n + residue;
+            row.n = n;
+            rows.push_back(row);
+          }
+        }
+        sets[set]->span[0][1][0](tri, rows.data(), int(rows.size()));
+        memories.push_back(std::move(mem));
+      }
+      for (size_t i = 1; i < memories.size(); ++i)
+        EXPECT_TRUE(memories[i] == memories[0]) << t.what << (blended ? ", blended" : ", opaque") << ": set " << i;
+    }
+  }
 }
 
 // A texture read again after its bytes or its palette changed between two primitives drawn with
