@@ -307,15 +307,47 @@ struct RowsOf {
   }
 }
 
+// The address parts of `count` rows (row row_y[i] at rows[i]) in the frame and, with kDepth,
+// the depth buffer, their lines asked for (a 32-bit buffer's line holds 8 pixels of two rows,
+// an even one and the odd one below it: an odd row asks only for the groups the even row
+// above did not). The terms taken by value, so that the stores cannot touch them.
+template <bool kDepth>
+[[gnu::always_inline]] inline void AddressRows(uint8_t* m, const RowTerms frame, const RowTerms z, LaneRow* rows,
+                                               const int* row_y, int count) {
+  int g_lo = 0, g_hi = -1, y_before = -2;  // the groups of the even row above (none: g_hi < g_lo)
+  for (int i = 0; i < count; ++i) {
+    LaneRow& lr = rows[i];
+    const int y = row_y[i];
+    Row row{y, frame.Base(uint32_t(y)), 0, frame.Column(uint32_t(y)), nullptr};
+    if constexpr (kDepth) {
+      row.z = z.Base(uint32_t(y));
+      row.z_col = z.Column(uint32_t(y));
+    }
+    const int gs = lr.x >> 3, ge = (lr.x + lr.n - 1) >> 3;
+    if (!(y & 1) || y != y_before + 1 || g_hi < g_lo) {
+      PrefetchGroups32(m, row, gs, ge);
+      g_lo = gs;
+      g_hi = ge;
+    } else {
+      PrefetchGroups32(m, row, gs, std::min(ge, g_lo - 1));
+      PrefetchGroups32(m, row, std::max(gs, g_hi + 1), ge);
+    }
+    y_before = y;
+    lr.m = m;
+    lr.frame = row.frame;
+    lr.z = row.z;
+    lr.frame_col = row.frame_col;
+    lr.z_col = row.z_col;
+  }
+}
+
 // The rows of a triangle the lane spans draw, gathered in batches: the span of each from the
 // edges bounding it on the left (kLeft of them, first in `bounds`) and the right (kRight, after
 // them), and for two edges the horizontal one's function, whose rows below its bias are empty;
 // the attributes at each row's first pixel stepped from the row before where it moved little.
 // The edges' values go as doubles, exact (integers below 2^53: the values below 2^36, a row's
 // move times a step below 2^32). Once a batch is full, its rows' addresses are looked up and
-// their lines asked for (a 32-bit buffer's line holds 8 pixels of two rows, an even one and
-// the odd one below it: an odd row asks only for the groups the even row above did not), then
-// the spans draw them. kDepth: the state has a depth buffer.
+// their lines asked for, then the spans draw them. kDepth: the state has a depth buffer.
 template <int kLeft, int kRight, bool kDepth>
 [[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
                                     int64_t h_bias, const RowSteps& steps, const Divider& div,
@@ -337,36 +369,14 @@ template <int kLeft, int kRight, bool kDepth>
   int row_y[kLaneBatch];
   int count = 0;
   // The rows gathered: their addresses, their lines asked for, then drawn.
+  uint8_t* const m = w.m;
   auto draw = [&]() {
-    int g_lo = 0, g_hi = -1, y_before = -2;  // the groups of the even row above (none: g_hi < g_lo)
-    for (int i = 0; i < count; ++i) {
-      LaneRow& lr = rows[i];
-      const int y = row_y[i];
-      Row row{y, buffers.frame.Base(uint32_t(y)), 0, buffers.frame.Column(uint32_t(y)), nullptr};
-      if constexpr (kDepth) {
-        row.z = buffers.z.Base(uint32_t(y));
-        row.z_col = buffers.z.Column(uint32_t(y));
-      }
-      const int gs = lr.x >> 3, ge = (lr.x + lr.n - 1) >> 3;
-      if (!(y & 1) || y != y_before + 1 || g_hi < g_lo) {
-        PrefetchGroups32(w.m, row, gs, ge);
-        g_lo = gs;
-        g_hi = ge;
-      } else {
-        PrefetchGroups32(w.m, row, gs, std::min(ge, g_lo - 1));
-        PrefetchGroups32(w.m, row, std::max(gs, g_hi + 1), ge);
-      }
-      y_before = y;
-      lr.m = w.m;
-      lr.frame = row.frame;
-      lr.z = row.z;
-      lr.frame_col = row.frame_col;
-      lr.z_col = row.z_col;
-    }
+    AddressRows<kDepth>(m, buffers.frame, buffers.z, rows, row_y, count);
     w.span(tri, rows, count);
     count = 0;
   };
-  for (int y = w.y0; y <= w.y1; ++y) {
+  const int x0 = w.x0, y1 = w.y1;
+  for (int y = w.y0; y <= y1; ++y) {
     const int32_t b0 = _mm_cvtsi128_si32(bounds.q), b1 = _mm_extract_epi32(bounds.q, 1);
     int32_t lo = 0, hi = width;
     if constexpr (kLeft == 2) {
@@ -409,7 +419,7 @@ template <int kLeft, int kRight, bool kDepth>
         const __m128d shift_by = _mm_set1_pd(double(lo));
         _mm_storeu_pd(lr.e, _mm_add_pd(e01, _mm_mul_pd(shift_by, ex01)));
         _mm_store_sd(lr.e + 2, _mm_add_sd(e2, _mm_mul_sd(shift_by, ex2)));
-        lr.x = w.x0 + lo;
+        lr.x = x0 + lo;
         lr.n = hi - lo + 1;
         row_y[count] = y;
         if (++count == kLaneBatch) draw();
@@ -534,7 +544,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     if (ex[k] != 0) InitFloorStep(&bound[k], e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
-  Attr ar, ag, ab, aa, az, af, au, av;
+  // (In the order the lane walk takes them: r, g, b, a; z; f; u, v.)
+  Attr attr[8];
+  Attr &ar = attr[0], &ag = attr[1], &ab = attr[2], &aa = attr[3], &az = attr[4], &af = attr[5], &au = attr[6],
+       &av = attr[7];
   if (s.iip) {
     ar.Set(v0.r, v1.r, v2.r, ex);
     ag.Set(v0.g, v1.g, v2.g, ex);
@@ -542,7 +555,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     aa.Set(v0.a, v1.a, v2.a, ex);
   }
   az.Set(v0.z, v1.z, v2.z, ex);
-  af.Set(v0.f, v1.f, v2.f, ex);
   const bool uv = s.tme && s.fst;
   const bool stq = s.tme && !s.fst;
   const bool need_q = stq || (uv && s.lod_per_pixel);
@@ -552,7 +564,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   }
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && state.lanes) {
-      const Attr attr[8] = {ar, ag, ab, aa, az, af, au, av};
+      if (s.fge) af.Set(v0.f, v1.f, v2.f, ex);
       // The attributes the spans read: r, g, b, a; z; f; u, v.
       const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
                             (uv ? 0xc0u : 0u);
@@ -562,6 +574,7 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       return;
     }
   }
+  af.Set(v0.f, v1.f, v2.f, ex);
   const Divider div(exact ? uint64_t(area) : 1);
   SpanSteps steps;
   if (exact) {
