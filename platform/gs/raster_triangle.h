@@ -162,8 +162,11 @@ inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_
                  tri->lane_r, attrs, lanes);
     }
   }
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 8; ++i) tri->lane_e[k][i] = double(i) * double(ex[k]);
+  for (int k = 0; k < 3; ++k) {
+    const __m128d e = _mm_set1_pd(double(ex[k]));
+    for (int i = 0; i < 8; i += 2)
+      _mm_storeu_pd(tri->lane_e[k] + i, _mm_mul_pd(_mm_set_pd(double(i + 1), double(i)), e));
+  }
   const AttrStep eight = StepOf(steps[8], den);
   for (int h = 0; h < 2; ++h) {
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
