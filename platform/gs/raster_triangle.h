@@ -6,6 +6,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include <immintrin.h>
+
 #include "platform/gs/raster_lanes.h"
 #include "platform/gs/raster_pixels.h"
 
@@ -35,8 +37,8 @@ constexpr bool LaneKinds(int f, int z, int t) {
   return (f == kBuf32 || f == kBuf24) && z != kDepthAny && (t == kTexNone || t == kTexFlat);
 }
 template <int F, int Z, int T>
-LaneSpanFn LaneSpanOf() {
-  return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
+LaneSpanFn LaneSpanOf(const LaneSpans& spans) {
+  return spans.span[F == kBuf24][Z][T == kTexFlat];
 }
 
 // floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
@@ -139,12 +141,9 @@ inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 3] + i), _mm_unpackhi_epi64(t2, t3));
 }
 
-// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
-// first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8), the edges' and
-// the texture coordinates' coefficients.
-inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_t area,
-                            const int64_t* ex, const Vertex* const* v, const Vertex& flat,
-                            LaneTriangle* tri) {
+// Sets the attributes' steps of a triangle's lane spans up: over each lane's distance from
+// the first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8).
+inline void SetLaneSteps(const AttrLanes* steps, int64_t area, LaneTriangle* tri) {
   const __m128i den = _mm_set1_epi32(int32_t(area));
   alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
   for (int i = 0; i < 8; ++i) {
@@ -162,15 +161,21 @@ inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_
                  tri->lane_r, attrs, lanes);
     }
   }
-  for (int k = 0; k < 3; ++k) {
-    const __m128d e = _mm_set1_pd(double(ex[k]));
-    for (int i = 0; i < 8; i += 2)
-      _mm_storeu_pd(tri->lane_e[k] + i, _mm_mul_pd(_mm_set_pd(double(i + 1), double(i)), e));
-  }
   const AttrStep eight = StepOf(steps[8], den);
   for (int h = 0; h < 2; ++h) {
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), eight.dr_less[h]);
+  }
+}
+
+// Sets the rest of a triangle's lane spans up: the edges' and the texture coordinates'
+// coefficients, the flat colour.
+inline void SetLaneTriangle(const RasterState& s, int64_t area, const int64_t* ex, const Vertex* const* v,
+                            const Vertex& flat, LaneTriangle* tri) {
+  for (int k = 0; k < 3; ++k) {
+    const __m128d e = _mm_set1_pd(double(ex[k]));
+    for (int i = 0; i < 8; i += 2)
+      _mm_storeu_pd(tri->lane_e[k] + i, _mm_mul_pd(_mm_set_pd(double(i + 1), double(i)), e));
   }
   tri->area = uint32_t(area);
   for (int k = 0; k < 3; ++k) {
@@ -205,6 +210,7 @@ struct LaneWalk {
   unsigned used;  // the attributes the spans read, a bit each
   const Vertex* const* v;
   const Vertex* flat;
+  bool avx2;  // the CPU has AVX2 and the spans chosen are not the baseline's
 };
 
 // The edges' bounds on the span (FloorStep's quotients), the left edges' first, then the right
@@ -252,6 +258,86 @@ constexpr int kRowShift = 3;
 struct RowSteps {
   AttrStep by[2 * kRowShift + 1];
 };
+
+// ---- The steps' set-up for CPUs with AVX2 ----------------------------------------------------
+// The same sums as SetLaneSteps and DrawLaneTriangle's row steps, all eight attributes in one
+// vector (each sum exact as quotient and remainder, so that any order gives the same words).
+// Only called where the CPU has AVX2; no FMA (the set-up takes no double).
+#define GS_SET_UP_AVX2 [[gnu::target("avx2")]]
+
+struct Attr8 {
+  __m256i q, r;
+};
+GS_SET_UP_AVX2 inline Attr8 Add8(const Attr8& a, const Attr8& b, __m256i area) {
+  const __m256i t = _mm256_add_epi32(a.r, _mm256_sub_epi32(b.r, area));
+  const __m256i below = _mm256_srai_epi32(t, 31);
+  return {_mm256_add_epi32(_mm256_add_epi32(a.q, _mm256_add_epi32(b.q, _mm256_set1_epi32(1))), below),
+          _mm256_add_epi32(t, _mm256_and_si256(below, area))};
+}
+// -a: a remainder of 0 stays 0 and the quotient -q; any other is area - r with -q - 1.
+GS_SET_UP_AVX2 inline Attr8 Negated8(const Attr8& a, __m256i area) {
+  const __m256i whole = _mm256_cmpeq_epi32(a.r, _mm256_setzero_si256());
+  return {_mm256_sub_epi32(_mm256_xor_si256(a.q, _mm256_set1_epi32(-1)), whole),
+          _mm256_andnot_si256(whole, _mm256_sub_epi32(area, a.r))};
+}
+// A step as SpanSteps keeps it (the quotient's plus one, the remainder's less the area), at
+// dq1[0..7] and dr_less[0..7].
+GS_SET_UP_AVX2 inline void StoreStep8(const Attr8& a, __m256i area, uint32_t* dq1, uint32_t* dr_less) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dq1), _mm256_add_epi32(a.q, _mm256_set1_epi32(1)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr_less), _mm256_sub_epi32(a.r, area));
+}
+GS_SET_UP_AVX2 inline void StoreRowStep8(const Attr8& a, __m256i area, AttrStep* step) {
+  StoreStep8(a, area, reinterpret_cast<uint32_t*>(step->dq1), reinterpret_cast<uint32_t*>(step->dr_less));
+}
+GS_SET_UP_AVX2 inline __m256i Load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// Eight vectors (row i: the eight words of lane i) stored as columns: out[k][i] = row i's word k.
+GS_SET_UP_AVX2 inline void Transpose8(const __m256i* rows, uint32_t (*out)[8]) {
+  __m256i t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(rows[i], rows[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(rows[i], rows[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  // u[k] holds words k (low half) and k + 4 (high half) of rows 0-3, u[k + 4] those of rows 4-7.
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k]), _mm256_permute2x128_si256(u[k], u[k + 4], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k + 4]), _mm256_permute2x128_si256(u[k], u[k + 4], 0x31));
+  }
+}
+// The lanes' and eight pixels' steps into the triangle and the row steps, from each
+// attribute's step per pixel (xq, xr) and per row (yq, yr).
+GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const uint32_t* xq, const uint32_t* xr, const uint32_t* yq,
+                                                          const uint32_t* yr, int64_t area, RowSteps* steps,
+                                                          LaneTriangle* tri) {
+  const __m256i den = _mm256_set1_epi32(int32_t(area));
+  Attr8 x[8];
+  x[0] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  x[1] = {Load8(xq), Load8(xr)};
+  x[2] = Add8(x[1], x[1], den);
+  x[3] = Add8(x[2], x[1], den);
+  x[4] = Add8(x[2], x[2], den);
+  for (int i = 5; i < 8; ++i) x[i] = Add8(x[4], x[i - 4], den);
+  const Attr8 eight = Add8(x[4], x[4], den);
+  StoreStep8(eight, den, tri->dq1, tri->dr_less);
+  __m256i rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = x[i].q;
+  Transpose8(rows, tri->lane_q);
+  for (int i = 0; i < 8; ++i) rows[i] = x[i].r;
+  Transpose8(rows, tri->lane_r);
+  const Attr8 y{Load8(yq), Load8(yr)};
+  StoreRowStep8(y, den, &steps->by[kRowShift]);
+  for (int d = 1; d <= kRowShift; ++d) {
+    StoreRowStep8(Add8(y, x[d], den), den, &steps->by[kRowShift + d]);
+    StoreRowStep8(Add8(y, Negated8(x[d], den), den), den, &steps->by[kRowShift - d]);
+  }
+}
 
 // A buffer's row address parts by row, from its address table's terms that stay fixed for a
 // drawing: AddressTable::RowBase and Column term by term (the unit shift taken into the terms,
@@ -460,24 +546,29 @@ template <bool kDepth>
     yq[k] = uint32_t(q);
     yr[k] = uint32_t(r);
   }
-  // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
-  AttrLanes x[9];
-  x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
-  x[1] = LoadAttrLanes(xq, xr);
-  x[2] = Add(x[1], x[1], den);
-  x[3] = Add(x[2], x[1], den);
-  x[4] = Add(x[2], x[2], den);
-  for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
-  // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
   RowSteps steps;
-  const AttrLanes y = LoadAttrLanes(yq, yr);
-  steps.by[kRowShift] = StepOf(y, den);
-  for (int d = 1; d <= kRowShift; ++d) {
-    steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
-    steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
-  }
   LaneTriangle tri;
-  SetLaneTriangle(*w.state, x, area, w.ex, w.v, *w.flat, &tri);
+  if (w.avx2) {
+    SetStepsAvx2(xq, xr, yq, yr, area, &steps, &tri);
+  } else {
+    // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
+    AttrLanes x[9];
+    x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
+    x[1] = LoadAttrLanes(xq, xr);
+    x[2] = Add(x[1], x[1], den);
+    x[3] = Add(x[2], x[1], den);
+    x[4] = Add(x[2], x[2], den);
+    for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
+    // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
+    const AttrLanes y = LoadAttrLanes(yq, yr);
+    steps.by[kRowShift] = StepOf(y, den);
+    for (int d = 1; d <= kRowShift; ++d) {
+      steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
+      steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
+    }
+    SetLaneSteps(x, area, &tri);
+  }
+  SetLaneTriangle(*w.state, area, w.ex, w.v, *w.flat, &tri);
 
   // The bounds in order: left edges, right edges; a horizontal edge apart.
   const FloorStep* order[3];
@@ -571,8 +662,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       // The attributes the spans read: r, g, b, a; z; f; u, v.
       const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
                             (uv ? 0xc0u : 0u);
-      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(), x0, y0, y1, x1 - x0, area, ex, ey,
-                          e_row, bias, bound, attr, used, v, &flat};
+      // (Any spans but the baseline's run on a CPU with AVX2.)
+      const LaneSpans& spans = ChosenLaneSpans();
+      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(spans), x0, y0, y1, x1 - x0, area, ex, ey,
+                          e_row, bias, bound, attr, used, v, &flat, &spans != &baseline::kLaneSpans};
       DrawLaneTriangle<Z != kDepthOff>(walk);
       return;
     }
