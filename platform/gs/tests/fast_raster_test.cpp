@@ -383,6 +383,22 @@ TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// One triangle in context ctxt with random shading, texture, fog and blend flags, its vertices
+// (x[i], y[i]) (as the registers take them) sent in the given order, each with a random colour,
+// texture coordinates, depth and fog.
+void LaneTriangle(const Writer& W, Case& c, int ctxt, const uint32_t* x, const uint32_t* y, const int* order) {
+  W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2), false,
+                    c.Pick("fst", {0, 1}), ctxt == 1));
+  for (int k = 0; k < 3; ++k) {
+    const int i = order[k];
+    const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+    W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+    W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+    W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
+    W(kXYZF2, MakeXyzf(x[i], y[i], c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
+  }
+}
+
 // Triangles of every shape the lane rows' walk steps through, in random lane states: slivers,
 // edges so flat that a row's first pixel jumps far from the row before, horizontal and vertical
 // edges on pixel centres, rows cut by the scissor at the left and the top, one-row triangles,
@@ -424,17 +440,12 @@ TEST_F(AgainstReference, LaneRowsOfEveryShape) {
           const int ctxt = int(c.Range(2));
           SetState(both, c, ctxt);
           if (shape.scissor) W(kSCISSOR_1 + ctxt, MakeScissor(40, 150, 40, 150));
-          W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2),
-                            false, c.Pick("fst", {0, 1}), ctxt == 1));
-          for (int i : order) {
-            const int x = mirror ? 191 * 16 - shape.x[i] : shape.x[i];
-            const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
-            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
-            W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
-            W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
-            W(kXYZF2, MakeXyzf(uint32_t(int(kOff * 16) + x), uint32_t(int(kOff * 16) + shape.y[i]),
-                               c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
+          uint32_t x[3], y[3];
+          for (int i = 0; i < 3; ++i) {
+            x[i] = uint32_t(int(kOff * 16) + (mirror ? 191 * 16 - shape.x[i] : shape.x[i]));
+            y[i] = uint32_t(int(kOff * 16) + shape.y[i]);
           }
+          LaneTriangle(both, c, ctxt, x, y, order);
           const long at = FirstDifference();
           ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", order " << order[0] << order[1]
                             << order[2] << (mirror ? ", mirrored" : "") << ": " << c.what
@@ -480,15 +491,7 @@ TEST_F(AgainstReference, LaneRowsOfEdgesFromTheRangesEnds) {
         SetState(both, c, ctxt);
         W(kXYOFFSET_1 + ctxt, MakeXyoffset(shape.ofx, shape.ofy));
         W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
-        W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2), false,
-                          c.Pick("fst", {0, 1}), ctxt == 1));
-        for (int i : order) {
-          const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
-          W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
-          W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
-          W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
-          W(kXYZF2, MakeXyzf(shape.x[i], shape.y[i], c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
-        }
+        LaneTriangle(both, c, ctxt, shape.x, shape.y, order);
         const long at = FirstDifference();
         ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", order " << order[0] << order[1] << order[2]
                           << ": " << c.what << "first differing byte " << at;
