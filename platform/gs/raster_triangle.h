@@ -6,6 +6,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include <immintrin.h>
+
 #include "platform/gs/raster_lanes.h"
 #include "platform/gs/raster_pixels.h"
 
@@ -35,8 +37,8 @@ constexpr bool LaneKinds(int f, int z, int t) {
   return (f == kBuf32 || f == kBuf24) && z != kDepthAny && (t == kTexNone || t == kTexFlat);
 }
 template <int F, int Z, int T>
-LaneSpanFn LaneSpanOf() {
-  return ChosenLaneSpans().span[F == kBuf24][Z][T == kTexFlat];
+LaneSpanFn LaneSpanOf(const LaneSpans& spans) {
+  return spans.span[F == kBuf24][Z][T == kTexFlat];
 }
 
 // floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
@@ -139,12 +141,9 @@ inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k + 3] + i), _mm_unpackhi_epi64(t2, t3));
 }
 
-// Sets a triangle's lane spans up: the attributes' steps over each lane's distance from the
-// first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8), the edges' and
-// the texture coordinates' coefficients.
-inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_t area,
-                            const int64_t* ex, const Vertex* const* v, const Vertex& flat,
-                            LaneTriangle* tri) {
+// Sets the attributes' steps of a triangle's lane spans up: over each lane's distance from
+// the first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8).
+inline void SetLaneSteps(const AttrLanes* steps, int64_t area, LaneTriangle* tri) {
   const __m128i den = _mm_set1_epi32(int32_t(area));
   alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
   for (int i = 0; i < 8; ++i) {
@@ -162,12 +161,21 @@ inline void SetLaneTriangle(const RasterState& s, const AttrLanes* steps, int64_
                  tri->lane_r, attrs, lanes);
     }
   }
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 8; ++i) tri->lane_e[k][i] = double(i) * double(ex[k]);
   const AttrStep eight = StepOf(steps[8], den);
   for (int h = 0; h < 2; ++h) {
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dq1 + 4 * h), eight.dq1[h]);
     _mm_store_si128(reinterpret_cast<__m128i*>(tri->dr_less + 4 * h), eight.dr_less[h]);
+  }
+}
+
+// Sets the rest of a triangle's lane spans up: the edges' and the texture coordinates'
+// coefficients, the flat colour.
+inline void SetLaneTriangle(const RasterState& s, int64_t area, const int64_t* ex, const Vertex* const* v,
+                            const Vertex& flat, LaneTriangle* tri) {
+  for (int k = 0; k < 3; ++k) {
+    const __m128d e = _mm_set1_pd(double(ex[k]));
+    for (int i = 0; i < 8; i += 2)
+      _mm_storeu_pd(tri->lane_e[k] + i, _mm_mul_pd(_mm_set_pd(double(i + 1), double(i)), e));
   }
   tri->area = uint32_t(area);
   for (int k = 0; k < 3; ++k) {
@@ -202,24 +210,45 @@ struct LaneWalk {
   unsigned used;  // the attributes the spans read, a bit each
   const Vertex* const* v;
   const Vertex* flat;
+  bool avx2;  // the CPU has AVX2 and the spans chosen are not the baseline's
 };
 
-// An edge's bound on the span (FloorStep's quotient) stepped without a branch: the
-// remainder's step less the divisor tells by its sign whether the quotient gains one.
-struct EdgeBound {
-  int64_t q = 0, r = 0, dq1 = 0, dr_less = 0, d = 1;
-  void From(const FloorStep& f) {
-    q = f.q;
-    r = f.r;
-    dq1 = f.dq + 1;
-    dr_less = f.dr - f.d;
-    d = f.d;
+// The edges' bounds on the span (FloorStep's quotients), the left edges' first, then the right
+// ones', in 32-bit lanes, stepped without a branch: each remainder's step less the divisor
+// tells by its sign whether the quotient gains one. Every value fits: for vertices in the
+// coordinate range (|x|, |y| < 2^16) and rows of the drawing area, a bound lies within 2^30
+// pixels, the divisor (16 x the edge's height) and the steps below 2^21.
+struct EdgeBounds {
+  __m128i q, r, dq1, dr_less, d;
+  void Set(const FloorStep* const* f, int n) {
+    alignas(16) int32_t v[5][4] = {};
+    for (int i = 0; i < n; ++i) {
+      v[0][i] = int32_t(f[i]->q);
+      v[1][i] = int32_t(f[i]->r);
+      v[2][i] = int32_t(f[i]->dq + 1);
+      v[3][i] = int32_t(f[i]->dr - f[i]->d);
+      v[4][i] = int32_t(f[i]->d);
+    }
+    q = _mm_load_si128(reinterpret_cast<const __m128i*>(v[0]));
+    r = _mm_load_si128(reinterpret_cast<const __m128i*>(v[1]));
+    dq1 = _mm_load_si128(reinterpret_cast<const __m128i*>(v[2]));
+    dr_less = _mm_load_si128(reinterpret_cast<const __m128i*>(v[3]));
+    d = _mm_load_si128(reinterpret_cast<const __m128i*>(v[4]));
   }
   void Step() {
-    const int64_t t = r + dr_less, below = t >> 63;
-    r = t + (below & d);
-    q += dq1 + below;
+    const __m128i t = _mm_add_epi32(r, dr_less);
+    const __m128i below = _mm_srai_epi32(t, 31);
+    r = _mm_add_epi32(t, _mm_and_si128(below, d));
+    q = _mm_add_epi32(_mm_add_epi32(q, dq1), below);
   }
+};
+
+// Which rows the scan mask leaves out: rows whose (y ^ flip) & on is set (even ones for mode 2,
+// odd ones for mode 3), as RowMasked tells them.
+struct ScanMask {
+  uint32_t flip = 0, on = 0;
+  explicit ScanMask(const RasterState& s) : flip(s.scanmsk == 2 ? 1 : 0), on(s.scanmsk >= 2 ? 1 : 0) {}
+  bool Masked(int y) const { return ((uint32_t(y) ^ flip) & on) != 0; }
 };
 
 // The attributes' steps from a row's first pixel to the next row's, for the first pixel moved
@@ -229,6 +258,86 @@ constexpr int kRowShift = 3;
 struct RowSteps {
   AttrStep by[2 * kRowShift + 1];
 };
+
+// ---- The steps' set-up for CPUs with AVX2 ----------------------------------------------------
+// The same sums as SetLaneSteps and DrawLaneTriangle's row steps, all eight attributes in one
+// vector (each sum exact as quotient and remainder, so that any order gives the same words).
+// Only called where the CPU has AVX2; no FMA (the set-up takes no double).
+#define GS_SET_UP_AVX2 [[gnu::target("avx2")]]
+
+struct Attr8 {
+  __m256i q, r;
+};
+GS_SET_UP_AVX2 inline Attr8 Add8(const Attr8& a, const Attr8& b, __m256i area) {
+  const __m256i t = _mm256_add_epi32(a.r, _mm256_sub_epi32(b.r, area));
+  const __m256i below = _mm256_srai_epi32(t, 31);
+  return {_mm256_add_epi32(_mm256_add_epi32(a.q, _mm256_add_epi32(b.q, _mm256_set1_epi32(1))), below),
+          _mm256_add_epi32(t, _mm256_and_si256(below, area))};
+}
+// -a: a remainder of 0 stays 0 and the quotient -q; any other is area - r with -q - 1.
+GS_SET_UP_AVX2 inline Attr8 Negated8(const Attr8& a, __m256i area) {
+  const __m256i whole = _mm256_cmpeq_epi32(a.r, _mm256_setzero_si256());
+  return {_mm256_sub_epi32(_mm256_xor_si256(a.q, _mm256_set1_epi32(-1)), whole),
+          _mm256_andnot_si256(whole, _mm256_sub_epi32(area, a.r))};
+}
+// A step as SpanSteps keeps it (the quotient's plus one, the remainder's less the area), at
+// dq1[0..7] and dr_less[0..7].
+GS_SET_UP_AVX2 inline void StoreStep8(const Attr8& a, __m256i area, uint32_t* dq1, uint32_t* dr_less) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dq1), _mm256_add_epi32(a.q, _mm256_set1_epi32(1)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr_less), _mm256_sub_epi32(a.r, area));
+}
+GS_SET_UP_AVX2 inline void StoreRowStep8(const Attr8& a, __m256i area, AttrStep* step) {
+  StoreStep8(a, area, reinterpret_cast<uint32_t*>(step->dq1), reinterpret_cast<uint32_t*>(step->dr_less));
+}
+GS_SET_UP_AVX2 inline __m256i Load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// Eight vectors (row i: the eight words of lane i) stored as columns: out[k][i] = row i's word k.
+GS_SET_UP_AVX2 inline void Transpose8(const __m256i* rows, uint32_t (*out)[8]) {
+  __m256i t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(rows[i], rows[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(rows[i], rows[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  // u[k] holds words k (low half) and k + 4 (high half) of rows 0-3, u[k + 4] those of rows 4-7.
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k]), _mm256_permute2x128_si256(u[k], u[k + 4], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k + 4]), _mm256_permute2x128_si256(u[k], u[k + 4], 0x31));
+  }
+}
+// The lanes' and eight pixels' steps into the triangle and the row steps, from each
+// attribute's step per pixel (xq, xr) and per row (yq, yr).
+GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const uint32_t* xq, const uint32_t* xr, const uint32_t* yq,
+                                                          const uint32_t* yr, int64_t area, RowSteps* steps,
+                                                          LaneTriangle* tri) {
+  const __m256i den = _mm256_set1_epi32(int32_t(area));
+  Attr8 x[8];
+  x[0] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  x[1] = {Load8(xq), Load8(xr)};
+  x[2] = Add8(x[1], x[1], den);
+  x[3] = Add8(x[2], x[1], den);
+  x[4] = Add8(x[2], x[2], den);
+  for (int i = 5; i < 8; ++i) x[i] = Add8(x[4], x[i - 4], den);
+  const Attr8 eight = Add8(x[4], x[4], den);
+  StoreStep8(eight, den, tri->dq1, tri->dr_less);
+  __m256i rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = x[i].q;
+  Transpose8(rows, tri->lane_q);
+  for (int i = 0; i < 8; ++i) rows[i] = x[i].r;
+  Transpose8(rows, tri->lane_r);
+  const Attr8 y{Load8(yq), Load8(yr)};
+  StoreRowStep8(y, den, &steps->by[kRowShift]);
+  for (int d = 1; d <= kRowShift; ++d) {
+    StoreRowStep8(Add8(y, x[d], den), den, &steps->by[kRowShift + d]);
+    StoreRowStep8(Add8(y, Negated8(x[d], den), den), den, &steps->by[kRowShift - d]);
+  }
+}
 
 // A buffer's row address parts by row, from its address table's terms that stay fixed for a
 // drawing: AddressTable::RowBase and Column term by term (the unit shift taken into the terms,
@@ -273,55 +382,113 @@ struct RowsOf {
   }
 };
 
-// Asks for the cache lines of pixels x0..x1 of a row of 32-bit frame and depth pixels (a
-// column of 8 pixels shares a line; the depth only where the row has one). Always inlined: a
-// routine of prefetches alone counts as one without effects, and calls to it vanish.
-[[gnu::always_inline]] inline void PrefetchRow32(const uint8_t* m, const Row& row, int x0, int x1) {
-  for (int x = x0 & ~7; x <= x1; x += 8) {
-    _mm_prefetch(reinterpret_cast<const char*>(m + (((row.frame + row.frame_col[x & 2047]) << 2) & kByteMask)),
+// Asks for the cache lines of the 8-pixel groups g0..g1 of a row of 32-bit frame and depth
+// pixels (a group's pixels share a line; the depth only where the row has one). Always inlined:
+// a routine of prefetches alone counts as one without effects, and calls to it vanish.
+[[gnu::always_inline]] inline void PrefetchGroups32(const uint8_t* m, const Row& row, int g0, int g1) {
+  for (int g = g0; g <= g1; ++g) {
+    const int x = (g << 3) & 2047;
+    _mm_prefetch(reinterpret_cast<const char*>(m + (((row.frame + row.frame_col[x]) << 2) & kByteMask)),
                  _MM_HINT_T0);
     if (row.z_col)
-      _mm_prefetch(reinterpret_cast<const char*>(m + (((row.z + row.z_col[x & 2047]) << 2) & kByteMask)),
+      _mm_prefetch(reinterpret_cast<const char*>(m + (((row.z + row.z_col[x]) << 2) & kByteMask)),
                    _MM_HINT_T0);
   }
 }
 
+// The address parts of `count` rows (row row_y[i] at rows[i]) in the frame and, with kDepth,
+// the depth buffer, their lines asked for (a 32-bit buffer's line holds 8 pixels of two rows,
+// an even one and the odd one below it: an odd row asks only for the groups the even row
+// above did not). The terms taken by value, so that the stores cannot touch them.
+template <bool kDepth>
+[[gnu::always_inline]] inline void AddressRows(uint8_t* m, const RowTerms frame, const RowTerms z, LaneRow* rows,
+                                               const int* row_y, int count) {
+  int g_lo = 0, g_hi = -1, y_before = -2;  // the groups of the even row above (none: g_hi < g_lo)
+  for (int i = 0; i < count; ++i) {
+    LaneRow& lr = rows[i];
+    const int y = row_y[i];
+    Row row{y, frame.Base(uint32_t(y)), 0, frame.Column(uint32_t(y)), nullptr};
+    if constexpr (kDepth) {
+      row.z = z.Base(uint32_t(y));
+      row.z_col = z.Column(uint32_t(y));
+    }
+    const int gs = lr.x >> 3, ge = (lr.x + lr.n - 1) >> 3;
+    if (!(y & 1) || y != y_before + 1 || g_hi < g_lo) {
+      PrefetchGroups32(m, row, gs, ge);
+      g_lo = gs;
+      g_hi = ge;
+    } else {
+      PrefetchGroups32(m, row, gs, std::min(ge, g_lo - 1));
+      PrefetchGroups32(m, row, std::max(gs, g_hi + 1), ge);
+    }
+    y_before = y;
+    lr.m = m;
+    lr.frame = row.frame;
+    lr.z = row.z;
+    lr.frame_col = row.frame_col;
+    lr.z_col = row.z_col;
+  }
+}
+
 // The rows of a triangle the lane spans draw, gathered in batches: the span of each from the
-// edges bounding it on the left (kLeft of them, first in `bound`) and the right (kRight, after
+// edges bounding it on the left (kLeft of them, first in `bounds`) and the right (kRight, after
 // them), and for two edges the horizontal one's function, whose rows below its bias are empty;
 // the attributes at each row's first pixel stepped from the row before where it moved little.
-template <int kLeft, int kRight>
-[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, const EdgeBound* bound_in, int64_t h_e, int64_t h_ey,
+// The edges' values go as doubles, exact (integers below 2^53: the values below 2^36, a row's
+// move times a step below 2^32). Once a batch is full, its rows' addresses are looked up and
+// their lines asked for, then the spans draw them. kDepth: the state has a depth buffer.
+template <int kLeft, int kRight, bool kDepth>
+[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
                                     int64_t h_bias, const RowSteps& steps, const Divider& div,
                                     const LaneTriangle& tri) {
   const RasterState& s = *w.state;
   const RowsOf buffers(s);
-  EdgeBound bound[kLeft + kRight];
-  for (int i = 0; i < kLeft + kRight; ++i) bound[i] = bound_in[i];
-  const int64_t ex0 = w.ex[0], ex1 = w.ex[1], ex2 = w.ex[2];
-  const int64_t ey0 = w.ey[0], ey1 = w.ey[1], ey2 = w.ey[2];
-  int64_t e0 = w.e_row[0], e1 = w.e_row[1], e2 = w.e_row[2];
+  const ScanMask scan(s);
   const uint64_t area = uint64_t(w.area);
+  const int32_t width = int32_t(w.width);
   const __m128i den = _mm_set1_epi32(int32_t(area));
+  const __m128d ex01 = _mm_set_pd(double(w.ex[1]), double(w.ex[0])), ex2 = _mm_set_sd(double(w.ex[2]));
+  const __m128d ey01 = _mm_set_pd(double(w.ey[1]), double(w.ey[0])), ey2 = _mm_set_sd(double(w.ey[2]));
+  __m128d e01 = _mm_set_pd(double(w.e_row[1]), double(w.e_row[0])), e2 = _mm_set_sd(double(w.e_row[2]));
   AttrLanes at{};
   // The first pixel of the row before, far away where that row had none.
   constexpr int64_t kNone = int64_t{1} << 40;
   int64_t lo_before = kNone;
   alignas(16) LaneRow rows[kLaneBatch];
+  int row_y[kLaneBatch];
   int count = 0;
-  for (int y = w.y0; y <= w.y1; ++y) {
-    int64_t lo = 0, hi = w.width;
-    for (int i = 0; i < kLeft; ++i) lo = std::max(lo, -bound[i].q);
-    for (int i = kLeft; i < kLeft + kRight; ++i) hi = std::min(hi, bound[i].q);
+  // The rows gathered: their addresses, their lines asked for, then drawn.
+  uint8_t* const m = w.m;
+  auto draw = [&]() {
+    AddressRows<kDepth>(m, buffers.frame, buffers.z, rows, row_y, count);
+    w.span(tri, rows, count);
+    count = 0;
+  };
+  const int x0 = w.x0, y1 = w.y1;
+  for (int y = w.y0; y <= y1; ++y) {
+    const int32_t b0 = _mm_cvtsi128_si32(bounds.q), b1 = _mm_extract_epi32(bounds.q, 1);
+    int32_t lo = 0, hi = width;
+    if constexpr (kLeft == 2) {
+      lo = std::max(std::max(lo, -b0), -b1);
+    } else {
+      lo = std::max(lo, -b0);
+    }
     if constexpr (kLeft + kRight == 2) {
+      hi = std::min(hi, b1);
       if (h_e < h_bias) hi = -1;
+    } else if constexpr (kLeft == 2) {
+      hi = std::min(hi, int32_t(_mm_extract_epi32(bounds.q, 2)));
+    } else {
+      hi = std::min(std::min(hi, b1), int32_t(_mm_extract_epi32(bounds.q, 2)));
     }
     if (lo <= hi) {
-      const int64_t e[3] = {e0 + lo * ex0, e1 + lo * ex1, e2 + lo * ex2};
       const uint64_t shift = uint64_t(lo - lo_before + kRowShift);
       if (shift <= 2 * kRowShift) {
         at = Advance(at, steps.by[shift], den);
       } else {
+        const int64_t dy = y - w.y0;
+        const int64_t e[3] = {w.e_row[0] + dy * w.ey[0] + lo * w.ex[0], w.e_row[1] + dy * w.ey[1] + lo * w.ex[1],
+                              w.e_row[2] + dy * w.ey[2] + lo * w.ex[2]};
         alignas(16) uint32_t q[8] = {}, r[8] = {};
         for (unsigned left = w.used; left != 0; left &= left - 1) {
           const int k = __builtin_ctz(left);
@@ -332,43 +499,35 @@ template <int kLeft, int kRight>
         at = LoadAttrLanes(q, r);
       }
       lo_before = lo;
-      if (!RowMasked(s, y)) {
-        const Row row = buffers.At(y);
-        const int xs = w.x0 + int(lo), xe = w.x0 + int(hi);
-        PrefetchRow32(w.m, row, xs, xe);
+      if (!scan.Masked(y)) {
         LaneRow& lr = rows[count];
         for (int h = 0; h < 2; ++h) {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4 * h), at.q[h]);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4 * h), at.r[h]);
         }
-        for (int k = 0; k < 3; ++k) lr.e[k] = double(e[k]);
-        lr.m = w.m;
-        lr.frame = row.frame;
-        lr.z = row.z;
-        lr.frame_col = row.frame_col;
-        lr.z_col = row.z_col;
-        lr.x = xs;
-        lr.n = xe - xs + 1;
-        if (++count == kLaneBatch) {
-          w.span(tri, rows, count);
-          count = 0;
-        }
+        const __m128d shift_by = _mm_set1_pd(double(lo));
+        _mm_storeu_pd(lr.e, _mm_add_pd(e01, _mm_mul_pd(shift_by, ex01)));
+        _mm_store_sd(lr.e + 2, _mm_add_sd(e2, _mm_mul_sd(shift_by, ex2)));
+        lr.x = x0 + lo;
+        lr.n = hi - lo + 1;
+        row_y[count] = y;
+        if (++count == kLaneBatch) draw();
       }
     } else {
       lo_before = kNone;
     }
-    e0 += ey0;
-    e1 += ey1;
-    e2 += ey2;
+    e01 = _mm_add_pd(e01, ey01);
+    e2 = _mm_add_sd(e2, ey2);
     h_e += h_ey;
-    for (int i = 0; i < kLeft + kRight; ++i) bound[i].Step();
+    bounds.Step();
   }
-  if (count > 0) w.span(tri, rows, count);
+  if (count > 0) draw();
 }
 
 // A triangle drawn in lanes: the attributes' steps along the row and from row to row (exact,
 // as quotient and remainder), the span's set-up, then its rows by the edges that bound them.
-[[gnu::noinline]] inline void DrawLaneTriangle(const LaneWalk& w) {
+template <bool kDepth>
+[[gnu::noinline]] void DrawLaneTriangle(const LaneWalk& w) {
   const int64_t area = w.area;
   const Divider div{uint64_t(area)};
   const __m128i den = _mm_set1_epi32(int32_t(area));
@@ -387,33 +546,40 @@ template <int kLeft, int kRight>
     yq[k] = uint32_t(q);
     yr[k] = uint32_t(r);
   }
-  // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
-  AttrLanes x[9];
-  x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
-  x[1] = LoadAttrLanes(xq, xr);
-  x[2] = Add(x[1], x[1], den);
-  x[3] = Add(x[2], x[1], den);
-  x[4] = Add(x[2], x[2], den);
-  for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
-  // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
   RowSteps steps;
-  const AttrLanes y = LoadAttrLanes(yq, yr);
-  steps.by[kRowShift] = StepOf(y, den);
-  for (int d = 1; d <= kRowShift; ++d) {
-    steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
-    steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
-  }
   LaneTriangle tri;
-  SetLaneTriangle(*w.state, x, area, w.ex, w.v, *w.flat, &tri);
+  if (w.avx2) {
+    SetStepsAvx2(xq, xr, yq, yr, area, &steps, &tri);
+  } else {
+    // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
+    AttrLanes x[9];
+    x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
+    x[1] = LoadAttrLanes(xq, xr);
+    x[2] = Add(x[1], x[1], den);
+    x[3] = Add(x[2], x[1], den);
+    x[4] = Add(x[2], x[2], den);
+    for (int i = 5; i <= 8; ++i) x[i] = Add(x[4], x[i - 4], den);
+    // From a row's first pixel to the next row's, moved by -kRowShift .. kRowShift pixels.
+    const AttrLanes y = LoadAttrLanes(yq, yr);
+    steps.by[kRowShift] = StepOf(y, den);
+    for (int d = 1; d <= kRowShift; ++d) {
+      steps.by[kRowShift + d] = StepOf(Add(y, x[d], den), den);
+      steps.by[kRowShift - d] = StepOf(Add(y, Negated(x[d], den), den), den);
+    }
+    SetLaneSteps(x, area, &tri);
+  }
+  SetLaneTriangle(*w.state, area, w.ex, w.v, *w.flat, &tri);
 
   // The bounds in order: left edges, right edges; a horizontal edge apart.
-  EdgeBound bound[3];
+  const FloorStep* order[3];
   int left_edges = 0, right_edges = 0;
   int64_t h_e = 0, h_ey = 0, h_bias = 0;
   for (int k = 0; k < 3; ++k)
-    if (w.ex[k] > 0) bound[left_edges++].From(w.bound[k]);
+    if (w.ex[k] > 0) order[left_edges++] = &w.bound[k];
   for (int k = 0; k < 3; ++k)
-    if (w.ex[k] < 0) bound[left_edges + right_edges++].From(w.bound[k]);
+    if (w.ex[k] < 0) order[left_edges + right_edges++] = &w.bound[k];
+  EdgeBounds bound;
+  bound.Set(order, left_edges + right_edges);
   for (int k = 0; k < 3; ++k) {
     if (w.ex[k] == 0) {
       h_e = w.e_row[k];
@@ -421,9 +587,9 @@ template <int kLeft, int kRight>
       h_bias = w.bias[k];
     }
   }
-  if (left_edges == 2) WalkLaneRows<2, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
-  else if (right_edges == 2) WalkLaneRows<1, 2>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
-  else WalkLaneRows<1, 1>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  if (left_edges == 2) WalkLaneRows<2, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else if (right_edges == 2) WalkLaneRows<1, 2, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  else WalkLaneRows<1, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
 }
 
 template <int F, int Z, int T>
@@ -472,7 +638,10 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     if (ex[k] != 0) InitFloorStep(&bound[k], e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
-  Attr ar, ag, ab, aa, az, af, au, av;
+  // (In the order the lane walk takes them: r, g, b, a; z; f; u, v.)
+  Attr attr[8];
+  Attr &ar = attr[0], &ag = attr[1], &ab = attr[2], &aa = attr[3], &az = attr[4], &af = attr[5], &au = attr[6],
+       &av = attr[7];
   if (s.iip) {
     ar.Set(v0.r, v1.r, v2.r, ex);
     ag.Set(v0.g, v1.g, v2.g, ex);
@@ -480,7 +649,6 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     aa.Set(v0.a, v1.a, v2.a, ex);
   }
   az.Set(v0.z, v1.z, v2.z, ex);
-  af.Set(v0.f, v1.f, v2.f, ex);
   const bool uv = s.tme && s.fst;
   const bool stq = s.tme && !s.fst;
   const bool need_q = stq || (uv && s.lod_per_pixel);
@@ -490,16 +658,19 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
   }
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && state.lanes) {
-      const Attr attr[8] = {ar, ag, ab, aa, az, af, au, av};
+      if (s.fge) af.Set(v0.f, v1.f, v2.f, ex);
       // The attributes the spans read: r, g, b, a; z; f; u, v.
       const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
                             (uv ? 0xc0u : 0u);
-      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(), x0, y0, y1, x1 - x0, area, ex, ey,
-                          e_row, bias, bound, attr, used, v, &flat};
-      DrawLaneTriangle(walk);
+      // (Any spans but the baseline's run on a CPU with AVX2.)
+      const LaneSpans& spans = ChosenLaneSpans();
+      const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(spans), x0, y0, y1, x1 - x0, area, ex, ey,
+                          e_row, bias, bound, attr, used, v, &flat, &spans != &baseline::kLaneSpans};
+      DrawLaneTriangle<Z != kDepthOff>(walk);
       return;
     }
   }
+  af.Set(v0.f, v1.f, v2.f, ex);
   const Divider div(exact ? uint64_t(area) : 1);
   SpanSteps steps;
   if (exact) {

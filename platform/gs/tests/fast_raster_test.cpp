@@ -388,6 +388,22 @@ TEST_F(AgainstReference, LaneSpansInTheFixedStates) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// One triangle in context ctxt with random shading, texture, fog and blend flags, its vertices
+// (x[i], y[i]) (as the registers take them) sent in the given order, each with a random colour,
+// texture coordinates, depth and fog.
+void LaneTriangle(const Writer& W, Case& c, int ctxt, const uint32_t* x, const uint32_t* y, const int* order) {
+  W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2), false,
+                    c.Pick("fst", {0, 1}), ctxt == 1));
+  for (int k = 0; k < 3; ++k) {
+    const int i = order[k];
+    const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+    W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+    W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+    W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
+    W(kXYZF2, MakeXyzf(x[i], y[i], c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
+  }
+}
+
 // Triangles of every shape the lane rows' walk steps through, in random lane states: slivers,
 // edges so flat that a row's first pixel jumps far from the row before, horizontal and vertical
 // edges on pixel centres, rows cut by the scissor at the left and the top, one-row triangles,
@@ -430,22 +446,62 @@ TEST_F(AgainstReference, LaneRowsOfEveryShape) {
           const int ctxt = int(c.Range(2));
           SetState(both, c, ctxt);
           if (shape.scissor) W(kSCISSOR_1 + ctxt, MakeScissor(40, 150, 40, 150));
-          W(kPRIM, MakePrim(kTriangle, c.Range(2), c.Pick("tme", {0, 1, 1}), c.Range(3) == 0, c.Range(2),
-                            false, c.Pick("fst", {0, 1}), ctxt == 1));
-          for (int i : order) {
-            const int x = mirror ? 191 * 16 - shape.x[i] : shape.x[i];
-            const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
-            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
-            W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
-            W(kUV, MakeUv(c.Range(16384), c.Range(16384)));
-            W(kXYZF2, MakeXyzf(uint32_t(int(kOff * 16) + x), uint32_t(int(kOff * 16) + shape.y[i]),
-                               c.Chance(20) ? c.rng() : c.Range(1u << 24), c.Range(256)));
+          uint32_t x[3], y[3];
+          for (int i = 0; i < 3; ++i) {
+            x[i] = uint32_t(int(kOff * 16) + (mirror ? 191 * 16 - shape.x[i] : shape.x[i]));
+            y[i] = uint32_t(int(kOff * 16) + shape.y[i]);
           }
+          LaneTriangle(both, c, ctxt, x, y, order);
           const long at = FirstDifference();
           ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", order " << order[0] << order[1]
                             << order[2] << (mirror ? ", mirrored" : "") << ": " << c.what
                             << "first differing byte " << at;
         }
+      }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
+// Triangles reaching the ends of the coordinate range: two vertices in the drawing area and
+// one some 4000 pixels to its left, right, above or below (the window's offset at one end,
+// the vertex at the other), so that the edges to it, nearly flat or nearly upright, bound the
+// rows from far away; their areas small enough for the lanes. Each in every vertex order.
+TEST_F(AgainstReference, LaneRowsOfEdgesFromTheRangesEnds) {
+  struct Far {
+    const char* what;
+    uint32_t ofx, ofy;          // the window's offset (12.4)
+    uint32_t x[3], y[3];        // the vertices as the registers take them (12.4)
+  };
+  constexpr uint32_t kHigh = 65535 - 200 * 16;  // an offset that leaves the area just inside the range
+  const Far shapes[] = {
+      {"flat edges to far right", 0, 0, {10 * 16, 10 * 16, 65535}, {60 * 16, 120 * 16, 90 * 16 + 5}},
+      {"flat edges to far left", kHigh, 0, {kHigh + 180 * 16, kHigh + 170 * 16, 0}, {50 * 16, 110 * 16, 80 * 16 + 7}},
+      {"upright edges to far above", 0, kHigh, {20 * 16, 150 * 16, 90 * 16 + 3}, {kHigh + 150 * 16, kHigh + 160 * 16, 0}},
+      {"far left and above", kHigh, kHigh, {kHigh + 150 * 16, kHigh + 60 * 16, 0}, {kHigh + 60 * 16, kHigh + 150 * 16, 0}},
+      {"far right and below", 0, 0, {20 * 16, 150 * 16, 65535}, {150 * 16, 20 * 16, 65535}},
+      {"an edge a subpixel tall across the range", kHigh, 0, {0, kHigh + 190 * 16, kHigh + 100 * 16},
+       {100 * 16, 100 * 16 + 1, 101 * 16 + 8}},
+  };
+  const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  Noise(9);
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (const Far& shape : shapes) {
+      for (const auto& order : orders) {
+        Case c(++seed * 2246822519u);
+        c.lane_states = true;
+        const int ctxt = int(c.Range(2));
+        SetState(both, c, ctxt);
+        W(kXYOFFSET_1 + ctxt, MakeXyoffset(shape.ofx, shape.ofy));
+        W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
+        LaneTriangle(both, c, ctxt, shape.x, shape.y, order);
+        const long at = FirstDifference();
+        ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", order " << order[0] << order[1] << order[2]
+                          << ": " << c.what << "first differing byte " << at;
       }
     }
   }
