@@ -186,15 +186,28 @@ void BandDrawer::Arrange(Batch& b) const {
 }
 
 // The chunk's primitives, in their order: those whose rows reach into it. (Looking the rows over
-// here, on the drawing threads, spares the writer listing them while every thread waits.)
+// here, on the drawing threads, spares the writer listing them while every thread waits.) The
+// record of the next one is asked for while one is drawn: the chunk's records lie far apart in
+// a batch larger than the cache, and waiting for each took a twentieth of the drawing.
 void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
   const Primitive* prims = b.prims.data();
   const uint32_t* rows = b.rows.data();
   const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(c.y0), y1 = uint32_t(c.y1);
-  for (uint32_t i = 0; i < n; ++i) {
-    if ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0) continue;
+  auto next = [&](uint32_t i) {
+    while (i < n && ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0)) ++i;
+    return i;
+  };
+  for (uint32_t i = next(0); i < n;) {
+    const uint32_t after = next(i + 1);
+    if (after < n) {
+      const char* record = reinterpret_cast<const char*>(prims + after);
+      _mm_prefetch(record, _MM_HINT_T0);
+      _mm_prefetch(record + 64, _MM_HINT_T0);
+      _mm_prefetch(record + sizeof(Primitive) - 1, _MM_HINT_T0);
+    }
     const Primitive& p = prims[i];
     DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
+    i = after;
   }
 }
 
