@@ -165,14 +165,15 @@ void BandDrawer::Batch::Clear() {
   y_hi = 0;
 }
 
-// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
-// for more at least two chunks a thread where the rows allow (down to 8 rows), so that a thread
-// that starts late or owns slower parts can leave a chunk to the others; not more, as every
-// chunk a primitive crosses sets it up again.
+// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows, or for several
+// threads fewer where the rows allow less than one chunk a thread (down to 8 rows); not more, as
+// every chunk a primitive crosses sets it up again. (A thread that starts late or owns slower
+// parts leaves its last chunks to the others; with batches drawn one after the other without a
+// wait between them that evens out over the batches.)
 void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
-    while (shift > kSlotShift && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 2 * threads_) --shift;
+    while (shift > kSlotShift && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < threads_) --shift;
   }
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
   b.chunk_count = uint32_t(count);

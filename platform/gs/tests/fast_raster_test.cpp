@@ -785,7 +785,7 @@ std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_ba
 TEST(DrawThreads, AnyCountDrawsTheSameMemoryAsOne) {
   std::vector<uint64_t> read1;
   std::vector<uint8_t> one = DrawWithThreads(1, &read1);
-  // Three cuts the rows unevenly; eight and fourteen into the smallest chunks.
+  // Three cuts the rows unevenly; eight and fourteen into chunks of 16 and 8 rows.
   for (int threads : {3, 8, 14}) {
     std::vector<uint64_t> read;
     std::vector<uint8_t> many = DrawWithThreads(threads, &read);
