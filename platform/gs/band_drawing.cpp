@@ -48,6 +48,13 @@ void RowsOf(const RasterState& s, uint32_t type, const Vertex* v, int* lo, int* 
   *hi = std::min(s.sy1, (y1 >> 4) + 1);
 }
 
+// Asks for the cache line of `p` to write it (a plain prefetch where the processor has no such
+// instruction: its code is a no-op there).
+inline void PrefetchToWrite(const void* p) {
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+}
+constexpr size_t kWriteAhead = 512;
+
 }  // namespace
 
 BandDrawer::~BandDrawer() {
@@ -141,6 +148,14 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
   }
   open.prims.push_back(Primitive{s, type, {v[0], v[1], v[2]}});
   const size_t count = open.prims.size();
+  // The batch's lines were last read by the drawing threads: the writer asks for them to write
+  // a few records ahead, so that it does not wait for each line to be taken from their caches.
+  // (A prefetch never faults, past the end of the records either.)
+  const char* ahead = reinterpret_cast<const char*>(open.prims.data() + count) + kWriteAhead;
+  PrefetchToWrite(ahead);
+  PrefetchToWrite(ahead + 64);
+  PrefetchToWrite(ahead + 128);
+  if (count % 16 == 0) PrefetchToWrite(open.rows.data() + count + 64);
   if (threads_ > 1 && (count >= kHandOff ||
                        (count % kEarlyHandOff == 0 && idle_.load(std::memory_order_relaxed) > 0))) {
     Publish();
@@ -227,10 +242,7 @@ int BandDrawer::TakeFront(Batch& b, int k, uint32_t generation) {
   for (;;) {
     const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
     if (uint32_t(w >> 32) != generation || next >= end) return -1;
-    if (work.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) {
-      left_.fetch_sub(1, std::memory_order_relaxed);
-      return int(next);
-    }
+    if (work.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) return int(next);
   }
 }
 
@@ -292,6 +304,7 @@ void BandDrawer::DrawInTurn(Batch& b, int c, uint32_t generation) {
   for (int i = y0 >> kSlotShift; i <= y1 >> kSlotShift; ++i)
     slots_[size_t(i)].drawn.store(generation, std::memory_order_release);
   b.drawn.fetch_add(1, std::memory_order_release);
+  chunks_drawn_.fetch_add(1, std::memory_order_release);
 }
 
 bool BandDrawer::StealOne(uint32_t latest) {
@@ -316,7 +329,6 @@ bool BandDrawer::StealOne(uint32_t latest) {
       if (most < 0) break;
       if (b.shares[size_t(most)].work.compare_exchange_strong(seen, seen - (uint64_t{1} << 16),
                                                                std::memory_order_acq_rel)) {
-        left_.fetch_sub(1, std::memory_order_relaxed);
         DrawInTurn(b, int(((seen >> 16) & 0xffff) - 1), generation);
         return true;
       }
@@ -338,9 +350,10 @@ void BandDrawer::FinishOldest() {
     for (int c; (c = TakeFront(b, 0, g)) >= 0;) DrawInTurn(b, c, g);
   }
   while (!Drawn(g)) {
+    const uint32_t seen = chunks_drawn_.load(std::memory_order_acquire);
     if (StealOne(open_ - 1)) continue;
-    if (left_.load(std::memory_order_relaxed) > 0) _mm_pause();  // chunks left that cannot start yet
-    else WaitWhile([&] { return !Drawn(g) && left_.load(std::memory_order_relaxed) == 0; });
+    // None can start now: wait until another chunk is drawn.
+    WaitWhile([&] { return chunks_drawn_.load(std::memory_order_acquire) == seen; });
   }
   b.Clear();
   ++oldest_;
@@ -382,7 +395,6 @@ void BandDrawer::Publish() {
                                    std::memory_order_relaxed);
     begin = end;
   }
-  left_.fetch_add(int(chunks), std::memory_order_relaxed);
   generation_.store(generation, std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) > 0) {
     wake_.fetch_add(1, std::memory_order_seq_cst);
@@ -417,15 +429,14 @@ void BandDrawer::Worker(int k, uint32_t next) {
       else ++next;
       continue;
     }
+    const uint32_t seen = chunks_drawn_.load(std::memory_order_acquire);
     if (StealOne(latest)) continue;
-    if (left_.load(std::memory_order_relaxed) > 0) {  // chunks left that cannot start yet
-      _mm_pause();
-      continue;
-    }
-    // Nothing to take: wait for the next batch, or for a chunk taken by none to be drawable.
+    // Nothing to take now: wait for the next batch, or for a chunk to be drawn (another may then
+    // start).
     auto idle = [&] {
       return generation_.load(std::memory_order_acquire) == latest &&
-             left_.load(std::memory_order_relaxed) == 0 && !stop_.load(std::memory_order_relaxed);
+             chunks_drawn_.load(std::memory_order_acquire) == seen &&
+             !stop_.load(std::memory_order_relaxed);
     };
     idle_.fetch_add(1, std::memory_order_relaxed);
     if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {

@@ -95,18 +95,19 @@ class BandDrawer {
   struct alignas(64) Share {
     std::atomic<uint64_t> work{0};
   };
-  // (Each batch on cache lines of its own: the writer extends one while the drawing threads
-  // read the others.)
+  // (Each batch on cache lines of its own, and what the writer changes for every primitive it
+  // queues apart from what the drawing threads look at when they look for a chunk to take: they
+  // look at every batch, the one being queued too.)
   struct alignas(64) Batch {
-    std::vector<Primitive> prims;
+    std::unique_ptr<Chunk[]> chunks = std::make_unique<Chunk[]>(kSlots);
+    std::unique_ptr<Share[]> shares = std::make_unique<Share[]>(1);
+    uint32_t chunk_count = 0;
+    alignas(64) std::vector<Primitive> prims;
     // The rows each primitive can touch, first | last << 16 (kNoRows when none), side by side so
     // that a chunk's drawer looks them over in a few cache lines.
     std::vector<uint32_t> rows;
     std::vector<std::shared_ptr<const RasterState>> states;  // those it draws with
     int y_lo = 2047, y_hi = 0;  // the rows it can touch
-    std::unique_ptr<Chunk[]> chunks = std::make_unique<Chunk[]>(kSlots);
-    uint32_t chunk_count = 0;
-    std::unique_ptr<Share[]> shares = std::make_unique<Share[]>(1);
     alignas(64) std::atomic<uint32_t> drawn{0};  // chunks drawn, once published
     void Clear();
   };
@@ -165,8 +166,9 @@ class BandDrawer {
   alignas(64) std::atomic<uint32_t> wake_{0};
   std::atomic<int> sleepers_{0};
   std::atomic<bool> stop_{false};
-  // Chunks published and not taken yet, and the drawing threads that found none to take.
-  alignas(64) std::atomic<int> left_{0};
+  // Chunks drawn so far (those waiting for one to take look for a change), and the drawing
+  // threads that found none to take.
+  alignas(64) std::atomic<uint32_t> chunks_drawn_{0};
   alignas(64) std::atomic<int> idle_{0};
 };
 
