@@ -156,13 +156,16 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
   PrefetchToWrite(ahead + 64);
   PrefetchToWrite(ahead + 128);
   if (count % 16 == 0) PrefetchToWrite(open.rows.data() + count + 64);
-  if (threads_ > 1 && (count >= kHandOff ||
-                       (count % kEarlyHandOff == 0 && idle_.load(std::memory_order_relaxed) > 0))) {
+  if (threads_ > 1 && (count >= kHandOff || (count % kEarlyHandOff == 0 && Hungry()))) {
     Publish();
   } else if (count >= 8192) {
     Flush();
   }
   return true;
+}
+
+bool BandDrawer::Hungry() const {
+  return idle_.load(std::memory_order_relaxed) > 0 || int(workers_.size()) != threads_ - 1;
 }
 
 bool BandDrawer::Writes(const BlockRange& blocks) const {
