@@ -352,8 +352,10 @@ void BandDrawer::FinishOldest() {
   if (workers_.empty()) {
     for (int c; (c = TakeFront(b, 0, g)) >= 0;) DrawInTurn(b, c, g);
   }
-  while (!Drawn(g)) {
+  for (;;) {
+    // (The count before the look: a chunk drawn after it, the batch's last too, ends the wait.)
     const uint32_t seen = chunks_drawn_.load(std::memory_order_acquire);
+    if (Drawn(g)) break;
     if (StealOne(open_ - 1)) continue;
     // None can start now: wait until another chunk is drawn.
     WaitWhile([&] { return chunks_drawn_.load(std::memory_order_acquire) == seen; });
@@ -427,6 +429,11 @@ void BandDrawer::Worker(int k, uint32_t next) {
       // Its own chunks, batch by batch (those more than kRing back were drawn by the others).
       if (latest - next >= kRing) next = latest - (kRing - 1);
       Batch& b = batches_[next % kRing];
+      // (While its next one waits for a chunk of an earlier batch, another that can start.)
+      const uint64_t w = b.shares[size_t(k)].work.load(std::memory_order_acquire);
+      if (uint32_t(w >> 32) == next && (w & 0xffff) < ((w >> 16) & 0xffff) &&
+          !Ready(b.chunks[size_t(w & 0xffff)]) && StealOne(latest))
+        continue;
       const int c = TakeFront(b, k, next);
       if (c >= 0) DrawInTurn(b, c, next);
       else ++next;
