@@ -451,8 +451,12 @@ void BandDrawer::Worker(int k, uint32_t next) {
     idle_.fetch_add(1, std::memory_order_relaxed);
     if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {
       sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      // (Looked at in the order the writer publishes in: a batch published after the count was
+      // raised is seen here, or the writer sees the sleeper and wakes it.)
       const uint32_t woken = wake_.load(std::memory_order_seq_cst);
-      if (idle()) wake_.wait(woken, std::memory_order_seq_cst);
+      if (generation_.load(std::memory_order_seq_cst) == latest &&
+          !stop_.load(std::memory_order_seq_cst))
+        wake_.wait(woken, std::memory_order_seq_cst);
       sleepers_.fetch_sub(1, std::memory_order_seq_cst);
     }
     idle_.fetch_sub(1, std::memory_order_relaxed);
