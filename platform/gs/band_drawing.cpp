@@ -48,6 +48,13 @@ void RowsOf(const RasterState& s, uint32_t type, const Vertex* v, int* lo, int* 
   *hi = std::min(s.sy1, (y1 >> 4) + 1);
 }
 
+// Asks for the cache line of `p` to write it (a plain prefetch where the processor has no such
+// instruction: its code is a no-op there).
+inline void PrefetchToWrite(const void* p) {
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+}
+constexpr size_t kWriteAhead = 512;
+
 }  // namespace
 
 BandDrawer::~BandDrawer() {
@@ -85,7 +92,7 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
                      int threads) {
   if (!Empty() && threads != threads_) Flush();
   threads_ = threads;
-  const std::vector<std::shared_ptr<const RasterState>>& queued = batches_[open_].states;
+  const std::vector<std::shared_ptr<const RasterState>>& queued = batches_[open_ % kRing].states;
   if (queued.empty() || queued.back() != state) {
     // What the state reads must not be written by a queued primitive, nor what it writes be
     // read by one, nor laid out otherwise by one. A state that reads what it writes, or whose
@@ -126,9 +133,9 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
       });
       if (!known) read_.push_back(reads[i]);
     }
-    batches_[open_].states.push_back(state);  // (Flush opened the other batch)
+    batches_[open_ % kRing].states.push_back(state);  // (Flush opened the next batch)
   }
-  Batch& open = batches_[open_];
+  Batch& open = batches_[open_ % kRing];
   const RasterState* s = open.states.back().get();
   int lo, hi;
   RowsOf(*s, type, v, &lo, &hi);
@@ -141,17 +148,24 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
   }
   open.prims.push_back(Primitive{s, type, {v[0], v[1], v[2]}});
   const size_t count = open.prims.size();
-  if (threads_ > 1 && (count >= kHandOff || (count % kEarlyHandOff == 0 && PublishedDrawn()))) {
-    FinishPublished();
+  // The batch's lines were last read by the drawing threads: the writer asks for them to write
+  // a few records ahead, so that it does not wait for each line to be taken from their caches.
+  // (A prefetch never faults, past the end of the records either.)
+  const char* ahead = reinterpret_cast<const char*>(open.prims.data() + count) + kWriteAhead;
+  PrefetchToWrite(ahead);
+  PrefetchToWrite(ahead + 64);
+  PrefetchToWrite(ahead + 128);
+  if (count % 16 == 0) PrefetchToWrite(open.rows.data() + count + 64);
+  if (threads_ > 1 && (count >= kHandOff || (count % kEarlyHandOff == 0 && Hungry()))) {
     Publish();
-  } else if (open.prims.size() >= 8192) {
+  } else if (count >= 8192) {
     Flush();
   }
   return true;
 }
 
-bool BandDrawer::PublishedDrawn() const {
-  return !drawing_ || drawn_.load(std::memory_order_acquire) >= drawing_chunks_;
+bool BandDrawer::Hungry() const {
+  return idle_.load(std::memory_order_relaxed) > 0 || int(workers_.size()) != threads_ - 1;
 }
 
 bool BandDrawer::Writes(const BlockRange& blocks) const {
@@ -164,42 +178,69 @@ void BandDrawer::Batch::Clear() {
   prims.clear();
   rows.clear();
   states.clear();
+  chunk_count = 0;
   y_lo = 2047;
   y_hi = 0;
 }
 
-// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows for one thread, and
-// for more at least two chunks a thread where the rows allow (down to 8 rows), so that a thread
-// that starts late or owns slower parts can leave a chunk to the others; not more, as every
-// chunk a primitive crosses sets it up again.
+// The rows are cut into chunks of 2^shift rows on their multiples: 32 rows, or for several
+// threads fewer where the rows allow less than one chunk a thread (down to 8 rows); not more, as
+// every chunk a primitive crosses sets it up again. (A thread that starts late or owns slower
+// parts leaves its last chunks to the others; with batches drawn one after the other without a
+// wait between them that evens out over the batches.)
 void BandDrawer::Arrange(Batch& b) const {
   int shift = kMaxChunkShift;
   if (threads_ > 1) {
-    while (shift > 3 && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < 2 * threads_) --shift;
+    while (shift > kSlotShift && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < threads_) --shift;
   }
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
-  b.chunks.resize(size_t(count));
+  b.chunk_count = uint32_t(count);
   for (int i = 0; i < count; ++i) {
-    b.chunks[size_t(i)].y0 = std::max((first + i) << shift, b.y_lo);
-    b.chunks[size_t(i)].y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
+    const int y0 = std::max((first + i) << shift, b.y_lo);
+    const int y1 = std::min(((first + i + 1) << shift) - 1, b.y_hi);
+    b.chunks[size_t(i)].rows.store(uint32_t(y0) | uint32_t(y1) << 16, std::memory_order_relaxed);
   }
 }
 
 // The chunk's primitives, in their order: those whose rows reach into it. (Looking the rows over
-// here, on the drawing threads, spares the writer listing them while every thread waits.)
-void BandDrawer::DrawChunk(const Batch& b, const Chunk& c) {
+// here, on the drawing threads, spares the writer listing them while every thread waits.) The
+// record of the next one is asked for while one is drawn: the chunk's records lie far apart in
+// a batch larger than the cache, and waiting for each took a twentieth of the drawing.
+void BandDrawer::DrawChunk(const Batch& b, int chunk_y0, int chunk_y1) {
   const Primitive* prims = b.prims.data();
   const uint32_t* rows = b.rows.data();
-  const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(c.y0), y1 = uint32_t(c.y1);
-  for (uint32_t i = 0; i < n; ++i) {
-    if ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0) continue;
+  const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(chunk_y0), y1 = uint32_t(chunk_y1);
+  auto next = [&](uint32_t i) {
+    while (i < n && ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0)) ++i;
+    return i;
+  };
+  for (uint32_t i = next(0); i < n;) {
+    const uint32_t after = next(i + 1);
+    if (after < n) {
+      const char* record = reinterpret_cast<const char*>(prims + after);
+      _mm_prefetch(record, _MM_HINT_T0);
+      _mm_prefetch(record + 64, _MM_HINT_T0);
+      _mm_prefetch(record + sizeof(Primitive) - 1, _MM_HINT_T0);
+    }
     const Primitive& p = prims[i];
-    DrawPrimitive(*p.state, mem_, p.type, p.v, c.y0, c.y1);
+    DrawPrimitive(*p.state, mem_, p.type, p.v, chunk_y0, chunk_y1);
+    i = after;
   }
 }
 
-int BandDrawer::TakeFront(int k, uint32_t generation) {
-  std::atomic<uint64_t>& work = shares_[size_t(k)].work;
+bool BandDrawer::Ready(const Chunk& c) const {
+  const uint32_t rows = c.rows.load(std::memory_order_relaxed);
+  const int first = int(rows & 0xffff) >> kSlotShift, last = int(rows >> 16) >> kSlotShift;
+  for (int i = first; i <= last && i - first < kMaxChunkSlots; ++i) {
+    if (slots_[size_t(i)].drawn.load(std::memory_order_acquire) !=
+        c.after[i - first].load(std::memory_order_relaxed))
+      return false;
+  }
+  return true;
+}
+
+int BandDrawer::TakeFront(Batch& b, int k, uint32_t generation) {
+  std::atomic<uint64_t>& work = b.shares[size_t(k)].work;
   uint64_t w = work.load(std::memory_order_acquire);
   for (;;) {
     const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
@@ -208,44 +249,12 @@ int BandDrawer::TakeFront(int k, uint32_t generation) {
   }
 }
 
-int BandDrawer::TakeBack(uint32_t generation) {
-  for (;;) {
-    int most = -1;
-    uint32_t most_left = 0;
-    uint64_t seen = 0;
-    for (int k = 0; k < share_count_; ++k) {
-      const uint64_t w = shares_[size_t(k)].work.load(std::memory_order_acquire);
-      const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
-      if (uint32_t(w >> 32) == generation && end > next && end - next > most_left) {
-        most = k;
-        most_left = end - next;
-        seen = w;
-      }
-    }
-    if (most < 0) return -1;
-    if (shares_[size_t(most)].work.compare_exchange_strong(seen, seen - (uint64_t{1} << 16),
-                                                           std::memory_order_acq_rel))
-      return int(((seen >> 16) & 0xffff) - 1);
-  }
-}
-
-void BandDrawer::DrawChunks(int own, uint32_t generation) {
-  for (;;) {
-    int c = own >= 0 ? TakeFront(own, generation) : -1;
-    if (c < 0) c = TakeBack(generation);
-    if (c < 0) return;
-    // Taking a chunk of this generation keeps its batch as it is until the chunk is drawn.
-    DrawChunk(*drawing_, drawing_->chunks[size_t(c)]);
-    drawn_.fetch_add(1, std::memory_order_release);
-  }
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // How long an idle drawing thread keeps looking for the next batch before it sleeps, and how
-// long the writer waits with the pause before it gives up its core while others finish.
+// long a thread waits with the pause for another's chunk before it gives up its core meanwhile.
 constexpr auto kIdleSpin = std::chrono::microseconds(200);
 constexpr auto kJoinSpin = std::chrono::microseconds(50);
 // How long an idle drawing thread then keeps looking while giving its core to whoever wants it,
@@ -278,100 +287,198 @@ bool YieldWhile(More more, Clock::duration limit) {
   }
 }
 
+// Waits with the pause for a moment, then giving the core up, while `more()`.
+template <class More>
+void WaitWhile(More more) {
+  if (!PauseWhile(more, kJoinSpin)) {
+    while (more()) std::this_thread::yield();
+  }
+}
+
 }  // namespace
 
-void BandDrawer::FinishPublished() {
-  if (!drawing_) return;
-  // With no drawing threads the writer owns the one share; otherwise it takes what is left.
-  DrawChunks(workers_.empty() ? 0 : -1, generation_.load(std::memory_order_relaxed));
-  auto unfinished = [&] { return drawn_.load(std::memory_order_acquire) < drawing_chunks_; };
-  if (!PauseWhile(unfinished, kJoinSpin)) {
-    while (unfinished()) std::this_thread::yield();
+void BandDrawer::DrawInTurn(Batch& b, int c, uint32_t generation) {
+  // Taking a chunk keeps its batch as it is until the chunk is drawn.
+  const Chunk& chunk = b.chunks[size_t(c)];
+  if (!Ready(chunk)) WaitWhile([&] { return !Ready(chunk); });
+  const uint32_t rows = chunk.rows.load(std::memory_order_relaxed);
+  const int y0 = int(rows & 0xffff), y1 = int(rows >> 16);
+  DrawChunk(b, y0, y1);
+  for (int i = y0 >> kSlotShift; i <= y1 >> kSlotShift; ++i)
+    slots_[size_t(i)].drawn.store(generation, std::memory_order_release);
+  b.drawn.fetch_add(1, std::memory_order_release);
+  chunks_drawn_.fetch_add(1, std::memory_order_release);
+}
+
+bool BandDrawer::StealOne(uint32_t latest) {
+  // The batches still published are among the last kRing; a stale one's shares name an older
+  // generation than asked and are passed over.
+  for (uint32_t generation = latest - (kRing - 1); int32_t(latest - generation) >= 0; ++generation) {
+    Batch& b = batches_[generation % kRing];
+    for (;;) {
+      int most = -1;
+      uint32_t most_left = 0;
+      uint64_t seen = 0;
+      for (int k = 0; k < share_count_; ++k) {
+        const uint64_t w = b.shares[size_t(k)].work.load(std::memory_order_acquire);
+        const uint32_t next = uint32_t(w & 0xffff), end = uint32_t((w >> 16) & 0xffff);
+        if (uint32_t(w >> 32) == generation && end > next && end - next > most_left &&
+            Ready(b.chunks[size_t(end - 1)])) {
+          most = k;
+          most_left = end - next;
+          seen = w;
+        }
+      }
+      if (most < 0) break;
+      if (b.shares[size_t(most)].work.compare_exchange_strong(seen, seen - (uint64_t{1} << 16),
+                                                               std::memory_order_acq_rel)) {
+        DrawInTurn(b, int(((seen >> 16) & 0xffff) - 1), generation);
+        return true;
+      }
+    }
   }
-  drawing_ = nullptr;
-  batches_[open_ ^ 1].Clear();
+  return false;
+}
+
+bool BandDrawer::Drawn(uint32_t generation) const {
+  const Batch& b = batches_[generation % kRing];
+  return b.drawn.load(std::memory_order_acquire) >= b.chunk_count;
+}
+
+void BandDrawer::FinishOldest() {
+  const uint32_t g = oldest_;
+  Batch& b = batches_[g % kRing];
+  // With no drawing threads the writer owns the one share; otherwise it takes what it can.
+  if (workers_.empty()) {
+    for (int c; (c = TakeFront(b, 0, g)) >= 0;) DrawInTurn(b, c, g);
+  }
+  for (;;) {
+    // (The count before the look: a chunk drawn after it, the batch's last too, ends the wait.)
+    const uint32_t seen = chunks_drawn_.load(std::memory_order_acquire);
+    if (Drawn(g)) break;
+    if (StealOne(open_ - 1)) continue;
+    // None can start now: wait until another chunk is drawn.
+    WaitWhile([&] { return chunks_drawn_.load(std::memory_order_acquire) == seen; });
+  }
+  b.Clear();
+  ++oldest_;
 }
 
 // Drawing thread k of n owns the chunks whose middle row lies in the k-th n-th of the rows down
 // to the batch's lowest scissor edge: the same strip of the screen from batch to batch.
 void BandDrawer::Publish() {
-  Batch& b = batches_[open_];
+  const uint32_t generation = open_;
+  Batch& b = batches_[generation % kRing];
   if (threads_ > 1 && int(workers_.size()) != threads_ - 1) {
     StopWorkers();
     StartWorkers(threads_ - 1);
   }
   Arrange(b);
-  drawing_ = &b;
-  drawing_chunks_ = uint32_t(b.chunks.size());
-  drawn_.store(0, std::memory_order_relaxed);
-  const uint64_t generation = generation_.load(std::memory_order_relaxed) + 1u;
+  const uint32_t chunks = b.chunk_count;
+  for (uint32_t c = 0; c < chunks; ++c) {
+    Chunk& chunk = b.chunks[c];
+    const uint32_t rows = chunk.rows.load(std::memory_order_relaxed);
+    const int first = int(rows & 0xffff) >> kSlotShift, last = int(rows >> 16) >> kSlotShift;
+    for (int i = first; i <= last; ++i) {
+      chunk.after[i - first].store(last_in_slot_[i], std::memory_order_relaxed);
+      last_in_slot_[i] = generation;
+    }
+  }
+  b.drawn.store(0, std::memory_order_relaxed);
   int rows = 1;
   for (const std::shared_ptr<const RasterState>& s : b.states) rows = std::max(rows, s->sy1 + 1);
   const int n = share_count_;
   uint32_t begin = 0;
   for (int k = 0; k < n; ++k) {
     uint32_t end = begin;
-    while (end < drawing_chunks_) {
-      const Chunk& c = b.chunks[end];
-      if (k + 1 < n && int64_t(c.y0 + c.y1) / 2 * n / rows > k) break;
+    while (end < chunks) {
+      const uint32_t r = b.chunks[end].rows.load(std::memory_order_relaxed);
+      if (k + 1 < n && int64_t((r & 0xffff) + (r >> 16)) / 2 * n / rows > k) break;
       ++end;
     }
-    shares_[size_t(k)].work.store(generation << 32 | uint64_t(end) << 16 | begin,
-                                  std::memory_order_relaxed);
+    b.shares[size_t(k)].work.store(uint64_t(generation) << 32 | uint64_t(end) << 16 | begin,
+                                   std::memory_order_relaxed);
     begin = end;
   }
-  generation_.fetch_add(1, std::memory_order_seq_cst);
-  if (threads_ > 1 && sleepers_.load(std::memory_order_seq_cst) > 0) generation_.notify_all();
-  open_ ^= 1;
+  generation_.store(generation, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    wake_.notify_all();
+  }
+  ++open_;
   published_ = true;
+  // The next batch takes the place of the one kRing - 1 before this: that one is drawn first
+  // (and those drawn already are cleared on the way).
+  while (oldest_ != open_ && (open_ - oldest_ >= kRing || Drawn(oldest_))) FinishOldest();
 }
 
 void BandDrawer::Flush() {
   if (Empty()) return;
-  FinishPublished();
-  if (!batches_[open_].prims.empty()) {
-    Publish();
-    FinishPublished();
-  }
+  if (!batches_[open_ % kRing].prims.empty()) Publish();
+  while (oldest_ != open_) FinishOldest();
   published_ = false;
   written_.clear();
   read_.clear();
 }
 
-void BandDrawer::Worker(int k, uint32_t drawn) {
+void BandDrawer::Worker(int k, uint32_t next) {
   for (;;) {
-    auto idle = [&] {
-      return generation_.load(std::memory_order_acquire) == drawn &&
-             !stop_.load(std::memory_order_relaxed);
-    };
-    if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {
-      sleepers_.fetch_add(1, std::memory_order_seq_cst);
-      if (idle()) generation_.wait(drawn, std::memory_order_seq_cst);
-      sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+    if (stop_.load(std::memory_order_acquire)) return;
+    const uint32_t latest = generation_.load(std::memory_order_acquire);
+    if (int32_t(latest - next) >= 0) {
+      // Its own chunks, batch by batch (those more than kRing back were drawn by the others).
+      if (latest - next >= kRing) next = latest - (kRing - 1);
+      Batch& b = batches_[next % kRing];
+      // (While its next one waits for a chunk of an earlier batch, another that can start.)
+      const uint64_t w = b.shares[size_t(k)].work.load(std::memory_order_acquire);
+      if (uint32_t(w >> 32) == next && (w & 0xffff) < ((w >> 16) & 0xffff) &&
+          !Ready(b.chunks[size_t(w & 0xffff)]) && StealOne(latest))
+        continue;
+      const int c = TakeFront(b, k, next);
+      if (c >= 0) DrawInTurn(b, c, next);
+      else ++next;
       continue;
     }
-    if (stop_.load(std::memory_order_acquire)) return;
-    drawn = generation_.load(std::memory_order_acquire);
-    DrawChunks(k, drawn);
+    const uint32_t seen = chunks_drawn_.load(std::memory_order_acquire);
+    if (StealOne(latest)) continue;
+    // Nothing to take now: wait for the next batch, or for a chunk to be drawn (another may then
+    // start).
+    auto idle = [&] {
+      return generation_.load(std::memory_order_acquire) == latest &&
+             chunks_drawn_.load(std::memory_order_acquire) == seen &&
+             !stop_.load(std::memory_order_relaxed);
+    };
+    idle_.fetch_add(1, std::memory_order_relaxed);
+    if (!PauseWhile(idle, kIdleSpin) && !YieldWhile(idle, kIdleYield)) {
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      // (Looked at in the order the writer publishes in: a batch published after the count was
+      // raised is seen here, or the writer sees the sleeper and wakes it.)
+      const uint32_t woken = wake_.load(std::memory_order_seq_cst);
+      if (generation_.load(std::memory_order_seq_cst) == latest &&
+          !stop_.load(std::memory_order_seq_cst))
+        wake_.wait(woken, std::memory_order_seq_cst);
+      sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    idle_.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
 void BandDrawer::StartWorkers(int count) {
   stop_.store(false);
   share_count_ = std::max(count, 1);
-  shares_ = std::make_unique<Share[]>(size_t(share_count_));
-  const uint32_t drawn = generation_.load(std::memory_order_relaxed);
-  for (int k = 0; k < count; ++k) workers_.emplace_back([this, k, drawn] { Worker(k, drawn); });
+  for (Batch& b : batches_) b.shares = std::make_unique<Share[]>(size_t(share_count_));
+  const uint32_t next = open_;
+  for (int k = 0; k < count; ++k) workers_.emplace_back([this, k, next] { Worker(k, next); });
 }
 
 void BandDrawer::StopWorkers() {
   stop_.store(true, std::memory_order_seq_cst);
-  generation_.fetch_add(1, std::memory_order_seq_cst);
-  generation_.notify_all();
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wake_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
   share_count_ = 1;
-  shares_ = std::make_unique<Share[]>(1);
+  for (Batch& b : batches_) b.shares = std::make_unique<Share[]>(1);
 }
 
 }  // namespace gs

@@ -1249,7 +1249,7 @@ std::vector<uint8_t> DrawWithThreads(int threads, std::vector<uint64_t>* read_ba
 TEST(DrawThreads, AnyCountDrawsTheSameMemoryAsOne) {
   std::vector<uint64_t> read1;
   std::vector<uint8_t> one = DrawWithThreads(1, &read1);
-  // Three cuts the rows unevenly; eight and fourteen into the smallest chunks.
+  // Three cuts the rows unevenly; eight and fourteen into chunks of 16 and 8 rows.
   for (int threads : {3, 8, 14}) {
     std::vector<uint64_t> read;
     std::vector<uint8_t> many = DrawWithThreads(threads, &read);
@@ -1263,7 +1263,7 @@ TEST(DrawThreads, AnyCountDrawsTheSameMemoryAsOne) {
 // Loads spread unevenly over the screen, so that a drawing thread's own strip of chunks holds
 // most of the work or none of it and the others take its chunks: blended triangles and sprites
 // (their order shows in the pixels) in runs of rows, each run long enough to be handed to the
-// drawing threads while the next one is queued.
+// drawing threads while the next one is queued, and several batches drawn at once.
 struct RowRun {
   int count;           // primitives
   int y0, y1;          // the rows they lie in
@@ -1319,6 +1319,8 @@ TEST(DrawThreads, UnevenLoadsDrawTheSameMemoryAsOne) {
        {{2500, 0, 60, 447, 0}, {2500, 150, 220, 447, 0}, {2500, 380, 447, 447, 0}}},
       {"a short scissor between full ones",
        {{2500, 0, 447, 447, 0}, {2500, 0, 99, 99, 0}, {2500, 0, 447, 447, 0}}},
+      {"many batches over the same few rows, each drawn after the one before",
+       {{12000, 200, 240, 447, 0}}},
       {"the thread count changing between runs",
        {{2500, 0, 447, 447, 8}, {2500, 0, 447, 447, 3}, {2500, 100, 300, 447, 14}}},
   };
