@@ -56,4 +56,12 @@ const AddressTable* AddressTableFor(uint32_t psm) {
   }
 }
 
+bool ColumnsInLines(const uint32_t* column) {
+  for (uint32_t x = 0; x < 2048; ++x) {
+    const uint32_t first = column[x & ~7u];
+    if ((first & 15) != 0 || column[x] != first + 4 * ((x & 7) >> 1) + (x & 1)) return false;
+  }
+  return true;
+}
+
 }  // namespace gs

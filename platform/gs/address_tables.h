@@ -39,4 +39,9 @@ struct AddressTable {
 // codes. Built once, on first use.
 const AddressTable* AddressTableFor(uint32_t psm);
 
+// Whether a column table keeps every group of eight columns (x a multiple of 8) in one 64-byte
+// line of 16 words, the row's words rising with x as the 32-bit layouts' even rows have them:
+// column x at 4 x ((x & 7) >> 1) + (x & 1) words after its group's first, which starts a line.
+bool ColumnsInLines(const uint32_t* column);
+
 }  // namespace gs

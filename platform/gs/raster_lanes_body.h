@@ -240,15 +240,9 @@ struct LineColumns {
 };
 const LineColumns& KnownLineColumns() {
   static const LineColumns known = [] {
-    const auto in_lines = [](const uint32_t* col) -> const uint32_t* {
-      for (int x = 0; x < 2048; ++x) {
-        const int g = x & 7;
-        if ((col[x] & 15) != uint32_t((g & 1) + (g >> 1) * 4) || col[x] >> 4 != col[x & ~7] >> 4) return nullptr;
-      }
-      return col;
-    };
-    // (The tables' data only: an inline routine of theirs built here could stand in for
-    // another set's.)
+    const auto in_lines = [](const uint32_t* col) { return ColumnsInLines(col) ? col : nullptr; };
+    // (A routine of the tables' own, built once out of line: an inline one built here could
+    // stand in for another set's.)
     return LineColumns{in_lines(AddressTableFor(kPSMCT32)->column[0]), in_lines(AddressTableFor(kPSMZ32)->column[0])};
   }();
   return known;

@@ -16,11 +16,7 @@ namespace gs::pipeline {
 // column part of every eighth pixel and the row part of every even row (in a page) whole lines
 // of 16 words, and the pixels after them 4 x ((x & 7) >> 1) + (x & 1) + 2 x (y & 1) words on.
 inline bool RowPairsInLines(const AddressTable& t) {
-  if (t.unit_shift != 6 || t.column_rows_mask != 0) return false;
-  for (uint32_t x = 0; x < 2048; ++x) {
-    const uint32_t first = t.column[0][x & ~7u];
-    if ((first & 15) != 0 || t.column[0][x] != first + 4 * ((x & 7) >> 1) + (x & 1)) return false;
-  }
+  if (t.unit_shift != 6 || t.column_rows_mask != 0 || !ColumnsInLines(t.column[0])) return false;
   for (uint32_t y = 0; y < (1u << t.page_h_shift); ++y) {
     const uint32_t first = t.row_part[y & ~1u];
     if ((first & 15) != 0 || t.row_part[y] != first + 2 * (y & 1)) return false;
