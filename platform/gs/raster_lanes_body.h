@@ -176,6 +176,19 @@ LANES VI FloorToInt(VD x) {
 #endif
 }
 
+// Lane i's number, in lane i.
+LANES VI Iota() {
+#ifdef __AVX2__
+  return VI{0, 1, 2, 3, 4, 5, 6, 7};
+#else
+  return VI{0, 1, 2, 3};
+#endif
+}
+
+// The byte offset of the 64-byte line that holds the pixel of a buffer's row whose column part
+// is `column`.
+LANES uint32_t LineAt(uint32_t base, uint32_t column) { return ((base + column) << 2) & kByteMask & ~63u; }
+
 // Byte offsets of the lanes' pixels x, x + 1, .. of a buffer's row.
 LANES VI Offsets(uint32_t base, const uint32_t* col, int x) {
   VU c;
@@ -255,8 +268,8 @@ LANES const LineLanes* RowLines(const LineColumns& known, uint32_t base, const u
 }
 // The lines of pixels x and x + 7 of a row laid out so (first, second).
 LANES void LinesAt(uint32_t base, const uint32_t* col, int x, uint32_t& first, uint32_t& second) {
-  first = ((base + col[x & 2047]) << 2) & kByteMask & ~63u;
-  second = ((base + col[(x + 7) & 2047]) << 2) & kByteMask & ~63u;
+  first = LineAt(base, col[x & 2047]);
+  second = LineAt(base, col[(x + 7) & 2047]);
 }
 // A group's two lines: where they lie and what they hold.
 struct LinePair {
@@ -633,11 +646,7 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
   const bool stq = K.tested ? tex : u.stq, uv = !K.tested && u.uv;
   const bool ztest = K.tested || u.ztest, zwrite = K.tested || u.zwrite;
   const VI area = Splat(int(tri.area));
-#ifdef __AVX2__
-  const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
-#else
-  const VI iota = {0, 1, 2, 3};
-#endif
+  const VI iota = Iota();
   // The attributes this state reads: r, g, b, a; z; f; u, v.
   const bool used[8] = {iip, iip, iip, iip, depth, fge, uv, uv};
   VU dq1[8], dr_less[8];

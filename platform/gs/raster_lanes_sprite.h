@@ -9,14 +9,6 @@
 #error "raster_lanes_sprite.h is part of raster_lanes_body.h"
 #endif
 
-// Lane i's number, in lane i.
-LANES VI Iota() {
-#ifdef __AVX2__
-  return VI{0, 1, 2, 3, 4, 5, 6, 7};
-#else
-  return VI{0, 1, 2, 3};
-#endif
-}
 constexpr unsigned kAllLanes = (1u << kLanes) - 1;
 
 // ---- The buffers' lines ---------------------------------------------------------------------
@@ -51,9 +43,6 @@ LANES void Interleave(VI upper, VI lower, VI& first, VI& second) {
 #endif
 }
 
-// The byte offset of the line that holds the pixel of a buffer's row whose column part is
-// `column` (its x a multiple of 8).
-LANES uint32_t LineAt(uint32_t base, uint32_t column) { return ((base + column) << 2) & kByteMask & ~63u; }
 LANES VU LoadLanes(const uint8_t* p) {
   VU v;
   std::memcpy(&v, p, sizeof v);
