@@ -110,12 +110,16 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
   gs::Image shown, picture;
   window::Rect where;
   bool read = false;
+  std::string seen = "nothing";  // what the last read-back gave, for the failure's message
   // Once the window has taken the picture's size (twice the lines), reads it back.
   auto read_window = [&] {
     if (read) return;
     gs::Image image;
-    if (window::PlayFrontend()->ReadWindow(&image, &where) && where.h == 2 * picture.height &&
-        image.width == where.w && image.height == where.h) {
+    const bool got = window::PlayFrontend()->ReadWindow(&image, &where);
+    seen = got ? "a window of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                     " with the picture at " + std::to_string(where.w) + " x " + std::to_string(where.h)
+               : "no read-back";
+    if (got && where.h == 2 * picture.height && image.width == where.w && image.height == where.h) {
       shown = image;
       last = picture;
       read = true;
@@ -138,7 +142,7 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
       read_window();
     });
   }
-  ASSERT_TRUE(read) << "the window never showed the picture at twice its size";
+  ASSERT_TRUE(read) << "the window never showed the picture at twice its size (last: " << seen << ")";
   ASSERT_EQ(where, (window::Rect{0, 0, 1280, 960}));
   // Every pixel of the picture fills two by two pixels of the window.
   int wrong = 0;
