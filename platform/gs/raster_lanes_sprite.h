@@ -328,40 +328,51 @@ LANES void StorePart(uint8_t* p, LU v, LI mask) {
 }
 
 // What the stores of a buffer's words keep of the words there (a 24-bit buffer's top byte, a
-// frame mask's bits): the bits, and where they are whole bytes (AVX-512), the bytes a part's
-// store writes, so that the words need not be read.
+// frame mask's bits): nothing; whole bytes, which a byte store leaves (AVX-512), so that the
+// words need not be read; or any bits, from the words as read.
+enum class Keep { kNone, kBytes, kWords };
+#ifdef __AVX512F__
+constexpr bool kByteStores = true;
+#else
+constexpr bool kByteStores = false;
+#endif
+// The bits kept, their kind, and the bytes of a part's words that a byte store writes.
 struct KeptBits {
   uint32_t keep;
-  bool bytes;
+  Keep kind;
   uint64_t written;
 };
 inline KeptBits KeptBitsOf(uint32_t keep) {
-#ifdef __AVX512F__
-  KeptBits k{keep, true, 0};
-#else
-  KeptBits k{keep, false, 0};
-#endif
+  KeptBits k{keep, Keep::kNone, 0};
+  bool bytes = kByteStores;
   for (int i = 0; i < 4; ++i) {
     const uint32_t byte = (keep >> (8 * i)) & 0xff;
-    k.bytes = k.bytes && (byte == 0 || byte == 0xff);
+    bytes = bytes && (byte == 0 || byte == 0xff);
     if (byte == 0) k.written |= uint64_t{1} << i;
   }
   for (int w = 1; w < 16; ++w) k.written |= (k.written & 15) << (4 * w);
+  k.kind = keep == 0 ? Keep::kNone : bytes ? Keep::kBytes : Keep::kWords;
   return k;
 }
+// A 24-bit depth buffer's top byte, kept.
+constexpr Keep kDepth24Keep = kByteStores ? Keep::kBytes : Keep::kWords;
+constexpr uint64_t kDepth24Written = 0x7777777777777777u;
 // Stores the lanes of `value` (its kept bits clear) whose mask is set at p, each word's kept
-// bits as they are there (as `held` has them, when it holds the words at p).
-LANES void StoreKept(uint8_t* p, LU value, const KeptBits& k, LI mask, const LU* held) {
-  if (k.keep == 0) return StorePart(p, value, mask);
+// bits (those of `keep`, else of `written`'s bytes: K) as they are there (kWords: as `there`,
+// the words at p, has them).
+template <Keep K>
+LANES void StoreKept(uint8_t* p, LU value, [[maybe_unused]] uint32_t keep, [[maybe_unused]] uint64_t written, LI mask,
+                      [[maybe_unused]] LU there) {
+  if constexpr (K == Keep::kNone) {
+    StorePart(p, value, mask);
+  } else if constexpr (K == Keep::kWords) {
+    StorePart(p, value | (there & keep), mask);
+  } else {
 #ifdef __AVX512F__
-  if (k.bytes) {
-    const __mmask64 bytes = _mm512_movepi8_mask(reinterpret_cast<__m512i>(mask)) & k.written;
+    const __mmask64 bytes = _mm512_movepi8_mask(reinterpret_cast<__m512i>(mask)) & written;
     _mm512_mask_storeu_epi8(p, bytes, reinterpret_cast<__m512i>(value));
-    return;
-  }
 #endif
-  const LU there = held ? *held : LoadPart(p);
-  StorePart(p, value | (there & k.keep), mask);
+  }
 }
 
 #ifdef __AVX512F__
@@ -576,9 +587,8 @@ struct SpriteSetup {
   bool fills, frame_on;
   LU fill_value;
   KeptBits frame_kept;
-  // The depth as the fills and the usual sprites write it, and the bits it keeps.
+  // The depth as the fills and the usual sprites write it.
   LU z_value;
-  KeptBits z_kept;
   // The usual sprites: the colour in 16-bit halves (red and blue, green and alpha), its alpha,
   // and FBA's bit.
   LU colour_rb, colour_ga, colour_a_l, oa_or;
@@ -640,18 +650,21 @@ LANES LI DrawnLanes(const RowPair& p) {
   return (lower & (p.lower ? -1 : 0)) | (~lower & (p.upper ? -1 : 0));
 }
 
-// The rows of a fill with the depth buffer as D uses it, a row pair's line at a time, each part
-// of the line tested (the depth) and written, the frame's and the depth's kept bits left.
-template <int F, int Z, DepthUse D>
+// The rows of a fill with the depth buffer as D uses it and the frame's words kept as FK, a
+// row pair's line at a time, each part of the line tested (the depth) and written, the frame's
+// and the depth's kept bits left.
+template <int F, int Z, DepthUse D, Keep FK>
 void FillLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
   constexpr bool depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2;
   constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
+  constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
+  constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
   const int sx = sp.x, sn = sp.n, skip = sp.skip;
   const LU zz = SplatL(c.zz[0]), z_value = c.z_value, fill_value = c.fill_value;
-  const KeptBits z_kept = c.z_kept, frame_kept = c.frame_kept;
+  const uint32_t frame_keep = c.frame_kept.keep;
+  const uint64_t frame_written = c.frame_kept.written;
   const bool zgreater = c.u.zgreater, frame_on = c.frame_on;
-  const bool z_read = ztest || (zwrite && z_kept.keep != 0 && !z_kept.bytes);
   SpriteColumns cols;
   ColumnsOfLines<depth>(sp, rows[0], cols);
   for (int i = 0; i < count;) {
@@ -677,9 +690,13 @@ void FillLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* 
             const LU held = z24 ? zbuf & 0xffffff : zbuf;
             live &= zgreater ? zz > held : zz >= held;
           }
-          if constexpr (zwrite) StoreKept(z_at, z_value, z_kept, live, z_read ? &zbuf : nullptr);
+          if constexpr (zwrite) StoreKept<ZK>(z_at, z_value, 0xff000000u, kDepth24Written, live, zbuf);
         }
-        if (frame_on) StoreKept(m + frame_line + j * kPartBytes, fill_value, frame_kept, live, nullptr);
+        if (frame_on) {
+          uint8_t* const frame_at = m + frame_line + j * kPartBytes;
+          const LU there = FK == Keep::kWords ? LoadPart(frame_at) : LU{};
+          StoreKept<FK>(frame_at, fill_value, frame_keep, frame_written, live, there);
+        }
       }
     }
   }
@@ -699,8 +716,8 @@ void CommonLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   const int sx = sp.x, sn = sp.n, skip = sp.skip;
   const LU zz = SplatL(c.zz[0]), z_value = c.z_value;
   const LU colour_rb = c.colour_rb, colour_ga = c.colour_ga, colour_a = c.colour_a_l, oa_or = c.oa_or;
-  const KeptBits z_kept = c.z_kept;
-  const bool z_read = ztest || (zwrite && z_kept.keep != 0 && !z_kept.bytes);
+  constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
+  constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
   SpriteColumns cols;
   ColumnsOfLines<depth>(sp, rows[0], cols);
   for (int i = 0; i < count;) {
@@ -745,7 +762,7 @@ void CommonLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           LI zw = zwrite ? live[h] : LI{}, fw = live[h], rgb_only{};
           if (u.ate) PartAlphaTest(u, a, zw, fw, rgb_only);
           if constexpr (depth && zwrite)
-            StoreKept(m + z_line + j * kPartBytes, z_value, z_kept, zw, z_read ? &zbuf[h] : nullptr);
+            StoreKept<ZK>(m + z_line + j * kPartBytes, z_value, 0xff000000u, kDepth24Written, zw, zbuf[h]);
           if (PartBits(fw) == 0) continue;
           StorePart(m + frame_line + j * kPartBytes, PackedMixValue<f24>(rb, ga, a, oa_or, dst[h], rgb_only), fw);
         }
@@ -880,12 +897,12 @@ void WithDepthUse(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRo
     }
   }
 }
-template <int F, int Z>
+template <int F, int Z, Keep FK>
 struct Fills {
   template <DepthUse D>
   struct Lines {
     static void Draw(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
-      FillLines<F, Z, D>(sp, c, rows, count);
+      FillLines<F, Z, D, FK>(sp, c, rows, count);
     }
   };
 };
@@ -942,7 +959,6 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   c.zz = z < u.zmax ? z : SplatU(u.zmax);
   c.zz24 = c.zz & 0xffffff;
   c.z_value = SplatL(Z == 2 ? c.zz24[0] : c.zz[0]);
-  c.z_kept = KeptBitsOf(Z == 2 ? 0xff000000u : 0);
   c.f = Min(Max(Splat(sp.f), VI{}), Splat(255));
   c.colour_r = Splat(sp.r); c.colour_g = Splat(sp.g); c.colour_b = Splat(sp.b);
   c.colour_a = Splat(sp.a);
@@ -1007,7 +1023,15 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     }
   }
   if constexpr (!tex) {
-    if (c.fills) return WithDepthUse<Z, Fills<F, Z>::template Lines>(sp, c, rows, count);
+    if (c.fills) {
+      switch (c.frame_kept.kind) {
+        case Keep::kNone: return WithDepthUse<Z, Fills<F, Z, Keep::kNone>::template Lines>(sp, c, rows, count);
+        case Keep::kBytes:
+          if constexpr (kByteStores) return WithDepthUse<Z, Fills<F, Z, Keep::kBytes>::template Lines>(sp, c, rows, count);
+          break;
+        case Keep::kWords: return WithDepthUse<Z, Fills<F, Z, Keep::kWords>::template Lines>(sp, c, rows, count);
+      }
+    }
   } else {
     if (CommonSprite(c, s)) {
       if (SideBySide(c, groups)) return WithDepthUse<Z, Commons<F, Z, true>::template Lines>(sp, c, rows, count);
