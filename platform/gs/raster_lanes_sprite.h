@@ -882,48 +882,30 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   }
 }
 
-// The rows drawn by `Lines` (a routine template of F, Z and the depth use), with the depth
-// buffer as the setup uses it.
-template <int Z, template <DepthUse> class Lines>
-void WithDepthUse(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+// `draw` called with the depth use of the setup as a type (DepthTag), for the routine built for
+// that use.
+template <DepthUse D>
+struct DepthTag {
+  static constexpr DepthUse kUse = D;
+};
+// (And a kind of kept bits as a type.)
+template <Keep K>
+struct KeepTag {
+  static constexpr Keep kKeep = K;
+};
+template <int Z, class Draw>
+LANES void WithDepthUse(DepthUse use, const Draw& draw) {
   if constexpr (Z == 0) {
-    Lines<DepthUse::kNone>::Draw(sp, c, rows, count);
+    draw(DepthTag<DepthUse::kNone>{});
   } else {
-    switch (c.depth) {
-      case DepthUse::kNone: return Lines<DepthUse::kNone>::Draw(sp, c, rows, count);
-      case DepthUse::kTest: return Lines<DepthUse::kTest>::Draw(sp, c, rows, count);
-      case DepthUse::kWrite: return Lines<DepthUse::kWrite>::Draw(sp, c, rows, count);
-      case DepthUse::kTestWrite: return Lines<DepthUse::kTestWrite>::Draw(sp, c, rows, count);
+    switch (use) {
+      case DepthUse::kNone: return draw(DepthTag<DepthUse::kNone>{});
+      case DepthUse::kTest: return draw(DepthTag<DepthUse::kTest>{});
+      case DepthUse::kWrite: return draw(DepthTag<DepthUse::kWrite>{});
+      case DepthUse::kTestWrite: return draw(DepthTag<DepthUse::kTestWrite>{});
     }
   }
 }
-template <int F, int Z, Keep FK>
-struct Fills {
-  template <DepthUse D>
-  struct Lines {
-    static void Draw(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
-      FillLines<F, Z, D, FK>(sp, c, rows, count);
-    }
-  };
-};
-template <int F, int Z, bool side>
-struct Commons {
-  template <DepthUse D>
-  struct Lines {
-    static void Draw(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
-      CommonLines<F, Z, side, D>(sp, c, rows, count);
-    }
-  };
-};
-template <int F, int Z, int T>
-struct Anys {
-  template <DepthUse D>
-  struct Lines {
-    static void Draw(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
-      SpriteLines<F, Z, T, D>(sp, c, rows, count);
-    }
-  };
-};
 
 // Whether a textured sprite's rows are the games' usual ones (CommonLines): decal or
 // modulated, its columns tabled, the usual mix with no mask, and no fog or destination test.
@@ -1024,19 +1006,23 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   }
   if constexpr (!tex) {
     if (c.fills) {
+      const auto fill = [&](auto kept) {
+        WithDepthUse<Z>(c.depth, [&](auto d) { FillLines<F, Z, decltype(d)::kUse, decltype(kept)::kKeep>(sp, c, rows, count); });
+      };
       switch (c.frame_kept.kind) {
-        case Keep::kNone: return WithDepthUse<Z, Fills<F, Z, Keep::kNone>::template Lines>(sp, c, rows, count);
+        case Keep::kNone: return fill(KeepTag<Keep::kNone>{});
         case Keep::kBytes:
-          if constexpr (kByteStores) return WithDepthUse<Z, Fills<F, Z, Keep::kBytes>::template Lines>(sp, c, rows, count);
+          if constexpr (kByteStores) return fill(KeepTag<Keep::kBytes>{});
           break;
-        case Keep::kWords: return WithDepthUse<Z, Fills<F, Z, Keep::kWords>::template Lines>(sp, c, rows, count);
+        case Keep::kWords: return fill(KeepTag<Keep::kWords>{});
       }
     }
   } else {
     if (CommonSprite(c, s)) {
-      if (SideBySide(c, groups)) return WithDepthUse<Z, Commons<F, Z, true>::template Lines>(sp, c, rows, count);
-      return WithDepthUse<Z, Commons<F, Z, false>::template Lines>(sp, c, rows, count);
+      if (SideBySide(c, groups))
+        return WithDepthUse<Z>(c.depth, [&](auto d) { CommonLines<F, Z, true, decltype(d)::kUse>(sp, c, rows, count); });
+      return WithDepthUse<Z>(c.depth, [&](auto d) { CommonLines<F, Z, false, decltype(d)::kUse>(sp, c, rows, count); });
     }
   }
-  WithDepthUse<Z, Anys<F, Z, T>::template Lines>(sp, c, rows, count);
+  WithDepthUse<Z>(c.depth, [&](auto d) { SpriteLines<F, Z, T, decltype(d)::kUse>(sp, c, rows, count); });
 }
