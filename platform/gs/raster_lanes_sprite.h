@@ -649,6 +649,47 @@ LANES LI DrawnLanes(const RowPair& p) {
   const LI lower = PartLower();
   return (lower & (p.lower ? -1 : 0)) | (~lower & (p.upper ? -1 : 0));
 }
+// A line of a row pair as the walk hands it over: the pair, its first row (whose lines are the
+// pair's) and the memory, the line's number from sp.x and its pixels' distance from sp.x, the
+// line's byte offsets in the frame and the depth buffer, and whether the pair covers it whole.
+struct PairLine {
+  RowPair p;
+  const LaneSpriteRow* row;
+  uint8_t* m;
+  bool pair;
+  int line, at;
+  uint32_t frame, z;
+  bool whole;
+};
+// The lines of a batch's row pairs in order: `start` called with each pair (its line fields
+// not set), then `draw` with each of its lines, once the next pair's lines are asked for.
+// (`depth`: the depth buffer's lines too.)
+template <bool depth, class Start, class Draw>
+LANES void EachPairLine(const LaneSprite& sp, const LaneSpriteRow* rows, int count, const Start& start,
+                        const Draw& draw) {
+  SpriteColumns cols;
+  ColumnsOfLines<depth>(sp, rows[0], cols);
+  const int sx = sp.x, sn = sp.n, skip = sp.skip;
+  for (int i = 0; i < count;) {
+    PairLine l{};
+    l.p = PairAt(rows, count, i);
+    l.row = l.p.upper ? l.p.upper : l.p.lower;
+    l.m = l.row->m;
+    l.pair = l.p.upper && l.p.lower;
+    start(l);
+    for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
+      l.line = line;
+      l.at = x - sx;
+      l.frame = LineAt(l.row->frame, cols.frame[line]);
+      l.z = depth ? LineAt(l.row->z, cols.z[line]) : 0;
+      _mm_prefetch(reinterpret_cast<const char*>(l.m + LineAt(l.p.next->frame, cols.frame[line])), _MM_HINT_T0);
+      if constexpr (depth)
+        _mm_prefetch(reinterpret_cast<const char*>(l.m + LineAt(l.p.next->z, cols.z[line])), _MM_HINT_T0);
+      l.whole = l.pair && x - sx >= skip && x - sx + 8 <= sn;
+      draw(l);
+    }
+  }
+}
 
 // The rows of a fill with the depth buffer as D uses it and the frame's words kept as FK, a
 // row pair's line at a time, each part of the line tested (the depth) and written, the frame's
@@ -660,46 +701,33 @@ void FillLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* 
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
   constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
   constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
-  const int sx = sp.x, sn = sp.n, skip = sp.skip;
+  const int sn = sp.n, skip = sp.skip;
   const LU zz = SplatL(c.zz[0]), z_value = c.z_value, fill_value = c.fill_value;
   const uint32_t frame_keep = c.frame_kept.keep;
   const uint64_t frame_written = c.frame_kept.written;
   const bool zgreater = c.u.zgreater, frame_on = c.frame_on;
-  SpriteColumns cols;
-  ColumnsOfLines<depth>(sp, rows[0], cols);
-  for (int i = 0; i < count;) {
-    const RowPair p = PairAt(rows, count, i);
-    const LaneSpriteRow& row = p.upper ? *p.upper : *p.lower;  // (its lines are the pair's)
-    uint8_t* const m = row.m;
-    const LI drawn = DrawnLanes(p);
-    const bool pair = p.upper && p.lower;
-    for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
-      const uint32_t frame_line = LineAt(row.frame, cols.frame[line]);
-      const uint32_t z_line = depth ? LineAt(row.z, cols.z[line]) : 0;
-      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->frame, cols.frame[line])), _MM_HINT_T0);
-      if constexpr (depth)
-        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->z, cols.z[line])), _MM_HINT_T0);
-      const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
-      for (int j = 0; j < kParts; ++j) {
-        LI live = whole ? LI{} - 1 : PartLive(drawn, x - sx, skip, sn, j);
-        if constexpr (depth) {
-          uint8_t* const z_at = m + z_line + j * kPartBytes;
-          LU zbuf{};
-          if (z_read) zbuf = LoadPart(z_at);
-          if constexpr (ztest) {
-            const LU held = z24 ? zbuf & 0xffffff : zbuf;
-            live &= zgreater ? zz > held : zz >= held;
-          }
-          if constexpr (zwrite) StoreKept<ZK>(z_at, z_value, 0xff000000u, kDepth24Written, live, zbuf);
+  LI drawn{};
+  const auto start = [&](const PairLine& l) { drawn = DrawnLanes(l.p); };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    for (int j = 0; j < kParts; ++j) {
+      LI live = l.whole ? LI{} - 1 : PartLive(drawn, l.at, skip, sn, j);
+      if constexpr (depth) {
+        uint8_t* const z_at = l.m + l.z + j * kPartBytes;
+        LU zbuf{};
+        if (z_read) zbuf = LoadPart(z_at);
+        if constexpr (ztest) {
+          const LU held = z24 ? zbuf & 0xffffff : zbuf;
+          live &= zgreater ? zz > held : zz >= held;
         }
-        if (frame_on) {
-          uint8_t* const frame_at = m + frame_line + j * kPartBytes;
-          const LU there = FK == Keep::kWords ? LoadPart(frame_at) : LU{};
-          StoreKept<FK>(frame_at, fill_value, frame_keep, frame_written, live, there);
-        }
+        if constexpr (zwrite) StoreKept<ZK>(z_at, z_value, 0xff000000u, kDepth24Written, live, zbuf);
+      }
+      if (frame_on) {
+        uint8_t* const frame_at = l.m + l.frame + j * kPartBytes;
+        const LU there = FK == Keep::kWords ? LoadPart(frame_at) : LU{};
+        StoreKept<FK>(frame_at, fill_value, frame_keep, frame_written, live, there);
       }
     }
-  }
+  });
 }
 
 // The rows of one of the games' usual textured sprites with the depth buffer as D uses it
@@ -713,62 +741,53 @@ void CommonLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
   // (Copies, which the stores to memory cannot touch, so kept in registers.)
   const Uniforms u = c.u;
-  const int sx = sp.x, sn = sp.n, skip = sp.skip;
+  const int sn = sp.n, skip = sp.skip;
   const LU zz = SplatL(c.zz[0]), z_value = c.z_value;
   const LU colour_rb = c.colour_rb, colour_ga = c.colour_ga, colour_a = c.colour_a_l, oa_or = c.oa_or;
   constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
   constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
-  SpriteColumns cols;
-  ColumnsOfLines<depth>(sp, rows[0], cols);
-  for (int i = 0; i < count;) {
-    const RowPair p = PairAt(rows, count, i);
-    const LaneSpriteRow& row = p.upper ? *p.upper : *p.lower;  // (its lines are the pair's)
-    uint8_t* const m = row.m;
-    const LI drawn = DrawnLanes(p);
-    const bool pair = p.upper && p.lower;
-    const SpriteTexelRows upper_texels = TexelRowsAt(u, row.v);
-    const SpriteTexelRows lower_texels = pair ? TexelRowsAt(u, p.lower->v) : upper_texels;
-    for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
-      const uint32_t frame_line = LineAt(row.frame, cols.frame[line]);
-      const uint32_t z_line = depth ? LineAt(row.z, cols.z[line]) : 0;
-      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->frame, cols.frame[line])), _MM_HINT_T0);
-      if constexpr (depth)
-        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->z, cols.z[line])), _MM_HINT_T0);
-      const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
-      for (int g = 0; g < 8 / kLanes; ++g) {
-        LI live[kPartsPerGroup];
-        LU zbuf[kPartsPerGroup] = {}, dst[kPartsPerGroup];
-        unsigned passes = 0;
-        for (int h = 0; h < kPartsPerGroup; ++h) {
-          const int j = g * kPartsPerGroup + h;
-          live[h] = whole ? LI{} - 1 : PartLive(drawn, x - sx, skip, sn, j);
-          if constexpr (depth) {
-            if (z_read) zbuf[h] = LoadPart(m + z_line + j * kPartBytes);
-            if constexpr (ztest) {
-              const LU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
-              live[h] &= u.zgreater ? zz > held : zz >= held;
-              passes |= PartBits(live[h]);
-            }
+  LI drawn{};
+  SpriteTexelRows upper_texels{}, lower_texels{};
+  const auto start = [&](const PairLine& l) {
+    drawn = DrawnLanes(l.p);
+    upper_texels = TexelRowsAt(u, l.row->v);
+    lower_texels = l.pair ? TexelRowsAt(u, l.p.lower->v) : upper_texels;
+  };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    uint8_t* const m = l.m;
+    for (int g = 0; g < 8 / kLanes; ++g) {
+      LI live[kPartsPerGroup];
+      LU zbuf[kPartsPerGroup] = {}, dst[kPartsPerGroup];
+      unsigned passes = 0;
+      for (int h = 0; h < kPartsPerGroup; ++h) {
+        const int j = g * kPartsPerGroup + h;
+        live[h] = l.whole ? LI{} - 1 : PartLive(drawn, l.at, skip, sn, j);
+        if constexpr (depth) {
+          if (z_read) zbuf[h] = LoadPart(m + l.z + j * kPartBytes);
+          if constexpr (ztest) {
+            const LU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
+            live[h] &= u.zgreater ? zz > held : zz >= held;
+            passes |= PartBits(live[h]);
           }
-          dst[h] = LoadPart(m + frame_line + j * kPartBytes);
         }
-        if (ztest && passes == 0) continue;
-        LU texels[kPartsPerGroup];
-        LineTexels<side>(u, upper_texels, lower_texels, pair, c.columns[line * (8 / kLanes) + g], texels);
-        for (int h = 0; h < kPartsPerGroup; ++h) {
-          const int j = g * kPartsPerGroup + h;
-          LU rb, ga, a;
-          PackedTextureFunction(u, texels[h], colour_rb, colour_ga, colour_a, rb, ga, a);
-          LI zw = zwrite ? live[h] : LI{}, fw = live[h], rgb_only{};
-          if (u.ate) PartAlphaTest(u, a, zw, fw, rgb_only);
-          if constexpr (depth && zwrite)
-            StoreKept<ZK>(m + z_line + j * kPartBytes, z_value, 0xff000000u, kDepth24Written, zw, zbuf[h]);
-          if (PartBits(fw) == 0) continue;
-          StorePart(m + frame_line + j * kPartBytes, PackedMixValue<f24>(rb, ga, a, oa_or, dst[h], rgb_only), fw);
-        }
+        dst[h] = LoadPart(m + l.frame + j * kPartBytes);
+      }
+      if (ztest && passes == 0) continue;
+      LU texels[kPartsPerGroup];
+      LineTexels<side>(u, upper_texels, lower_texels, l.pair, c.columns[l.line * (8 / kLanes) + g], texels);
+      for (int h = 0; h < kPartsPerGroup; ++h) {
+        const int j = g * kPartsPerGroup + h;
+        LU rb, ga, a;
+        PackedTextureFunction(u, texels[h], colour_rb, colour_ga, colour_a, rb, ga, a);
+        LI zw = zwrite ? live[h] : LI{}, fw = live[h], rgb_only{};
+        if (u.ate) PartAlphaTest(u, a, zw, fw, rgb_only);
+        if constexpr (depth && zwrite)
+          StoreKept<ZK>(m + l.z + j * kPartBytes, z_value, 0xff000000u, kDepth24Written, zw, zbuf[h]);
+        if (PartBits(fw) == 0) continue;
+        StorePart(m + l.frame + j * kPartBytes, PackedMixValue<f24>(rb, ga, a, oa_or, dst[h], rgb_only), fw);
       }
     }
-  }
+  });
 }
 
 // The rows of a sprite in any state, with the depth buffer as D uses it, a row pair's line at a
@@ -788,98 +807,92 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
   const bool tabled = c.tabled;
   const bool fge = u.fge, ate = u.ate, date = u.date, read_frame = u.read_frame;
   const SpriteBlend blend = c.blend;
-  SpriteColumns cols;
-  ColumnsOfLines<depth>(sp, rows[0], cols);
-  for (int i = 0; i < count;) {
-    const RowPair p = PairAt(rows, count, i);
-    const LaneSpriteRow& row = p.upper ? *p.upper : *p.lower;  // (its lines are the pair's)
-    uint8_t* const m = row.m;
-    const bool pair = p.upper && p.lower;
-    const VI drawn = Select(LowerLanes(), Splat(p.lower ? -1 : 0), Splat(p.upper ? -1 : 0));
-    SpriteTexelRows upper_texels{}, lower_texels{};
+  VI drawn{}, uq{}, ur{};
+  SpriteTexelRows upper_texels{}, lower_texels{};
+  const auto start = [&](const PairLine& l) {
+    drawn = Select(LowerLanes(), Splat(l.p.lower ? -1 : 0), Splat(l.p.upper ? -1 : 0));
     if constexpr (tex) {
-      upper_texels = TexelRowsAt(u, row.v);
-      lower_texels = pair ? TexelRowsAt(u, p.lower->v) : upper_texels;
+      upper_texels = TexelRowsAt(u, l.row->v);
+      lower_texels = l.pair ? TexelRowsAt(u, l.p.lower->v) : upper_texels;
     }
-    VI uq = c.u_q0, ur = c.u_r0;
-    for (int x = sx, k = 0, line = 0; x < sx + sn; x += 8, ++line) {
-      const uint32_t frame_line = LineAt(row.frame, cols.frame[line]);
-      const uint32_t z_line = depth ? LineAt(row.z, cols.z[line]) : 0;
-      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->frame, cols.frame[line])), _MM_HINT_T0);
-      if constexpr (depth)
-        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(p.next->z, cols.z[line])), _MM_HINT_T0);
-      // Whether the sprite covers the whole line.
-      const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
-      // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
-      for (int g = 0; g < 8 / kLanes; ++g, ++k) {
-        VI live[2];
-        VU zbuf[2] = {}, dst[2] = {};
-        for (int h = 0; h < 2; ++h) {
-          const int j = 2 * g + h;
-          if (whole) {
-            live[h] = Splat(-1);
-          } else {
-            const VI at = Splat(x - sx) + LinePixels(j);
-            live[h] = drawn & (at >= skip) & (at < sn);
-          }
-          if constexpr (depth) {
-            if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
-            if constexpr (ztest) {
-              const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
-              live[h] &= u.zgreater ? zz > held : zz >= held;
-            }
-          }
-          if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
-          if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
+    uq = c.u_q0;
+    ur = c.u_r0;
+  };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    uint8_t* const m = l.m;
+    const uint32_t frame_line = l.frame, z_line = l.z;
+    const bool pair = l.pair, whole = l.whole;
+    const int x = sx + l.at;
+    int k = l.line * (8 / kLanes);
+    // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
+    for (int g = 0; g < 8 / kLanes; ++g, ++k) {
+      VI live[2];
+      VU zbuf[2] = {}, dst[2] = {};
+      for (int h = 0; h < 2; ++h) {
+        const int j = 2 * g + h;
+        if (whole) {
+          live[h] = Splat(-1);
+        } else {
+          const VI at = Splat(x - sx) + LinePixels(j);
+          live[h] = drawn & (at >= skip) & (at < sn);
         }
-        if (ztest && Bits(live[0] | live[1]) == 0) {
-          if (tex && !tabled) StepU(c, uq, ur);
-          continue;
-        }
-        VI cr[2] = {colour_r, colour_r}, cg[2] = {colour_g, colour_g};
-        VI cb[2] = {colour_b, colour_b}, ca[2] = {colour_a, colour_a};
-        if constexpr (tex) {
-          TexelColumns stepped;
-          if (!tabled) ColumnsAt(u, uq, stepped);
-          const TexelColumns& columns = tabled ? c.columns[k] : stepped;
-          VI r0 = colour_r, g0 = colour_g, b0 = colour_b, a0 = colour_a;
-          SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
-          VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
-          if (pair) {
-            r1 = colour_r; g1 = colour_g; b1 = colour_b; a1 = colour_a;
-            SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
-          }
-          Interleave(r0, r1, cr[0], cr[1]);
-          Interleave(g0, g1, cg[0], cg[1]);
-          Interleave(b0, b1, cb[0], cb[1]);
-          Interleave(a0, a1, ca[0], ca[1]);
-          if (fge) {
-            for (int h = 0; h < 2; ++h) {
-              cr[h] = Fogged(cr[h], c.f, u.fog_r);
-              cg[h] = Fogged(cg[h], c.f, u.fog_g);
-              cb[h] = Fogged(cb[h], c.f, u.fog_b);
-            }
+        if constexpr (depth) {
+          if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
+          if constexpr (ztest) {
+            const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
+            live[h] &= u.zgreater ? zz > held : zz >= held;
           }
         }
-        for (int h = 0; h < 2; ++h) {
-          const int j = 2 * g + h;
-          VI zw = zwrite ? live[h] : VI{}, fw = live[h], rgb_only{};
-          if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
-          if constexpr (depth && zwrite) {
-            StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | zz24 : zz, zw);
-          }
-          if (Bits(fw) == 0) continue;
-          const VU value = blend == SpriteBlend::kMix
-                               ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                           : blend == SpriteBlend::kKept
-                               ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                               : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
-          StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
-        }
-        if (tex && !tabled) StepU(c, uq, ur);
+        if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
+        if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
       }
+      if (ztest && Bits(live[0] | live[1]) == 0) {
+        if (tex && !tabled) StepU(c, uq, ur);
+        continue;
+      }
+      VI cr[2] = {colour_r, colour_r}, cg[2] = {colour_g, colour_g};
+      VI cb[2] = {colour_b, colour_b}, ca[2] = {colour_a, colour_a};
+      if constexpr (tex) {
+        TexelColumns stepped;
+        if (!tabled) ColumnsAt(u, uq, stepped);
+        const TexelColumns& columns = tabled ? c.columns[k] : stepped;
+        VI r0 = colour_r, g0 = colour_g, b0 = colour_b, a0 = colour_a;
+        SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
+        VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
+        if (pair) {
+          r1 = colour_r; g1 = colour_g; b1 = colour_b; a1 = colour_a;
+          SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
+        }
+        Interleave(r0, r1, cr[0], cr[1]);
+        Interleave(g0, g1, cg[0], cg[1]);
+        Interleave(b0, b1, cb[0], cb[1]);
+        Interleave(a0, a1, ca[0], ca[1]);
+        if (fge) {
+          for (int h = 0; h < 2; ++h) {
+            cr[h] = Fogged(cr[h], c.f, u.fog_r);
+            cg[h] = Fogged(cg[h], c.f, u.fog_g);
+            cb[h] = Fogged(cb[h], c.f, u.fog_b);
+          }
+        }
+      }
+      for (int h = 0; h < 2; ++h) {
+        const int j = 2 * g + h;
+        VI zw = zwrite ? live[h] : VI{}, fw = live[h], rgb_only{};
+        if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
+        if constexpr (depth && zwrite) {
+          StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | zz24 : zz, zw);
+        }
+        if (Bits(fw) == 0) continue;
+        const VU value = blend == SpriteBlend::kMix
+                             ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                         : blend == SpriteBlend::kKept
+                             ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                             : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
+        StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
+      }
+      if (tex && !tabled) StepU(c, uq, ur);
     }
-  }
+  });
 }
 
 // `draw` called with the depth use of the setup as a type (DepthTag), for the routine built for
