@@ -264,6 +264,162 @@ GS_LANES_BYTES(Min16, min_epi16)
 GS_LANES_BYTES(Pack16, packus_epi16)
 #undef GS_LANES_BYTES
 
+// ---- A line's words in parts ----------------------------------------------------------------
+
+// The usual sprites' rows and the fills take a line's sixteen words in parts: the whole line in
+// one register under AVX-512 (LU, LI, LH: its words and 16-bit halves), else the groups of
+// kLanes above. Each group of texel columns (kLanes pixels of both rows) gives kPartsPerGroup
+// parts.
+#ifdef __AVX512F__
+typedef uint32_t LU __attribute__((vector_size(64)));
+typedef int32_t LI __attribute__((vector_size(64)));
+typedef uint16_t LH __attribute__((vector_size(64)));
+constexpr int kParts = 1;
+#else
+typedef VU LU;
+typedef VI LI;
+typedef VH LH;
+constexpr int kParts = kLineGroups;
+#endif
+constexpr int kPartLanes = 16 / kParts, kPartBytes = 64 / kParts;
+constexpr int kPartsPerGroup = kParts * kLanes / 8;
+constexpr unsigned kWholePart = (1u << kPartLanes) - 1;
+
+LANES LU SplatL(uint32_t v) { return LU{} + v; }
+LANES LI PartIota() {
+#ifdef __AVX512F__
+  return LI{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+  return Iota();
+#endif
+}
+// Each lane's pixel in part j of a line, and the lanes of the lower row (as LinePixels and
+// LowerLanes have them for a group).
+LANES LI PartPixels(int j) {
+  const LI l = PartIota();
+  return ((l >> 2) << 1) + (l & 1) + j * kPartLanes / 2;
+}
+LANES LI PartLower() { return -((PartIota() >> 1) & 1); }
+LANES LU LoadPart(const uint8_t* p) {
+  LU v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// The lanes whose mask is set, as bits.
+LANES unsigned PartBits(LI mask) {
+#ifdef __AVX512F__
+  return _mm512_movepi32_mask(reinterpret_cast<__m512i>(mask));
+#else
+  return Bits(mask);
+#endif
+}
+// Stores the lanes of `v` whose mask is set at p, p + 4, ..: no other byte is written.
+LANES void StorePart(uint8_t* p, LU v, LI mask) {
+#ifdef __AVX512F__
+  const __mmask16 bits = _mm512_movepi32_mask(reinterpret_cast<__m512i>(mask));
+  if (bits == kWholePart) {
+    std::memcpy(p, &v, sizeof v);
+    return;
+  }
+  _mm512_mask_storeu_epi32(p, bits, reinterpret_cast<__m512i>(v));
+#else
+  StoreLanes(p, v, mask);
+#endif
+}
+
+// What the stores of a buffer's words keep of the words there (a 24-bit buffer's top byte, a
+// frame mask's bits): nothing; whole bytes, which a byte store leaves (AVX-512), so that the
+// words need not be read; or any bits, from the words as read.
+enum class Keep { kNone, kBytes, kWords };
+#ifdef __AVX512F__
+constexpr bool kByteStores = true;
+#else
+constexpr bool kByteStores = false;
+#endif
+// The bits kept, their kind, and the bytes of a part's words that a byte store writes.
+struct KeptBits {
+  uint32_t keep;
+  Keep kind;
+  uint64_t written;
+};
+inline KeptBits KeptBitsOf(uint32_t keep) {
+  KeptBits k{keep, Keep::kNone, 0};
+  bool bytes = kByteStores;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t byte = (keep >> (8 * i)) & 0xff;
+    bytes = bytes && (byte == 0 || byte == 0xff);
+    if (byte == 0) k.written |= uint64_t{1} << i;
+  }
+  for (int w = 1; w < 16; ++w) k.written |= (k.written & 15) << (4 * w);
+  k.kind = keep == 0 ? Keep::kNone : bytes ? Keep::kBytes : Keep::kWords;
+  return k;
+}
+// A 24-bit depth buffer's top byte, kept.
+constexpr Keep kDepth24Keep = kByteStores ? Keep::kBytes : Keep::kWords;
+constexpr uint64_t kDepth24Written = 0x7777777777777777u;
+// Stores the lanes of `value` (its kept bits clear) whose mask is set at p, each word's kept
+// bits (those of `keep`, else of `written`'s bytes: K) as they are there (kWords: as `there`,
+// the words at p, has them).
+template <Keep K>
+LANES void StoreKept(uint8_t* p, LU value, [[maybe_unused]] uint32_t keep, [[maybe_unused]] uint64_t written, LI mask,
+                      [[maybe_unused]] LU there) {
+  if constexpr (K == Keep::kNone) {
+    StorePart(p, value, mask);
+  } else if constexpr (K == Keep::kWords) {
+    StorePart(p, value | (there & keep), mask);
+  } else {
+#ifdef __AVX512F__
+    const __mmask64 bytes = _mm512_movepi8_mask(reinterpret_cast<__m512i>(mask)) & written;
+    _mm512_mask_storeu_epi8(p, bytes, reinterpret_cast<__m512i>(value));
+#endif
+  }
+}
+
+#ifdef __AVX512F__
+// A line's words from the lanes of the upper row's pixels (lo) and the lower row's (hi), and the
+// lanes' halves.
+LANES LU Join(VU lo, VU hi) {
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+LANES VU LowHalf(LU v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7); }
+LANES VU HighHalf(LU v) { return __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15); }
+// The upper row's eight pixels (lanes 0-7) and the lower row's (8-15) in the line's order.
+LANES LU InLineOrder(LU v) {
+  return __builtin_shufflevector(v, v, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+}
+#define GS_LINE_BYTES(name, op)                                                                        \
+  LANES LU name(LU a, LU b) {                                                                          \
+    return reinterpret_cast<LU>(_mm512_##op(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))); \
+  }
+GS_LINE_BYTES(BytesLow, unpacklo_epi8)
+GS_LINE_BYTES(BytesHigh, unpackhi_epi8)
+GS_LINE_BYTES(WeighBytes, maddubs_epi16)
+GS_LINE_BYTES(MulHigh16, mulhi_epi16)
+GS_LINE_BYTES(Max16, max_epi16)
+GS_LINE_BYTES(Min16, min_epi16)
+GS_LINE_BYTES(Pack16, packus_epi16)
+#undef GS_LINE_BYTES
+#endif
+
+// The alpha test's verdict (AlphaTest) on a part's alphas.
+LANES void PartAlphaTest(const Uniforms& u, LU a, LI& zw, LI& fw, LI& rgb_only) {
+#ifdef __AVX512F__
+  VI z[2] = {reinterpret_cast<VI>(LowHalf(reinterpret_cast<LU>(zw))), reinterpret_cast<VI>(HighHalf(reinterpret_cast<LU>(zw)))};
+  VI f[2] = {reinterpret_cast<VI>(LowHalf(reinterpret_cast<LU>(fw))), reinterpret_cast<VI>(HighHalf(reinterpret_cast<LU>(fw)))};
+  VI r[2] = {};
+  AlphaTest(u, reinterpret_cast<VI>(LowHalf(a)), z[0], f[0], r[0]);
+  AlphaTest(u, reinterpret_cast<VI>(HighHalf(a)), z[1], f[1], r[1]);
+  const auto join = [](const VI* h) {
+    return reinterpret_cast<LI>(Join(reinterpret_cast<VU>(h[0]), reinterpret_cast<VU>(h[1])));
+  };
+  zw = join(z);
+  fw = join(f);
+  rgb_only = join(r);
+#else
+  AlphaTest(u, reinterpret_cast<VI>(a), zw, fw, rgb_only);
+#endif
+}
+
 // A group's texels on a row of a sprite (as TexelsOf finds them), packed: bilinear as Bilinear
 // weighs them, each texel row's two texels by the column weights as byte pairs (16 - fu in the
 // low byte, fu in the high: ColumnWeights), then the two rows by the row weights, in 16-bit lanes
@@ -320,18 +476,69 @@ LANES void PairTexels(const Uniforms& u, const SpriteTexelRows& upper, const Spr
   t1 = PackedTexels(lower, next, WeighedRow<side>(lower.bottom, c, w));
 }
 
+
+// The packed texels of a line's group of texel columns `c` on both rows of a pair (`lower` as
+// `upper` when the pair has one row), in the line's order, as its parts t[0 ..
+// kPartsPerGroup - 1]. (AVX-512: both rows' texels at once where they lie side by side.)
+template <bool side>
+LANES void LineTexels(const Uniforms& u, const SpriteTexelRows& upper, const SpriteTexelRows& lower,
+                      bool pair, const TexelColumns& c, LU* t) {
+#ifdef __AVX512F__
+  if constexpr (side) {
+    const auto rows = [](const uint32_t* a, const uint32_t* b, int from) {
+      VU x, y;
+      std::memcpy(&x, a + from, sizeof x);
+      std::memcpy(&y, b + from, sizeof y);
+      return Join(x, y);
+    };
+    if (!u.linear) {
+      t[0] = InLineOrder(rows(upper.top, lower.top, c.sa.from));
+      return;
+    }
+    const ColumnWeights w = WeightsOf(c);
+    const LU low = Join(w.low, w.low), high = Join(w.high, w.high);
+    LU weighed[2][2];  // the upper and lower texel rows', the first and second halves of 128 bits
+    const uint32_t* const texel_rows[2][2] = {{upper.top, lower.top}, {upper.bottom, lower.bottom}};
+    for (int k = 0; k < 2; ++k) {
+      const LU a = rows(texel_rows[k][0], texel_rows[k][1], c.sa.from);
+      const LU b = rows(texel_rows[k][0], texel_rows[k][1], c.sb.from);
+      weighed[k][0] = WeighBytes(BytesLow(a, b), low);
+      weighed[k][1] = WeighBytes(BytesHigh(a, b), high);
+    }
+    const LH wv0 = reinterpret_cast<LH>(Join(upper.wv0, lower.wv0));
+    const LH wv1 = reinterpret_cast<LH>(Join(upper.wv1, lower.wv1));
+    const auto weigh = [&](LU top, LU bottom) {
+      const LH sum = reinterpret_cast<LH>(top) * wv0 + reinterpret_cast<LH>(bottom) * wv1;
+      return reinterpret_cast<LU>(sum >> 8);
+    };
+    t[0] = InLineOrder(Pack16(weigh(weighed[0][0], weighed[1][0]), weigh(weighed[0][1], weighed[1][1])));
+    return;
+  }
+  VU t0, t1;
+  PairTexels<false>(u, upper, lower, pair, c, t0, t1);
+  t[0] = InLineOrder(Join(t0, t1));
+#else
+  VU t0, t1;
+  PairTexels<side>(u, upper, lower, pair, c, t0, t1);
+  VI first, second;
+  Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
+  t[0] = reinterpret_cast<LU>(first);
+  t[1] = reinterpret_cast<LU>(second);
+#endif
+}
+
 // The texture function on packed texels `t`, decal or modulate, in 16-bit halves: red and blue
 // (rb), green and alpha (ga), each modulated channel (t x c) >> 7 at most 255 (c the colour's,
 // `colour_rb` and `colour_ga` in halves alike; the products stay below 65536); and the alpha it
 // leaves (the texel's when the texture's alpha is taken, else the colour's, `colour_a`).
-LANES void PackedTextureFunction(const Uniforms& u, VU t, VU colour_rb, VU colour_ga, VU colour_a,
-                                 VU& rb, VU& ga, VU& a) {
+LANES void PackedTextureFunction(const Uniforms& u, LU t, LU colour_rb, LU colour_ga, LU colour_a,
+                                 LU& rb, LU& ga, LU& a) {
   rb = t & 0x00ff00ffu;
   ga = (t >> 8) & 0x00ff00ffu;
   if (u.tfx == 0) {
-    const VU top = SplatU(0x00ff00ffu);
-    rb = Min16(reinterpret_cast<VU>((reinterpret_cast<VH>(rb) * reinterpret_cast<VH>(colour_rb)) >> 7), top);
-    ga = Min16(reinterpret_cast<VU>((reinterpret_cast<VH>(ga) * reinterpret_cast<VH>(colour_ga)) >> 7), top);
+    const LU top = SplatL(0x00ff00ffu);
+    rb = Min16(reinterpret_cast<LU>((reinterpret_cast<LH>(rb) * reinterpret_cast<LH>(colour_rb)) >> 7), top);
+    ga = Min16(reinterpret_cast<LU>((reinterpret_cast<LH>(ga) * reinterpret_cast<LH>(colour_ga)) >> 7), top);
   }
   a = u.tcc ? ga >> 16 : colour_a;
 }
@@ -339,32 +546,27 @@ LANES void PackedTextureFunction(const Uniforms& u, VU t, VU colour_rb, VU colou
 // MixValue for source channels rb and ga (as PackedTextureFunction leaves them) and alpha `a`
 // over the frame's pixels `dst`, in 16-bit halves, each ((Cs - Cd) x As) >> 7 as the high half of
 // (Cs - Cd) x 4 by As x 128 (exact: |Cs - Cd| x 4 and As x 128 fit 16 bits), Cd added, clamped;
-// the frame's alpha kept where RGB_ONLY keeps it, and a 24-bit frame's top byte.
+// FBA's bit `oa_or` set in the alpha, the frame's alpha kept where RGB_ONLY keeps it, and a
+// 24-bit frame's top byte.
 template <bool f24>
-LANES VU PackedMixValue(const Uniforms& u, VU rb, VU ga, VU a, VU dst, VI rgb_only) {
-  const VU as = (a | a << 16) << 7;
-  const auto mix = [as](VU cs, VU cd) {
-    const VH d = reinterpret_cast<VH>(cd);
-    const VH diff = (reinterpret_cast<VH>(cs) - d) << 2;
-    const VU v = reinterpret_cast<VU>(reinterpret_cast<VH>(MulHigh16(reinterpret_cast<VU>(diff), as)) + d);
-    return Min16(Max16(v, VU{}), SplatU(0x00ff00ffu));
+LANES LU PackedMixValue(LU rb, LU ga, LU a, LU oa_or, LU dst, LI rgb_only) {
+  const LU as = (a | a << 16) << 7;
+  const auto mix = [as](LU cs, LU cd) {
+    const LH d = reinterpret_cast<LH>(cd);
+    const LH diff = (reinterpret_cast<LH>(cs) - d) << 2;
+    const LU v = reinterpret_cast<LU>(reinterpret_cast<LH>(MulHigh16(reinterpret_cast<LU>(diff), as)) + d);
+    return Min16(Max16(v, LU{}), SplatL(0x00ff00ffu));
   };
-  const VU mixed_rb = mix(rb, dst & 0x00ff00ffu);
-  const VU mixed_ga = mix(ga, (dst >> 8) & 0x00ff00ffu);
-  const VU out = mixed_rb | (mixed_ga & 0xffffu) << 8 | (a | reinterpret_cast<VU>(u.oa_or)) << 24;
-  const VU mask = reinterpret_cast<VU>(rgb_only) & 0xff000000u;
-  const VU kept = f24 ? SplatU(0xff000000u) : mask;
+  const LU mixed_rb = mix(rb, dst & 0x00ff00ffu);
+  const LU mixed_ga = mix(ga, (dst >> 8) & 0x00ff00ffu);
+  const LU out = mixed_rb | (mixed_ga & 0xffffu) << 8 | (a | oa_or) << 24;
+  const LU mask = reinterpret_cast<LU>(rgb_only) & 0xff000000u;
+  const LU kept = f24 ? SplatL(0xff000000u) : mask;
   return (out & ~kept) | (dst & kept);
 }
 
 // ---- The rows ------------------------------------------------------------------------------
 
-// How a sprite's rows are drawn: in any state, its flags read as the rows go; untextured, one
-// value written wherever it writes (kFill); or as the games' usual textured sprites (kCommon):
-// decal or modulated, blended in the usual mix with no mask, no fog or destination test, their
-// texels weighed and mixed in bytes and 16-bit halves (kCommonSide: every group's texels side by
-// side, u a texel a pixel with no wrap between them).
-enum class SpriteKind { kAny, kFill, kCommon, kCommonSide };
 // What a sprite's rows do with the depth buffer.
 enum class DepthUse { kNone, kTest, kWrite, kTestWrite };
 
@@ -376,13 +578,20 @@ constexpr int kTabledGroups = GroupsOf(640 + 7);
 struct SpriteSetup {
   Uniforms u;
   VI colour_r, colour_g, colour_b, colour_a, f;
-  VU zz, zz24, fill_value;
+  VU zz, zz24;
   SpriteBlend blend;
-  bool fills;
   DepthUse depth;
-  bool frame_on;  // (kFill: the frame written where the alpha test leaves it)
-  // kCommon: the colour in 16-bit halves (red and blue, green and alpha) and its alpha.
-  VU colour_rb, colour_ga, colour_a_u;
+  // Untextured sprites whose frame words take one value but for bits they keep of the words
+  // there (fills): that value and those bits, and whether the frame is written (the alpha test
+  // of its one alpha may leave it).
+  bool fills, frame_on;
+  LU fill_value;
+  KeptBits frame_kept;
+  // The depth as the fills and the usual sprites write it.
+  LU z_value;
+  // The usual sprites: the colour in 16-bit halves (red and blue, green and alpha), its alpha,
+  // and FBA's bit.
+  LU colour_rb, colour_ga, colour_a_l, oa_or;
   // u at each lane of a row's first group and its step over the lanes' width (as LaneSprite
   // keeps it), and the texel columns of each group when tabled (else stepped along each row).
   VI u_q0, u_r0, w;
@@ -400,177 +609,319 @@ LANES void StepU(const SpriteSetup& c, VI& uq, VI& ur) {
   uq = reinterpret_cast<VI>(reinterpret_cast<VU>(uq) + c.dq1 + reinterpret_cast<VU>(below));
 }
 
-// The rows of a sprite drawn as K draws them, with the depth buffer as D uses it, a row pair's
-// line at a time: for each group of pixels along the pair, the depth and destination tests of
-// the two rows' lanes, then (where any passes) the texture of each row, its lanes interleaved in
-// the line's order, and the rest of the pipeline in that order.
-template <int F, int Z, int T, SpriteKind K, DepthUse D>
+// The row pairs of a batch of rows, in order: each pair's upper (even) row and lower row,
+// either of them missing, and the row of the pair after it (the last pair's own).
+struct RowPair {
+  const LaneSpriteRow* upper;
+  const LaneSpriteRow* lower;
+  const LaneSpriteRow* next;
+};
+LANES RowPair PairAt(const LaneSpriteRow* rows, int count, int& i) {
+  RowPair p{nullptr, nullptr, nullptr};
+  if (!(rows[i].y & 1)) {
+    p.upper = &rows[i++];
+    if (i < count && rows[i].y == p.upper->y + 1) p.lower = &rows[i++];
+  } else {
+    p.lower = &rows[i++];
+  }
+  p.next = &rows[i < count ? i : i - 1];
+  return p;
+}
+// The column parts of the lines' first pixels from sp.x (the same on every row of these
+// buffers), of the frame and (`depth`) of the depth buffer.
+struct SpriteColumns {
+  uint32_t frame[2048 / 8], z[2048 / 8];
+};
+template <bool depth>
+LANES void ColumnsOfLines(const LaneSprite& sp, const LaneSpriteRow& row, SpriteColumns& cols) {
+  for (int x = sp.x, line = 0; x < sp.x + sp.n; x += 8, ++line) {
+    cols.frame[line] = row.frame_col[x & 2047];
+    if constexpr (depth) cols.z[line] = row.z_col[x & 2047];
+  }
+}
+// The lanes of part j of a line `at` pixels from sp.x that the sprite draws: of the rows
+// `drawn` (PartLower's lanes for the lower row) and within [skip, n).
+LANES LI PartLive(LI drawn, int at, int skip, int n, int j) {
+  const LI pixel = (LI{} + at) + PartPixels(j);
+  return drawn & (pixel >= skip) & (pixel < n);
+}
+LANES LI DrawnLanes(const RowPair& p) {
+  const LI lower = PartLower();
+  return (lower & (p.lower ? -1 : 0)) | (~lower & (p.upper ? -1 : 0));
+}
+// A line of a row pair as the walk hands it over: the pair, its first row (whose lines are the
+// pair's) and the memory, the line's number from sp.x and its pixels' distance from sp.x, the
+// line's byte offsets in the frame and the depth buffer, and whether the pair covers it whole.
+struct PairLine {
+  RowPair p;
+  const LaneSpriteRow* row;
+  uint8_t* m;
+  bool pair;
+  int line, at;
+  uint32_t frame, z;
+  bool whole;
+};
+// The lines of a batch's row pairs in order: `start` called with each pair (its line fields
+// not set), then `draw` with each of its lines, once the next pair's lines are asked for.
+// (`depth`: the depth buffer's lines too.)
+template <bool depth, class Start, class Draw>
+LANES void EachPairLine(const LaneSprite& sp, const LaneSpriteRow* rows, int count, const Start& start,
+                        const Draw& draw) {
+  SpriteColumns cols;
+  ColumnsOfLines<depth>(sp, rows[0], cols);
+  const int sx = sp.x, sn = sp.n, skip = sp.skip;
+  for (int i = 0; i < count;) {
+    PairLine l{};
+    l.p = PairAt(rows, count, i);
+    l.row = l.p.upper ? l.p.upper : l.p.lower;
+    l.m = l.row->m;
+    l.pair = l.p.upper && l.p.lower;
+    start(l);
+    for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
+      l.line = line;
+      l.at = x - sx;
+      l.frame = LineAt(l.row->frame, cols.frame[line]);
+      l.z = depth ? LineAt(l.row->z, cols.z[line]) : 0;
+      _mm_prefetch(reinterpret_cast<const char*>(l.m + LineAt(l.p.next->frame, cols.frame[line])), _MM_HINT_T0);
+      if constexpr (depth)
+        _mm_prefetch(reinterpret_cast<const char*>(l.m + LineAt(l.p.next->z, cols.z[line])), _MM_HINT_T0);
+      l.whole = l.pair && x - sx >= skip && x - sx + 8 <= sn;
+      draw(l);
+    }
+  }
+}
+
+// The rows of a fill with the depth buffer as D uses it and the frame's words kept as FK, a
+// row pair's line at a time, each part of the line tested (the depth) and written, the frame's
+// and the depth's kept bits left.
+template <int F, int Z, DepthUse D, Keep FK>
+void FillLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+  constexpr bool depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2;
+  constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
+  constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
+  constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
+  constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
+  const int sn = sp.n, skip = sp.skip;
+  const LU zz = SplatL(c.zz[0]), z_value = c.z_value, fill_value = c.fill_value;
+  const uint32_t frame_keep = c.frame_kept.keep;
+  const uint64_t frame_written = c.frame_kept.written;
+  const bool zgreater = c.u.zgreater, frame_on = c.frame_on;
+  LI drawn{};
+  const auto start = [&](const PairLine& l) { drawn = DrawnLanes(l.p); };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    for (int j = 0; j < kParts; ++j) {
+      LI live = l.whole ? LI{} - 1 : PartLive(drawn, l.at, skip, sn, j);
+      if constexpr (depth) {
+        uint8_t* const z_at = l.m + l.z + j * kPartBytes;
+        LU zbuf{};
+        if (z_read) zbuf = LoadPart(z_at);
+        if constexpr (ztest) {
+          const LU held = z24 ? zbuf & 0xffffff : zbuf;
+          live &= zgreater ? zz > held : zz >= held;
+        }
+        if constexpr (zwrite) StoreKept<ZK>(z_at, z_value, 0xff000000u, kDepth24Written, live, zbuf);
+      }
+      if (frame_on) {
+        uint8_t* const frame_at = l.m + l.frame + j * kPartBytes;
+        const LU there = FK == Keep::kWords ? LoadPart(frame_at) : LU{};
+        StoreKept<FK>(frame_at, fill_value, frame_keep, frame_written, live, there);
+      }
+    }
+  });
+}
+
+// The rows of one of the games' usual textured sprites with the depth buffer as D uses it
+// (`side`: every group's texels side by side), a row pair's line at a time: for each group of
+// texel columns along the pair, the depth tests of both rows' lanes, then (where any passes)
+// the texels of both rows in the line's order and the rest of the pipeline, part by part.
+template <int F, int Z, bool side, DepthUse D>
+void CommonLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+  constexpr bool f24 = F == 1, depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2;
+  constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
+  constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
+  // (Copies, which the stores to memory cannot touch, so kept in registers.)
+  const Uniforms u = c.u;
+  const int sn = sp.n, skip = sp.skip;
+  const LU zz = SplatL(c.zz[0]), z_value = c.z_value;
+  const LU colour_rb = c.colour_rb, colour_ga = c.colour_ga, colour_a = c.colour_a_l, oa_or = c.oa_or;
+  constexpr Keep ZK = z24 ? kDepth24Keep : Keep::kNone;
+  constexpr bool z_read = ztest || (zwrite && ZK == Keep::kWords);
+  LI drawn{};
+  SpriteTexelRows upper_texels{}, lower_texels{};
+  const auto start = [&](const PairLine& l) {
+    drawn = DrawnLanes(l.p);
+    upper_texels = TexelRowsAt(u, l.row->v);
+    lower_texels = l.pair ? TexelRowsAt(u, l.p.lower->v) : upper_texels;
+  };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    uint8_t* const m = l.m;
+    for (int g = 0; g < 8 / kLanes; ++g) {
+      LI live[kPartsPerGroup];
+      LU zbuf[kPartsPerGroup] = {}, dst[kPartsPerGroup];
+      unsigned passes = 0;
+      for (int h = 0; h < kPartsPerGroup; ++h) {
+        const int j = g * kPartsPerGroup + h;
+        live[h] = l.whole ? LI{} - 1 : PartLive(drawn, l.at, skip, sn, j);
+        if constexpr (depth) {
+          if (z_read) zbuf[h] = LoadPart(m + l.z + j * kPartBytes);
+          if constexpr (ztest) {
+            const LU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
+            live[h] &= u.zgreater ? zz > held : zz >= held;
+            passes |= PartBits(live[h]);
+          }
+        }
+        dst[h] = LoadPart(m + l.frame + j * kPartBytes);
+      }
+      if (ztest && passes == 0) continue;
+      LU texels[kPartsPerGroup];
+      LineTexels<side>(u, upper_texels, lower_texels, l.pair, c.columns[l.line * (8 / kLanes) + g], texels);
+      for (int h = 0; h < kPartsPerGroup; ++h) {
+        const int j = g * kPartsPerGroup + h;
+        LU rb, ga, a;
+        PackedTextureFunction(u, texels[h], colour_rb, colour_ga, colour_a, rb, ga, a);
+        LI zw = zwrite ? live[h] : LI{}, fw = live[h], rgb_only{};
+        if (u.ate) PartAlphaTest(u, a, zw, fw, rgb_only);
+        if constexpr (depth && zwrite)
+          StoreKept<ZK>(m + l.z + j * kPartBytes, z_value, 0xff000000u, kDepth24Written, zw, zbuf[h]);
+        if (PartBits(fw) == 0) continue;
+        StorePart(m + l.frame + j * kPartBytes, PackedMixValue<f24>(rb, ga, a, oa_or, dst[h], rgb_only), fw);
+      }
+    }
+  });
+}
+
+// The rows of a sprite in any state, with the depth buffer as D uses it, a row pair's line at a
+// time: for each group of pixels along the pair, the depth and destination tests of the two
+// rows' lanes, then (where any passes) the texture of each row, its lanes interleaved in the
+// line's order, and the rest of the pipeline in that order.
+template <int F, int Z, int T, DepthUse D>
 void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0 && D != DepthUse::kNone, z24 = Z == 2, tex = T == 1;
-  constexpr bool common = K == SpriteKind::kCommon || K == SpriteKind::kCommonSide;
-  constexpr bool fills = K == SpriteKind::kFill;
   constexpr bool ztest = D == DepthUse::kTest || D == DepthUse::kTestWrite;
   constexpr bool zwrite = D == DepthUse::kWrite || D == DepthUse::kTestWrite;
   // (Copies, which the stores to memory cannot touch, so kept in registers.)
   const Uniforms u = c.u;
   const int sx = sp.x, sn = sp.n, skip = sp.skip;
-  const VU zz = c.zz, zz24 = c.zz24, fill_value = c.fill_value;
-  const VU colour_rb = c.colour_rb, colour_ga = c.colour_ga, colour_a_u = c.colour_a_u;
+  const VU zz = c.zz, zz24 = c.zz24;
   const VI colour_r = c.colour_r, colour_g = c.colour_g, colour_b = c.colour_b, colour_a = c.colour_a;
   const bool tabled = c.tabled;
-  const bool fge = !common && !fills && u.fge, ate = !fills && u.ate;
-  const bool date = !common && !fills && u.date;
-  const bool read_frame = common || (fills ? f24 : u.read_frame);
-  const bool frame_on = !fills || c.frame_on;
+  const bool fge = u.fge, ate = u.ate, date = u.date, read_frame = u.read_frame;
   const SpriteBlend blend = c.blend;
-  // The column parts of the lines' first pixels (the same on every row of these buffers).
-  uint32_t frame_columns[2048 / 8], z_columns[depth ? 2048 / 8 : 1];
-  for (int x = sx, line = 0; x < sx + sn; x += 8, ++line) {
-    frame_columns[line] = rows[0].frame_col[x & 2047];
-    if constexpr (depth) z_columns[line] = rows[0].z_col[x & 2047];
-  }
-  for (int i = 0; i < count;) {
-    // The pair's upper (even) row and lower row, either of them missing.
-    const LaneSpriteRow* upper = nullptr;
-    const LaneSpriteRow* lower = nullptr;
-    if (!(rows[i].y & 1)) {
-      upper = &rows[i++];
-      if (i < count && rows[i].y == upper->y + 1) lower = &rows[i++];
-    } else {
-      lower = &rows[i++];
-    }
-    const LaneSpriteRow& row = upper ? *upper : *lower;  // (its lines are the pair's)
-    uint8_t* const m = row.m;
-    // (The next pair's lines asked for along this pair's.)
-    const LaneSpriteRow& next = rows[i < count ? i : i - 1];
-    const bool pair = upper && lower;
-    const VI drawn = Select(LowerLanes(), Splat(lower ? -1 : 0), Splat(upper ? -1 : 0));
-    SpriteTexelRows upper_texels{}, lower_texels{};
+  VI drawn{}, uq{}, ur{};
+  SpriteTexelRows upper_texels{}, lower_texels{};
+  const auto start = [&](const PairLine& l) {
+    drawn = Select(LowerLanes(), Splat(l.p.lower ? -1 : 0), Splat(l.p.upper ? -1 : 0));
     if constexpr (tex) {
-      upper_texels = TexelRowsAt(u, row.v);
-      lower_texels = pair ? TexelRowsAt(u, lower->v) : upper_texels;
+      upper_texels = TexelRowsAt(u, l.row->v);
+      lower_texels = l.pair ? TexelRowsAt(u, l.p.lower->v) : upper_texels;
     }
-    VI uq = c.u_q0, ur = c.u_r0;
-    for (int x = sx, k = 0, line = 0; x < sx + sn; x += 8, ++line) {
-      const uint32_t frame_line = LineAt(row.frame, frame_columns[line]);
-      const uint32_t z_line = depth ? LineAt(row.z, z_columns[line]) : 0;
-      _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.frame, frame_columns[line])), _MM_HINT_T0);
-      if constexpr (depth)
-        _mm_prefetch(reinterpret_cast<const char*>(m + LineAt(next.z, z_columns[line])), _MM_HINT_T0);
-      // Whether the sprite covers the whole line.
-      const bool whole = pair && x - sx >= skip && x - sx + 8 <= sn;
-      // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
-      for (int g = 0; g < 8 / kLanes; ++g, ++k) {
-        VI live[2];
-        VU zbuf[2] = {}, dst[2] = {};
-        for (int h = 0; h < 2; ++h) {
-          const int j = 2 * g + h;
-          if (whole) {
-            live[h] = Splat(-1);
-          } else {
-            const VI at = Splat(x - sx) + LinePixels(j);
-            live[h] = drawn & (at >= skip) & (at < sn);
-          }
-          if constexpr (depth) {
-            if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
-            if constexpr (ztest) {
-              const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
-              live[h] &= u.zgreater ? zz > held : zz >= held;
-            }
-          }
-          if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
-          if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
+    uq = c.u_q0;
+    ur = c.u_r0;
+  };
+  EachPairLine<depth>(sp, rows, count, start, [&](const PairLine& l) {
+    uint8_t* const m = l.m;
+    const uint32_t frame_line = l.frame, z_line = l.z;
+    const bool pair = l.pair, whole = l.whole;
+    const int x = sx + l.at;
+    int k = l.line * (8 / kLanes);
+    // Pixels x + g x kLanes .. of both rows (group k from sp.x), groups 2g and 2g + 1 of the line.
+    for (int g = 0; g < 8 / kLanes; ++g, ++k) {
+      VI live[2];
+      VU zbuf[2] = {}, dst[2] = {};
+      for (int h = 0; h < 2; ++h) {
+        const int j = 2 * g + h;
+        if (whole) {
+          live[h] = Splat(-1);
+        } else {
+          const VI at = Splat(x - sx) + LinePixels(j);
+          live[h] = drawn & (at >= skip) & (at < sn);
         }
-        if (ztest && Bits(live[0] | live[1]) == 0) {
-          if (tex && !tabled) StepU(c, uq, ur);
-          continue;
-        }
-        VI cr[2] = {colour_r, colour_r}, cg[2] = {colour_g, colour_g};
-        VI cb[2] = {colour_b, colour_b}, ca[2] = {colour_a, colour_a};
-        VU texels[2] = {};
-        if constexpr (common) {
-          const TexelColumns& columns = c.columns[k];
-          constexpr bool side = K == SpriteKind::kCommonSide;
-          VU t0, t1;
-          PairTexels<side>(u, upper_texels, lower_texels, pair, columns, t0, t1);
-          VI first, second;
-          Interleave(reinterpret_cast<VI>(t0), reinterpret_cast<VI>(t1), first, second);
-          texels[0] = reinterpret_cast<VU>(first);
-          texels[1] = reinterpret_cast<VU>(second);
-        } else if constexpr (tex) {
-          TexelColumns stepped;
-          if (!tabled) ColumnsAt(u, uq, stepped);
-          const TexelColumns& columns = tabled ? c.columns[k] : stepped;
-          VI r0 = colour_r, g0 = colour_g, b0 = colour_b, a0 = colour_a;
-          SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
-          VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
-          if (pair) {
-            r1 = colour_r; g1 = colour_g; b1 = colour_b; a1 = colour_a;
-            SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
-          }
-          Interleave(r0, r1, cr[0], cr[1]);
-          Interleave(g0, g1, cg[0], cg[1]);
-          Interleave(b0, b1, cb[0], cb[1]);
-          Interleave(a0, a1, ca[0], ca[1]);
-          if (fge) {
-            for (int h = 0; h < 2; ++h) {
-              cr[h] = Fogged(cr[h], c.f, u.fog_r);
-              cg[h] = Fogged(cg[h], c.f, u.fog_g);
-              cb[h] = Fogged(cb[h], c.f, u.fog_b);
-            }
+        if constexpr (depth) {
+          if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
+          if constexpr (ztest) {
+            const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
+            live[h] &= u.zgreater ? zz > held : zz >= held;
           }
         }
-        for (int h = 0; h < 2; ++h) {
-          const int j = 2 * g + h;
-          VI zw = zwrite ? live[h] : VI{}, fw = frame_on ? live[h] : VI{}, rgb_only{};
-          VU rb{}, ga{}, a{};
-          if constexpr (common) {
-            PackedTextureFunction(u, texels[h], colour_rb, colour_ga, colour_a_u, rb, ga, a);
-            ca[h] = reinterpret_cast<VI>(a);
-          }
-          if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
-          if constexpr (depth && zwrite) {
-            StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | zz24 : zz, zw);
-          }
-          if (Bits(fw) == 0) continue;
-          VU value;
-          if constexpr (fills) {
-            value = f24 ? fill_value | (dst[h] & 0xff000000u) : fill_value;
-          } else if constexpr (common) {
-            value = PackedMixValue<f24>(u, rb, ga, a, dst[h], rgb_only);
-          } else {
-            value = c.fills ? fill_value | (dst[h] & reinterpret_cast<VU>(u.fbmsk))
-                    : blend == SpriteBlend::kMix
-                        ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                    : blend == SpriteBlend::kKept
-                        ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
-                        : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
-          }
-          StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
-        }
-        if (tex && !tabled) StepU(c, uq, ur);
+        if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
+        if (date) live[h] &= reinterpret_cast<VI>(dst[h] >> 31) == int(u.datm);
       }
+      if (ztest && Bits(live[0] | live[1]) == 0) {
+        if (tex && !tabled) StepU(c, uq, ur);
+        continue;
+      }
+      VI cr[2] = {colour_r, colour_r}, cg[2] = {colour_g, colour_g};
+      VI cb[2] = {colour_b, colour_b}, ca[2] = {colour_a, colour_a};
+      if constexpr (tex) {
+        TexelColumns stepped;
+        if (!tabled) ColumnsAt(u, uq, stepped);
+        const TexelColumns& columns = tabled ? c.columns[k] : stepped;
+        VI r0 = colour_r, g0 = colour_g, b0 = colour_b, a0 = colour_a;
+        SpriteTexture(u, upper_texels, columns, r0, g0, b0, a0);
+        VI r1 = r0, g1 = g0, b1 = b0, a1 = a0;
+        if (pair) {
+          r1 = colour_r; g1 = colour_g; b1 = colour_b; a1 = colour_a;
+          SpriteTexture(u, lower_texels, columns, r1, g1, b1, a1);
+        }
+        Interleave(r0, r1, cr[0], cr[1]);
+        Interleave(g0, g1, cg[0], cg[1]);
+        Interleave(b0, b1, cb[0], cb[1]);
+        Interleave(a0, a1, ca[0], ca[1]);
+        if (fge) {
+          for (int h = 0; h < 2; ++h) {
+            cr[h] = Fogged(cr[h], c.f, u.fog_r);
+            cg[h] = Fogged(cg[h], c.f, u.fog_g);
+            cb[h] = Fogged(cb[h], c.f, u.fog_b);
+          }
+        }
+      }
+      for (int h = 0; h < 2; ++h) {
+        const int j = 2 * g + h;
+        VI zw = zwrite ? live[h] : VI{}, fw = live[h], rgb_only{};
+        if (ate) AlphaTest(u, ca[h], zw, fw, rgb_only);
+        if constexpr (depth && zwrite) {
+          StoreLanes(m + z_line + j * kGroupBytes, z24 ? (zbuf[h] & 0xff000000u) | zz24 : zz, zw);
+        }
+        if (Bits(fw) == 0) continue;
+        const VU value = blend == SpriteBlend::kMix
+                             ? MixedFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                         : blend == SpriteBlend::kKept
+                             ? KeptFrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only)
+                             : FrameValue<f24>(u, cr[h], cg[h], cb[h], ca[h], dst[h], rgb_only);
+        StoreLanes(m + frame_line + j * kGroupBytes, value, fw);
+      }
+      if (tex && !tabled) StepU(c, uq, ur);
     }
-  }
+  });
 }
 
-// The rows drawn as K draws them, with the depth buffer as the setup uses it.
-template <int F, int Z, int T, SpriteKind K>
-void SpriteLinesFor(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow* rows, int count) {
+// `draw` called with the depth use of the setup as a type (DepthTag), for the routine built for
+// that use.
+template <DepthUse D>
+struct DepthTag {
+  static constexpr DepthUse kUse = D;
+};
+// (And a kind of kept bits as a type.)
+template <Keep K>
+struct KeepTag {
+  static constexpr Keep kKeep = K;
+};
+template <int Z, class Draw>
+LANES void WithDepthUse(DepthUse use, const Draw& draw) {
   if constexpr (Z == 0) {
-    SpriteLines<F, Z, T, K, DepthUse::kNone>(sp, c, rows, count);
+    draw(DepthTag<DepthUse::kNone>{});
   } else {
-    switch (c.depth) {
-      case DepthUse::kNone: return SpriteLines<F, Z, T, K, DepthUse::kNone>(sp, c, rows, count);
-      case DepthUse::kTest: return SpriteLines<F, Z, T, K, DepthUse::kTest>(sp, c, rows, count);
-      case DepthUse::kWrite: return SpriteLines<F, Z, T, K, DepthUse::kWrite>(sp, c, rows, count);
-      case DepthUse::kTestWrite: return SpriteLines<F, Z, T, K, DepthUse::kTestWrite>(sp, c, rows, count);
+    switch (use) {
+      case DepthUse::kNone: return draw(DepthTag<DepthUse::kNone>{});
+      case DepthUse::kTest: return draw(DepthTag<DepthUse::kTest>{});
+      case DepthUse::kWrite: return draw(DepthTag<DepthUse::kWrite>{});
+      case DepthUse::kTestWrite: return draw(DepthTag<DepthUse::kTestWrite>{});
     }
   }
 }
 
-// Whether a textured sprite's rows are kCommon's: decal or modulated, its columns tabled, the
-// usual mix with no mask, and no fog or destination test.
+// Whether a textured sprite's rows are the games' usual ones (CommonLines): decal or
+// modulated, its columns tabled, the usual mix with no mask, and no fog or destination test.
 inline bool CommonSprite(const SpriteSetup& c, const RasterState& s) {
   const Uniforms& u = c.u;
   return c.tabled && u.tfx <= 1 && !u.fge && !u.date && c.blend == SpriteBlend::kMix &&
@@ -602,6 +953,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   const VU z = SplatU(sp.z);
   c.zz = z < u.zmax ? z : SplatU(u.zmax);
   c.zz24 = c.zz & 0xffffff;
+  c.z_value = SplatL(Z == 2 ? c.zz24[0] : c.zz[0]);
   c.f = Min(Max(Splat(sp.f), VI{}), Splat(255));
   c.colour_r = Splat(sp.r); c.colour_g = Splat(sp.g); c.colour_b = Splat(sp.b);
   c.colour_a = Splat(sp.a);
@@ -611,25 +963,36 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     c.colour_b = Fogged(c.colour_b, c.f, u.fog_b);
   }
   c.blend = SpriteBlendOf(s);
-  // An untextured sprite whose pixels need nothing of the frame's (no blending, mask or
-  // RGB_ONLY) writes one value wherever it writes, a 24-bit frame's top bytes kept, and the
-  // alpha test (of its one alpha) keeps the same writes in every lane.
-  c.fills = !tex && !s.read_dest;
-  c.fill_value = c.fills ? FrameValue<f24>(u, c.colour_r, c.colour_g, c.colour_b, c.colour_a, VU{}, VI{})
-                         : VU{};
+  // An untextured sprite whose frame pixels need nothing of the frame's but bits they keep (no
+  // blending, or a blend whose A and B are the same, whose D may keep the frame's colour; no
+  // destination test) writes one value wherever it writes, the kept bits left (a mask's, a
+  // 24-bit frame's top byte, the alpha RGB_ONLY keeps); and the alpha test (of its one alpha)
+  // keeps the same writes in every lane.
+  c.fills = !tex && !u.date && (!u.abe || c.blend == SpriteBlend::kKept);
   bool zwrite = u.zwrite;
   c.frame_on = true;
-  if (c.fills && u.ate) {
+  c.fill_value = LU{};
+  c.frame_kept = KeptBitsOf(0);
+  if (c.fills) {
     VI zw = Splat(zwrite ? -1 : 0), fw = Splat(-1), rgb_only{};
-    AlphaTest(u, c.colour_a, zw, fw, rgb_only);
+    if (u.ate) AlphaTest(u, c.colour_a, zw, fw, rgb_only);
     zwrite = zw[0] != 0;
     c.frame_on = fw[0] != 0;
+    const VU value = u.abe ? KeptFrameValue<f24>(u, c.colour_r, c.colour_g, c.colour_b, c.colour_a, VU{}, rgb_only)
+                           : FrameValue<f24>(u, c.colour_r, c.colour_g, c.colour_b, c.colour_a, VU{}, rgb_only);
+    // (The words' bits the value takes from the frame's: the mask's, and the colour where a
+    // kept blend's D is the frame.)
+    const uint32_t keep = uint32_t(u.fbmsk[0] | (rgb_only[0] & int(0xff000000u))) |
+                          (u.abe && s.bd == 1 ? 0xffffffu : 0);
+    c.fill_value = SplatL(value[0]);
+    c.frame_kept = KeptBitsOf(keep);
   }
   c.depth = u.ztest ? (zwrite ? DepthUse::kTestWrite : DepthUse::kTest)
                     : (zwrite ? DepthUse::kWrite : DepthUse::kNone);
-  c.colour_rb = SplatU(uint32_t(sp.r) | uint32_t(sp.b) << 16);
-  c.colour_ga = SplatU(uint32_t(sp.g) | uint32_t(sp.a) << 16);
-  c.colour_a_u = SplatU(uint32_t(sp.a));
+  c.colour_rb = SplatL(uint32_t(sp.r) | uint32_t(sp.b) << 16);
+  c.colour_ga = SplatL(uint32_t(sp.g) | uint32_t(sp.a) << 16);
+  c.colour_a_l = SplatL(uint32_t(sp.a));
+  c.oa_or = SplatL(uint32_t(u.oa_or[0]));
   c.w = Splat(int(sp.w));
   c.u_q0 = c.u_r0 = VI{};
   c.dq1 = c.dr_less = VU{};
@@ -655,12 +1018,24 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
     }
   }
   if constexpr (!tex) {
-    if (c.fills) return SpriteLinesFor<F, Z, T, SpriteKind::kFill>(sp, c, rows, count);
+    if (c.fills) {
+      const auto fill = [&](auto kept) {
+        WithDepthUse<Z>(c.depth, [&](auto d) { FillLines<F, Z, decltype(d)::kUse, decltype(kept)::kKeep>(sp, c, rows, count); });
+      };
+      switch (c.frame_kept.kind) {
+        case Keep::kNone: return fill(KeepTag<Keep::kNone>{});
+        case Keep::kBytes:
+          if constexpr (kByteStores) return fill(KeepTag<Keep::kBytes>{});
+          break;
+        case Keep::kWords: return fill(KeepTag<Keep::kWords>{});
+      }
+    }
   } else {
     if (CommonSprite(c, s)) {
-      if (SideBySide(c, groups)) return SpriteLinesFor<F, Z, T, SpriteKind::kCommonSide>(sp, c, rows, count);
-      return SpriteLinesFor<F, Z, T, SpriteKind::kCommon>(sp, c, rows, count);
+      if (SideBySide(c, groups))
+        return WithDepthUse<Z>(c.depth, [&](auto d) { CommonLines<F, Z, true, decltype(d)::kUse>(sp, c, rows, count); });
+      return WithDepthUse<Z>(c.depth, [&](auto d) { CommonLines<F, Z, false, decltype(d)::kUse>(sp, c, rows, count); });
     }
   }
-  SpriteLinesFor<F, Z, T, SpriteKind::kAny>(sp, c, rows, count);
+  WithDepthUse<Z>(c.depth, [&](auto d) { SpriteLines<F, Z, T, decltype(d)::kUse>(sp, c, rows, count); });
 }

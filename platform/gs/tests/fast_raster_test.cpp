@@ -671,9 +671,11 @@ TEST_F(AgainstReference, SpriteRowsInLanesAtEveryLengthAndStart) {
 }
 
 // The sprite states whose rows the lanes draw by routines of their own, and their neighbours:
-// untextured sprites that write one value (with each use of the depth buffer and an alpha test
-// that keeps or drops the same writes everywhere), and textured ones in the games' usual state
-// (decal or modulated by 0x80, the usual mix) with each filter, alpha source and depth use.
+// untextured sprites that write one value but for bits they keep of the frame's words (with
+// each use of the depth buffer, an alpha test that keeps or drops the same writes everywhere or
+// keeps the frame's alpha, a frame mask of whole bytes or of any bits, a blend whose A and B are
+// the same), and textured ones in the games' usual state (decal or modulated by 0x80, the usual
+// mix) with each filter, alpha source and depth use.
 struct LineSpriteState {
   const char* what;
   bool tme, abe;
@@ -683,31 +685,39 @@ struct LineSpriteState {
   uint32_t ztst;  // 1: ALWAYS
   bool zmsk;
   uint32_t ate, atst, afail, fba;
+  int blend;       // 0 the usual mix; A and B the same with D 1 the frame's, 2 the source's
+  uint32_t fbmsk;  // the frame's mask
 };
 constexpr LineSpriteState kLineSpriteStates[] = {
-    {"fill, depth written", false, false, 0, false, 0, 0, 1, false, 0, 0, 0, 0},
-    {"fill, depth tested and written", false, false, 0, false, 0, 0, 2, false, 0, 0, 0, 1},
-    {"fill, depth tested", false, false, 0, false, 0, 0, 3, true, 0, 0, 0, 0},
-    {"fill, no depth", false, false, 0, false, 0, 0, 1, true, 0, 0, 0, 0},
-    {"fill, alpha failing: depth only", false, false, 0, false, 0, 0, 2, false, 1, 0, 2, 0},
-    {"fill, alpha failing: frame only", false, false, 0, false, 0, 0, 1, false, 1, 0, 1, 0},
-    {"fill, alpha passing", false, false, 0, false, 0, 0, 1, false, 1, 6, 0, 0},
-    {"usual: modulated by 0x80, bilinear, texture alpha, depth written", true, true, 0, true, 1, 1, 1, false, 0, 0, 0, 0},
-    {"usual: decal, bilinear, colour alpha, depth tested and written", true, true, 1, false, 0, 1, 2, false, 0, 0, 0, 0},
-    {"usual: decal, nearest, texture alpha, FBA, depth tested", true, true, 1, false, 1, 0, 3, true, 0, 0, 0, 1},
-    {"usual: decal, bilinear, texture alpha, no depth", true, true, 1, true, 1, 1, 1, true, 0, 0, 0, 0},
-    {"usual: modulated by its colour, bilinear, texture alpha", true, true, 0, false, 1, 1, 1, false, 0, 0, 0, 0},
-    {"usual: modulated, nearest, colour alpha, alpha tested", true, true, 0, false, 0, 0, 2, false, 1, 2, 0, 0},
-    {"usual: decal, bilinear, alpha tested", true, true, 1, false, 1, 1, 1, false, 1, 5, 0, 0},
-    {"usual: decal, bilinear, alpha tested, frame only", true, true, 1, false, 1, 1, 2, false, 1, 6, 1, 0},
-    {"usual: decal, bilinear, alpha tested, RGB only, FBA", true, true, 1, true, 1, 1, 2, false, 1, 3, 3, 1},
+    {"fill, depth written", false, false, 0, false, 0, 0, 1, false, 0, 0, 0, 0, 0, 0},
+    {"fill, depth tested and written", false, false, 0, false, 0, 0, 2, false, 0, 0, 0, 1, 0, 0},
+    {"fill, depth tested", false, false, 0, false, 0, 0, 3, true, 0, 0, 0, 0, 0, 0},
+    {"fill, no depth", false, false, 0, false, 0, 0, 1, true, 0, 0, 0, 0, 0, 0},
+    {"fill, alpha failing: depth only", false, false, 0, false, 0, 0, 2, false, 1, 0, 2, 0, 0, 0},
+    {"fill, alpha failing: frame only", false, false, 0, false, 0, 0, 1, false, 1, 0, 1, 0, 0, 0},
+    {"fill, alpha passing", false, false, 0, false, 0, 0, 1, false, 1, 6, 0, 0, 0, 0},
+    {"fill, alpha failing: RGB only, depth tested", false, false, 0, false, 0, 0, 2, true, 1, 0, 3, 1, 0, 0},
+    {"fill under a mask of whole bytes, depth written", false, false, 0, false, 0, 0, 1, false, 0, 0, 0, 0, 0, 0xff0000ffu},
+    {"fill under a mask of any bits, depth tested and written", false, false, 0, false, 0, 0, 2, false, 0, 0, 0, 1, 0, 0x0f3c8001u},
+    {"fill, a blend that keeps the frame's colour, depth written", false, true, 0, false, 0, 0, 1, false, 0, 0, 0, 0, 1, 0},
+    {"fill, a blend that keeps the frame's colour, FBA, alpha tested", false, true, 0, false, 0, 0, 1, true, 1, 5, 0, 1, 1, 0},
+    {"fill, a blend that keeps the source's colour, masked, depth tested", false, true, 0, false, 0, 0, 3, true, 0, 0, 0, 0, 2, 0x00ff0000u},
+    {"usual: modulated by 0x80, bilinear, texture alpha, depth written", true, true, 0, true, 1, 1, 1, false, 0, 0, 0, 0, 0, 0},
+    {"usual: decal, bilinear, colour alpha, depth tested and written", true, true, 1, false, 0, 1, 2, false, 0, 0, 0, 0, 0, 0},
+    {"usual: decal, nearest, texture alpha, FBA, depth tested", true, true, 1, false, 1, 0, 3, true, 0, 0, 0, 1, 0, 0},
+    {"usual: decal, bilinear, texture alpha, no depth", true, true, 1, true, 1, 1, 1, true, 0, 0, 0, 0, 0, 0},
+    {"usual: modulated by its colour, bilinear, texture alpha", true, true, 0, false, 1, 1, 1, false, 0, 0, 0, 0, 0, 0},
+    {"usual: modulated, nearest, colour alpha, alpha tested", true, true, 0, false, 0, 0, 2, false, 1, 2, 0, 0, 0, 0},
+    {"usual: decal, bilinear, alpha tested", true, true, 1, false, 1, 1, 1, false, 1, 5, 0, 0, 0, 0},
+    {"usual: decal, bilinear, alpha tested, frame only", true, true, 1, false, 1, 1, 2, false, 1, 6, 1, 0, 0, 0},
+    {"usual: decal, bilinear, alpha tested, RGB only, FBA", true, true, 1, true, 1, 1, 2, false, 1, 3, 3, 1, 0, 0},
 };
 
 // One state of kLineSpriteStates with a frame and depth format, wraps and scissor of `c`'s
 // choosing.
 void SetLineSpriteState(const Writer& W, Case& c, const LineSpriteState& st, uint32_t fpsm,
                         uint32_t zpsm) {
-  W(kFRAME_1, MakeFrame(0, 4, fpsm));
+  W(kFRAME_1, MakeFrame(0, 4, fpsm, st.fbmsk));
   W(kZBUF_1, MakeZbuf(64, zpsm, st.zmsk));
   W(kXYOFFSET_1, MakeXyoffset(kOff * 16, kOff * 16));
   if (c.Chance(30)) {
@@ -717,7 +727,12 @@ void SetLineSpriteState(const Writer& W, Case& c, const LineSpriteState& st, uin
     W(kSCISSOR_1, MakeScissor(0, 191, 0, 191));
   }
   W(kTEST_1, MakeTest(st.ate, st.atst, c.Range(256), st.afail, 0, 0, 1, st.ztst));
-  W(kALPHA_1, MakeAlpha(0, 1, 0, 1, c.Range(256)));
+  if (st.blend == 0) {
+    W(kALPHA_1, MakeAlpha(0, 1, 0, 1, c.Range(256)));
+  } else {
+    const uint32_t same = c.Range(3);  // (A and B the same: either input, or 0)
+    W(kALPHA_1, MakeAlpha(same, same, c.Range(3), st.blend == 1 ? 1 : 0, c.Range(256)));
+  }
   W(kFBA_1, st.fba);
   W(kPABE, 0);
   W(kCOLCLAMP, 1);
@@ -736,12 +751,15 @@ void SetLineSpriteState(const Writer& W, Case& c, const LineSpriteState& st, uin
 }
 
 // A sprite over pixels x .. x + n - 1 of rows y .. y + rows - 1 (from the drawing origin), its
-// edges on random subpixels, u stepping mostly a texel a pixel, else by any other amount, from
-// any fraction (now and then just before an edge of the wrap), v a texel a row or any other step.
-void LineSprite(const Writer& W, Case& c, const LineSpriteState& st, int x, int n, int y, int rows) {
+// edges on random subpixels, u stepping mostly a texel a pixel, else by any other amount (or,
+// where `near` is given, a texel a pixel and `near` sixteenths more over the sprite), from any
+// fraction (now and then just before an edge of the wrap), v a texel a row or any other step.
+constexpr int kAnyStep = 1 << 20;
+void LineSprite(const Writer& W, Case& c, const LineSpriteState& st, int x, int n, int y, int rows,
+                int near = kAnyStep) {
   const int left = int(c.Range(16)), right = int(c.Range(16)), top = int(c.Range(16));
   const int w = n * 16 - right + left, h = rows * 16 - int(c.Range(16)) + top;
-  const int du = c.Chance(70) ? w : int(c.Range(uint32_t(3 * w)));
+  const int du = near != kAnyStep ? std::max(1, w + near) : c.Chance(70) ? w : int(c.Range(uint32_t(3 * w)));
   const int width = 1 << c.tw;
   const int edges[] = {width, int(c.minu), int(c.maxu) + 1, int(c.Range(1024))};
   int u0 = c.Chance(40) ? (edges[c.Range(4)] - int(c.Range(10))) * 16 - int(c.Range(16))
@@ -795,6 +813,45 @@ TEST_F(AgainstReference, SpriteLinesInTheirStates) {
     }
   }
   SetDrawThreads(1);
+  pipeline::ForceBaselineLanes(false);
+}
+
+// The usual textured sprites with u stepping a texel a pixel and just more or less than that
+// (a sixteenth to a texel over the sprite: texels side by side in some groups, a texel skipped
+// or taken twice in others, the fractions changing along the row), on both instruction sets, at
+// every start x mod 8, from even and odd rows, across the blocks' and pages' edges.
+TEST_F(AgainstReference, UsualSpritesAtAndNearATexelAPixel) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  const int kNear[] = {0, 1, -1, 3, -5, 16, -16};
+  const int kLengths[] = {8, 9, 16, 31, 33};
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (const LineSpriteState& st : kLineSpriteStates) {
+      if (!st.tme) continue;
+      for (uint32_t fpsm : {kPSMCT32, kPSMCT24}) {
+        for (uint32_t zpsm : {0u, 1u}) {
+          Case c(++seed * 6007);
+          Noise(seed);
+          SetLineSpriteState(both, c, st, fpsm, zpsm);
+          for (int near : kNear) {
+            for (int residue = 0; residue < 8; ++residue) {
+              const int n = kLengths[c.Range(5)];
+              // Every third sprite across a page's edge (64 x 32 pixels), else anywhere.
+              const bool edge = c.Range(3) == 0;
+              const int x = edge ? 64 - int(c.Range(3)) * 8 + residue : int(8 * c.Range(20)) + residue;
+              const int y = edge ? 32 - int(c.Range(4)) : int(c.Range(180));
+              LineSprite(both, c, st, x, n, y, 1 + int(c.Range(6)), near);
+            }
+          }
+          const long at = FirstDifference();
+          ASSERT_EQ(at, -1) << lanes.name << ", " << st.what << ", fpsm " << fpsm << " zpsm " << zpsm
+                            << ": " << c.what << "first differing byte " << at;
+        }
+      }
+    }
+  }
   pipeline::ForceBaselineLanes(false);
 }
 
