@@ -1323,6 +1323,10 @@ TEST(DrawThreads, UnevenLoadsDrawTheSameMemoryAsOne) {
        {{12000, 200, 240, 447, 0}}},
       {"the thread count changing between runs",
        {{2500, 0, 447, 447, 8}, {2500, 0, 447, 447, 3}, {2500, 100, 300, 447, 14}}},
+      // (One thread draws each batch as one chunk of all its rows, here while the drawing
+      // threads started before still run.)
+      {"one thread between several",
+       {{2500, 0, 447, 447, 8}, {5000, 0, 447, 447, 1}, {2500, 30, 400, 447, 8}}},
   };
   for (const Load& load : loads) {
     SCOPED_TRACE(load.what);
