@@ -69,6 +69,20 @@ inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, i
   *r = n - *q * den;
 }
 
+// Divider(d)'s multiplier and shift through one division of 128 by 64 bits in hardware (the
+// compiler's 128-bit division is a call), for 1 <= d < 2^31: the dividend 2^(63 + l) + d - 1 has
+// 2^(l - 1) < d as its high word, so that the quotient fits 64 bits.
+inline Divider DividerOf(uint64_t d) {
+  Divider div(1);
+  if (d <= 1) return div;
+  const int l = 64 - __builtin_clzll(d - 1);
+  uint64_t q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(d - 1), "d"(uint64_t{1} << (l - 1)), "r"(d) : "cc");
+  div.m = q;
+  div.shift = 63 + l;
+  return div;
+}
+
 // FloorStep::Init's values through one reciprocal of the divisor instead of two divisions, each
 // quotient corrected by its remainder: the same for |n|, |step| < 2^50 (the edges' values stay
 // below 2^35), where the product is off the quotient by less than one.
@@ -549,7 +563,7 @@ template <int kLeft, int kRight, bool kDepth>
 template <bool kDepth>
 [[gnu::noinline]] void DrawLaneTriangle(const LaneWalk& w) {
   const int64_t area = w.area;
-  const Divider div{uint64_t(area)};
+  const Divider div = DividerOf(uint64_t(area));
   const __m128i den = _mm_set1_epi32(int32_t(area));
   // Each attribute's step per pixel and per row, as quotient and remainder.
   alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
