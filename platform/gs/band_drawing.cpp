@@ -187,12 +187,16 @@ void BandDrawer::Batch::Clear() {
 // threads fewer where the rows allow less than one chunk a thread (down to 8 rows); not more, as
 // every chunk a primitive crosses sets it up again. (A thread that starts late or owns slower
 // parts leaves its last chunks to the others; with batches drawn one after the other without a
-// wait between them that evens out over the batches.)
+// wait between them that evens out over the batches.) One thread draws a batch as one chunk:
+// each primitive set up once, its records read in their order.
 void BandDrawer::Arrange(Batch& b) const {
-  int shift = kMaxChunkShift;
-  if (threads_ > 1) {
-    while (shift > kSlotShift && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < threads_) --shift;
+  if (threads_ == 1) {
+    b.chunk_count = b.y_lo <= b.y_hi ? 1 : 0;
+    b.chunks[0].rows.store(uint32_t(b.y_lo) | uint32_t(b.y_hi) << 16, std::memory_order_relaxed);
+    return;
   }
+  int shift = kMaxChunkShift;
+  while (shift > kSlotShift && ((b.y_hi >> shift) - (b.y_lo >> shift) + 1) < threads_) --shift;
   const int first = b.y_lo >> shift, count = b.y_lo <= b.y_hi ? (b.y_hi >> shift) - first + 1 : 0;
   b.chunk_count = uint32_t(count);
   for (int i = 0; i < count; ++i) {
@@ -379,8 +383,10 @@ void BandDrawer::Publish() {
     Chunk& chunk = b.chunks[c];
     const uint32_t rows = chunk.rows.load(std::memory_order_relaxed);
     const int first = int(rows & 0xffff) >> kSlotShift, last = int(rows >> 16) >> kSlotShift;
+    // (Only one thread's chunk covers more slots than a chunk keeps: with one thread a batch is
+    // published only once every batch before it is drawn, so it waits for none.)
     for (int i = first; i <= last; ++i) {
-      chunk.after[i - first].store(last_in_slot_[i], std::memory_order_relaxed);
+      if (i - first < kMaxChunkSlots) chunk.after[i - first].store(last_in_slot_[i], std::memory_order_relaxed);
       last_in_slot_[i] = generation;
     }
   }

@@ -1,6 +1,7 @@
 // Drawing in batches: primitives are gathered in their order into a batch. When the batch is
 // drawn its rows are cut into chunks (strips of at most 32 rows, so a chunk's frame and depth
-// lines stay in the cache while every primitive that crosses it is drawn); each chunk is drawn
+// lines stay in the cache while every primitive that crosses it is drawn; one thread draws a
+// batch as one chunk, so that no primitive is set up twice); each chunk is drawn
 // by one thread, its primitives in their order, and a chunk only once every chunk of an earlier
 // batch in its rows is drawn, so the picture is the same bit for bit as drawing every primitive
 // at once, whatever the count and the timing. Each drawing thread owns the chunks of a fixed

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -17,9 +18,10 @@ namespace gs::pipeline {
 
 // An attribute of a triangle as floor(N / area), N the weighted sum of the vertex values that
 // steps by a fixed amount per pixel.
+// (Left unset by its constructor: a triangle sets only the attributes it uses.)
 struct Attr {
-  int64_t c0 = 0, c1 = 0, c2 = 0;
-  int64_t dx = 0;  // N's change per pixel
+  int64_t c0, c1, c2;
+  int64_t dx;  // N's change per pixel
   void Set(int64_t a0, int64_t a1, int64_t a2, const int64_t* ex) {
     c0 = a0; c1 = a1; c2 = a2;
     dx = ex[0] * c0 + ex[1] * c1 + ex[2] * c2;
@@ -30,6 +32,24 @@ struct Attr {
            uint64_t(e[2]) * uint64_t(c2);
   }
 };
+
+// The attributes of a triangle's vertices v[0..2] in `used` (a bit each, in attr's order: r, g,
+// b, a; z; f; u, v), each as a sum over the edges' steps ex. (The colours taken from one word a
+// vertex, so that the compiler does not gather the bytes through the stack.)
+inline void SetAttrs(const Vertex* const* v, const int64_t* ex, unsigned used, Attr* attr) {
+  if (used & 0xfu) {
+    uint32_t c[3];
+    for (int i = 0; i < 3; ++i) std::memcpy(&c[i], &v[i]->r, 4);
+    for (int k = 0; k < 4; ++k)
+      attr[k].Set(c[0] >> (8 * k) & 0xff, c[1] >> (8 * k) & 0xff, c[2] >> (8 * k) & 0xff, ex);
+  }
+  if (used & 0x10u) attr[4].Set(v[0]->z, v[1]->z, v[2]->z, ex);
+  if (used & 0x20u) attr[5].Set(v[0]->f, v[1]->f, v[2]->f, ex);
+  if (used & 0xc0u) {
+    attr[6].Set(v[0]->u, v[1]->u, v[2]->u, ex);
+    attr[7].Set(v[0]->v, v[1]->v, v[2]->v, ex);
+  }
+}
 
 // The kinds of pipeline whose states the lane spans can draw (raster_lanes.h), and the span of
 // one: frame kind, depth kind and texture as the spans' table orders them.
@@ -47,6 +67,20 @@ inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, i
   const int64_t sign = n >> 63;
   *q = int64_t(div(uint64_t(n ^ sign))) ^ sign;
   *r = n - *q * den;
+}
+
+// Divider(d)'s multiplier and shift through one division of 128 by 64 bits in hardware (the
+// compiler's 128-bit division is a call), for 1 <= d < 2^31: the dividend 2^(63 + l) + d - 1 has
+// 2^(l - 1) < d as its high word, so that the quotient fits 64 bits.
+inline Divider DividerOf(uint64_t d) {
+  Divider div(1);
+  if (d <= 1) return div;
+  const int l = 64 - __builtin_clzll(d - 1);
+  uint64_t q, r;
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(d - 1), "d"(uint64_t{1} << (l - 1)), "r"(d) : "cc");
+  div.m = q;
+  div.shift = 63 + l;
+  return div;
 }
 
 // FloorStep::Init's values through one reciprocal of the divisor instead of two divisions, each
@@ -529,7 +563,7 @@ template <int kLeft, int kRight, bool kDepth>
 template <bool kDepth>
 [[gnu::noinline]] void DrawLaneTriangle(const LaneWalk& w) {
   const int64_t area = w.area;
-  const Divider div{uint64_t(area)};
+  const Divider div = DividerOf(uint64_t(area));
   const __m128i den = _mm_set1_epi32(int32_t(area));
   // Each attribute's step per pixel and per row, as quotient and remainder.
   alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
@@ -638,30 +672,16 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
     if (ex[k] != 0) InitFloorStep(&bound[k], e_row[k] - bias[k], ey[k], ex[k] > 0 ? ex[k] : -ex[k]);
 
   const bool exact = area < kDividerLimit;  // numerators of covered pixels stay below 2^63
-  // (In the order the lane walk takes them: r, g, b, a; z; f; u, v.)
-  Attr attr[8];
-  Attr &ar = attr[0], &ag = attr[1], &ab = attr[2], &aa = attr[3], &az = attr[4], &af = attr[5], &au = attr[6],
-       &av = attr[7];
-  if (s.iip) {
-    ar.Set(v0.r, v1.r, v2.r, ex);
-    ag.Set(v0.g, v1.g, v2.g, ex);
-    ab.Set(v0.b, v1.b, v2.b, ex);
-    aa.Set(v0.a, v1.a, v2.a, ex);
-  }
-  az.Set(v0.z, v1.z, v2.z, ex);
   const bool uv = s.tme && s.fst;
   const bool stq = s.tme && !s.fst;
   const bool need_q = stq || (uv && s.lod_per_pixel);
-  if (uv) {
-    au.Set(v0.u, v1.u, v2.u, ex);
-    av.Set(v0.v, v1.v, v2.v, ex);
-  }
   if constexpr (LaneKinds(F, Z, T)) {
     if (exact && state.lanes) {
-      if (s.fge) af.Set(v0.f, v1.f, v2.f, ex);
-      // The attributes the spans read: r, g, b, a; z; f; u, v.
+      // The attributes the spans read (r, g, b, a; z; f; u, v), only those set.
       const unsigned used = (s.iip ? 0xfu : 0u) | (Z != kDepthOff ? 0x10u : 0u) | (s.fge ? 0x20u : 0u) |
                             (uv ? 0xc0u : 0u);
+      Attr attr[8];
+      SetAttrs(v, ex, used, attr);
       // (Any spans but the baseline's run on a CPU with AVX2.)
       const LaneSpans& spans = ChosenLaneSpans();
       const LaneWalk walk{&state, m, LaneSpanOf<F, Z, T>(spans), x0, y0, y1, x1 - x0, area, ex, ey,
@@ -670,7 +690,11 @@ void DrawTriangle(const RasterState& state, const Clip& c, uint8_t* m, const Ver
       return;
     }
   }
-  af.Set(v0.f, v1.f, v2.f, ex);
+  // (In the order the lane walk takes them: r, g, b, a; z; f; u, v; those not set stay 0.)
+  Attr attr[8] = {};
+  SetAttrs(v, ex, (s.iip ? 0xfu : 0u) | 0x30u | (uv ? 0xc0u : 0u), attr);
+  const Attr &ar = attr[0], &ag = attr[1], &ab = attr[2], &aa = attr[3], &az = attr[4], &af = attr[5],
+             &au = attr[6], &av = attr[7];
   const Divider div(exact ? uint64_t(area) : 1);
   SpanSteps steps;
   if (exact) {

@@ -77,6 +77,19 @@ TEST(EdgeBounds, OneReciprocalGivesTheDivisionsValues) {
   }
 }
 
+// The divider of a triangle's area built by one hardware division is Divider's own: areas at
+// and beside powers of two, small ones and the largest the lanes take.
+TEST(EdgeBounds, TheAreasDividerIsTheDividersOwn) {
+  std::vector<uint64_t> areas = {1, 2, 3, 5, 7, 1000, 123456789, (uint64_t{1} << 31) - 1};
+  for (int b = 1; b < 31; ++b)
+    for (int64_t off : {-1, 0, 1}) areas.push_back(uint64_t((int64_t{1} << b) + off));
+  for (uint64_t d : areas) {
+    const gs::pipeline::Divider want(d), got = gs::pipeline::DividerOf(d);
+    EXPECT_EQ(got.m, want.m) << d;
+    EXPECT_EQ(got.shift, want.shift) << d;
+  }
+}
+
 // Two GSs fed the same writes: one draws with the rasterizer, one with the reference.
 class AgainstReference : public ::testing::Test {
  public:
@@ -1380,6 +1393,10 @@ TEST(DrawThreads, UnevenLoadsDrawTheSameMemoryAsOne) {
        {{12000, 200, 240, 447, 0}}},
       {"the thread count changing between runs",
        {{2500, 0, 447, 447, 8}, {2500, 0, 447, 447, 3}, {2500, 100, 300, 447, 14}}},
+      // (One thread draws each batch as one chunk of all its rows, here while the drawing
+      // threads started before still run.)
+      {"one thread between several",
+       {{2500, 0, 447, 447, 8}, {5000, 0, 447, 447, 1}, {2500, 30, 400, 447, 8}}},
   };
   for (const Load& load : loads) {
     SCOPED_TRACE(load.what);
