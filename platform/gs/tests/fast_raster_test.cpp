@@ -858,6 +858,67 @@ TEST_F(AgainstReference, LaneSpansAtEveryStartRowAndEdge) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// Triangles in the games' common state (Gouraud, textured, bilinear, the common mix, the depth
+// tested and written) over a depth buffer with stripes no pixel passes, so that whole groups of
+// eight die between groups that draw: one triangle whose rows take many groups over more rows
+// than one call takes, one whose rows are a group or less, one of two groups a row from every
+// start in a group, and a wide one of few rows. Each on every lane set the CPU has, for both
+// depth kinds.
+TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  struct Shape {
+    const char* what;
+    int x[3], y[3];  // pixels from the drawing origin
+  };
+  const Shape shapes[] = {
+      {"many rows of many groups", {2, 190, 20}, {1, 10, 190}},
+      {"rows of a group or less", {40, 46, 43}, {0, 0, 190}},
+      {"rows of two groups", {61, 75, 68}, {3, 3, 150}},
+      {"wide, few rows", {0, 191, 100}, {50, 52, 58}},
+  };
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (const Shape& shape : shapes) {
+      for (int residue = 0; residue < 8; residue += 3) {
+        for (int z24 = 0; z24 < 2; ++z24) {
+          Case c(++seed * 69069u);
+          c.lane_states = true;
+          c.fixed_state = 1;
+          Noise(seed);
+          const int ctxt = int(c.Range(2));
+          SetState(both, c, ctxt);
+          W(kZBUF_1 + ctxt, MakeZbuf(64, z24, false));
+          W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
+          W(kSCANMSK, 0);
+          // The stripes: the depth's top, 16 to 31 pixels wide, 16 to 31 apart.
+          W(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, ctxt == 1));
+          for (int x = int(c.Range(16)); x < 192; x += 32 + int(c.Range(16))) {
+            const int w = 16 + int(c.Range(16));
+            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), 1.0f));
+            W(kXYZ2, MakeXyz((kOff + uint32_t(x)) * 16, kOff * 16, 0xffffffffu));
+            W(kXYZ2, MakeXyz((kOff + uint32_t(x + w)) * 16, (kOff + 192) * 16, 0xffffffffu));
+          }
+          // The triangle's depth below the stripes', above most of the noise's.
+          W(kPRIM, MakePrim(kTriangle, true, true, false, true, false, false, ctxt == 1));
+          for (int k = 0; k < 3; ++k) {
+            const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+            W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+            const uint32_t z = z24 ? 0xc00000u + c.Range(0x3f0000) : 0xc0000000u + c.Range(0x3f000000);
+            W(kXYZ2, MakeXyz((kOff + uint32_t(shape.x[k] + residue)) * 16 + 8, (kOff + uint32_t(shape.y[k])) * 16, z));
+          }
+          const long at = FirstDifference();
+          ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", residue " << residue << ", z24 " << z24
+                            << ": " << c.what << "first differing byte " << at;
+        }
+      }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
 // Rows whose pixels do not lie in their lines as the 32-bit layouts have them (a column table
 // of their own: a copy of the 32-bit one, its words of some groups exchanged, or spread two
 // apart; or the 32-bit table with a row part not on a line's start or two words past it), so
