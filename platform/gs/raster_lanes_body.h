@@ -558,8 +558,18 @@ LANES void FetchTexels(const Uniforms& u, const TexelSpots& t, VU* texels) {
   if (!u.linear) {
     texels[0] = Texels(u.flat, t.at[0]);
   } else if (t.pairs) {
+#ifdef __AVX512F__
+    // Each lane's pair of either row by a load of its own into the pairs' words (taken apart as
+    // the filter reads them): this CPU's gather takes longer than the loads.
+    uint64_t* const pairs = reinterpret_cast<uint64_t*>(texels);
+    for (int row = 0; row < 2; ++row) {
+      const int32_t* const at = reinterpret_cast<const int32_t*>(&t.at[2 * row]);
+      for (int i = 0; i < kLanes; ++i) std::memcpy(&pairs[row * kLanes + i], u.flat + at[i], 8);
+    }
+#else
     TexelPairs(u.flat, t.at[0], texels[0], texels[1]);
     TexelPairs(u.flat, t.at[2], texels[2], texels[3]);
+#endif
   } else {
     for (int k = 0; k < 4; ++k) texels[k] = Texels(u.flat, t.at[k]);
   }
@@ -571,6 +581,16 @@ LANES void FilterTexels(const Uniforms& u, const TexelSpots& t, const VU* texels
     Channels(texels[0], tr, tg, tb, ta);
   } else {
     const VU wu0 = SplatU(0x00100010u) - t.wu1, wv0 = SplatU(0x00100010u) - t.wv1;
+#ifdef __AVX512F__
+    if (t.pairs) {
+      const __m512i upper = _mm512_loadu_si512(texels), lower = _mm512_loadu_si512(texels + 2);
+      const VU c00 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(upper));
+      const VU c10 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(upper, 32)));
+      const VU c01 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(lower));
+      const VU c11 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(lower, 32)));
+      Bilinear(c00, c10, c01, c11, wu0, t.wu1, wv0, t.wv1, tr, tg, tb, ta);
+    } else
+#endif
     Bilinear(texels[0], texels[1], texels[2], texels[3], wu0, t.wu1, wv0, t.wv1, tr, tg, tb, ta);
   }
   TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
