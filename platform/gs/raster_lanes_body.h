@@ -929,12 +929,6 @@ LANES void TexturePasses(const LaneTriangle& tri, const Uniforms& u, const LaneR
     SpotTexels(u, u16, v16, g.spots[i]);
   }
   for (int i = 0; i < g.count; ++i) FetchTexels(u, g.spots[i], g.texels[i]);
-  for (int i = 0; i < g.count; ++i) {
-    VI* const c = g.colour[i];
-    VI cr = c[0], cg = c[1], cb = c[2], ca = c[3];
-    FilterTexels(u, g.spots[i], g.texels[i], cr, cg, cb, ca);
-    c[0] = cr; c[1] = cg; c[2] = cb; c[3] = ca;
-  }
 }
 
 // The frame pass: each group kept mixed into the frame's pixels (through their lines where the
@@ -952,6 +946,8 @@ LANES void FramePass(const Uniforms& u, const LaneRow* rows, const PassGroups& g
     uint8_t* const m = row.m;
     const int x = g.x[i];
     const VI* const c = g.colour[i];
+    VI cr = c[0], cg = c[1], cb = c[2], ca = c[3];
+    FilterTexels(u, g.spots[i], g.texels[i], cr, cg, cb, ca);
     VU dst;
 #ifdef __AVX512F__
     bool carried = false;
@@ -966,13 +962,13 @@ LANES void FramePass(const Uniforms& u, const LaneRow* rows, const PassGroups& g
       fat = Offsets(row.frame, row.frame_col, x);
       dst = LoadPixels(m, fat);
     }
-    const VU value = MixValue<f24>(u, c[0], c[1], c[2], c[3], dst);
+    const VU value = MixValue<f24>(u, cr, cg, cb, ca, dst);
     if (fl) f_next = StoreLines(m, *fl, fp, value, g.live[i]);
     else Scatter(m, fat, value, g.live[i]);
 #else
     const VI fat = Offsets(row.frame, row.frame_col, x);
     dst = LoadPixels(m, fat);
-    Scatter(m, fat, MixValue<f24>(u, c[0], c[1], c[2], c[3], dst), g.live[i]);
+    Scatter(m, fat, MixValue<f24>(u, cr, cg, cb, ca, dst), g.live[i]);
 #endif
 #ifdef __AVX512F__
     row_of = g.row[i];
@@ -1054,21 +1050,24 @@ void PassRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
 #endif
       const VU held = z24 ? zbuf & 0xffffff : zbuf;
       live &= u.zgreater ? zz > held : zz >= held;
-      if (Bits(live) != 0) {
-        const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
+      // The group kept where a lane draws (written in any case, with no branch on the depth's
+      // verdict, which the core cannot foresee; its lines' masked stores store none where none
+      // draws).
+      const bool draws = Bits(live) != 0;
+      const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
 #ifdef __AVX512F__
-        if (zl) z_next = StoreLines(m, *zl, zp, value, live);
-        else
+      if (zl) z_next = StoreLines(m, *zl, zp, value, live);
+      else
 #endif
-          Scatter(m, zat, value, live);
-        // (Lanes that draw nothing are cleared, as SpanRows clears them.)
-        const int i = g.count;
-        g.live[i] = live;
-        for (int k = 0; k < 4; ++k) g.colour[i][k] = q[k] & live;
-        g.row[i] = this_row;
-        g.x[i] = x;
-        if (++g.count == kPassGroups) later_passes();
-      }
+        if (draws) Scatter(m, zat, value, live);
+      // (Lanes that draw nothing are cleared, as SpanRows clears them.)
+      const int i = g.count;
+      g.live[i] = live;
+      for (int k = 0; k < 4; ++k) g.colour[i][k] = q[k] & live;
+      g.row[i] = this_row;
+      g.x[i] = x;
+      g.count += draws;
+      if (g.count == kPassGroups) later_passes();
       if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
 #ifdef __AVX512F__
       z_carried = zl && zl->second;
