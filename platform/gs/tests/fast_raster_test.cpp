@@ -924,7 +924,8 @@ TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
 // apart; or the 32-bit table with a row part not on a line's start or two words past it), so
 // that the lanes take them one word at a time, and rows that do, drawn straight by the span
 // routines of each instruction set into equal memories: every set leaves the baseline's
-// bytes, in a state that tests and writes the depth and in one that blends.
+// bytes, in a state that tests and writes the depth, in one that blends and in the games'
+// common one (textured, bilinear, the common mix: drawn in passes).
 TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
   const uint32_t* ct32 = AddressTableFor(kPSMCT32)->column[0];
   struct Columns {
@@ -941,22 +942,48 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
                                        &pipeline::avx512::kLaneSpans};
   const pipeline::LaneSet kinds[] = {pipeline::LaneSet::kBaseline, pipeline::LaneSet::kAvx2,
                                      pipeline::LaneSet::kAvx512};
-  for (int blended = 0; blended < 2; ++blended) {
+  enum { kOpaque, kBlended, kCommon };
+  const char* const state_names[] = {"opaque", "blended", "the common state"};
+  std::vector<uint32_t> texels(16 * 16);
+  std::mt19937 texel_rng(9);
+  for (uint32_t& t : texels) t = texel_rng();
+  for (int state : {kOpaque, kBlended, kCommon}) {
     RasterState s;
     s.iip = true;
     s.zte = true;
     s.ztst = 2;
     s.zmax = 0xffffffffu;
     s.colclamp = true;
-    if (blended) {
+    if (state == kBlended) {
       s.abe = true;
       s.read_dest = true;
       s.ba = 0; s.bb = 1; s.bc = 2; s.bd = 1;
       s.fix = 0x50;
     }
+    if (state == kCommon) {
+      // A 16 x 16 flat texture, repeated, bilinear, modulating; (Cs - Cd) x As + Cd.
+      s.abe = true;
+      s.read_dest = true;
+      s.ba = 0; s.bb = 1; s.bc = 0; s.bd = 1;
+      s.flat = texels.data();
+      s.flat_width = 16;
+      s.level[0].wrap_u = s.level[0].wrap_v = TexelWrap{15, 0, 0, 15};
+      s.size_st[0] = s.size_st[1] = 16;
+      s.fixed_linear = true;
+      s.tfx = 0;
+      s.tcc = true;
+    }
     alignas(32) pipeline::LaneTriangle tri{};
     tri.state = &s;
     tri.area = 1;
+    // S, T and Q: S rising by 0.3 a pixel, T and Q fixed by the other two edges (1 at every
+    // pixel, lane i at i from lane 0, eight pixels on at 8).
+    for (int i = 0; i < 8; ++i) tri.lane_e[0][i] = i;
+    tri.dex8[0] = 8;
+    tri.s[0] = 0.3; tri.s[1] = 0.1;
+    tri.t[0] = 0.05; tri.t[1] = 0.7;
+    tri.q[2] = 1;
+    tri.inv = 1;
     // Colours and depth rising by 3 a pixel: lane i at 3 x i, eight pixels on at 24.
     for (int k = 0; k < 8; ++k) {
       for (int i = 0; i < 8; ++i) tri.lane_q[k][i] = uint32_t(3 * i);
@@ -986,6 +1013,9 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
             pipeline::LaneRow row{};
             for (int k = 0; k < 8; ++k) row.q[k] = uint32_t(n * 7 + residue * 50);
             row.m = mem.data();
+            row.e[0] = double(n == 20 ? 2040 + residue : 16 * n + residue);
+            row.e[1] = 2;
+            row.e[2] = 1;
             row.frame = uint32_t(64 * 64 * n + (residue < 6 ? 2 * (residue & 1) : residue == 6 ? 1 : 4));
             row.z = 0x40000u + row.frame;
             row.frame_col = col;
@@ -995,11 +1025,11 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
             rows.push_back(row);
           }
         }
-        sets[set]->span[0][1][0](tri, rows.data(), int(rows.size()));
+        sets[set]->span[0][1][state == kCommon](tri, rows.data(), int(rows.size()));
         memories.push_back(std::move(mem));
       }
       for (size_t i = 1; i < memories.size(); ++i)
-        EXPECT_TRUE(memories[i] == memories[0]) << t.what << (blended ? ", blended" : ", opaque") << ": set " << i;
+        EXPECT_TRUE(memories[i] == memories[0]) << t.what << ", " << state_names[state] << ": set " << i;
     }
   }
 }
