@@ -303,28 +303,6 @@ LANES __m512i StoreLines(uint8_t* m, const LineLanes& l, const LinePair& p, VU v
 }
 #endif
 
-#ifdef __AVX512F__
-// A group's pixels x .. x + 7 of a buffer's row: through their lines where the row lies in them
-// (`lines`; the first line as `carried` holds it, if it does), else one by one at offsets `at`.
-LANES VU LoadGroup(const uint8_t* m, const LineLanes* lines, uint32_t base, const uint32_t* col, int x, LinePair& p,
-                   VI& at, const __m512i* carried) {
-  if (lines) {
-    LinesAt(base, col, x, p.first, p.second);
-    return LoadLines(m, *lines, p, carried);
-  }
-  at = Offsets(base, col, x);
-  return LoadPixels(m, at);
-}
-// Stores the lanes of `v` whose mask is set into a group's pixels as LoadGroup found them; gives
-// the second line as it now is (the carried one's value where the row does not lie in lines).
-LANES __m512i StoreGroup(uint8_t* m, const LineLanes* lines, const LinePair& p, VI at, VU v, VI mask,
-                         __m512i carried) {
-  if (lines) return StoreLines(m, *lines, p, v, mask);
-  if (Bits(mask) != 0) Scatter(m, at, v, mask);
-  return carried;
-}
-#endif
-
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
 #if defined(__AVX512F__)
@@ -512,98 +490,34 @@ LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r,
   }
 }
 
-// The texture unit in three steps, so that the texel fetches of many groups can be in flight at
-// once: where a group's texels lie (and the filter's weights), the texels fetched, their filter
-// and the texture function (Texture takes the same steps in one).
-struct TexelSpots {
-  VI at[4];       // the texels' indices: nearest, at[0]; bilinear, c00 c10 c01 c11 (pairs: c00, c01)
-  VU wu1, wv1;    // the bilinear weights of the second column and row (sixteenths, both halves)
-  bool pairs;     // bilinear, each row's two texels side by side in every lane
-};
-LANES void SpotTexels(const Uniforms& u, VI u16, VI v16, TexelSpots& t) {
+// The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
+LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
   const VI us = u16 >> u.level, vs = v16 >> u.level;
+  VI tr, tg, tb, ta;
   const int w = u.flat_width;
   if (!u.linear) {
     const VI x = Wrap(u.wu, us >> 4), y = Wrap(u.wv, vs >> 4);
-    t.at[0] = y * w + x;
-    t.pairs = false;
-    return;
-  }
-  const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
-  const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
-  const VI x0 = uu >> 4, y0 = vv >> 4;
-  const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
-  const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
-  const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
-  t.pairs = Bits(xb == xa + 1) == (1u << kLanes) - 1;
-  t.at[0] = ya + xa;
-  t.at[1] = ya + xb;
-  t.at[2] = yb + xa;
-  t.at[3] = yb + xb;
-  t.wu1 = fu | fu << 16;
-  t.wv1 = fv | fv << 16;
-}
-// The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
-LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
-  TexelSpots t;
-  SpotTexels(u, u16, v16, t);
-  VI tr, tg, tb, ta;
-  if (!u.linear) {
-    Channels(Texels(u.flat, t.at[0]), tr, tg, tb, ta);
+    const VU t = Texels(u.flat, y * w + x);
+    Channels(t, tr, tg, tb, ta);
   } else {
+    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
+    const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
+    const VI x0 = uu >> 4, y0 = vv >> 4;
+    const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
+    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
+    const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
     VU c00, c10, c01, c11;
-    if (t.pairs) {
-      TexelPairs(u.flat, t.at[0], c00, c10);
-      TexelPairs(u.flat, t.at[2], c01, c11);
+    if (Bits(xb == xa + 1) == (1u << kLanes) - 1) {
+      // Each row's two texels side by side in every lane (no wrap between them).
+      TexelPairs(u.flat, ya + xa, c00, c10);
+      TexelPairs(u.flat, yb + xa, c01, c11);
     } else {
-      c00 = Texels(u.flat, t.at[0]); c10 = Texels(u.flat, t.at[1]);
-      c01 = Texels(u.flat, t.at[2]); c11 = Texels(u.flat, t.at[3]);
+      c00 = Texels(u.flat, ya + xa); c10 = Texels(u.flat, ya + xb);
+      c01 = Texels(u.flat, yb + xa); c11 = Texels(u.flat, yb + xb);
     }
-    const VU wu0 = SplatU(0x00100010u) - t.wu1, wv0 = SplatU(0x00100010u) - t.wv1;
-    Bilinear(c00, c10, c01, c11, wu0, t.wu1, wv0, t.wv1, tr, tg, tb, ta);
-  }
-  TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
-}
-
-// The texels at the spots (c00 c10 c01 c11 bilinear, the one texel in the first nearest).
-LANES void FetchTexels(const Uniforms& u, const TexelSpots& t, VU* texels) {
-  if (!u.linear) {
-    texels[0] = Texels(u.flat, t.at[0]);
-  } else if (t.pairs) {
-#ifdef __AVX512F__
-    // Each lane's pair of either row by a load of its own into the pairs' words (taken apart as
-    // the filter reads them): this CPU's gather takes longer than the loads.
-    uint64_t* const pairs = reinterpret_cast<uint64_t*>(texels);
-    for (int row = 0; row < 2; ++row) {
-      const int32_t* const at = reinterpret_cast<const int32_t*>(&t.at[2 * row]);
-      for (int i = 0; i < kLanes; ++i) std::memcpy(&pairs[row * kLanes + i], u.flat + at[i], 8);
-    }
-#else
-    TexelPairs(u.flat, t.at[0], texels[0], texels[1]);
-    TexelPairs(u.flat, t.at[2], texels[2], texels[3]);
-#endif
-  } else {
-    for (int k = 0; k < 4; ++k) texels[k] = Texels(u.flat, t.at[k]);
-  }
-}
-// The texels filtered and the texture function over them and the colour (r, g, b, a).
-LANES void FilterTexels(const Uniforms& u, const TexelSpots& t, const VU* texels, VI& r, VI& g, VI& b, VI& a) {
-  VI tr, tg, tb, ta;
-  if (!u.linear) {
-    Channels(texels[0], tr, tg, tb, ta);
-  } else {
-    const VU wu0 = SplatU(0x00100010u) - t.wu1, wv0 = SplatU(0x00100010u) - t.wv1;
-#ifdef __AVX512F__
-    if (t.pairs) {
-      const __m512i upper = _mm512_loadu_si512(texels), lower = _mm512_loadu_si512(texels + 2);
-      const VU c00 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(upper));
-      const VU c10 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(upper, 32)));
-      const VU c01 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(lower));
-      const VU c11 = reinterpret_cast<VU>(_mm512_cvtepi64_epi32(_mm512_srli_epi64(lower, 32)));
-      Bilinear(c00, c10, c01, c11, wu0, t.wu1, wv0, t.wv1, tr, tg, tb, ta);
-    } else
-#endif
-    Bilinear(texels[0], texels[1], texels[2], texels[3], wu0, t.wu1, wv0, t.wv1, tr, tg, tb, ta);
+    const VU wu1 = fu | fu << 16, wu0 = SplatU(0x00100010u) - wu1;
+    const VU wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
+    Bilinear(c00, c10, c01, c11, wu0, wu1, wv0, wv1, tr, tg, tb, ta);
   }
   TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
@@ -657,44 +571,6 @@ LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
   return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
 }
 
-// Attribute k of each lane at a row's first pixel (q quotient, r remainder): lane 0's plus the
-// step over the lane's distance, the remainders' sum below 2 x area, so that less the area its
-// sign tells the carry. (Quotients wrap at 32 bits: the sums are taken unsigned.)
-LANES void RowAttribute(const LaneTriangle& tri, const LaneRow& row, int k, VI area, VI& q, VI& r) {
-  const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) - tri.area);
-  const VI below = t >> 31;
-  r = t + (below & area);
-  q = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
-                           reinterpret_cast<VU>(below));
-}
-// The steps over the lanes' width, eight pixels as the triangle keeps them or four as lane 4's
-// distance from lane 0: attribute k's (as StepAttribute takes it), and the edges'.
-LANES void AttributeStep(const LaneTriangle& tri, int k, VU& dq1, VU& dr_less) {
-  dq1 = SplatU(kLanes == 8 ? tri.dq1[k] : tri.lane_q[k][4] + 1);
-  dr_less = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
-}
-LANES void EdgeSteps(const LaneTriangle& tri, double* dex) {
-  for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
-}
-// An attribute stepped over the lanes' width: r + dr lies below 2 x area, so r + dr - area fits
-// a signed lane and its sign tells whether the quotient gains the extra one.
-LANES void StepAttribute(VU dq1, VU dr_less, VI area, VI& q, VI& r) {
-  const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r) + dr_less);
-  const VI below = t >> 31;
-  r = t + (below & area);
-  q = reinterpret_cast<VI>(reinterpret_cast<VU>(q) + dq1 + reinterpret_cast<VU>(below));
-}
-// The texture coordinates (10.4) from S, T and Q at the lanes' edge values d0, d1, d2, through
-// the same operations as one pixel at a time.
-LANES void TexelCoordinates(const LaneTriangle& tri, const Uniforms& u, VD d0, VD d1, VD d2, VI& u16, VI& v16) {
-  const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-  const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-  const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-  const VD qq = NonZero(qv);
-  u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-  v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
-}
-
 // The states a span is built for: any the lanes draw, each flag read as the span goes, or one
 // of the games' common ones, whose flags are fixed so that the compiler drops what they do not
 // take. A fixed flag is 0 or 1; kRead leaves it to the state. The fixed states all test and
@@ -731,8 +607,6 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
 // the profiles.)
 template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
-template <int F, int Z, int T, Fixed K>
-[[gnu::noinline]] void PassRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
@@ -745,7 +619,7 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
   if constexpr (depth) {
     if constexpr (tex) {
-      if (Takes<kCommonState>(s, u, tex)) return PassRows<F, Z, T, kCommonState>(tri, u, rows, count);
+      if (Takes<kCommonState>(s, u, tex)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
       if (Takes<kTestedFlat>(s, u, tex)) return SpanRows<F, Z, T, kTestedFlat>(tri, u, rows, count);
     }
     if constexpr (!f24) {  // (a 24-bit frame's pixels are always read)
@@ -775,21 +649,33 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
   const VI iota = Iota();
   // The attributes this state reads: r, g, b, a; z; f; u, v.
   const bool used[8] = {iip, iip, iip, iip, depth, fge, uv, uv};
-  // The steps over the lanes' width.
   VU dq1[8], dr_less[8];
+  // The steps over the lanes' width: eight pixels as the triangle keeps them, or four as lane
+  // 4's distance from lane 0.
   double dex[3];
-  for (int k = 0; k < 8; ++k) AttributeStep(tri, k, dq1[k], dr_less[k]);
-  EdgeSteps(tri, dex);
+  for (int k = 0; k < 8; ++k) {
+    dq1[k] = SplatU(kLanes == 8 ? tri.dq1[k] : tri.lane_q[k][4] + 1);
+    dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
+  }
+  for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
 #endif
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
     uint8_t* const m = row.m;
-    // The attributes of each lane at the row's first pixel.
+    // The attributes of each lane: lane 0's plus the step over the lane's distance, the
+    // remainders' sum below 2 x area, so that less the area its sign tells the carry.
+    // (Quotients wrap at 32 bits: the sums are taken unsigned.)
     VI q[8] = {}, r[8] = {};
     for (int k = 0; k < 8; ++k) {
-      if (used[k]) RowAttribute(tri, row, k, area, q[k], r[k]);
+      if (!used[k]) continue;
+      const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
+                                        tri.area);
+      const VI below = t >> 31;
+      r[k] = t + (below & area);
+      q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
+                                  reinterpret_cast<VU>(below));
     }
     VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
@@ -853,7 +739,13 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
         if constexpr (tex) {
           VI u16, v16;
           if (stq) {
-            TexelCoordinates(tri, u, d0, d1, d2, u16, v16);
+            // S and T through the same operations as one pixel at a time.
+            const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+            const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+            const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+            const VD qq = NonZero(qv);
+            u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+            v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
           } else {
             u16 = q[6];
             v16 = q[7];
@@ -895,9 +787,14 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       z_carried = zl && zl->second && (ztest || (zwrite && z24));
       f_carried = fl && fl->second && read_frame;
 #endif
-      // On to the next eight pixels.
+      // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
+      // lane and its sign tells whether the quotient gains the extra one.
       for (int k = 0; k < 8; ++k) {
-        if (used[k]) StepAttribute(dq1[k], dr_less[k], area, q[k], r[k]);
+        if (!used[k]) continue;
+        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
+        const VI below = t >> 31;
+        r[k] = t + (below & area);
+        q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
       }
       if (stq) {
         d0 += dex[0];
@@ -906,174 +803,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       }
     }
   }
-}
-
-// ---- The common state in passes -------------------------------------------------------------
-//
-// In the common state the depth is tested and written whatever the colour (no alpha test), so
-// a call's rows are drawn in passes over their groups of pixels: the depth of each group
-// first (tested and written, the groups that draw kept with their colours), then the texture of
-// the groups kept, then their frame pixels. Each pass is short and its groups do not wait on
-// one another, so the core works on several at once, where one group's whole chain (depth,
-// divides, texels, blend) would keep it waiting. The rows of a call belong to one triangle,
-// whose pixels are all distinct, and the depth buffer lies apart from the frame: the order of
-// the passes cannot change a pixel, and each pixel goes through the same operations as
-// SpanRows takes it through.
-
-// The groups the depth pass keeps before the later passes run over them.
-constexpr int kPassGroups = 32;
-
-// The groups of pixels that draw, as the depth pass keeps them, and their texels.
-struct PassGroups {
-  VI live[kPassGroups];         // the lanes that draw
-  VI colour[kPassGroups][4];    // r, g, b, a: the shaded colour, then the textured one
-  TexelSpots spots[kPassGroups];
-  VU texels[kPassGroups][4];
-  int32_t row[kPassGroups];     // the group's row (its index in the call's rows)
-  int32_t x[kPassGroups];       // its first pixel
-  int count;
-};
-
-// The texture passes: the texture coordinates of each group kept and where its texels lie, then
-// the texels of every group fetched (many at once), then each group's filter and texture
-// function. The edges at a group are the row's plus its distance in groups times their step
-// over a group: integers below 2^53, exact, so the same values the steps one by one give.
-LANES void TexturePasses(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, PassGroups& g,
-                         const double* dex) {
-  for (int i = 0; i < g.count; ++i) {
-    const LaneRow& row = rows[g.row[i]];
-    const double steps = double((g.x[i] - row.x) / kLanes);
-    const VD d0 = LoadVD(tri.lane_e[0]) + row.e[0] + SplatD(steps * dex[0]);
-    const VD d1 = LoadVD(tri.lane_e[1]) + row.e[1] + SplatD(steps * dex[1]);
-    const VD d2 = LoadVD(tri.lane_e[2]) + row.e[2] + SplatD(steps * dex[2]);
-    VI u16, v16;
-    TexelCoordinates(tri, u, d0, d1, d2, u16, v16);
-    SpotTexels(u, u16, v16, g.spots[i]);
-  }
-  for (int i = 0; i < g.count; ++i) FetchTexels(u, g.spots[i], g.texels[i]);
-}
-
-// The frame pass: each group kept mixed into the frame's pixels (through their lines where the
-// row lies in them, the line a group shares with the group before it carried over).
-template <bool f24>
-LANES void FramePass(const Uniforms& u, const LaneRow* rows, const PassGroups& g) {
-#ifdef __AVX512F__
-  const LineColumns known = KnownLineColumns();
-  const LineLanes* fl = nullptr;
-  __m512i f_next = _mm512_setzero_si512();
-  int row_of = -1, x_before = 0;
-#endif
-  for (int i = 0; i < g.count; ++i) {
-    const LaneRow& row = rows[g.row[i]];
-    uint8_t* const m = row.m;
-    const int x = g.x[i];
-    const VI* const c = g.colour[i];
-    VI cr = c[0], cg = c[1], cb = c[2], ca = c[3];
-    FilterTexels(u, g.spots[i], g.texels[i], cr, cg, cb, ca);
-    VU dst;
-#ifdef __AVX512F__
-    bool carried = false;
-    if (g.row[i] != row_of) fl = RowLines(known, row.frame, row.frame_col, row.x);
-    else carried = fl && fl->second && x == x_before + kLanes;
-    LinePair fp;
-    VI fat{};
-    dst = LoadGroup(m, fl, row.frame, row.frame_col, x, fp, fat, carried ? &f_next : nullptr);
-    f_next = StoreGroup(m, fl, fp, fat, MixValue<f24>(u, cr, cg, cb, ca, dst), g.live[i], f_next);
-#else
-    const VI fat = Offsets(row.frame, row.frame_col, x);
-    dst = LoadPixels(m, fat);
-    Scatter(m, fat, MixValue<f24>(u, cr, cg, cb, ca, dst), g.live[i]);
-#endif
-#ifdef __AVX512F__
-    row_of = g.row[i];
-    x_before = x;
-#endif
-  }
-}
-
-// The rows of a span in the common state K, in passes (above).
-template <int F, int Z, int T, Fixed K>
-void PassRows(const LaneTriangle& triangle, const Uniforms& uniforms, const LaneRow* rows, int count) {
-  static_assert(K.tested && K.ate == 0 && K.iip == 1 && K.mix && Z != 0 && T == 1,
-                "the passes take a Gouraud, textured state whose depth is written whatever the colour");
-  constexpr bool f24 = F == 1, z24 = Z == 2;
-  // Copies the stores into the memory cannot touch (as SpanRows takes them).
-  const LaneTriangle tri = triangle;
-  const Uniforms u = uniforms;
-  const VI area = Splat(int(tri.area));
-  const VI iota = Iota();
-  // The attributes read: r, g, b, a and z; their steps over the lanes' width as SpanRows keeps
-  // them, and the edges'.
-  constexpr int kUsed = 5;
-  VU dq1[kUsed], dr_less[kUsed];
-  double dex[3];
-  for (int k = 0; k < kUsed; ++k) AttributeStep(tri, k, dq1[k], dr_less[k]);
-  EdgeSteps(tri, dex);
-#ifdef __AVX512F__
-  const LineColumns known = KnownLineColumns();
-#endif
-  PassGroups g;
-  g.count = 0;
-  const auto later_passes = [&] {
-    TexturePasses(tri, u, rows, g, dex);
-    FramePass<f24>(u, rows, g);
-    g.count = 0;
-  };
-  for (int row_index = 0; row_index < count; row_index += 2) {
-    const LaneRow& row = rows[row_index];
-    const int this_row = row_index;
-    if (row_index + 2 >= count && !(row_index & 1)) row_index = -1;
-    uint8_t* const m = row.m;
-    // Each lane's attributes at the row's first group, as SpanRows sets them.
-    VI q[kUsed], r[kUsed];
-    for (int k = 0; k < kUsed; ++k) RowAttribute(tri, row, k, area, q[k], r[k]);
-#ifdef __AVX512F__
-    const LineLanes* const zl = RowLines(known, row.z, row.z_col, row.x);
-    bool z_carried = false;
-    __m512i z_next = _mm512_setzero_si512();
-#endif
-    for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
-      VI live = iota < left;
-      const VU z = reinterpret_cast<VU>(q[4]);
-      const VU zz = z < u.zmax ? z : SplatU(u.zmax);
-      VU zbuf;
-#ifdef __AVX512F__
-      LinePair zp;
-      VI zat{};
-      zbuf = LoadGroup(m, zl, row.z, row.z_col, x, zp, zat, z_carried ? &z_next : nullptr);
-      z_next = zp.b;
-#else
-      const VI zat = Offsets(row.z, row.z_col, x);
-      zbuf = LoadPixels(m, zat);
-#endif
-      const VU held = z24 ? zbuf & 0xffffff : zbuf;
-      live &= u.zgreater ? zz > held : zz >= held;
-      // The group kept where a lane draws (written in any case, with no branch on the depth's
-      // verdict, which the core cannot foresee; its lines' masked stores store none where none
-      // draws).
-      const bool draws = Bits(live) != 0;
-      const VU value = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
-#ifdef __AVX512F__
-      z_next = StoreGroup(m, zl, zp, zat, value, live, z_next);
-#else
-      if (draws) Scatter(m, zat, value, live);
-#endif
-      // (Lanes that draw nothing are cleared, as SpanRows clears them.)
-      const int i = g.count;
-      g.live[i] = live;
-      for (int k = 0; k < 4; ++k) g.colour[i][k] = q[k] & live;
-      g.row[i] = this_row;
-      g.x[i] = x;
-      g.count += draws;
-      if (g.count == kPassGroups) later_passes();
-      if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
-#ifdef __AVX512F__
-      z_carried = zl && zl->second;
-#endif
-      for (int k = 0; k < kUsed; ++k) StepAttribute(dq1[k], dr_less[k], area, q[k], r[k]);
-    }
-  }
-  if (g.count > 0) later_passes();
 }
 
 #include "platform/gs/raster_lanes_sprite.h"
