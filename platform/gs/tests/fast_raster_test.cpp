@@ -928,12 +928,74 @@ TEST_F(AgainstReference, LaneSpansAtEveryStartRowAndEdge) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// Triangles in the games' common state (Gouraud, textured, bilinear, the common mix, the depth
+// tested and written) over a depth buffer with stripes no pixel passes, so that whole groups of
+// eight die between groups that draw: one triangle whose rows take many groups over more rows
+// than one call takes, one whose rows are a group or less, one of two groups a row from every
+// start in a group, and a wide one of few rows. Each on every lane set the CPU has, for both
+// depth kinds.
+TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  struct Shape {
+    const char* what;
+    int x[3], y[3];  // pixels from the drawing origin
+  };
+  const Shape shapes[] = {
+      {"many rows of many groups", {2, 190, 20}, {1, 10, 190}},
+      {"rows of a group or less", {40, 46, 43}, {0, 0, 190}},
+      {"rows of two groups", {61, 75, 68}, {3, 3, 150}},
+      {"wide, few rows", {0, 191, 100}, {50, 52, 58}},
+  };
+  uint32_t seed = 0;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (const Shape& shape : shapes) {
+      for (int residue = 0; residue < 8; residue += 3) {
+        for (int z24 = 0; z24 < 2; ++z24) {
+          Case c(++seed * 69069u);
+          c.lane_states = true;
+          c.fixed_state = 1;
+          Noise(seed);
+          const int ctxt = int(c.Range(2));
+          SetState(both, c, ctxt);
+          W(kZBUF_1 + ctxt, MakeZbuf(64, z24, false));
+          W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
+          W(kSCANMSK, 0);
+          // The stripes: the depth's top, 16 to 31 pixels wide, 16 to 31 apart.
+          W(kPRIM, MakePrim(kSprite, false, false, false, false, false, false, ctxt == 1));
+          for (int x = int(c.Range(16)); x < 192; x += 32 + int(c.Range(16))) {
+            const int w = 16 + int(c.Range(16));
+            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), 1.0f));
+            W(kXYZ2, MakeXyz((kOff + uint32_t(x)) * 16, kOff * 16, 0xffffffffu));
+            W(kXYZ2, MakeXyz((kOff + uint32_t(x + w)) * 16, (kOff + 192) * 16, 0xffffffffu));
+          }
+          // The triangle's depth below the stripes', above most of the noise's.
+          W(kPRIM, MakePrim(kTriangle, true, true, false, true, false, false, ctxt == 1));
+          for (int k = 0; k < 3; ++k) {
+            const float q = 0.05f + float(c.Range(2000)) / 1000.0f;
+            W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+            W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+            const uint32_t z = z24 ? 0xc00000u + c.Range(0x3f0000) : 0xc0000000u + c.Range(0x3f000000);
+            W(kXYZ2, MakeXyz((kOff + uint32_t(shape.x[k] + residue)) * 16 + 8, (kOff + uint32_t(shape.y[k])) * 16, z));
+          }
+          const long at = FirstDifference();
+          ASSERT_EQ(at, -1) << lanes.name << ", " << shape.what << ", residue " << residue << ", z24 " << z24
+                            << ": " << c.what << "first differing byte " << at;
+        }
+      }
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
 // Rows whose pixels do not lie in their lines as the 32-bit layouts have them (a column table
 // of their own: a copy of the 32-bit one, its words of some groups exchanged, or spread two
 // apart; or the 32-bit table with a row part not on a line's start or two words past it), so
 // that the lanes take them one word at a time, and rows that do, drawn straight by the span
 // routines of each instruction set into equal memories: every set leaves the baseline's
-// bytes, in a state that tests and writes the depth and in one that blends.
+// bytes, in a state that tests and writes the depth, in one that blends and in the games'
+// common one (textured, bilinear, the common mix: drawn in passes).
 TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
   const uint32_t* ct32 = AddressTableFor(kPSMCT32)->column[0];
   struct Columns {
@@ -950,22 +1012,48 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
                                        &pipeline::avx512::kLaneSpans};
   const pipeline::LaneSet kinds[] = {pipeline::LaneSet::kBaseline, pipeline::LaneSet::kAvx2,
                                      pipeline::LaneSet::kAvx512};
-  for (int blended = 0; blended < 2; ++blended) {
+  enum { kOpaque, kBlended, kCommon };
+  const char* const state_names[] = {"opaque", "blended", "the common state"};
+  std::vector<uint32_t> texels(16 * 16);
+  std::mt19937 texel_rng(9);
+  for (uint32_t& t : texels) t = texel_rng();
+  for (int state : {kOpaque, kBlended, kCommon}) {
     RasterState s;
     s.iip = true;
     s.zte = true;
     s.ztst = 2;
     s.zmax = 0xffffffffu;
     s.colclamp = true;
-    if (blended) {
+    if (state == kBlended) {
       s.abe = true;
       s.read_dest = true;
       s.ba = 0; s.bb = 1; s.bc = 2; s.bd = 1;
       s.fix = 0x50;
     }
+    if (state == kCommon) {
+      // A 16 x 16 flat texture, repeated, bilinear, modulating; (Cs - Cd) x As + Cd.
+      s.abe = true;
+      s.read_dest = true;
+      s.ba = 0; s.bb = 1; s.bc = 0; s.bd = 1;
+      s.flat = texels.data();
+      s.flat_width = 16;
+      s.level[0].wrap_u = s.level[0].wrap_v = TexelWrap{15, 0, 0, 15};
+      s.size_st[0] = s.size_st[1] = 16;
+      s.fixed_linear = true;
+      s.tfx = 0;
+      s.tcc = true;
+    }
     alignas(32) pipeline::LaneTriangle tri{};
     tri.state = &s;
     tri.area = 1;
+    // S, T and Q: S rising by 0.3 a pixel, T and Q fixed by the other two edges (1 at every
+    // pixel, lane i at i from lane 0, eight pixels on at 8).
+    for (int i = 0; i < 8; ++i) tri.lane_e[0][i] = i;
+    tri.dex8[0] = 8;
+    tri.s[0] = 0.3; tri.s[1] = 0.1;
+    tri.t[0] = 0.05; tri.t[1] = 0.7;
+    tri.q[2] = 1;
+    tri.inv = 1;
     // Colours and depth rising by 3 a pixel: lane i at 3 x i, eight pixels on at 24.
     for (int k = 0; k < 8; ++k) {
       for (int i = 0; i < 8; ++i) tri.lane_q[k][i] = uint32_t(3 * i);
@@ -995,6 +1083,9 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
             pipeline::LaneRow row{};
             for (int k = 0; k < 8; ++k) row.q[k] = uint32_t(n * 7 + residue * 50);
             row.m = mem.data();
+            row.e[0] = double(n == 20 ? 2040 + residue : 16 * n + residue);
+            row.e[1] = 2;
+            row.e[2] = 1;
             row.frame = uint32_t(64 * 64 * n + (residue < 6 ? 2 * (residue & 1) : residue == 6 ? 1 : 4));
             row.z = 0x40000u + row.frame;
             row.frame_col = col;
@@ -1004,11 +1095,11 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
             rows.push_back(row);
           }
         }
-        sets[set]->span[0][1][0](tri, rows.data(), int(rows.size()));
+        sets[set]->span[0][1][state == kCommon](tri, rows.data(), int(rows.size()));
         memories.push_back(std::move(mem));
       }
       for (size_t i = 1; i < memories.size(); ++i)
-        EXPECT_TRUE(memories[i] == memories[0]) << t.what << (blended ? ", blended" : ", opaque") << ": set " << i;
+        EXPECT_TRUE(memories[i] == memories[0]) << t.what << ", " << state_names[state] << ": set " << i;
     }
   }
 }
