@@ -140,28 +140,43 @@ TEST(ProgramOutputsTest, WhatCannotBeWrittenOrActedOnEndsWithStatusFourAndSaysWh
 }
 
 // Without a display or an audio device a windowed run says so in one line each and goes on; its
-// pad input is written as a script.
+// pad input is written as a script. A display named that no server holds is no display either
+// (SDL's stand-in driver, which shows nothing, is not taken for one).
 TEST(ProgramWindowTest, WithoutADisplayOrSoundTheRunGoesOnAndRecordsThePads) {
-  platform_test::TempDir dir("program-window");
-  ASSERT_FALSE(dir.path().empty());
   std::string display = ::getenv("DISPLAY") ? ::getenv("DISPLAY") : "";
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::setenv("SDL_AUDIODRIVER", "none-such", 1);
-  Ran ran = RunProgram(DEMO_PATH,
-                       {"--quiet", "--window", "--frames", "5", "--record-pads", dir / "pads.txt"},
-                       dir.path());
-  ::unsetenv("SDL_AUDIODRIVER");
-  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-  EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_NE(ran.err.find("window: no display ("), std::string::npos) << ran.err;
-  EXPECT_NE(ran.err.find("); running without a window\n"), std::string::npos) << ran.err;
-  EXPECT_NE(ran.err.find("window: no audio ("), std::string::npos) << ran.err;
-  EXPECT_NE(ran.out.find("run: 5 frames"), std::string::npos) << ran.out;
-  std::ifstream in(dir / "pads.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "# pad input recorded from a run, frames 0-5\n0 p0 connect dualshock2\n");
+  for (const char* named : {"", ":987"}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + named);
+    platform_test::TempDir dir("program-window");
+    ASSERT_FALSE(dir.path().empty());
+    // (Where the display is tried, SDL keeps the D-Bus connection it opened until the process
+    // ends, which the leak check would take for a leak: the run without a display checks it.)
+    if (*named) {
+      ::setenv("DISPLAY", named, 1);
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_AUDIODRIVER", "none-such", 1);
+    Ran ran = RunProgram(DEMO_PATH,
+                         {"--quiet", "--window", "--frames", "5", "--record-pads", dir / "pads.txt"},
+                         dir.path());
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("window: no display ("), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("); running without a window\n"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("window: no audio ("), std::string::npos) << ran.err;
+    EXPECT_NE(ran.out.find("run: 5 frames"), std::string::npos) << ran.out;
+    std::ifstream in(dir / "pads.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "# pad input recorded from a run, frames 0-5\n0 p0 connect dualshock2\n");
+  }
+  if (display.empty())
+    ::unsetenv("DISPLAY");
+  else
+    ::setenv("DISPLAY", display.c_str(), 1);
 }
 
 // The demo runs until a signal stops it, once it has shown twenty frames on standard output.

@@ -37,10 +37,7 @@ struct Frontend::Impl {
   SDL_Texture* texture = nullptr;
   int texture_w = 0, texture_h = 0;
   bool integer = true, sized = false;
-  // The size the window was asked to take for the first picture, until it has it: an X server
-  // on a busy machine may lose the request, so it is asked again now and then, a few times.
-  int wanted_w = 0, wanted_h = 0;
-  int size_draws = 0, size_asks = 0;
+  int size_draws = 0;  // pictures drawn while the screen's size could not be had
   SDL_AudioDeviceID audio = 0;
   bool audio_running = false;
   SDL_GameController* pads[2] = {nullptr, nullptr};
@@ -169,6 +166,9 @@ void OpenVideo(Frontend::Impl* s) {
             "window");
     return;
   }
+  // Where the display named cannot be reached SDL would fall back on that driver: only the
+  // drivers of a real display are tried, unless the player named one.
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Note(s, std::string("window: no display (") + SDL_GetError() + "); running without a window");
     return;
@@ -293,29 +293,7 @@ void SizeWindow(Frontend::Impl* s, const gs::Image& p) {
   if (!known && ++s->size_draws < kModeTries) return;
   const int k = known && one.w * 2 <= mode.w && one.h * 2 + 64 <= mode.h ? 2 : 1;
   s->sized = true;
-  s->wanted_w = one.w * k;
-  s->wanted_h = one.h * k;
-  s->size_draws = 0;
-  SDL_SetWindowSize(s->window, s->wanted_w, s->wanted_h);
-}
-
-// Asks again for the first picture's size while the window has not taken it, every half
-// second or so of pictures, a few times; once the window has it (or goes full screen) it is
-// the player's to change.
-void KeepWindowSize(Frontend::Impl* s) {
-  constexpr int kDrawsBetweenAsks = 30, kAsks = 10;
-  if (s->wanted_w == 0) return;
-  int w = 0, h = 0;
-  SDL_GetWindowSize(s->window, &w, &h);
-  const bool full = SDL_GetWindowFlags(s->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if ((w == s->wanted_w && h == s->wanted_h) || full || s->size_asks >= kAsks) {
-    s->wanted_w = s->wanted_h = 0;
-    return;
-  }
-  if (++s->size_draws < kDrawsBetweenAsks) return;
-  s->size_draws = 0;
-  s->size_asks++;
-  SDL_SetWindowSize(s->window, s->wanted_w, s->wanted_h);
+  SDL_SetWindowSize(s->window, one.w * k, one.h * k);
 }
 
 void Draw(Frontend::Impl* s) {
@@ -329,7 +307,6 @@ void Draw(Frontend::Impl* s) {
     s->texture_h = p.height;
   }
   if (!s->sized) SizeWindow(s, p);
-  KeepWindowSize(s);
   SDL_UpdateTexture(s->texture, nullptr, p.rgba.data(), p.width * 4);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(s->renderer, &w, &h);

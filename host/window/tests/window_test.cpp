@@ -43,10 +43,13 @@ class VirtualDisplay {
       ::_exit(127);
     }
     ::close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = pid_ > 0 ? ::read(fds[0], buf, sizeof(buf) - 1) : 0;
+    // Xvfb writes the number and its newline apart, and quits when the second write finds the
+    // pipe closed: the pipe is read to the newline (or to its end, should Xvfb fail).
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n')));
+    if (c == '\n' && !number.empty()) display_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -131,17 +134,6 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessFrameAndTheHashesAgree) {
     read_window();
   });
   EXPECT_EQ(windowed, headless);
-  // (On a busy machine the X server may lose the first window's size: the picture runs again
-  // in a new window until one has taken it.)
-  for (int again = 0; again < 10 && !read; ++again) {
-    window::StopPlay();
-    ASSERT_TRUE(window::StartPlay(settings, &error)) << error;
-    ASSERT_NE(window::PlayFrontend(), nullptr);
-    Run(kFrames, [&](int64_t) {
-      gs::ReadDisplay(picture);
-      read_window();
-    });
-  }
   ASSERT_TRUE(read) << "the window never showed the picture at twice its size (last: " << seen << ")";
   ASSERT_EQ(where, (window::Rect{0, 0, 1280, 960}));
   // Every pixel of the picture fills two by two pixels of the window.
