@@ -164,8 +164,14 @@ bool BandDrawer::Add(const std::shared_ptr<RasterState>& state, uint32_t type, c
   return true;
 }
 
+// (Not when every place is taken: the batch would take the last one, and the writer would then
+// wait for the oldest before it queues again, so that a few drawing threads with nothing to do
+// made the ring a row of short batches, the writer stalled at each: game-frame on 8 threads drew
+// its 3301 primitives a frame in some 38 batches of about 86, most of them waiting for a place.)
 bool BandDrawer::Hungry() const {
-  return idle_.load(std::memory_order_relaxed) > 0 || int(workers_.size()) != threads_ - 1;
+  if (int(workers_.size()) != threads_ - 1) return true;
+  if (idle_.load(std::memory_order_relaxed) == 0) return false;
+  return open_ + 1 - oldest_ < kRing || Drawn(oldest_);
 }
 
 bool BandDrawer::Writes(const BlockRange& blocks) const {

@@ -82,9 +82,9 @@ class BandDrawer {
   static constexpr uint32_t kNoRows = 0xffff;  // first row 65535, last row 0
   // With several threads a batch of this many primitives is handed to the drawing threads while
   // the writer goes on queueing the next one; so is one of a multiple of kEarlyHandOff when a
-  // drawing thread has found nothing left to draw, or none has started yet (a writer slower than
-  // the drawing then keeps them drawing, and leaves less to draw at a flush, while a faster one
-  // still hands over long batches).
+  // drawing thread has found nothing left to draw and a place is free for it without a wait, or
+  // none has started yet (a writer slower than the drawing then keeps them drawing, and leaves
+  // less to draw at a flush, while a faster one still hands over long batches).
   static constexpr size_t kHandOff = 2048;
   static constexpr size_t kEarlyHandOff = 64;
   // Batches handed over and not yet drawn, with the one being queued, at most.
@@ -121,7 +121,8 @@ class BandDrawer {
   // Arranges the open batch and lets the drawing threads take its chunks; the next batch opens
   // (once the batch that held its place is drawn).
   void Publish();
-  // Whether a drawing thread waits for something to draw.
+  // Whether a drawing thread waits for something to draw and the open batch can be handed over
+  // without waiting for a place.
   bool Hungry() const;
   void DrawChunk(const Batch& b, int y0, int y1);
   // Draws chunk c of the batch of `generation`, once the chunks before it in its rows are drawn.
