@@ -220,7 +220,20 @@ void BandDrawer::DrawChunk(const Batch& b, int chunk_y0, int chunk_y1) {
   const Primitive* prims = b.prims.data();
   const uint32_t* rows = b.rows.data();
   const uint32_t n = uint32_t(b.rows.size()), y0 = uint32_t(chunk_y0), y1 = uint32_t(chunk_y1);
+  // Four rows words at a time: a word's first row less the chunk's last and the chunk's first
+  // less its last row, both saturated in 16 bits, are 0 together when it reaches into the chunk.
+  const __m128i past_end = _mm_set1_epi32(int(y1 | 0xffff0000u));
+  const __m128i before = _mm_set1_epi32(int(y0 << 16));
+  auto misses = [&](uint32_t i) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + i));
+    const __m128i miss = _mm_or_si128(_mm_subs_epu16(r, past_end), _mm_subs_epu16(before, r));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(miss, _mm_setzero_si128())));
+  };
   auto next = [&](uint32_t i) {
+    for (; i + 8 <= n; i += 8) {
+      const int hits = misses(i) | misses(i + 4) << 4;
+      if (hits) return i + uint32_t(__builtin_ctz(unsigned(hits)));
+    }
     while (i < n && ((rows[i] & 0xffff) > y1 || (rows[i] >> 16) < y0)) ++i;
     return i;
   };
