@@ -303,6 +303,18 @@ LANES __m512i StoreLines(uint8_t* m, const LineLanes& l, const LinePair& p, VU v
 }
 #endif
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// The texels at indices `at` and `at` + 1 of a flat texture (all inside it) as each lane's
+// pair (the first in the low word), lanes 0, 1, 4, 5 in pairs[0] and 2, 3, 6, 7 in pairs[1]:
+// the order in which the 128-bit halves' unpacking and packing take the lanes.
+LANES void PairGathers(const uint32_t* texels, VI at, __m256i* pairs) {
+  const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
+  const auto* base = reinterpret_cast<const long long*>(texels);
+  pairs[0] = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4);
+  pairs[1] = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4);
+}
+#endif
+
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
 #if defined(__AVX512F__)
@@ -313,10 +325,9 @@ LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
 #elif defined(__AVX2__)
   // Lanes 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that taking the pairs apart
   // gives the lanes in order.
-  const __m256i idx = _mm256_permute4x64_epi64(reinterpret_cast<__m256i>(at), 0xd8);
-  const auto* base = reinterpret_cast<const long long*>(texels);
-  const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4));
-  const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4));
+  __m256i pairs[2];
+  PairGathers(texels, at, pairs);
+  const __m256 a = _mm256_castsi256_ps(pairs[0]), b = _mm256_castsi256_ps(pairs[1]);
   first = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
   second = reinterpret_cast<VU>(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
 #else
@@ -338,6 +349,32 @@ LANES VU Weigh(VU a, VU wa, VU b, VU wb) {
   return reinterpret_cast<VU>(reinterpret_cast<VH>(a) * reinterpret_cast<VH>(wa) +
                               reinterpret_cast<VH>(b) * reinterpret_cast<VH>(wb));
 }
+
+// Byte and 16-bit operations on the lanes: the bytes of a and b interleaved, and their 32-bit
+// words (the low and the high halves of each 128-bit lane), the unsigned bytes of `bytes` by the signed bytes of
+// `weights` with each pair's products summed, the high half of the signed 16-bit products,
+// 16-bit signed maximum and minimum, and 16-bit values packed into bytes (saturated).
+#ifdef __AVX2__
+#define GS_LANES_BYTES(name, op)                                                      \
+  LANES VU name(VU a, VU b) {                                                         \
+    return reinterpret_cast<VU>(_mm256_##op(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b))); \
+  }
+#else
+#define GS_LANES_BYTES(name, op)                                                      \
+  LANES VU name(VU a, VU b) {                                                         \
+    return reinterpret_cast<VU>(_mm_##op(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))); \
+  }
+#endif
+GS_LANES_BYTES(BytesLow, unpacklo_epi8)
+GS_LANES_BYTES(BytesHigh, unpackhi_epi8)
+GS_LANES_BYTES(WordsLow, unpacklo_epi32)
+GS_LANES_BYTES(WordsHigh, unpackhi_epi32)
+GS_LANES_BYTES(WeighBytes, maddubs_epi16)
+GS_LANES_BYTES(MulHigh16, mulhi_epi16)
+GS_LANES_BYTES(Max16, max_epi16)
+GS_LANES_BYTES(Min16, min_epi16)
+GS_LANES_BYTES(Pack16, packus_epi16)
+#undef GS_LANES_BYTES
 
 // A blend input: the source's channel where its selector takes the source, the destination's
 // where it takes the destination, else none (the selectors as masks, set once).
@@ -490,6 +527,27 @@ LANES void TextureFunction(const Uniforms& u, VI tr, VI tg, VI tb, VI ta, VI& r,
   }
 }
 
+// Where bilinear takes its four texels at texel coordinates (us, vs) (sixteenths): the columns
+// xa, xb, the rows' starts ya, yb (the row times the flat width) and the weights fu, fv.
+struct BilinearAt {
+  VI xa, xb, ya, yb;
+  VU fu, fv;
+};
+LANES BilinearAt BilinearOf(const Uniforms& u, VI us, VI vs) {
+  const int w = u.flat_width;
+  const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
+  const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
+  const VI x0 = uu >> 4, y0 = vv >> 4;
+  BilinearAt at;
+  at.fu = reinterpret_cast<VU>(uu & 15);
+  at.fv = reinterpret_cast<VU>(vv & 15);
+  at.xa = Wrap(u.wu, x0);
+  at.xb = Wrap(u.wu, x0 + 1);
+  at.ya = Wrap(u.wv, y0) * w;
+  at.yb = Wrap(u.wv, y0 + 1) * w;
+  return at;
+}
+
 // The texture unit on a flat texture: the texel (bilinear or nearest) and the texture function.
 LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a) {
   const VI us = u16 >> u.level, vs = v16 >> u.level;
@@ -500,12 +558,9 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
     const VU t = Texels(u.flat, y * w + x);
     Channels(t, tr, tg, tb, ta);
   } else {
-    const VI uu = reinterpret_cast<VI>(reinterpret_cast<VU>(us) - 8u);
-    const VI vv = reinterpret_cast<VI>(reinterpret_cast<VU>(vs) - 8u);
-    const VI x0 = uu >> 4, y0 = vv >> 4;
-    const VU fu = reinterpret_cast<VU>(uu & 15), fv = reinterpret_cast<VU>(vv & 15);
-    const VI xa = Wrap(u.wu, x0), xb = Wrap(u.wu, x0 + 1);
-    const VI ya = Wrap(u.wv, y0) * w, yb = Wrap(u.wv, y0 + 1) * w;
+    const BilinearAt at = BilinearOf(u, us, vs);
+    const VI xa = at.xa, xb = at.xb, ya = at.ya, yb = at.yb;
+    const VU fu = at.fu, fv = at.fv;
     VU c00, c10, c01, c11;
     if (Bits(xb == xa + 1) == (1u << kLanes) - 1) {
       // Each row's two texels side by side in every lane (no wrap between them).
@@ -521,6 +576,62 @@ LANES void Texture(const Uniforms& u, VI u16, VI v16, VI& r, VI& g, VI& b, VI& a
   }
   TextureFunction(u, tr, tg, tb, ta, r, g, b, a);
 }
+
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// The sprites' texture function and mix on packed texels (raster_lanes_sprite.h), which the
+// common state's spans take too.
+LANES void PackedTextureFunction(const Uniforms& u, VU t, VU colour_rb, VU colour_ga, VU colour_a, VU& rb,
+                                 VU& ga, VU& a);
+template <bool f24>
+LANES VU PackedMixValue(VU rb, VU ga, VU a, VU oa_or, VU dst, VI rgb_only);
+
+// Bilinear's texels packed (0xaabbggrr, the lanes in order) from the pairs of the upper texel
+// row at `top` and of the lower at `bottom` (each lane's two texels side by side), weighed as
+// Bilinear weighs them: each pair's bytes interleaved (r r g g b b a a), weighed by the column
+// weights as byte pairs (16 - fu, fu) into a 16-bit word a channel (at most 4080), the two rows
+// by the row weights in those words (no word passes 65280), each channel the sum's high byte.
+// The gathers' lane order (PairGathers) is the unpacking's, so the packing gives the lanes in
+// order.
+LANES VU PackedBilinear(const uint32_t* texels, VI top, VI bottom, VU fu, VU fv) {
+  __m256i upper[2], lower[2];
+  PairGathers(texels, top, upper);
+  PairGathers(texels, bottom, lower);
+  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  // Each lane's weights in the four words of its pair's place.
+  const VU wu = (SplatU(16) - fu) | fu << 8, wv1 = fv | fv << 16, wv0 = SplatU(0x00100010u) - wv1;
+  const VU wu2 = wu | wu << 16;
+  const VU wu_of[2] = {WordsLow(wu2, wu2), WordsHigh(wu2, wu2)};
+  const VU wv0_of[2] = {WordsLow(wv0, wv0), WordsHigh(wv0, wv0)};
+  const VU wv1_of[2] = {WordsLow(wv1, wv1), WordsHigh(wv1, wv1)};
+  VU half[2];
+  for (int k = 0; k < 2; ++k) {
+    const auto row = [&](__m256i pairs) {
+      return reinterpret_cast<VH>(WeighBytes(reinterpret_cast<VU>(_mm256_shuffle_epi8(pairs, order)), wu_of[k]));
+    };
+    const VH sum = row(upper[k]) * reinterpret_cast<VH>(wv0_of[k]) + row(lower[k]) * reinterpret_cast<VH>(wv1_of[k]);
+    half[k] = reinterpret_cast<VU>(sum >> 8);
+  }
+  return Pack16(half[0], half[1]);
+}
+
+// The frame's new pixels in the common state (MixValue over the texture function of Texture,
+// bilinear, modulate or decal) from the packed texels, where each lane's two texels of a row
+// lie side by side and its colour's channels are at most 255 (as a triangle's pixels have
+// them: the 16-bit products need it); false elsewhere, and the value is left.
+template <bool f24>
+LANES bool PackedCommonValue(const Uniforms& u, VI u16, VI v16, VI r, VI g, VI b, VI a, VU dst, VU& value) {
+  const BilinearAt at = BilinearOf(u, u16 >> u.level, v16 >> u.level);
+  const VI takes = (at.xb == at.xa + 1) & (reinterpret_cast<VU>(r | g | b | a) <= 255u);
+  if (Bits(takes) != (1u << kLanes) - 1) return false;
+  const VU t = PackedBilinear(u.flat, at.ya + at.xa, at.yb + at.xa, at.fu, at.fv);
+  VU rb, ga, alpha;
+  PackedTextureFunction(u, t, reinterpret_cast<VU>(r | b << 16), reinterpret_cast<VU>(g | a << 16),
+                        reinterpret_cast<VU>(a), rb, ga, alpha);
+  value = PackedMixValue<f24>(rb, ga, alpha, reinterpret_cast<VU>(u.oa_or), dst, VI{});
+  return true;
+}
+#endif
 
 // c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
 LANES VI Fogged(VI c, VI f, VI fog) {
@@ -658,6 +769,11 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
   }
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
+#if defined(__AVX2__) && !defined(__AVX512F__)
+  // The common state's texels, texture function and mix in packed channels: bilinear,
+  // modulate or decal (the colours and the texels' channels 0 .. 255).
+  const bool packs = K.mix && tex && u.linear && u.tfx <= 1;
+#endif
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
 #endif
@@ -736,6 +852,11 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
         } else {
           cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
         }
+#if defined(__AVX2__) && !defined(__AVX512F__)
+        // The common state's frame value from packed texels, where they serve.
+        VU packed_value{};
+        bool packed = false;
+#endif
         if constexpr (tex) {
           VI u16, v16;
           if (stq) {
@@ -750,7 +871,11 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
             u16 = q[6];
             v16 = q[7];
           }
-          Texture(u, u16, v16, cr, cg, cb, ca);
+#if defined(__AVX2__) && !defined(__AVX512F__)
+          if constexpr (K.mix) packed = packs && PackedCommonValue<f24>(u, u16, v16, cr, cg, cb, ca, dst, packed_value);
+          if (!packed)
+#endif
+            Texture(u, u16, v16, cr, cg, cb, ca);
         }
         if (fge) {
           const VI f = Min(Max(q[5], VI{}), Splat(255));
@@ -773,7 +898,13 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
           }
         }
         if (Bits(fw) != 0) {
+#if defined(__AVX2__) && !defined(__AVX512F__)
+          const VU value = packed ? packed_value
+                           : K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst)
+                                   : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+#else
           const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+#endif
 #ifdef __AVX512F__
           if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
           else

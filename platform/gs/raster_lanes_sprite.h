@@ -238,31 +238,7 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
 
 // ---- The games' usual sprites, in bytes and 16-bit halves -----------------------------------
 
-// Byte and 16-bit operations on the lanes: the bytes of a and b interleaved, and their 32-bit
-// words (the low and the high halves of each 128-bit lane), the unsigned bytes of `bytes` by the signed bytes of
-// `weights` with each pair's products summed, the high half of the signed 16-bit products,
-// 16-bit signed maximum and minimum, and 16-bit values packed into bytes (saturated).
-#ifdef __AVX2__
-#define GS_LANES_BYTES(name, op)                                                      \
-  LANES VU name(VU a, VU b) {                                                         \
-    return reinterpret_cast<VU>(_mm256_##op(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b))); \
-  }
-#else
-#define GS_LANES_BYTES(name, op)                                                      \
-  LANES VU name(VU a, VU b) {                                                         \
-    return reinterpret_cast<VU>(_mm_##op(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))); \
-  }
-#endif
-GS_LANES_BYTES(BytesLow, unpacklo_epi8)
-GS_LANES_BYTES(BytesHigh, unpackhi_epi8)
-GS_LANES_BYTES(WordsLow, unpacklo_epi32)
-GS_LANES_BYTES(WordsHigh, unpackhi_epi32)
-GS_LANES_BYTES(WeighBytes, maddubs_epi16)
-GS_LANES_BYTES(MulHigh16, mulhi_epi16)
-GS_LANES_BYTES(Max16, max_epi16)
-GS_LANES_BYTES(Min16, min_epi16)
-GS_LANES_BYTES(Pack16, packus_epi16)
-#undef GS_LANES_BYTES
+// (On the byte and 16-bit operations of the lanes, BytesLow .. Pack16, which the spans share.)
 
 // ---- A line's words in parts ----------------------------------------------------------------
 
