@@ -303,80 +303,6 @@ LANES __m512i StoreLines(uint8_t* m, const LineLanes& l, const LinePair& p, VU v
 }
 #endif
 
-#if defined(__AVX2__) && !defined(__AVX512F__)
-// ---- A row's eight pixels by pairs of words (AVX2) ------------------------------------------
-//
-// In the 32-bit layouts pixels 2k and 2k + 1 of a row's aligned eight are adjacent words of
-// their line (word (g & 1) + (g >> 1) x 4 + 2 x (y & 1) for pixel g), the first on an even word.
-// So where the row part is even, a group from an even x is four pairs of adjacent words, each
-// inside its line: four 64-bit loads, and four 64-bit stores where every lane is stored, for
-// eight of a word each. From an odd x the group's middle six pixels are three pairs, its first
-// the second word of a pair and its last the first of one: five 64-bit loads and a permute,
-// three 64-bit stores and two of a word. That holds for the 32-bit layouts' column tables
-// (checked once); rows with a column table of their own or an odd row part are taken one word
-// at a time.
-struct PairColumns {
-  const uint32_t* frame;
-  const uint32_t* depth;
-};
-const PairColumns& KnownPairColumns() {
-  static const PairColumns known = [] {
-    const auto in_lines = [](const uint32_t* col) { return ColumnsInLines(col) ? col : nullptr; };
-    // (A routine of the tables' own, built once out of line: an inline one built here could
-    // stand in for another set's.)
-    return PairColumns{in_lines(AddressTableFor(kPSMCT32)->column[0]), in_lines(AddressTableFor(kPSMZ32)->column[0])};
-  }();
-  return known;
-}
-// How a row's groups from pixel x lie: one word at a time, or by pairs from an even or an odd x.
-enum class Pairs : uint8_t { kNone, kEven, kOdd };
-LANES Pairs RowPairs(const PairColumns& known, uint32_t base, const uint32_t* col, int x) {
-  if (col == nullptr || (col != known.frame && col != known.depth) || (base & 1) != 0) return Pairs::kNone;
-  return (x & 1) != 0 ? Pairs::kOdd : Pairs::kEven;
-}
-// The two words at byte offset `at`.
-LANES long long PairAt(const uint8_t* m, int at) {
-  long long w;
-  std::memcpy(&w, m + at, 8);
-  return w;
-}
-// The lanes' pixels at byte offsets `at` of a row in pairs (`p` not kNone).
-LANES VU LoadPairs(const uint8_t* m, Pairs p, VI at) {
-  if (p == Pairs::kEven) return reinterpret_cast<VU>(_mm256_set_epi64x(PairAt(m, at[6]), PairAt(m, at[4]), PairAt(m, at[2]), PairAt(m, at[0])));
-  // Pixels x - 1 .. x + 6 from the pairs at x - 1, x + 1, x + 3 and x + 5, down a lane, and
-  // x + 7 in the last lane.
-  const __m256i pairs = _mm256_set_epi64x(PairAt(m, at[5]), PairAt(m, at[3]), PairAt(m, at[1]), PairAt(m, at[0] - 4));
-  uint32_t last;
-  std::memcpy(&last, m + at[7], 4);
-  const __m256i down = _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-  return reinterpret_cast<VU>(_mm256_blend_epi32(down, _mm256_set1_epi32(int(last)), 0x80));
-}
-// Stores every lane of `v` at byte offsets `at` of a row in pairs (`p` not kNone).
-LANES void StorePairs(uint8_t* m, Pairs p, VI at, VU v) {
-  __m256i w = reinterpret_cast<__m256i>(v);
-  int first = 0;  // the lane of the first pair
-  if (p == Pairs::kOdd) {
-    const uint32_t a = v[0], b = v[7];
-    std::memcpy(m + at[0], &a, 4);
-    std::memcpy(m + at[7], &b, 4);
-    w = _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0));
-    first = 1;
-  }
-  const __m128d lo = _mm_castsi128_pd(_mm256_castsi256_si128(w));
-  const __m128d hi = _mm_castsi128_pd(_mm256_extracti128_si256(w, 1));
-  _mm_storel_pd(reinterpret_cast<double*>(m + at[first]), lo);
-  _mm_storeh_pd(reinterpret_cast<double*>(m + at[first + 2]), lo);
-  _mm_storel_pd(reinterpret_cast<double*>(m + at[first + 4]), hi);
-  if (p == Pairs::kEven) _mm_storeh_pd(reinterpret_cast<double*>(m + at[6]), hi);
-}
-// Stores the lanes of `v` whose mask is set: by pairs where the row is in pairs and every lane
-// is set, else one word at a time.
-LANES void StoreLanes(uint8_t* m, Pairs p, VI at, VU v, VI mask) {
-  if (p != Pairs::kNone && Bits(mask) == 0xffu) return StorePairs(m, p, at, v);
-  Scatter(m, at, v, mask);
-}
-#endif
-
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
 LANES void TexelPairs(const uint32_t* texels, VI at, VU& first, VU& second) {
 #if defined(__AVX512F__)
@@ -734,8 +660,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
-#elif defined(__AVX2__)
-  const PairColumns known = KnownPairColumns();
 #endif
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
@@ -765,10 +689,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     // on to a later load of its line, which would wait for it to reach the cache.
     bool z_carried = false, f_carried = false;
     __m512i z_next = _mm512_setzero_si512(), f_next = _mm512_setzero_si512();
-#elif defined(__AVX2__)
-    // How each buffer's groups in the row lie.
-    const Pairs z_pairs = depth ? RowPairs(known, row.z, row.z_col, row.x) : Pairs::kNone;
-    const Pairs f_pairs = RowPairs(known, row.frame, row.frame_col, row.x);
 #endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       VI live = iota < left;
@@ -787,9 +707,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
         if (ztest || (zwrite && z24))
           zbuf = zl ? LoadLines(m, *zl, zp, z_carried ? &z_next : nullptr) : LoadPixels(m, zat);
         z_next = zp.b;
-#elif defined(__AVX2__)
-        zat = Offsets(row.z, row.z_col, x);
-        if (ztest || (zwrite && z24)) zbuf = z_pairs != Pairs::kNone ? LoadPairs(m, z_pairs, zat) : LoadPixels(m, zat);
 #else
         zat = Offsets(row.z, row.z_col, x);
         if (ztest || (zwrite && z24)) zbuf = LoadPixels(m, zat);
@@ -805,9 +722,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
       else fat = Offsets(row.frame, row.frame_col, x);
       if (read_frame) dst = fl ? LoadLines(m, *fl, fp, f_carried ? &f_next : nullptr) : LoadPixels(m, fat);
       f_next = fp.b;
-#elif defined(__AVX2__)
-      fat = Offsets(row.frame, row.frame_col, x);
-      if (read_frame) dst = f_pairs != Pairs::kNone ? LoadPairs(m, f_pairs, fat) : LoadPixels(m, fat);
 #else
       fat = Offsets(row.frame, row.frame_col, x);
       if (read_frame) dst = LoadPixels(m, fat);
@@ -854,12 +768,8 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
 #ifdef __AVX512F__
             if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
             else
-              Scatter(m, zat, value, zw);
-#elif defined(__AVX2__)
-            StoreLanes(m, z_pairs, zat, value, zw);
-#else
-            Scatter(m, zat, value, zw);
 #endif
+              Scatter(m, zat, value, zw);
           }
         }
         if (Bits(fw) != 0) {
@@ -867,12 +777,8 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
 #ifdef __AVX512F__
           if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
           else
-            Scatter(m, fat, value, fw);
-#elif defined(__AVX2__)
-          StoreLanes(m, f_pairs, fat, value, fw);
-#else
-          Scatter(m, fat, value, fw);
 #endif
+            Scatter(m, fat, value, fw);
         }
       }
       if (left <= kLanes) break;  // (the row's last lanes: nothing to step to)
