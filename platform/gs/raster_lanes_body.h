@@ -631,31 +631,6 @@ LANES bool PackedCommonValue(const Uniforms& u, VI u16, VI v16, VI r, VI g, VI b
   value = PackedMixValue<f24>(rb, ga, alpha, reinterpret_cast<VU>(u.oa_or), dst, VI{});
   return true;
 }
-
-// A group's texel coordinates (sixteenths) from its edge values: S and T through the same
-// operations as one pixel at a time.
-LANES void StqCoords(const LaneTriangle& tri, const Uniforms& u, VD d0, VD d1, VD d2, VI& u16, VI& v16) {
-  const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-  const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-  const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-  const VD qq = NonZero(qv);
-  u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-  v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
-}
-
-// Asks for the lines of the bilinear texels at texel coordinates (u16, v16) (sixteenths, as
-// the span works them out): each lane's upper and lower pair, one line each (a pair that
-// straddles two lines has its second texel's taken as it comes).
-LANES void PrefetchBilinear(const Uniforms& u, VI u16, VI v16) {
-  const BilinearAt at = BilinearOf(u, u16 >> u.level, v16 >> u.level);
-  // (Through memory: a load a lane costs less than taking the lanes out of the registers.)
-  alignas(32) int32_t index[2 * kLanes];
-  const VI top = at.ya + at.xa, bottom = at.yb + at.xa;
-  std::memcpy(index, &top, sizeof top);
-  std::memcpy(index + kLanes, &bottom, sizeof bottom);
-  asm("" : "+m"(index));  // (kept in memory: read back a word at a time)
-  for (int i = 0; i < 2 * kLanes; ++i) _mm_prefetch(reinterpret_cast<const char*>(u.flat + index[i]), _MM_HINT_T0);
-}
 #endif
 
 // c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
@@ -798,11 +773,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
   // The common state's texels, texture function and mix in packed channels: bilinear,
   // modulate or decal (the colours and the texels' channels 0 .. 255).
   const bool packs = K.mix && tex && u.linear && u.tfx <= 1;
-  // The common state's texel coordinates worked out a group ahead, and the next group's texel
-  // lines asked for while this one is drawn: minified, each lane's texels are a line of their
-  // own, mostly out of the cache.
-  constexpr bool ahead = K.mix && tex && K.tested;
-  VI ahead_u16{}, ahead_v16{};
 #endif
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
@@ -825,9 +795,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     }
     VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
-#if defined(__AVX2__) && !defined(__AVX512F__)
-    if constexpr (ahead) StqCoords(tri, u, d0, d1, d2, ahead_u16, ahead_v16);
-#endif
 
 #ifdef __AVX512F__
     // The layout of the row's groups in their lines (the same for each group), if they lie so.
@@ -840,18 +807,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
     __m512i z_next = _mm512_setzero_si512(), f_next = _mm512_setzero_si512();
 #endif
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
-#if defined(__AVX2__) && !defined(__AVX512F__)
-      // This group's texel coordinates, and the next group's, whose lines are asked for now.
-      VI group_u16{}, group_v16{};
-      if constexpr (ahead) {
-        group_u16 = ahead_u16;
-        group_v16 = ahead_v16;
-        if (left > kLanes) {
-          StqCoords(tri, u, d0 + dex[0], d1 + dex[1], d2 + dex[2], ahead_u16, ahead_v16);
-          PrefetchBilinear(u, ahead_u16, ahead_v16);
-        }
-      }
-#endif
       VI live = iota < left;
       VI zat{}, fat{};
       VU zbuf{}, dst{};
@@ -904,12 +859,6 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
 #endif
         if constexpr (tex) {
           VI u16, v16;
-#if defined(__AVX2__) && !defined(__AVX512F__)
-          if (ahead) {
-            u16 = group_u16;
-            v16 = group_v16;
-          } else
-#endif
           if (stq) {
             // S and T through the same operations as one pixel at a time.
             const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
