@@ -37,7 +37,6 @@ struct Frontend::Impl {
   SDL_Texture* texture = nullptr;
   int texture_w = 0, texture_h = 0;
   bool integer = true, sized = false;
-  int size_draws = 0;  // pictures drawn while the screen's size could not be had
   SDL_AudioDeviceID audio = 0;
   bool audio_running = false;
   SDL_GameController* pads[2] = {nullptr, nullptr};
@@ -283,19 +282,6 @@ void Handle(Frontend::Impl* s, const SDL_Event& e) {
   }
 }
 
-// The first picture sets the window to its own height at the aspect, twice as large when the
-// screen has room. (Where the screen's size cannot be had yet, the next picture tries again.)
-void SizeWindow(Frontend::Impl* s, const gs::Image& p) {
-  constexpr int kModeTries = 30;
-  Rect one = PlacePicture(p.width, p.height, p.width * 4, p.height, true);
-  SDL_DisplayMode mode;
-  const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
-  if (!known && ++s->size_draws < kModeTries) return;
-  const int k = known && one.w * 2 <= mode.w && one.h * 2 + 64 <= mode.h ? 2 : 1;
-  s->sized = true;
-  SDL_SetWindowSize(s->window, one.w * k, one.h * k);
-}
-
 void Draw(Frontend::Impl* s) {
   if (!s->renderer || s->shown.width <= 0) return;
   const gs::Image& p = s->shown;
@@ -306,7 +292,17 @@ void Draw(Frontend::Impl* s) {
     s->texture_w = p.width;
     s->texture_h = p.height;
   }
-  if (!s->sized) SizeWindow(s, p);
+  if (!s->sized) {
+    // The first picture sets the window to its own height at the aspect, twice as large when
+    // the screen has room.
+    s->sized = true;
+    Rect one = PlacePicture(p.width, p.height, p.width * 4, p.height, true);
+    SDL_DisplayMode mode;
+    int k = 1;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && one.w * 2 <= mode.w && one.h * 2 + 64 <= mode.h)
+      k = 2;
+    SDL_SetWindowSize(s->window, one.w * k, one.h * k);
+  }
   SDL_UpdateTexture(s->texture, nullptr, p.rgba.data(), p.width * 4);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(s->renderer, &w, &h);
