@@ -715,9 +715,15 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
 }
 
 // (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
-// the profiles.)
+// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach.
+#if defined(__AVX2__) && !defined(__AVX512F__)
+#define GS_LANES_UNTOUCHED __restrict
+#else
+#define GS_LANES_UNTOUCHED
+#endif
 template <int F, int Z, int T, Fixed K>
-[[gnu::noinline]] void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+[[gnu::noinline]] void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, const LaneRow* rows,
+                                int count);
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
@@ -743,11 +749,18 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
 
 // The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const LaneRow* rows, int count) {
+void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& uniforms, const LaneRow* rows,
+              int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
-  // in registers (or is read again without the flags it depends on tested again).
+  // in registers (or is read again without the flags it depends on tested again). (With AVX2
+  // the triangle is read as it is: no store into the memory touches it, as the qualifier tells
+  // the compiler, and its copy cost more than the loop's reads.)
+#if defined(__AVX2__) && !defined(__AVX512F__)
+  const LaneTriangle& tri = triangle;
+#else
   const LaneTriangle tri = triangle;
+#endif
   const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
