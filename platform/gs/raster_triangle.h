@@ -483,8 +483,6 @@ template <int kLeft, int kRight, bool kDepth>
   int64_t lo_before = kNone;
   alignas(16) LaneRow rows[kLaneBatch];
   int count = 0;
-  // The groups of the last even row whose lines were asked for, and that row.
-  int g_lo = 0, g_hi = -1, y_even = -2;
   uint8_t* const m = w.m;
   const int x0 = w.x0, y1 = w.y1;
   for (int y = w.y0; y <= y1; ++y) {
@@ -537,16 +535,13 @@ template <int kLeft, int kRight, bool kDepth>
           row.z = depth.Base();
           row.z_col = depth.Column();
         }
+        // The first and the last group's lines always (the same line twice for a row of one
+        // group, an odd row's lines asked for again after the even row's: no branch on the
+        // row's length, which changes from row to row), those between them where there are any.
         const int gs = (x0 + lo) >> 3, ge = (x0 + hi) >> 3;
-        if ((y & 1) && y == y_even + 1) {
-          PrefetchGroups32(m, row, gs, std::min(ge, g_lo - 1));
-          PrefetchGroups32(m, row, std::max(gs, g_hi + 1), ge);
-        } else {
-          PrefetchGroups32(m, row, gs, ge);
-          g_lo = gs;
-          g_hi = ge;
-          y_even = y;
-        }
+        PrefetchGroups32(m, row, gs, gs);
+        PrefetchGroups32(m, row, ge, ge);
+        if (ge - gs >= 2) PrefetchGroups32(m, row, gs + 1, ge - 1);
         lr.m = m;
         lr.frame = row.frame;
         lr.z = row.z;
