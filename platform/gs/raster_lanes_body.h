@@ -160,6 +160,16 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
   }
 }
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// Stores every lane of `v` at byte offsets `at` of the memory (no branch on a mask).
+LANES void StoreAll(uint8_t* m, VI at, VU v) {
+  for (int i = 0; i < kLanes; ++i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  }
+}
+#endif
+
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES VI FloorToInt(VD x) {
 #if defined(__AVX512F__)
@@ -786,6 +796,16 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
   // The common state's texels, texture function and mix in packed channels: bilinear,
   // modulate or decal (the colours and the texels' channels 0 .. 255).
   const bool packs = K.mix && tex && u.linear && u.tfx <= 1;
+  // Where a group's words are all stored, those its masks leave as the words read (the common
+  // state reads every lane's frame and depth words): a group from column x up to whole_to,
+  // whose eight pixels lie in the scissor and in the buffers' width, so in the row this drawing
+  // owns, and no branch on the masks. (-1: every group by its masks.)
+  int whole_to = -1;
+  if constexpr (K.mix && K.tested && depth) {
+    const RasterState& s = *tri.state;
+    const int last = int(s.fbw) * 64 - 1;
+    whole_to = (s.sx1 < last ? s.sx1 : last) - (kLanes - 1);
+  }
 #endif
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
@@ -907,6 +927,10 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
             if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
             else
 #endif
+#if defined(__AVX2__) && !defined(__AVX512F__)
+            if (x <= whole_to) StoreAll(m, zat, reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(zbuf))));
+            else
+#endif
               Scatter(m, zat, value, zw);
           }
         }
@@ -920,6 +944,10 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
 #endif
 #ifdef __AVX512F__
           if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
+          else
+#endif
+#if defined(__AVX2__) && !defined(__AVX512F__)
+          if (x <= whole_to) StoreAll(m, fat, reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
           else
 #endif
             Scatter(m, fat, value, fw);
