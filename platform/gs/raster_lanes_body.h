@@ -160,6 +160,16 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
   }
 }
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// Stores every lane of `v` at byte offsets `at` of the memory (no branch on a mask).
+LANES void StoreAll(uint8_t* m, VI at, VU v) {
+  for (int i = 0; i < kLanes; ++i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  }
+}
+#endif
+
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES VI FloorToInt(VD x) {
 #if defined(__AVX512F__)
@@ -715,9 +725,15 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
 }
 
 // (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
-// the profiles.)
+// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach.
+#if defined(__AVX2__) && !defined(__AVX512F__)
+#define GS_LANES_UNTOUCHED __restrict
+#else
+#define GS_LANES_UNTOUCHED
+#endif
 template <int F, int Z, int T, Fixed K>
-[[gnu::noinline]] void SpanRows(const LaneTriangle& tri, const Uniforms& u, const LaneRow* rows, int count);
+[[gnu::noinline]] void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, const LaneRow* rows,
+                                int count);
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
@@ -743,11 +759,18 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
 
 // The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
 template <int F, int Z, int T, Fixed K>
-void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const LaneRow* rows, int count) {
+void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& uniforms, const LaneRow* rows,
+              int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
-  // in registers (or is read again without the flags it depends on tested again).
+  // in registers (or is read again without the flags it depends on tested again). (With AVX2
+  // the triangle is read as it is: no store into the memory touches it, as the qualifier tells
+  // the compiler, and its copy cost more than the loop's reads.)
+#if defined(__AVX2__) && !defined(__AVX512F__)
+  const LaneTriangle& tri = triangle;
+#else
   const LaneTriangle tri = triangle;
+#endif
   const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
@@ -773,6 +796,16 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
   // The common state's texels, texture function and mix in packed channels: bilinear,
   // modulate or decal (the colours and the texels' channels 0 .. 255).
   const bool packs = K.mix && tex && u.linear && u.tfx <= 1;
+  // Where a group's words are all stored, those its masks leave as the words read (the common
+  // state reads every lane's frame and depth words): a group from column x up to whole_to,
+  // whose eight pixels lie in the scissor and in the buffers' width, so in the row this drawing
+  // owns, and no branch on the masks. (-1: every group by its masks.)
+  int whole_to = -1;
+  if constexpr (K.mix && K.tested && depth) {
+    const RasterState& s = *tri.state;
+    const int last = int(s.fbw) * 64 - 1;
+    whole_to = (s.sx1 < last ? s.sx1 : last) - (kLanes - 1);
+  }
 #endif
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
@@ -894,6 +927,10 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
             if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
             else
 #endif
+#if defined(__AVX2__) && !defined(__AVX512F__)
+            if (x <= whole_to) StoreAll(m, zat, reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(zbuf))));
+            else
+#endif
               Scatter(m, zat, value, zw);
           }
         }
@@ -907,6 +944,10 @@ void SpanRows(const LaneTriangle& triangle, const Uniforms& uniforms, const Lane
 #endif
 #ifdef __AVX512F__
           if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
+          else
+#endif
+#if defined(__AVX2__) && !defined(__AVX512F__)
+          if (x <= whole_to) StoreAll(m, fat, reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
           else
 #endif
             Scatter(m, fat, value, fw);

@@ -395,6 +395,29 @@ struct RowTerms {
   }
   const uint32_t* Column(uint32_t y) const { return column + size_t(y & column_mask) * 2048; }
 };
+// A buffer's row address parts (RowTerms::Base and Column) stepped from row to row, for rows
+// below 2048 (where Base's wrap leaves them as they are): the page's part and the row's place
+// in its page, which starts the next page after the page's last row. (Column tables that follow
+// y do so by y & 15, and every page is 16 rows high or more.)
+struct RowCursor {
+  uint32_t page = 0, page_row = 0, row_mask = 0, at = 0, column_mask = 0;
+  const uint32_t* row_part = nullptr;
+  const uint32_t* column = nullptr;
+  RowCursor(const RowTerms& t, uint32_t y)
+      : page(t.base + (y >> t.page_h_shift) * t.page_row), page_row(t.page_row), row_mask(t.row_mask),
+        at(y & t.row_mask), column_mask(t.column_mask), row_part(t.row_part), column(t.column) {}
+  uint32_t Base() const { return page + row_part[at]; }
+  const uint32_t* Column() const { return column + size_t(at & column_mask) * 2048; }
+  void Step() {
+    if (at == row_mask) {
+      at = 0;
+      page += page_row;
+    } else {
+      ++at;
+    }
+  }
+};
+
 // The rows of a state's frame and depth buffers (RowAt's parts).
 struct RowsOf {
   RowTerms frame, z;
@@ -430,53 +453,23 @@ struct RowsOf {
   }
 }
 
-// The address parts of `count` rows (row row_y[i] at rows[i]) in the frame and, with kDepth,
-// the depth buffer, their lines asked for (a 32-bit buffer's line holds 8 pixels of two rows,
-// an even one and the odd one below it: an odd row asks only for the groups the even row
-// above did not). The terms taken by value, so that the stores cannot touch them.
-template <bool kDepth>
-[[gnu::always_inline]] inline void AddressRows(uint8_t* m, const RowTerms frame, const RowTerms z, LaneRow* rows,
-                                               const int* row_y, int count) {
-  int g_lo = 0, g_hi = -1, y_before = -2;  // the groups of the even row above (none: g_hi < g_lo)
-  for (int i = 0; i < count; ++i) {
-    LaneRow& lr = rows[i];
-    const int y = row_y[i];
-    Row row{y, frame.Base(uint32_t(y)), 0, frame.Column(uint32_t(y)), nullptr};
-    if constexpr (kDepth) {
-      row.z = z.Base(uint32_t(y));
-      row.z_col = z.Column(uint32_t(y));
-    }
-    const int gs = lr.x >> 3, ge = (lr.x + lr.n - 1) >> 3;
-    if (!(y & 1) || y != y_before + 1 || g_hi < g_lo) {
-      PrefetchGroups32(m, row, gs, ge);
-      g_lo = gs;
-      g_hi = ge;
-    } else {
-      PrefetchGroups32(m, row, gs, std::min(ge, g_lo - 1));
-      PrefetchGroups32(m, row, std::max(gs, g_hi + 1), ge);
-    }
-    y_before = y;
-    lr.m = m;
-    lr.frame = row.frame;
-    lr.z = row.z;
-    lr.frame_col = row.frame_col;
-    lr.z_col = row.z_col;
-  }
-}
-
 // The rows of a triangle the lane spans draw, gathered in batches: the span of each from the
 // edges bounding it on the left (kLeft of them, first in `bounds`) and the right (kRight, after
 // them), and for two edges the horizontal one's function, whose rows below its bias are empty;
 // the attributes at each row's first pixel stepped from the row before where it moved little.
 // The edges' values go as doubles, exact (integers below 2^53: the values below 2^36, a row's
-// move times a step below 2^32). Once a batch is full, its rows' addresses are looked up and
-// their lines asked for, then the spans draw them. kDepth: the state has a depth buffer.
+// move times a step below 2^32). Each row's addresses are looked up as it is found and its
+// lines asked for (a 32-bit buffer's line holds 8 pixels of two rows, an even one and the odd
+// one below it: an odd row asks only for the groups the even row above did not); once a batch
+// is full, the spans draw it. kDepth: the state has a depth buffer.
 template <int kLeft, int kRight, bool kDepth>
 [[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
                                     int64_t h_bias, const RowSteps& steps, const Divider& div,
                                     const LaneTriangle& tri) {
   const RasterState& s = *w.state;
+  // The buffers' terms held by value, so that the stores cannot touch them.
   const RowsOf buffers(s);
+  RowCursor frame(buffers.frame, uint32_t(w.y0)), depth(buffers.z, uint32_t(w.y0));
   const ScanMask scan(s);
   const uint64_t area = uint64_t(w.area);
   const int32_t width = int32_t(w.width);
@@ -489,15 +482,8 @@ template <int kLeft, int kRight, bool kDepth>
   constexpr int64_t kNone = int64_t{1} << 40;
   int64_t lo_before = kNone;
   alignas(16) LaneRow rows[kLaneBatch];
-  int row_y[kLaneBatch];
   int count = 0;
-  // The rows gathered: their addresses, their lines asked for, then drawn.
   uint8_t* const m = w.m;
-  auto draw = [&]() {
-    AddressRows<kDepth>(m, buffers.frame, buffers.z, rows, row_y, count);
-    w.span(tri, rows, count);
-    count = 0;
-  };
   const int x0 = w.x0, y1 = w.y1;
   for (int y = w.y0; y <= y1; ++y) {
     const int32_t b0 = _mm_cvtsi128_si32(bounds.q), b1 = _mm_extract_epi32(bounds.q, 1);
@@ -544,8 +530,27 @@ template <int kLeft, int kRight, bool kDepth>
         _mm_store_sd(lr.e + 2, _mm_add_sd(e2, _mm_mul_sd(shift_by, ex2)));
         lr.x = x0 + lo;
         lr.n = hi - lo + 1;
-        row_y[count] = y;
-        if (++count == kLaneBatch) draw();
+        Row row{y, frame.Base(), 0, frame.Column(), nullptr};
+        if constexpr (kDepth) {
+          row.z = depth.Base();
+          row.z_col = depth.Column();
+        }
+        // The first and the last group's lines always (the same line twice for a row of one
+        // group, an odd row's lines asked for again after the even row's: no branch on the
+        // row's length, which changes from row to row), those between them where there are any.
+        const int gs = (x0 + lo) >> 3, ge = (x0 + hi) >> 3;
+        PrefetchGroups32(m, row, gs, gs);
+        PrefetchGroups32(m, row, ge, ge);
+        if (ge - gs >= 2) PrefetchGroups32(m, row, gs + 1, ge - 1);
+        lr.m = m;
+        lr.frame = row.frame;
+        lr.z = row.z;
+        lr.frame_col = row.frame_col;
+        lr.z_col = row.z_col;
+        if (++count == kLaneBatch) {
+          w.span(tri, rows, count);
+          count = 0;
+        }
       }
     } else {
       lo_before = kNone;
@@ -554,8 +559,10 @@ template <int kLeft, int kRight, bool kDepth>
     e2 = _mm_add_sd(e2, ey2);
     h_e += h_ey;
     bounds.Step();
+    frame.Step();
+    if constexpr (kDepth) depth.Step();
   }
-  if (count > 0) draw();
+  if (count > 0) w.span(tri, rows, count);
 }
 
 // A triangle drawn in lanes: the attributes' steps along the row and from row to row (exact,
