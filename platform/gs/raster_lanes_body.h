@@ -323,6 +323,32 @@ LANES void PairGathers(const uint32_t* texels, VI at, __m256i* pairs) {
   pairs[0] = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4);
   pairs[1] = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4);
 }
+// Both texel rows' pairs as PairGathers gives them, the upper row's at indices `at` and the
+// lower row's `below` texels further on in every lane: each pair one 64-bit load, the indices
+// taken out of the vector once for both rows (on this CPU a gather is microcoded, and the
+// loads of both rows cost fewer operations than its four gathers).
+LANES void PairLoads(const uint32_t* texels, int below, VI at, __m256i* upper, __m256i* lower) {
+  const __m128i lo = _mm256_castsi256_si128(reinterpret_cast<__m256i>(at));
+  const __m128i hi = _mm256_extracti128_si256(reinterpret_cast<__m256i>(at), 1);
+  // Two lanes' indices (all inside the texture, so not negative) in each 64-bit word.
+  const uint64_t a01 = uint64_t(_mm_cvtsi128_si64(lo)), a23 = uint64_t(_mm_extract_epi64(lo, 1));
+  const uint64_t a45 = uint64_t(_mm_cvtsi128_si64(hi)), a67 = uint64_t(_mm_extract_epi64(hi, 1));
+  const auto pair_at = [](const uint32_t* p) {
+    long long w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  // Lanes (a, b) of `ab` in the low half, (c, d) of `cd` in the high one.
+  const auto pairs = [&](const uint32_t* base, uint64_t ab, uint64_t cd) {
+    const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128(pair_at(base + uint32_t(ab))), pair_at(base + (ab >> 32)), 1);
+    const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128(pair_at(base + uint32_t(cd))), pair_at(base + (cd >> 32)), 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  };
+  upper[0] = pairs(texels, a01, a45);
+  upper[1] = pairs(texels, a23, a67);
+  lower[0] = pairs(texels + below, a01, a45);
+  lower[1] = pairs(texels + below, a23, a67);
+}
 #endif
 
 // The texels at indices `at` and `at` + 1 of a flat texture (all inside it), as two vectors.
@@ -601,11 +627,16 @@ LANES VU PackedMixValue(VU rb, VU ga, VU a, VU oa_or, VU dst, VI rgb_only);
 // weights as byte pairs (16 - fu, fu) into a 16-bit word a channel (at most 4080), the two rows
 // by the row weights in those words (no word passes 65280), each channel the sum's high byte.
 // The gathers' lane order (PairGathers) is the unpacking's, so the packing gives the lanes in
-// order.
-LANES VU PackedBilinear(const uint32_t* texels, VI top, VI bottom, VU fu, VU fv) {
+// order. `below`: the distance from each lane's upper pair to its lower where it is the same in
+// every lane, else 0.
+LANES VU PackedBilinear(const uint32_t* texels, VI top, VI bottom, int below, VU fu, VU fv) {
   __m256i upper[2], lower[2];
-  PairGathers(texels, top, upper);
-  PairGathers(texels, bottom, lower);
+  if (below != 0) {
+    PairLoads(texels, below, top, upper, lower);
+  } else {
+    PairGathers(texels, top, upper);
+    PairGathers(texels, bottom, lower);
+  }
   const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                          0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   // Each lane's weights in the four words of its pair's place.
@@ -634,7 +665,10 @@ LANES bool PackedCommonValue(const Uniforms& u, VI u16, VI v16, VI r, VI g, VI b
   const BilinearAt at = BilinearOf(u, u16 >> u.level, v16 >> u.level);
   const VI takes = (at.xb == at.xa + 1) & (reinterpret_cast<VU>(r | g | b | a) <= 255u);
   if (Bits(takes) != (1u << kLanes) - 1) return false;
-  const VU t = PackedBilinear(u.flat, at.ya + at.xa, at.yb + at.xa, at.fu, at.fv);
+  // The lower texel row the next one in every lane (not at a wrap or a clamped edge): its
+  // pairs a row's width past the upper ones.
+  const int below = Bits(at.yb - at.ya == u.flat_width) == (1u << kLanes) - 1 ? u.flat_width : 0;
+  const VU t = PackedBilinear(u.flat, at.ya + at.xa, at.yb + at.xa, below, at.fu, at.fv);
   VU rb, ga, alpha;
   PackedTextureFunction(u, t, reinterpret_cast<VU>(r | b << 16), reinterpret_cast<VU>(g | a << 16),
                         reinterpret_cast<VU>(a), rb, ga, alpha);
