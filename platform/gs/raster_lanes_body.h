@@ -828,8 +828,9 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
 #if defined(__AVX2__) && !defined(__AVX512F__)
   // The common state's texels, texture function and mix in packed channels: bilinear,
-  // modulate or decal (the colours and the texels' channels 0 .. 255).
-  const bool packs = K.mix && tex && u.linear && u.tfx <= 1;
+  // modulate or decal (the colours and the texels' channels 0 .. 255), in a state with no fog,
+  // alpha test or destination test after the texture (the packed value is the frame's as it is).
+  const bool packs = K.mix && K.tested && K.ate == 0 && tex && u.linear && u.tfx <= 1;
   // Where a group's words are all stored, those its masks leave as the words read (the common
   // state reads every lane's frame and depth words): a group from column x up to whole_to,
   // whose eight pixels lie in the scissor and in the buffers' width, so in the row this drawing

@@ -238,7 +238,8 @@ inline SpriteBlend SpriteBlendOf(const RasterState& s) {
 
 // ---- The games' usual sprites, in bytes and 16-bit halves -----------------------------------
 
-// (On the byte and 16-bit operations of the lanes, BytesLow .. Pack16, which the spans share.)
+// (The byte and 16-bit operations, BytesLow .. Pack16, are in raster_lanes_body.h: the spans take
+// them too.)
 
 // ---- A line's words in parts ----------------------------------------------------------------
 
