@@ -769,6 +769,178 @@ template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, const LaneRow* rows,
                                 int count);
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// ---- The common state's pixels packed across a triangle's rows (AVX2) ----------------------
+//
+// A row's groups of eight leave lanes empty at its end, and the games' triangles have short
+// rows (about eight pixels on average, one in seven a single pixel), so that drawn group by
+// group a third of the lanes would work for nothing. Here the rows' pixels are put one after
+// the other, each with its attributes at that pixel (stepped exactly along its row as the
+// groups step them) and its depth and frame offsets, and then drawn eight at a time whatever
+// row they come from: every pixel is the triangle's own and no two are the same, so the order
+// changes nothing, and each pixel goes through the same operations as drawn row by row.
+
+// The pixels put and not yet drawn: attribute k (r, g, b, a, z) at q[k], the edges' values at
+// d, the depth's and the frame's byte offsets. A group is always put whole (its lanes past the
+// row's end hold what stepping on gives, so they are the triangle's values, only not drawn),
+// and the pixels are drawn once more than kHeld are put: each array has room for a group put
+// at kHeld + kLanes and one past it.
+struct alignas(32) PackedPixels {
+  static constexpr int kHeld = 256;
+  static constexpr int kRoom = kHeld + 2 * kLanes;
+  uint32_t q[5][kRoom];
+  double d[3][kRoom];
+  uint32_t zat[kRoom], fat[kRoom];
+};
+LANES void StoreVI(uint32_t* p, VI v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), reinterpret_cast<__m256i>(v)); }
+LANES void StoreVD(double* p, VD v) {
+  _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v.lo));
+  _mm256_storeu_pd(p + kLanes / 2, reinterpret_cast<__m256d>(v.hi));
+}
+// Puts a group's eight lanes at lane `at`.
+LANES void PutGroup(PackedPixels& p, int at, const VI* q, const VD* d, VI zat, VI fat) {
+#pragma GCC unroll 5
+  for (int k = 0; k < 5; ++k) StoreVI(&p.q[k][at], q[k]);
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) StoreVD(&p.d[k][at], d[k]);
+  StoreVI(&p.zat[at], zat);
+  StoreVI(&p.fat[at], fat);
+}
+// The words at the byte offsets at[0 .. kLanes - 1] of the memory, and every lane of `v` stored
+// there: the offsets read from where they lie, each as it is needed (taken out of a vector, each
+// would cost an extract and a sign extension more, and a register to keep it in).
+LANES VU LoadPixelsAt(const uint8_t* m, const uint32_t* at) {
+  VU v;
+  for (int i = 0; i < kLanes; ++i) {
+    uint32_t w;
+    std::memcpy(&w, m + at[i], 4);
+    v[i] = w;
+  }
+  return v;
+}
+LANES void StoreAllAt(uint8_t* m, const uint32_t* at, VU v) {
+  for (int i = 0; i < kLanes; ++i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  }
+}
+// Moves the group at lane `from` to the front.
+LANES void MoveGroupToFront(PackedPixels& p, int from) {
+  for (int k = 0; k < 5; ++k) std::memmove(&p.q[k][0], &p.q[k][from], kLanes * 4);
+  for (int k = 0; k < 3; ++k) std::memmove(&p.d[k][0], &p.d[k][from], kLanes * 8);
+  std::memmove(&p.zat[0], &p.zat[from], kLanes * 4);
+  std::memmove(&p.fat[0], &p.fat[from], kLanes * 4);
+}
+
+// Draws pixels 0 .. end - 1 of `p` in the common state: Gouraud, depth tested and written, S, T
+// and Q on a flat texture, the common mix. A group whose lanes are all pixels stores all its
+// words, those its masks leave as they were read (no branch on the masks); the last, in part.
+template <bool f24, bool z24>
+[[gnu::noinline]] void DrawPacked(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, uint8_t* m,
+                      const PackedPixels& p, int end) {
+  const VI iota = Iota();
+  // (The packed texels serve bilinear, modulate or decal: see PackedCommonValue.)
+  const bool packs = u.linear && u.tfx <= 1;
+  for (int g = 0; g < end; g += kLanes) {
+    VI live = iota < end - g;
+    const VU z = reinterpret_cast<VU>(LoadVI(&p.q[4][g]));
+    const VU zz = z < u.zmax ? z : SplatU(u.zmax);
+    const VU zbuf = LoadPixelsAt(m, &p.zat[g]);
+    const VU held = z24 ? zbuf & 0xffffff : zbuf;
+    live &= u.zgreater ? zz > held : zz >= held;
+    // (Read whether or not the depth passes, so that the two reads overlap.)
+    const VU dst = LoadPixelsAt(m, &p.fat[g]);
+    if (Bits(live) == 0) continue;
+    // (Lanes that draw nothing are cleared: past a row's end a steep triangle's colours reach
+    // values whose products overflow.)
+    VI cr = LoadVI(&p.q[0][g]) & live, cg = LoadVI(&p.q[1][g]) & live;
+    VI cb = LoadVI(&p.q[2][g]) & live, ca = LoadVI(&p.q[3][g]) & live;
+    const VD d0 = LoadVD(&p.d[0][g]), d1 = LoadVD(&p.d[1][g]), d2 = LoadVD(&p.d[2][g]);
+    // S and T through the same operations as one pixel at a time.
+    const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+    const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+    const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+    const VD qq = NonZero(qv);
+    const VI u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+    const VI v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+    VU value;
+    if (!(packs && PackedCommonValue<f24>(u, u16, v16, cr, cg, cb, ca, dst, value))) {
+      Texture(u, u16, v16, cr, cg, cb, ca);
+      value = MixValue<f24>(u, cr, cg, cb, ca, dst);
+    }
+    const VU zvalue = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
+    if (end - g >= kLanes) {
+      StoreAllAt(m, &p.zat[g], reinterpret_cast<VU>(Select(live, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
+      StoreAllAt(m, &p.fat[g], reinterpret_cast<VU>(Select(live, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
+    } else {
+      Scatter(m, LoadVI(&p.zat[g]), zvalue, live);
+      Scatter(m, LoadVI(&p.fat[g]), value, live);
+    }
+  }
+}
+
+// The rows of a triangle in the common state (F: 0 a 32-bit frame, 1 a 24-bit one; Z: 1 a
+// 32-bit depth buffer, 2 a 24-bit one), their pixels packed.
+template <int F, int Z>
+[[gnu::noinline]] void PackedRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& uniforms,
+                                  const LaneRow* rows, int count) {
+  constexpr bool f24 = F == 1, z24 = Z == 2;
+  const Uniforms u = uniforms;
+  const VI area = Splat(int(tri.area));
+  VU dq1[5], dr_less[5];
+  for (int k = 0; k < 5; ++k) {
+    dq1[k] = SplatU(tri.dq1[k]);
+    dr_less[k] = SplatU(tri.dr_less[k]);
+  }
+  uint8_t* const m = rows[0].m;
+  PackedPixels p;
+  int put = 0;
+  // The group put last.
+  VI q[5] = {};
+  VD d[3] = {};
+  VI zat{}, fat{};
+  for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
+    const LaneRow& row = *row_at;
+    // The attributes of each lane as SpanRows has them, the remainders kept for the steps.
+    VI r[5];
+#pragma GCC unroll 5
+    for (int k = 0; k < 5; ++k) {
+      const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
+                                        tri.area);
+      const VI below = t >> 31;
+      r[k] = t + (below & area);
+      q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
+                                  reinterpret_cast<VU>(below));
+    }
+    for (int k = 0; k < 3; ++k) d[k] = LoadVD(tri.lane_e[k]) + row.e[k];
+    for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
+      if (put > PackedPixels::kHeld) {
+        const int whole = put & -kLanes;
+        DrawPacked<f24, z24>(tri, u, m, p, whole);
+        MoveGroupToFront(p, whole);
+        put -= whole;
+      }
+      zat = Offsets(row.z, row.z_col, x);
+      fat = Offsets(row.frame, row.frame_col, x);
+      PutGroup(p, put, q, d, zat, fat);
+      put += left < kLanes ? left : kLanes;
+      if (left <= kLanes) break;
+#pragma GCC unroll 5
+      for (int k = 0; k < 5; ++k) {
+        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
+        const VI below = t >> 31;
+        r[k] = t + (below & area);
+        q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
+      }
+      for (int k = 0; k < 3; ++k) d[k] += tri.dex8[k];
+    }
+  }
+  // The last group's lanes past the pixels: the last group put, again (the triangle's values).
+  PutGroup(p, put, q, d, zat, fat);
+  DrawPacked<f24, z24>(tri, u, m, p, put);
+}
+#endif
+
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
 // texture. The state's uniforms decoded, its rows go to the span built for it.
@@ -780,7 +952,11 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
   if constexpr (depth) {
     if constexpr (tex) {
+#if defined(__AVX2__) && !defined(__AVX512F__)
+      if (Takes<kCommonState>(s, u, tex)) return PackedRows<F, Z>(tri, u, rows, count);
+#else
       if (Takes<kCommonState>(s, u, tex)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
+#endif
       if (Takes<kTestedFlat>(s, u, tex)) return SpanRows<F, Z, T, kTestedFlat>(tri, u, rows, count);
     }
     if constexpr (!f24) {  // (a 24-bit frame's pixels are always read)
@@ -826,22 +1002,6 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
     dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
   }
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
-#if defined(__AVX2__) && !defined(__AVX512F__)
-  // The common state's texels, texture function and mix in packed channels: bilinear,
-  // modulate or decal (the colours and the texels' channels 0 .. 255), in a state with no fog,
-  // alpha test or destination test after the texture (the packed value is the frame's as it is).
-  const bool packs = K.mix && K.tested && K.ate == 0 && tex && u.linear && u.tfx <= 1;
-  // Where a group's words are all stored, those its masks leave as the words read (the common
-  // state reads every lane's frame and depth words): a group from column x up to whole_to,
-  // whose eight pixels lie in the scissor and in the buffers' width, so in the row this drawing
-  // owns, and no branch on the masks. (-1: every group by its masks.)
-  int whole_to = -1;
-  if constexpr (K.mix && K.tested && depth) {
-    const RasterState& s = *tri.state;
-    const int last = int(s.fbw) * 64 - 1;
-    whole_to = (s.sx1 < last ? s.sx1 : last) - (kLanes - 1);
-  }
-#endif
 #ifdef __AVX512F__
   const LineColumns known = KnownLineColumns();
 #endif
@@ -920,11 +1080,6 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
         } else {
           cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
         }
-#if defined(__AVX2__) && !defined(__AVX512F__)
-        // The common state's frame value from packed texels, where they serve.
-        VU packed_value{};
-        bool packed = false;
-#endif
         if constexpr (tex) {
           VI u16, v16;
           if (stq) {
@@ -939,11 +1094,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
             u16 = q[6];
             v16 = q[7];
           }
-#if defined(__AVX2__) && !defined(__AVX512F__)
-          if constexpr (K.mix) packed = packs && PackedCommonValue<f24>(u, u16, v16, cr, cg, cb, ca, dst, packed_value);
-          if (!packed)
-#endif
-            Texture(u, u16, v16, cr, cg, cb, ca);
+          Texture(u, u16, v16, cr, cg, cb, ca);
         }
         if (fge) {
           const VI f = Min(Max(q[5], VI{}), Splat(255));
@@ -962,27 +1113,13 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
             if (zl) z_next = StoreLines(m, *zl, zp, value, zw);
             else
 #endif
-#if defined(__AVX2__) && !defined(__AVX512F__)
-            if (x <= whole_to) StoreAll(m, zat, reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(zbuf))));
-            else
-#endif
               Scatter(m, zat, value, zw);
           }
         }
         if (Bits(fw) != 0) {
-#if defined(__AVX2__) && !defined(__AVX512F__)
-          const VU value = packed ? packed_value
-                           : K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst)
-                                   : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
-#else
           const VU value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
-#endif
 #ifdef __AVX512F__
           if (fl) f_next = StoreLines(m, *fl, fp, value, fw);
-          else
-#endif
-#if defined(__AVX2__) && !defined(__AVX512F__)
-          if (x <= whole_to) StoreAll(m, fat, reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
           else
 #endif
             Scatter(m, fat, value, fw);

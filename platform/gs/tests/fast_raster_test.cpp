@@ -989,6 +989,41 @@ TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
   pipeline::ForceBaselineLanes(false);
 }
 
+// Triangles in the common state whose rows reach past the frame's width (64 pixels) into the
+// pages of the rows below, every other row masked, so that a row and the one 32 below it, in
+// the same call of the spans, write some of the same words: the later row's pixels win, as
+// when drawn one at a time. Each on every lane set the CPU has.
+TEST_F(AgainstReference, LaneSpansOfTheCommonStatePastTheBuffersWidth) {
+  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
+  uint32_t seed = 500;
+  for (const LaneChoice& lanes : kLaneChoices) {
+    if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
+    pipeline::ForceLanes(lanes.set);
+    for (int round = 0; round < 4; ++round) {
+      Case c(++seed * 69069u);
+      c.lane_states = true;
+      c.fixed_state = 1;
+      Noise(seed);
+      const int ctxt = int(c.Range(2));
+      SetState(both, c, ctxt);
+      W(kFRAME_1 + ctxt, MakeFrame(0, 1, kPSMCT32, 0));
+      W(kSCISSOR_1 + ctxt, MakeScissor(0, 255, 0, 127));
+      W(kSCANMSK, 2 + round % 2);
+      W(kPRIM, MakePrim(kTriangle, true, true, false, true, false, false, ctxt == 1));
+      const int x[3] = {1, 250, 120}, y[3] = {0, 20, 127};
+      for (int k = 0; k < 3; ++k) {
+        const float q = 0.5f + float(c.Range(1000)) / 1000.0f;
+        W(kRGBAQ, MakeRgbaq(c.Range(256), c.Range(256), c.Range(256), c.Range(256), q));
+        W(kST, MakeSt(float(c.Range(3000)) / 1000.0f * q, float(c.Range(3000)) / 1000.0f * q));
+        W(kXYZ2, MakeXyz((kOff + uint32_t(x[k])) * 16, (kOff + uint32_t(y[k])) * 16, 0x80000000u + c.Range(1u << 30)));
+      }
+      const long at = FirstDifference();
+      ASSERT_EQ(at, -1) << lanes.name << ", round " << round << ": " << c.what << "first differing byte " << at;
+    }
+  }
+  pipeline::ForceBaselineLanes(false);
+}
+
 // Rows whose pixels do not lie in their lines as the 32-bit layouts have them (a column table
 // of their own: a copy of the 32-bit one, its words of some groups exchanged, or spread two
 // apart; or the 32-bit table with a row part not on a line's start or two words past it), so
@@ -1095,7 +1130,9 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
             rows.push_back(row);
           }
         }
-        sets[set]->span[0][1][state == kCommon](tri, rows.data(), int(rows.size()));
+        // (A call a row: these rows share pixels, as no two of a triangle's rows do, and a call's
+        // pixels may be drawn eight at a time whatever row they come from.)
+        for (const pipeline::LaneRow& row : rows) sets[set]->span[0][1][state == kCommon](tri, &row, 1);
         memories.push_back(std::move(mem));
       }
       for (size_t i = 1; i < memories.size(); ++i)
