@@ -836,8 +836,8 @@ LANES void MoveGroupToFront(PackedPixels& p, int from) {
 // and Q on a flat texture, the common mix. A group whose lanes are all pixels stores all its
 // words, those its masks leave as they were read (no branch on the masks); the last, in part.
 template <bool f24, bool z24>
-[[gnu::noinline]] void DrawPacked(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, uint8_t* m,
-                      const PackedPixels& p, int end) {
+[[gnu::noinline]] void DrawPacked(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& GS_LANES_UNTOUCHED u,
+                                  uint8_t* m, const PackedPixels& p, int end) {
   const VI iota = Iota();
   // (The packed texels serve bilinear, modulate or decal: see PackedCommonValue.)
   const bool packs = u.linear && u.tfx <= 1;
@@ -882,10 +882,9 @@ template <bool f24, bool z24>
 // The rows of a triangle in the common state (F: 0 a 32-bit frame, 1 a 24-bit one; Z: 1 a
 // 32-bit depth buffer, 2 a 24-bit one), their pixels packed.
 template <int F, int Z>
-[[gnu::noinline]] void PackedRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& uniforms,
+[[gnu::noinline]] void PackedRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& GS_LANES_UNTOUCHED u,
                                   const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, z24 = Z == 2;
-  const Uniforms u = uniforms;
   const VI area = Splat(int(tri.area));
   VU dq1[5], dr_less[5];
   for (int k = 0; k < 5; ++k) {
