@@ -40,7 +40,9 @@ struct LaneRow {
   int x, n;
 };
 
-// Draws `count` rows of a triangle, one after the other.
+// Draws `count` rows of a triangle, one after the other: rows of one triangle in their order,
+// as its walk finds them (a span may draw pixels of neighbouring rows in one group of lanes,
+// which holds only where no two of them are one word).
 using LaneSpanFn = void (*)(const LaneTriangle&, const LaneRow* rows, int count);
 
 // What a sprite's rows take from it, fixed for all its rows: pixels x + skip .. x + n - 1 of
