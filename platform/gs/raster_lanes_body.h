@@ -777,8 +777,10 @@ template <int F, int Z, int T, Fixed K>
 // group a third of the lanes would work for nothing. Here the rows' pixels are put one after
 // the other, each with its attributes at that pixel (stepped exactly along its row as the
 // groups step them) and its depth and frame offsets, and then drawn eight at a time whatever
-// row they come from: every pixel is the triangle's own and no two are the same, so the order
-// changes nothing, and each pixel goes through the same operations as drawn row by row.
+// row they come from, in the rows' order, each pixel through the same operations as drawn row by
+// row. That gives the same words: a group's pixels lie within eight rows, and no two of them are
+// one word (a row that reaches past the buffer's width meets the words of another row only 32
+// rows on).
 
 // The pixels put and not yet drawn: attribute k (r, g, b, a, z) at q[k], the edges' values at
 // d, the depth's and the frame's byte offsets. A group is always put whole (its lanes past the
