@@ -778,7 +778,7 @@ template <int F, int Z, int T, Fixed K>
 // the other, each with its attributes at that pixel (stepped exactly along its row as the
 // groups step them) and its depth and frame offsets, and then drawn eight at a time whatever
 // row they come from, in the rows' order, each pixel through the same operations as drawn row by
-// row. That gives the same words: a group's pixels lie within eight rows, and no two of them are
+// row. That gives the same words: a group's pixels lie within 16 rows, and no two of them are
 // one word (a row that reaches past the buffer's width meets the words of another row only 32
 // rows on).
 
