@@ -759,15 +759,16 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
 }
 
 // (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
-// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach.
+// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach. With AVX2 the
+// rows go packed (PackedRows), else row by row (SpanRows).
 #if defined(__AVX2__) && !defined(__AVX512F__)
 #define GS_LANES_UNTOUCHED __restrict
 #else
 #define GS_LANES_UNTOUCHED
-#endif
 template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, const LaneRow* rows,
                                 int count);
+#endif
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
 // ---- A triangle's pixels packed across its rows (AVX2) --------------------------------------
@@ -858,6 +859,30 @@ LANES void StoreAllAt(uint8_t* m, const uint32_t* at, VU v) {
     std::memcpy(m + at[i], &w, 4);
   }
 }
+// Stores the lanes of `v` whose mask is set at the byte offsets at[0 .. kLanes - 1] of the
+// memory, the offsets read from where they lie as above.
+LANES void ScatterAt(uint8_t* m, const uint32_t* at, VU v, VI mask) {
+  const unsigned bits = Bits(mask);
+  if (bits == (1u << kLanes) - 1) return StoreAllAt(m, at, v);
+  const auto store = [&](int i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  };
+  if ((bits & (bits + 1)) == 0) {
+    // The first lanes only (the last group): no loop over the lanes.
+    switch (__builtin_popcount(bits)) {
+      case 7: store(6); [[fallthrough]];
+      case 6: store(5); [[fallthrough]];
+      case 5: store(4); [[fallthrough]];
+      case 4: store(3); [[fallthrough]];
+      case 3: store(2); [[fallthrough]];
+      case 2: store(1); [[fallthrough]];
+      case 1: store(0); [[fallthrough]];
+      default: return;
+    }
+  }
+  for (unsigned left = bits; left != 0; left &= left - 1) store(__builtin_ctz(left));
+}
 // Moves the group at lane `from` to the front.
 LANES void MoveGroupToFront(PackedPixels& p, const PackedParts& parts, int from) {
   for (int k = 0; k < 8; ++k)
@@ -945,14 +970,14 @@ template <int F, int Z, int T, Fixed K>
         if (read_z && whole) {
           StoreAllAt(m, &p.zat[g], reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
         } else {
-          Scatter(m, LoadVI(&p.zat[g]), zvalue, zw);
+          ScatterAt(m, &p.zat[g], zvalue, zw);
         }
       }
     }
     if (f.read_frame && whole) {
       StoreAllAt(m, &p.fat[g], reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
     } else {
-      Scatter(m, LoadVI(&p.fat[g]), value, fw);
+      ScatterAt(m, &p.fat[g], value, fw);
     }
   }
 }
@@ -1053,20 +1078,16 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
 }
 #undef GS_LANES_ROWS
 
-// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
+#if !defined(__AVX2__) || defined(__AVX512F__)
+// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded, row by row
+// (the baseline's and AVX-512's lanes).
 template <int F, int Z, int T, Fixed K>
 void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& uniforms, const LaneRow* rows,
               int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
-  // in registers (or is read again without the flags it depends on tested again). (With AVX2
-  // the triangle is read as it is: no store into the memory touches it, as the qualifier tells
-  // the compiler, and its copy cost more than the loop's reads.)
-#if defined(__AVX2__) && !defined(__AVX512F__)
-  const LaneTriangle& tri = triangle;
-#else
+  // in registers (or is read again without the flags it depends on tested again).
   const LaneTriangle tri = triangle;
-#endif
   const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
@@ -1234,6 +1255,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
     }
   }
 }
+#endif
 
 #include "platform/gs/raster_lanes_sprite.h"
 
