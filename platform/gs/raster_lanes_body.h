@@ -759,53 +759,87 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
 }
 
 // (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
-// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach.
+// the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach. With AVX2 the
+// rows go packed (PackedRows), else row by row (SpanRows).
 #if defined(__AVX2__) && !defined(__AVX512F__)
 #define GS_LANES_UNTOUCHED __restrict
 #else
 #define GS_LANES_UNTOUCHED
-#endif
 template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& u, const LaneRow* rows,
                                 int count);
+#endif
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
-// ---- The common state's pixels packed across a triangle's rows (AVX2) ----------------------
+// ---- A triangle's pixels packed across its rows (AVX2) --------------------------------------
 //
 // A row's groups of eight leave lanes empty at its end, and the games' triangles have short
 // rows (about eight pixels on average, one in seven a single pixel), so that drawn group by
 // group a third of the lanes would work for nothing. Here the rows' pixels are put one after
-// the other, each with its attributes at that pixel (stepped exactly along its row as the
-// groups step them) and its depth and frame offsets, and then drawn eight at a time whatever
-// row they come from, in the rows' order, each pixel through the same operations as drawn row by
-// row. That gives the same words: a group's pixels lie within 16 rows, and no two of them are
-// one word (a row that reaches past the buffer's width meets the words of another row only 32
-// rows on).
+// the other, each with the attributes its state reads at that pixel (stepped exactly along its
+// row as the groups step them) and its depth and frame offsets, and then drawn eight at a time
+// whatever row they come from, in the rows' order, each pixel through the same operations as
+// drawn row by row. That gives the same words: a group's pixels lie within 16 rows, and no two of
+// them are one word (a row that reaches past the buffer's width meets the words of another row
+// only 32 rows on).
 
-// The pixels put and not yet drawn: attribute k (r, g, b, a, z) at q[k], the edges' values at
-// d, the depth's and the frame's byte offsets. A group is always put whole (its lanes past the
-// row's end hold what stepping on gives, so they are the triangle's values, only not drawn),
-// and the pixels are drawn once more than kHeld are put: each array has room for a group put
-// at kHeld + kLanes and one past it.
+// The flags a state's pixels go through, as the state K fixes them (the rest as the state has
+// them).
+struct StateFlags {
+  bool iip, ate, read_frame, fge, date, stq, uv, ztest, zwrite;
+};
+template <Fixed K>
+LANES StateFlags FlagsOf(const Uniforms& u, bool tex) {
+  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
+  StateFlags f;
+  f.iip = flag(K.iip, u.iip);
+  f.ate = flag(K.ate, u.ate);
+  f.read_frame = flag(K.read_frame, u.read_frame);
+  f.fge = !K.tested && u.fge;
+  f.date = !K.tested && u.date;
+  f.stq = K.tested ? tex : u.stq;
+  f.uv = !K.tested && u.uv;
+  f.ztest = K.tested || u.ztest;
+  f.zwrite = K.tested || u.zwrite;
+  return f;
+}
+
+// The pixels put and not yet drawn: attribute k (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v) at q[k],
+// the edges' values at d, the depth's and the frame's byte offsets, each only where the state
+// reads it. A group is always put whole (its lanes past the row's end hold what stepping on
+// gives, so they are the triangle's values, only not drawn), and the pixels are drawn once more
+// than kHeld are put: each array has room for a group put at kHeld + kLanes and one past it.
 struct alignas(32) PackedPixels {
   static constexpr int kHeld = 256;
   static constexpr int kRoom = kHeld + 2 * kLanes;
-  uint32_t q[5][kRoom];
+  uint32_t q[8][kRoom];
   double d[3][kRoom];
   uint32_t zat[kRoom], fat[kRoom];
 };
+// What of a pixel is put: the attributes the state reads (r, g, b, a; z; f; u, v), the edges'
+// values (S, T and Q) and the depth's offsets.
+struct PackedParts {
+  bool q[8];
+  bool d, zat;
+};
+LANES PackedParts PartsOf(const StateFlags& f, bool depth) {
+  return {{f.iip, f.iip, f.iip, f.iip, depth, f.fge, f.uv, f.uv}, f.stq, depth};
+}
 LANES void StoreVI(uint32_t* p, VI v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), reinterpret_cast<__m256i>(v)); }
 LANES void StoreVD(double* p, VD v) {
   _mm256_storeu_pd(p, reinterpret_cast<__m256d>(v.lo));
   _mm256_storeu_pd(p + kLanes / 2, reinterpret_cast<__m256d>(v.hi));
 }
 // Puts a group's eight lanes at lane `at`.
-LANES void PutGroup(PackedPixels& p, int at, const VI* q, const VD* d, VI zat, VI fat) {
-#pragma GCC unroll 5
-  for (int k = 0; k < 5; ++k) StoreVI(&p.q[k][at], q[k]);
+LANES void PutGroup(PackedPixels& p, const PackedParts& parts, int at, const VI* q, const VD* d, VI zat, VI fat) {
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k)
+    if (parts.q[k]) StoreVI(&p.q[k][at], q[k]);
+  if (parts.d) {
 #pragma GCC unroll 3
-  for (int k = 0; k < 3; ++k) StoreVD(&p.d[k][at], d[k]);
-  StoreVI(&p.zat[at], zat);
+    for (int k = 0; k < 3; ++k) StoreVD(&p.d[k][at], d[k]);
+  }
+  if (parts.zat) StoreVI(&p.zat[at], zat);
   StoreVI(&p.fat[at], fat);
 }
 // The words at the byte offsets at[0 .. kLanes - 1] of the memory, and every lane of `v` stored
@@ -826,70 +860,140 @@ LANES void StoreAllAt(uint8_t* m, const uint32_t* at, VU v) {
     std::memcpy(m + at[i], &w, 4);
   }
 }
+// Stores the lanes of `v` whose mask is set at the byte offsets at[0 .. kLanes - 1] of the
+// memory, the offsets read from where they lie as above.
+LANES void ScatterAt(uint8_t* m, const uint32_t* at, VU v, VI mask) {
+  const unsigned bits = Bits(mask);
+  if (bits == (1u << kLanes) - 1) return StoreAllAt(m, at, v);
+  const auto store = [&](int i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  };
+  if ((bits & (bits + 1)) == 0) {
+    // The first lanes only (the last group): no loop over the lanes.
+    switch (__builtin_popcount(bits)) {
+      case 7: store(6); [[fallthrough]];
+      case 6: store(5); [[fallthrough]];
+      case 5: store(4); [[fallthrough]];
+      case 4: store(3); [[fallthrough]];
+      case 3: store(2); [[fallthrough]];
+      case 2: store(1); [[fallthrough]];
+      case 1: store(0); [[fallthrough]];
+      default: return;
+    }
+  }
+  for (unsigned left = bits; left != 0; left &= left - 1) store(__builtin_ctz(left));
+}
 // Moves the group at lane `from` to the front.
-LANES void MoveGroupToFront(PackedPixels& p, int from) {
-  for (int k = 0; k < 5; ++k) std::memmove(&p.q[k][0], &p.q[k][from], kLanes * 4);
-  for (int k = 0; k < 3; ++k) std::memmove(&p.d[k][0], &p.d[k][from], kLanes * 8);
-  std::memmove(&p.zat[0], &p.zat[from], kLanes * 4);
+LANES void MoveGroupToFront(PackedPixels& p, const PackedParts& parts, int from) {
+  for (int k = 0; k < 8; ++k)
+    if (parts.q[k]) std::memmove(&p.q[k][0], &p.q[k][from], kLanes * 4);
+  if (parts.d)
+    for (int k = 0; k < 3; ++k) std::memmove(&p.d[k][0], &p.d[k][from], kLanes * 8);
+  if (parts.zat) std::memmove(&p.zat[0], &p.zat[from], kLanes * 4);
   std::memmove(&p.fat[0], &p.fat[from], kLanes * 4);
 }
 
-// Draws pixels 0 .. end - 1 of `p` in the common state: Gouraud, depth tested and written, S, T
-// and Q on a flat texture, the common mix. A group whose lanes are all pixels stores all its
-// words, those its masks leave as they were read (no branch on the masks); the last, in part.
-template <bool f24, bool z24>
+// Draws pixels 0 .. end - 1 of `p` in state K (kAnyState or one it fixes), the same operations
+// as SpanRows takes a group through. A group whose lanes are all pixels stores all the words of
+// a buffer it has read, those its masks leave as they were read (no branch on the masks); the
+// last group, and a buffer not read, by the masks.
+template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void DrawPacked(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& GS_LANES_UNTOUCHED u,
                                   uint8_t* m, const PackedPixels& p, int end) {
+  constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
+  const StateFlags f = FlagsOf<K>(u, tex);
+  const bool read_z = depth && (f.ztest || (f.zwrite && z24));
+  // (The packed texels serve bilinear, modulate or decal in the common mix with nothing after
+  // the texture: see PackedCommonValue.)
+  const bool packs = K.mix && tex && f.stq && !f.fge && !f.ate && u.linear && u.tfx <= 1;
   const VI iota = Iota();
-  // (The packed texels serve bilinear, modulate or decal: see PackedCommonValue.)
-  const bool packs = u.linear && u.tfx <= 1;
   for (int g = 0; g < end; g += kLanes) {
     VI live = iota < end - g;
-    const VU z = reinterpret_cast<VU>(LoadVI(&p.q[4][g]));
-    const VU zz = z < u.zmax ? z : SplatU(u.zmax);
-    const VU zbuf = LoadPixelsAt(m, &p.zat[g]);
-    const VU held = z24 ? zbuf & 0xffffff : zbuf;
-    live &= u.zgreater ? zz > held : zz >= held;
-    // (Read whether or not the depth passes, so that the two reads overlap.)
-    const VU dst = LoadPixelsAt(m, &p.fat[g]);
-    if (Bits(live) == 0) continue;
-    // (Lanes that draw nothing are cleared: past a row's end a steep triangle's colours reach
-    // values whose products overflow.)
-    VI cr = LoadVI(&p.q[0][g]) & live, cg = LoadVI(&p.q[1][g]) & live;
-    VI cb = LoadVI(&p.q[2][g]) & live, ca = LoadVI(&p.q[3][g]) & live;
-    const VD d0 = LoadVD(&p.d[0][g]), d1 = LoadVD(&p.d[1][g]), d2 = LoadVD(&p.d[2][g]);
-    // S and T through the same operations as one pixel at a time.
-    const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-    const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-    const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-    const VD qq = NonZero(qv);
-    const VI u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-    const VI v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
-    VU value;
-    if (!(packs && PackedCommonValue<f24>(u, u16, v16, cr, cg, cb, ca, dst, value))) {
-      Texture(u, u16, v16, cr, cg, cb, ca);
-      value = MixValue<f24>(u, cr, cg, cb, ca, dst);
+    VU zz{}, zbuf{}, dst{};
+    if constexpr (depth) {
+      const VU z = reinterpret_cast<VU>(LoadVI(&p.q[4][g]));
+      zz = z < u.zmax ? z : SplatU(u.zmax);
+      if (read_z) zbuf = LoadPixelsAt(m, &p.zat[g]);
+      if (f.ztest) {
+        const VU held = z24 ? zbuf & 0xffffff : zbuf;
+        live &= u.zgreater ? zz > held : zz >= held;
+      }
     }
-    const VU zvalue = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
-    if (end - g >= kLanes) {
-      StoreAllAt(m, &p.zat[g], reinterpret_cast<VU>(Select(live, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
-      StoreAllAt(m, &p.fat[g], reinterpret_cast<VU>(Select(live, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
+    // (Read whether or not the depth passes, so that the two reads overlap.)
+    if (f.read_frame) dst = LoadPixelsAt(m, &p.fat[g]);
+    if (f.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
+    if (Bits(live) == 0) continue;
+    VI cr, cg, cb, ca;
+    if (f.iip) {
+      // (Lanes that draw nothing are cleared: past a row's end a steep triangle's colours reach
+      // values whose products overflow.)
+      cr = LoadVI(&p.q[0][g]) & live; cg = LoadVI(&p.q[1][g]) & live;
+      cb = LoadVI(&p.q[2][g]) & live; ca = LoadVI(&p.q[3][g]) & live;
     } else {
-      Scatter(m, LoadVI(&p.zat[g]), zvalue, live);
-      Scatter(m, LoadVI(&p.fat[g]), value, live);
+      cr = Splat(tri.r); cg = Splat(tri.g); cb = Splat(tri.b); ca = Splat(tri.a);
+    }
+    VI zw = f.zwrite ? live : VI{}, fw = live, rgb_only{};
+    VU value;
+    bool valued = false;
+    if constexpr (tex) {
+      VI u16, v16;
+      if (f.stq) {
+        const VD d0 = LoadVD(&p.d[0][g]), d1 = LoadVD(&p.d[1][g]), d2 = LoadVD(&p.d[2][g]);
+        // S and T through the same operations as one pixel at a time.
+        const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+        const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+        const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+        const VD qq = NonZero(qv);
+        u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+        v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+      } else {
+        u16 = LoadVI(&p.q[6][g]);
+        v16 = LoadVI(&p.q[7][g]);
+      }
+      valued = packs && PackedCommonValue<f24>(u, u16, v16, cr, cg, cb, ca, dst, value);
+      if (!valued) Texture(u, u16, v16, cr, cg, cb, ca);
+    }
+    if (!valued) {
+      if (f.fge) {
+        const VI fog = Min(Max(LoadVI(&p.q[5][g]), VI{}), Splat(255));
+        cr = Fogged(cr, fog, u.fog_r);
+        cg = Fogged(cg, fog, u.fog_g);
+        cb = Fogged(cb, fog, u.fog_b);
+      }
+      if (f.ate) AlphaTest(u, ca, zw, fw, rgb_only);
+      value = K.mix ? MixValue<f24>(u, cr, cg, cb, ca, dst) : FrameValue<f24>(u, cr, cg, cb, ca, dst, rgb_only);
+    }
+    const bool whole = end - g >= kLanes;
+    if constexpr (depth) {
+      if (f.zwrite) {
+        const VU zvalue = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
+        if (read_z && whole) {
+          StoreAllAt(m, &p.zat[g], reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
+        } else {
+          ScatterAt(m, &p.zat[g], zvalue, zw);
+        }
+      }
+    }
+    if (f.read_frame && whole) {
+      StoreAllAt(m, &p.fat[g], reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
+    } else {
+      ScatterAt(m, &p.fat[g], value, fw);
     }
   }
 }
 
-// The rows of a triangle in the common state (F: 0 a 32-bit frame, 1 a 24-bit one; Z: 1 a
-// 32-bit depth buffer, 2 a 24-bit one), their pixels packed.
-template <int F, int Z>
+// The rows of a triangle in state K (kAnyState or one it fixes), its uniforms decoded, their
+// pixels packed.
+template <int F, int Z, int T, Fixed K>
 [[gnu::noinline]] void PackedRows(const LaneTriangle& GS_LANES_UNTOUCHED tri, const Uniforms& GS_LANES_UNTOUCHED u,
                                   const LaneRow* rows, int count) {
-  constexpr bool f24 = F == 1, z24 = Z == 2;
+  constexpr bool depth = Z != 0, tex = T == 1;
+  const StateFlags f = FlagsOf<K>(u, tex);
+  const PackedParts parts = PartsOf(f, depth);
   const VI area = Splat(int(tri.area));
-  VU dq1[5], dr_less[5];
-  for (int k = 0; k < 5; ++k) {
+  VU dq1[8], dr_less[8];
+  for (int k = 0; k < 8; ++k) {
     dq1[k] = SplatU(tri.dq1[k]);
     dr_less[k] = SplatU(tri.dr_less[k]);
   }
@@ -897,15 +1001,16 @@ template <int F, int Z>
   PackedPixels p;
   int put = 0;
   // The group put last.
-  VI q[5] = {};
+  VI q[8] = {};
   VD d[3] = {};
   VI zat{}, fat{};
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
     // The attributes of each lane as SpanRows has them, the remainders kept for the steps.
-    VI r[5];
-#pragma GCC unroll 5
-    for (int k = 0; k < 5; ++k) {
+    VI r[8] = {};
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      if (!parts.q[k]) continue;
       const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
                                         tri.area);
       const VI below = t >> 31;
@@ -913,38 +1018,47 @@ template <int F, int Z>
       q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
                                   reinterpret_cast<VU>(below));
     }
-    for (int k = 0; k < 3; ++k) d[k] = LoadVD(tri.lane_e[k]) + row.e[k];
+    if (parts.d)
+      for (int k = 0; k < 3; ++k) d[k] = LoadVD(tri.lane_e[k]) + row.e[k];
     for (int x = row.x, left = row.n; left > 0; x += kLanes, left -= kLanes) {
       if (put > PackedPixels::kHeld) {
         const int whole = put & -kLanes;
-        DrawPacked<f24, z24>(tri, u, m, p, whole);
-        MoveGroupToFront(p, whole);
+        DrawPacked<F, Z, T, K>(tri, u, m, p, whole);
+        MoveGroupToFront(p, parts, whole);
         put -= whole;
       }
-      zat = Offsets(row.z, row.z_col, x);
+      if (depth) zat = Offsets(row.z, row.z_col, x);
       fat = Offsets(row.frame, row.frame_col, x);
-      PutGroup(p, put, q, d, zat, fat);
+      PutGroup(p, parts, put, q, d, zat, fat);
       put += left < kLanes ? left : kLanes;
       if (left <= kLanes) break;
-#pragma GCC unroll 5
-      for (int k = 0; k < 5; ++k) {
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        if (!parts.q[k]) continue;
         const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
         const VI below = t >> 31;
         r[k] = t + (below & area);
         q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
       }
-      for (int k = 0; k < 3; ++k) d[k] += tri.dex8[k];
+      if (parts.d)
+        for (int k = 0; k < 3; ++k) d[k] += tri.dex8[k];
     }
   }
   // The last group's lanes past the pixels: the last group put, again (the triangle's values).
-  PutGroup(p, put, q, d, zat, fat);
-  DrawPacked<f24, z24>(tri, u, m, p, put);
+  PutGroup(p, parts, put, q, d, zat, fat);
+  DrawPacked<F, Z, T, K>(tri, u, m, p, put);
 }
 #endif
 
 // Pixels row.x .. row.x + row.n - 1 of each of a triangle's rows. F: 0 a 32-bit frame, 1 a
 // 24-bit one; Z: 0 no depth buffer, 1 a 32-bit one, 2 a 24-bit one; T: 0 untextured, 1 a flat
-// texture. The state's uniforms decoded, its rows go to the span built for it.
+// texture. The state's uniforms decoded, its rows go to the span built for it: with AVX2 their
+// pixels packed, else row by row.
+#if defined(__AVX2__) && !defined(__AVX512F__)
+#define GS_LANES_ROWS PackedRows
+#else
+#define GS_LANES_ROWS SpanRows
+#endif
 template <int F, int Z, int T>
 void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, tex = T == 1;
@@ -953,35 +1067,28 @@ void Span(const LaneTriangle& tri, const LaneRow* rows, int count) {
   if (u.ztest && s.ztst == 0) return;  // no pixel passes
   if constexpr (depth) {
     if constexpr (tex) {
-#if defined(__AVX2__) && !defined(__AVX512F__)
-      if (Takes<kCommonState>(s, u, tex)) return PackedRows<F, Z>(tri, u, rows, count);
-#else
-      if (Takes<kCommonState>(s, u, tex)) return SpanRows<F, Z, T, kCommonState>(tri, u, rows, count);
-#endif
-      if (Takes<kTestedFlat>(s, u, tex)) return SpanRows<F, Z, T, kTestedFlat>(tri, u, rows, count);
+      if (Takes<kCommonState>(s, u, tex)) return GS_LANES_ROWS<F, Z, T, kCommonState>(tri, u, rows, count);
+      if (Takes<kTestedFlat>(s, u, tex)) return GS_LANES_ROWS<F, Z, T, kTestedFlat>(tri, u, rows, count);
     }
     if constexpr (!f24) {  // (a 24-bit frame's pixels are always read)
-      if (Takes<kOpaqueGouraud>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueGouraud>(tri, u, rows, count);
-      if (Takes<kOpaqueFlat>(s, u, tex)) return SpanRows<F, Z, T, kOpaqueFlat>(tri, u, rows, count);
+      if (Takes<kOpaqueGouraud>(s, u, tex)) return GS_LANES_ROWS<F, Z, T, kOpaqueGouraud>(tri, u, rows, count);
+      if (Takes<kOpaqueFlat>(s, u, tex)) return GS_LANES_ROWS<F, Z, T, kOpaqueFlat>(tri, u, rows, count);
     }
   }
-  SpanRows<F, Z, T, kAnyState>(tri, u, rows, count);
+  GS_LANES_ROWS<F, Z, T, kAnyState>(tri, u, rows, count);
 }
+#undef GS_LANES_ROWS
 
-// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded.
+#if !defined(__AVX2__) || defined(__AVX512F__)
+// The rows of a span in state K (kAnyState or one it fixes), its uniforms decoded, row by row
+// (the baseline's and AVX-512's lanes).
 template <int F, int Z, int T, Fixed K>
 void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& uniforms, const LaneRow* rows,
               int count) {
   constexpr bool f24 = F == 1, depth = Z != 0, z24 = Z == 2, tex = T == 1;
   // Copies the stores into the memory cannot touch, so that what the loop reads of them stays
-  // in registers (or is read again without the flags it depends on tested again). (With AVX2
-  // the triangle is read as it is: no store into the memory touches it, as the qualifier tells
-  // the compiler, and its copy cost more than the loop's reads.)
-#if defined(__AVX2__) && !defined(__AVX512F__)
-  const LaneTriangle& tri = triangle;
-#else
+  // in registers (or is read again without the flags it depends on tested again).
   const LaneTriangle tri = triangle;
-#endif
   const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
   auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
@@ -1149,6 +1256,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
     }
   }
 }
+#endif
 
 #include "platform/gs/raster_lanes_sprite.h"
 
