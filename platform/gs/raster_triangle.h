@@ -61,12 +61,35 @@ LaneSpanFn LaneSpanOf(const LaneSpans& spans) {
   return spans.span[F == kBuf24][Z][T == kTexFlat];
 }
 
+// div(n) for n < 2^63 (the divider's range), without the shift of a 128-bit product by 63 or
+// more: floor(n x m / 2^s) is the high word of 2n x m (2n fits 64 bits) shifted by s - 63.
+inline uint64_t DivideBelow63(const Divider& div, uint64_t n) {
+  return uint64_t((static_cast<unsigned __int128>(n << 1) * div.m) >> 64) >> (div.shift - 63);
+}
+
 // floor(n / den) and its remainder in [0, den), for |n| < 2^63, by den's divider.
 // (For n < 0, floor(n / den) = -1 - floor((-1 - n) / den): both as n ^ sign, without a branch.)
 inline void FloorDivBy(const Divider& div, int64_t den, int64_t n, int64_t* q, int64_t* r) {
   const int64_t sign = n >> 63;
-  *q = int64_t(div(uint64_t(n ^ sign))) ^ sign;
+  *q = int64_t(DivideBelow63(div, uint64_t(n ^ sign))) ^ sign;
   *r = n - *q * den;
+}
+
+// Attribute a's steps per pixel (xq, xr) and per row (ey the edges' steps per row), as
+// quotient and remainder in 32-bit words.
+struct AttrStepWords {
+  uint32_t xq = 0, xr = 0, yq = 0, yr = 0;
+};
+inline AttrStepWords StepWordsOf(const Attr& a, const int64_t* ey, const Divider& div, int64_t area) {
+  int64_t q = 0, r = 0;
+  AttrStepWords w;
+  FloorDivBy(div, area, a.dx, &q, &r);
+  w.xq = uint32_t(q);
+  w.xr = uint32_t(r);
+  FloorDivBy(div, area, int64_t(a.At(ey)), &q, &r);
+  w.yq = uint32_t(q);
+  w.yr = uint32_t(r);
+  return w;
 }
 
 // Divider(d)'s multiplier and shift through one division of 128 by 64 bits in hardware (the
@@ -254,20 +277,18 @@ struct LaneWalk {
 // pixels, the divisor (16 x the edge's height) and the steps below 2^21.
 struct EdgeBounds {
   __m128i q, r, dq1, dr_less, d;
+  // From n = 2 or 3 edges (a triangle has at most one horizontal edge), the lanes past them 0;
+  // the vectors put together in registers (stored word by word and read back whole, each read
+  // would wait for its stores).
   void Set(const FloorStep* const* f, int n) {
-    alignas(16) int32_t v[5][4] = {};
-    for (int i = 0; i < n; ++i) {
-      v[0][i] = int32_t(f[i]->q);
-      v[1][i] = int32_t(f[i]->r);
-      v[2][i] = int32_t(f[i]->dq + 1);
-      v[3][i] = int32_t(f[i]->dr - f[i]->d);
-      v[4][i] = int32_t(f[i]->d);
-    }
-    q = _mm_load_si128(reinterpret_cast<const __m128i*>(v[0]));
-    r = _mm_load_si128(reinterpret_cast<const __m128i*>(v[1]));
-    dq1 = _mm_load_si128(reinterpret_cast<const __m128i*>(v[2]));
-    dr_less = _mm_load_si128(reinterpret_cast<const __m128i*>(v[3]));
-    d = _mm_load_si128(reinterpret_cast<const __m128i*>(v[4]));
+    auto lanes = [f, n](auto word) {
+      return _mm_setr_epi32(word(*f[0]), word(*f[1]), n > 2 ? word(*f[2]) : 0, 0);
+    };
+    q = lanes([](const FloorStep& b) { return int32_t(b.q); });
+    r = lanes([](const FloorStep& b) { return int32_t(b.r); });
+    dq1 = lanes([](const FloorStep& b) { return int32_t(b.dq + 1); });
+    dr_less = lanes([](const FloorStep& b) { return int32_t(b.dr - b.d); });
+    d = lanes([](const FloorStep& b) { return int32_t(b.d); });
   }
   void Step() {
     const __m128i t = _mm_add_epi32(r, dr_less);
@@ -284,6 +305,12 @@ struct ScanMask {
   explicit ScanMask(const RasterState& s) : flip(s.scanmsk == 2 ? 1 : 0), on(s.scanmsk >= 2 ? 1 : 0) {}
   bool Masked(int y) const { return ((uint32_t(y) ^ flip) & on) != 0; }
 };
+
+// Eight 32-bit words in one vector where the CPU has AVX2, in two where it has not (the walk
+// built for either holds the same words). Held in the walk only, never passed by value.
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+typedef int32_t SignedWords8 __attribute__((vector_size(32)));
+static_assert(sizeof(AttrStep::dq1) == sizeof(Words8) && sizeof(AttrStep::dr_less) == sizeof(Words8));
 
 // The attributes' steps from a row's first pixel to the next row's, for the first pixel moved
 // by -kRowShift .. kRowShift pixels (the row step plus that many pixel steps); further moves
@@ -323,8 +350,10 @@ GS_SET_UP_AVX2 inline void StoreStep8(const Attr8& a, __m256i area, uint32_t* dq
 GS_SET_UP_AVX2 inline void StoreRowStep8(const Attr8& a, __m256i area, AttrStep* step) {
   StoreStep8(a, area, reinterpret_cast<uint32_t*>(step->dq1), reinterpret_cast<uint32_t*>(step->dr_less));
 }
-GS_SET_UP_AVX2 inline __m256i Load8(const uint32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// One word of each of eight attributes' steps.
+GS_SET_UP_AVX2 inline __m256i Words8Of(const AttrStepWords* a, uint32_t AttrStepWords::*word) {
+  return _mm256_setr_epi32(int(a[0].*word), int(a[1].*word), int(a[2].*word), int(a[3].*word),
+                           int(a[4].*word), int(a[5].*word), int(a[6].*word), int(a[7].*word));
 }
 // Eight vectors (row i: the eight words of lane i) stored as columns: out[k][i] = row i's word k.
 GS_SET_UP_AVX2 inline void Transpose8(const __m256i* rows, uint32_t (*out)[8]) {
@@ -345,15 +374,21 @@ GS_SET_UP_AVX2 inline void Transpose8(const __m256i* rows, uint32_t (*out)[8]) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k + 4]), _mm256_permute2x128_si256(u[k], u[k + 4], 0x31));
   }
 }
-// The lanes' and eight pixels' steps into the triangle and the row steps, from each
-// attribute's step per pixel (xq, xr) and per row (yq, yr).
-GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const uint32_t* xq, const uint32_t* xr, const uint32_t* yq,
-                                                          const uint32_t* yr, int64_t area, RowSteps* steps,
+// The lanes' and eight pixels' steps into the triangle and the row steps, from each used
+// attribute's step per pixel and per row (StepWordsOf; 0 for the others), the words put into
+// the vectors from registers (stored one by one and read back whole, the reads would wait for
+// the stores).
+GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const Attr* attr, unsigned used, const int64_t* ey,
+                                                          const Divider& div, int64_t area, RowSteps* steps,
                                                           LaneTriangle* tri) {
+  AttrStepWords a[8];
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k)
+    if (used >> k & 1) a[k] = StepWordsOf(attr[k], ey, div, area);
   const __m256i den = _mm256_set1_epi32(int32_t(area));
   Attr8 x[8];
   x[0] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-  x[1] = {Load8(xq), Load8(xr)};
+  x[1] = {Words8Of(a, &AttrStepWords::xq), Words8Of(a, &AttrStepWords::xr)};
   x[2] = Add8(x[1], x[1], den);
   x[3] = Add8(x[2], x[1], den);
   x[4] = Add8(x[2], x[2], den);
@@ -365,7 +400,7 @@ GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const uint32_t* xq, co
   Transpose8(rows, tri->lane_q);
   for (int i = 0; i < 8; ++i) rows[i] = x[i].r;
   Transpose8(rows, tri->lane_r);
-  const Attr8 y{Load8(yq), Load8(yr)};
+  const Attr8 y{Words8Of(a, &AttrStepWords::yq), Words8Of(a, &AttrStepWords::yr)};
   StoreRowStep8(y, den, &steps->by[kRowShift]);
   for (int d = 1; d <= kRowShift; ++d) {
     StoreRowStep8(Add8(y, x[d], den), den, &steps->by[kRowShift + d]);
@@ -461,11 +496,12 @@ struct RowsOf {
 // move times a step below 2^32). Each row's addresses are looked up as it is found and its
 // lines asked for (a 32-bit buffer's line holds 8 pixels of two rows, an even one and the odd
 // one below it: an odd row asks only for the groups the even row above did not); once a batch
-// is full, the spans draw it. kDepth: the state has a depth buffer.
+// is full, the spans draw it. kDepth: the state has a depth buffer. (Built into WalkLaneRows
+// for any CPU and WalkLaneRowsAvx2 for one with AVX2, the same operations in either encoding.)
 template <int kLeft, int kRight, bool kDepth>
-[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
-                                    int64_t h_bias, const RowSteps& steps, const Divider& div,
-                                    const LaneTriangle& tri) {
+[[gnu::always_inline]] inline void WalkRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
+                                            int64_t h_bias, const RowSteps& steps, const Divider& div,
+                                            const LaneTriangle& tri) {
   const RasterState& s = *w.state;
   // The buffers' terms held by value, so that the stores cannot touch them.
   const RowsOf buffers(s);
@@ -473,16 +509,19 @@ template <int kLeft, int kRight, bool kDepth>
   const ScanMask scan(s);
   const uint64_t area = uint64_t(w.area);
   const int32_t width = int32_t(w.width);
-  const __m128i den = _mm_set1_epi32(int32_t(area));
+  const Words8 den = Words8{} + uint32_t(area);
   const __m128d ex01 = _mm_set_pd(double(w.ex[1]), double(w.ex[0])), ex2 = _mm_set_sd(double(w.ex[2]));
   const __m128d ey01 = _mm_set_pd(double(w.ey[1]), double(w.ey[0])), ey2 = _mm_set_sd(double(w.ey[2]));
   __m128d e01 = _mm_set_pd(double(w.e_row[1]), double(w.e_row[0])), e2 = _mm_set_sd(double(w.e_row[2]));
-  AttrLanes at{};
+  // The attributes at the row's first pixel, quotients and remainders.
+  Words8 at_q{}, at_r{};
   // The first pixel of the row before, far away where that row had none.
   constexpr int64_t kNone = int64_t{1} << 40;
   int64_t lo_before = kNone;
   alignas(16) LaneRow rows[kLaneBatch];
   int count = 0;
+  // The last row whose lines were asked for, and its first and last group.
+  int asked_y = w.y0 - 2, asked_gs = 0, asked_ge = 0;
   uint8_t* const m = w.m;
   const int x0 = w.x0, y1 = w.y1;
   for (int y = w.y0; y <= y1; ++y) {
@@ -504,27 +543,40 @@ template <int kLeft, int kRight, bool kDepth>
     if (lo <= hi) {
       const uint64_t shift = uint64_t(lo - lo_before + kRowShift);
       if (shift <= 2 * kRowShift) {
-        at = Advance(at, steps.by[shift], den);
+        // (As Advance, the eight attributes at once.)
+        Words8 dq1, dr_less;
+        std::memcpy(&dq1, steps.by[shift].dq1, sizeof dq1);
+        std::memcpy(&dr_less, steps.by[shift].dr_less, sizeof dr_less);
+        const Words8 t = at_r + dr_less;
+        const Words8 below = Words8(SignedWords8(t) >> 31);
+        at_r = t + (below & den);
+        at_q = at_q + dq1 + below;
       } else {
         const int64_t dy = y - w.y0;
         const int64_t e[3] = {w.e_row[0] + dy * w.ey[0] + lo * w.ex[0], w.e_row[1] + dy * w.ey[1] + lo * w.ex[1],
                               w.e_row[2] + dy * w.ey[2] + lo * w.ex[2]};
-        alignas(16) uint32_t q[8] = {}, r[8] = {};
-        for (unsigned left = w.used; left != 0; left &= left - 1) {
-          const int k = __builtin_ctz(left);
-          const uint64_t n = w.attr[k].At(e), v = div(n);
-          q[k] = uint32_t(v);
-          r[k] = uint32_t(n - v * area);
+        // Each attribute the spans read divided again (the row's first pixel is covered, so
+        // that each numerator is below 2^63), the words put into the vectors from registers
+        // (stored one by one and read back as a whole, the read would wait for the stores).
+        uint32_t q[8] = {}, r[8] = {};
+        const unsigned used = w.used;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          if (used >> k & 1) {
+            const uint64_t n = w.attr[k].At(e);
+            const uint64_t v = DivideBelow63(div, n);
+            q[k] = uint32_t(v);
+            r[k] = uint32_t(n - v * area);
+          }
         }
-        at = LoadAttrLanes(q, r);
+        at_q = Words8{q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]};
+        at_r = Words8{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
       }
       lo_before = lo;
       if (!scan.Masked(y)) {
         LaneRow& lr = rows[count];
-        for (int h = 0; h < 2; ++h) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.q + 4 * h), at.q[h]);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(lr.r + 4 * h), at.r[h]);
-        }
+        std::memcpy(lr.q, &at_q, sizeof at_q);
+        std::memcpy(lr.r, &at_r, sizeof at_r);
         const __m128d shift_by = _mm_set1_pd(double(lo));
         _mm_storeu_pd(lr.e, _mm_add_pd(e01, _mm_mul_pd(shift_by, ex01)));
         _mm_store_sd(lr.e + 2, _mm_add_sd(e2, _mm_mul_sd(shift_by, ex2)));
@@ -535,13 +587,23 @@ template <int kLeft, int kRight, bool kDepth>
           row.z = depth.Base();
           row.z_col = depth.Column();
         }
-        // The first and the last group's lines always (the same line twice for a row of one
-        // group, an odd row's lines asked for again after the even row's: no branch on the
-        // row's length, which changes from row to row), those between them where there are any.
+        // An even row (or an odd one whose even row above asked for nothing): the first and
+        // the last group's lines always (the same line twice for a row of one group: no branch
+        // on the row's length, which changes from row to row), those between them where there
+        // are any. An odd row below an even one that asked shares its lines: only the groups
+        // past the even row's ends, mostly none.
         const int gs = (x0 + lo) >> 3, ge = (x0 + hi) >> 3;
-        PrefetchGroups32(m, row, gs, gs);
-        PrefetchGroups32(m, row, ge, ge);
-        if (ge - gs >= 2) PrefetchGroups32(m, row, gs + 1, ge - 1);
+        if (!((y & 1) && asked_y == y - 1)) {
+          PrefetchGroups32(m, row, gs, gs);
+          PrefetchGroups32(m, row, ge, ge);
+          if (ge - gs >= 2) PrefetchGroups32(m, row, gs + 1, ge - 1);
+        } else {
+          if (gs < asked_gs) PrefetchGroups32(m, row, gs, std::min(ge, asked_gs - 1));
+          if (ge > asked_ge) PrefetchGroups32(m, row, std::max(gs, asked_ge + 1), ge);
+        }
+        asked_y = y;
+        asked_gs = gs;
+        asked_ge = ge;
         lr.m = m;
         lr.frame = row.frame;
         lr.z = row.z;
@@ -564,6 +626,19 @@ template <int kLeft, int kRight, bool kDepth>
   }
   if (count > 0) w.span(tri, rows, count);
 }
+template <int kLeft, int kRight, bool kDepth>
+[[gnu::noinline]] void WalkLaneRows(const LaneWalk& w, EdgeBounds bounds, int64_t h_e, int64_t h_ey,
+                                    int64_t h_bias, const RowSteps& steps, const Divider& div,
+                                    const LaneTriangle& tri) {
+  WalkRows<kLeft, kRight, kDepth>(w, bounds, h_e, h_ey, h_bias, steps, div, tri);
+}
+// (Only called where the CPU has AVX2: three-operand forms, fewer copies between registers.)
+template <int kLeft, int kRight, bool kDepth>
+GS_SET_UP_AVX2 [[gnu::noinline]] void WalkLaneRowsAvx2(const LaneWalk& w, EdgeBounds bounds, int64_t h_e,
+                                                       int64_t h_ey, int64_t h_bias, const RowSteps& steps,
+                                                       const Divider& div, const LaneTriangle& tri) {
+  WalkRows<kLeft, kRight, kDepth>(w, bounds, h_e, h_ey, h_bias, steps, div, tri);
+}
 
 // A triangle drawn in lanes: the attributes' steps along the row and from row to row (exact,
 // as quotient and remainder), the span's set-up, then its rows by the edges that bound them.
@@ -572,26 +647,20 @@ template <bool kDepth>
   const int64_t area = w.area;
   const Divider div = DividerOf(uint64_t(area));
   const __m128i den = _mm_set1_epi32(int32_t(area));
-  // Each attribute's step per pixel and per row, as quotient and remainder.
-  alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
-  for (int k = 0; k < 8; ++k) {
-    int64_t q = 0, r = 0;
-    if (!(w.used >> k & 1)) {
-      xq[k] = xr[k] = yq[k] = yr[k] = 0;
-      continue;
-    }
-    FloorDivBy(div, area, w.attr[k].dx, &q, &r);
-    xq[k] = uint32_t(q);
-    xr[k] = uint32_t(r);
-    FloorDivBy(div, area, int64_t(w.attr[k].At(w.ey)), &q, &r);
-    yq[k] = uint32_t(q);
-    yr[k] = uint32_t(r);
-  }
   RowSteps steps;
   LaneTriangle tri;
   if (w.avx2) {
-    SetStepsAvx2(xq, xr, yq, yr, area, &steps, &tri);
+    SetStepsAvx2(w.attr, w.used, w.ey, div, area, &steps, &tri);
   } else {
+    // Each attribute's step per pixel and per row, as quotient and remainder.
+    alignas(16) uint32_t xq[8], xr[8], yq[8], yr[8];
+    for (int k = 0; k < 8; ++k) {
+      const AttrStepWords a = w.used >> k & 1 ? StepWordsOf(w.attr[k], w.ey, div, area) : AttrStepWords{};
+      xq[k] = a.xq;
+      xr[k] = a.xr;
+      yq[k] = a.yq;
+      yr[k] = a.yr;
+    }
     // The steps over 0 .. 8 pixels, each the sum of two shorter ones.
     AttrLanes x[9];
     x[0] = AttrLanes{{_mm_setzero_si128(), _mm_setzero_si128()}, {_mm_setzero_si128(), _mm_setzero_si128()}};
@@ -628,9 +697,15 @@ template <bool kDepth>
       h_bias = w.bias[k];
     }
   }
-  if (left_edges == 2) WalkLaneRows<2, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
-  else if (right_edges == 2) WalkLaneRows<1, 2, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
-  else WalkLaneRows<1, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  if (w.avx2) {
+    if (left_edges == 2) WalkLaneRowsAvx2<2, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+    else if (right_edges == 2) WalkLaneRowsAvx2<1, 2, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+    else WalkLaneRowsAvx2<1, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  } else {
+    if (left_edges == 2) WalkLaneRows<2, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+    else if (right_edges == 2) WalkLaneRows<1, 2, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+    else WalkLaneRows<1, 1, kDepth>(w, bound, h_e, h_ey, h_bias, steps, div, tri);
+  }
 }
 
 template <int F, int Z, int T>
