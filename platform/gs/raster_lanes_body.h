@@ -101,8 +101,11 @@ LANES unsigned Bits(VI mask) {
 }
 
 // The words at byte offsets `at` from `base` (each inside the memory it points into), one by
-// one: the buffers' pixels, which the gather instruction fetches no faster.
-LANES VU LoadPixels(const uint8_t* base, VI at) {
+// one: the buffers' pixels, which the gather instruction fetches no faster. The offsets are a
+// vector's lanes, or words where they lie in memory (read each as it is needed: taken out of a
+// vector, each costs an extract and a sign extension more, and a register to keep it in).
+template <class At>
+LANES VU LoadPixels(const uint8_t* base, At at) {
   VU v;
   for (int i = 0; i < kLanes; ++i) {
     uint32_t w;
@@ -123,8 +126,17 @@ LANES VU Texels(const uint32_t* texels, VI at) {
 #endif
 }
 
-// Stores the lanes of `v` whose mask is set at byte offsets `at` of the memory.
-LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
+// Stores every lane of `v` at byte offsets `at` of the memory (no branch on a mask), and the
+// lanes of `v` whose mask is set (the offsets as LoadPixels takes them).
+template <class At>
+LANES void StoreAll(uint8_t* m, At at, VU v) {
+  for (int i = 0; i < kLanes; ++i) {
+    const uint32_t w = v[i];
+    std::memcpy(m + at[i], &w, 4);
+  }
+}
+template <class At>
+LANES void Scatter(uint8_t* m, At at, VU v, VI mask) {
   const unsigned bits = Bits(mask);
   if (bits == (1u << kLanes) - 1) {
     // Every lane: no branch per lane.
@@ -136,7 +148,7 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
   }
 #ifdef __AVX2__
   if ((bits & (bits + 1)) == 0) {
-    // The first lanes only (a row's last group): no loop over the lanes.
+    // The first lanes only (a row's or the packed pixels' last group): no loop over the lanes.
     const auto store = [&](int i) {
       const uint32_t w = v[i];
       std::memcpy(m + at[i], &w, 4);
@@ -159,16 +171,6 @@ LANES void Scatter(uint8_t* m, VI at, VU v, VI mask) {
     std::memcpy(m + at[i], &w, 4);
   }
 }
-
-#if defined(__AVX2__) && !defined(__AVX512F__)
-// Stores every lane of `v` at byte offsets `at` of the memory (no branch on a mask).
-LANES void StoreAll(uint8_t* m, VI at, VU v) {
-  for (int i = 0; i < kLanes; ++i) {
-    const uint32_t w = v[i];
-    std::memcpy(m + at[i], &w, 4);
-  }
-}
-#endif
 
 // floor(x) as a 32-bit integer, lane by lane: INT32_MIN beyond the range and for NaN.
 LANES VI FloorToInt(VD x) {
@@ -677,6 +679,17 @@ LANES bool PackedCommonValue(const Uniforms& u, VI u16, VI v16, VI r, VI g, VI b
 }
 #endif
 
+// The texture coordinates (sixteenths of a texel) from S, T and Q at the edges' values d0, d1,
+// d2, through the same operations as one pixel at a time.
+LANES void TexelCoordinates(const LaneTriangle& tri, const Uniforms& u, VD d0, VD d1, VD d2, VI& u16, VI& v16) {
+  const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
+  const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
+  const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
+  const VD qq = NonZero(qv);
+  u16 = FloorToInt(ss / qq * u.size_s * 16.0);
+  v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+}
+
 // c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
 LANES VI Fogged(VI c, VI f, VI fog) {
   const VU sum = reinterpret_cast<VU>(f * c + (255 - f) * fog);
@@ -724,6 +737,25 @@ LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
   b = Min(Max((((b - db) * a) >> 7) + db, zero), top);
   const VU out = reinterpret_cast<VU>(r | g << 8 | b << 16 | ((a & 0xff) | u.oa_or) << 24);
   return f24 ? (out & 0xffffffu) | (dst & 0xff000000u) : out;
+}
+
+// Attribute k of each lane at a row's first pixels: lane 0's (the row's) plus the step over the
+// lane's distance, the remainders' sum below 2 x area, so that less the area its sign tells the
+// carry. (Quotients wrap at 32 bits: the sums are taken unsigned.)
+LANES void StartLanes(const LaneTriangle& tri, const LaneRow& row, int k, VI area, VI& q, VI& r) {
+  const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) - tri.area);
+  const VI below = t >> 31;
+  r = t + (below & area);
+  q = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
+                           reinterpret_cast<VU>(below));
+}
+// On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed lane
+// and its sign tells whether the quotient gains the extra one.
+LANES void StepLanes(VU dq1, VU dr_less, VI area, VI& q, VI& r) {
+  const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r) + dr_less);
+  const VI below = t >> 31;
+  r = t + (below & area);
+  q = reinterpret_cast<VI>(reinterpret_cast<VU>(q) + dq1 + reinterpret_cast<VU>(below));
 }
 
 // The states a span is built for: any the lanes draw, each flag read as the span goes, or one
@@ -842,48 +874,6 @@ LANES void PutGroup(PackedPixels& p, const PackedParts& parts, int at, const VI*
   if (parts.zat) StoreVI(&p.zat[at], zat);
   StoreVI(&p.fat[at], fat);
 }
-// The words at the byte offsets at[0 .. kLanes - 1] of the memory, and every lane of `v` stored
-// there: the offsets read from where they lie, each as it is needed (taken out of a vector, each
-// would cost an extract and a sign extension more, and a register to keep it in).
-LANES VU LoadPixelsAt(const uint8_t* m, const uint32_t* at) {
-  VU v;
-  for (int i = 0; i < kLanes; ++i) {
-    uint32_t w;
-    std::memcpy(&w, m + at[i], 4);
-    v[i] = w;
-  }
-  return v;
-}
-LANES void StoreAllAt(uint8_t* m, const uint32_t* at, VU v) {
-  for (int i = 0; i < kLanes; ++i) {
-    const uint32_t w = v[i];
-    std::memcpy(m + at[i], &w, 4);
-  }
-}
-// Stores the lanes of `v` whose mask is set at the byte offsets at[0 .. kLanes - 1] of the
-// memory, the offsets read from where they lie as above.
-LANES void ScatterAt(uint8_t* m, const uint32_t* at, VU v, VI mask) {
-  const unsigned bits = Bits(mask);
-  if (bits == (1u << kLanes) - 1) return StoreAllAt(m, at, v);
-  const auto store = [&](int i) {
-    const uint32_t w = v[i];
-    std::memcpy(m + at[i], &w, 4);
-  };
-  if ((bits & (bits + 1)) == 0) {
-    // The first lanes only (the last group): no loop over the lanes.
-    switch (__builtin_popcount(bits)) {
-      case 7: store(6); [[fallthrough]];
-      case 6: store(5); [[fallthrough]];
-      case 5: store(4); [[fallthrough]];
-      case 4: store(3); [[fallthrough]];
-      case 3: store(2); [[fallthrough]];
-      case 2: store(1); [[fallthrough]];
-      case 1: store(0); [[fallthrough]];
-      default: return;
-    }
-  }
-  for (unsigned left = bits; left != 0; left &= left - 1) store(__builtin_ctz(left));
-}
 // Moves the group at lane `from` to the front.
 LANES void MoveGroupToFront(PackedPixels& p, const PackedParts& parts, int from) {
   for (int k = 0; k < 8; ++k)
@@ -914,14 +904,14 @@ template <int F, int Z, int T, Fixed K>
     if constexpr (depth) {
       const VU z = reinterpret_cast<VU>(LoadVI(&p.q[4][g]));
       zz = z < u.zmax ? z : SplatU(u.zmax);
-      if (read_z) zbuf = LoadPixelsAt(m, &p.zat[g]);
+      if (read_z) zbuf = LoadPixels(m, &p.zat[g]);
       if (f.ztest) {
         const VU held = z24 ? zbuf & 0xffffff : zbuf;
         live &= u.zgreater ? zz > held : zz >= held;
       }
     }
     // (Read whether or not the depth passes, so that the two reads overlap.)
-    if (f.read_frame) dst = LoadPixelsAt(m, &p.fat[g]);
+    if (f.read_frame) dst = LoadPixels(m, &p.fat[g]);
     if (f.date) live &= reinterpret_cast<VI>(dst >> 31) == int(u.datm);
     if (Bits(live) == 0) continue;
     VI cr, cg, cb, ca;
@@ -939,14 +929,7 @@ template <int F, int Z, int T, Fixed K>
     if constexpr (tex) {
       VI u16, v16;
       if (f.stq) {
-        const VD d0 = LoadVD(&p.d[0][g]), d1 = LoadVD(&p.d[1][g]), d2 = LoadVD(&p.d[2][g]);
-        // S and T through the same operations as one pixel at a time.
-        const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-        const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-        const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-        const VD qq = NonZero(qv);
-        u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-        v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+        TexelCoordinates(tri, u, LoadVD(&p.d[0][g]), LoadVD(&p.d[1][g]), LoadVD(&p.d[2][g]), u16, v16);
       } else {
         u16 = LoadVI(&p.q[6][g]);
         v16 = LoadVI(&p.q[7][g]);
@@ -969,16 +952,16 @@ template <int F, int Z, int T, Fixed K>
       if (f.zwrite) {
         const VU zvalue = z24 ? (zbuf & 0xff000000u) | (zz & 0xffffff) : zz;
         if (read_z && whole) {
-          StoreAllAt(m, &p.zat[g], reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
+          StoreAll(m, &p.zat[g], reinterpret_cast<VU>(Select(zw, reinterpret_cast<VI>(zvalue), reinterpret_cast<VI>(zbuf))));
         } else {
-          ScatterAt(m, &p.zat[g], zvalue, zw);
+          Scatter(m, &p.zat[g], zvalue, zw);
         }
       }
     }
     if (f.read_frame && whole) {
-      StoreAllAt(m, &p.fat[g], reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
+      StoreAll(m, &p.fat[g], reinterpret_cast<VU>(Select(fw, reinterpret_cast<VI>(value), reinterpret_cast<VI>(dst))));
     } else {
-      ScatterAt(m, &p.fat[g], value, fw);
+      Scatter(m, &p.fat[g], value, fw);
     }
   }
 }
@@ -1011,12 +994,7 @@ template <int F, int Z, int T, Fixed K>
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       if (!parts.q[k]) continue;
-      const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
-                                        tri.area);
-      const VI below = t >> 31;
-      r[k] = t + (below & area);
-      q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
-                                  reinterpret_cast<VU>(below));
+      StartLanes(tri, row, k, area, q[k], r[k]);
     }
     if (parts.d)
       for (int k = 0; k < 3; ++k) d[k] = LoadVD(tri.lane_e[k]) + row.e[k];
@@ -1035,10 +1013,7 @@ template <int F, int Z, int T, Fixed K>
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         if (!parts.q[k]) continue;
-        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
-        const VI below = t >> 31;
-        r[k] = t + (below & area);
-        q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
+        StepLanes(dq1[k], dr_less[k], area, q[k], r[k]);
       }
       if (parts.d)
         for (int k = 0; k < 3; ++k) d[k] += tri.dex8[k];
@@ -1116,18 +1091,11 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
   for (const LaneRow* row_at = rows; row_at != rows + count; ++row_at) {
     const LaneRow& row = *row_at;
     uint8_t* const m = row.m;
-    // The attributes of each lane: lane 0's plus the step over the lane's distance, the
-    // remainders' sum below 2 x area, so that less the area its sign tells the carry.
-    // (Quotients wrap at 32 bits: the sums are taken unsigned.)
+    // The attributes of each lane.
     VI q[8] = {}, r[8] = {};
     for (int k = 0; k < 8; ++k) {
       if (!used[k]) continue;
-      const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) -
-                                        tri.area);
-      const VI below = t >> 31;
-      r[k] = t + (below & area);
-      q[k] = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
-                                  reinterpret_cast<VU>(below));
+      StartLanes(tri, row, k, area, q[k], r[k]);
     }
     VD d0 = LoadVD(tri.lane_e[0]) + row.e[0], d1 = LoadVD(tri.lane_e[1]) + row.e[1];
     VD d2 = LoadVD(tri.lane_e[2]) + row.e[2];
@@ -1191,13 +1159,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
         if constexpr (tex) {
           VI u16, v16;
           if (stq) {
-            // S and T through the same operations as one pixel at a time.
-            const VD ss = (d0 * tri.s[0] + d1 * tri.s[1] + d2 * tri.s[2]) * tri.inv;
-            const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
-            const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
-            const VD qq = NonZero(qv);
-            u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-            v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+            TexelCoordinates(tri, u, d0, d1, d2, u16, v16);
           } else {
             u16 = q[6];
             v16 = q[7];
@@ -1239,14 +1201,10 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
       z_carried = zl && zl->second && (ztest || (zwrite && z24));
       f_carried = fl && fl->second && read_frame;
 #endif
-      // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed
-      // lane and its sign tells whether the quotient gains the extra one.
+      // On to the next eight pixels.
       for (int k = 0; k < 8; ++k) {
         if (!used[k]) continue;
-        const VI t = reinterpret_cast<VI>(reinterpret_cast<VU>(r[k]) + dr_less[k]);
-        const VI below = t >> 31;
-        r[k] = t + (below & area);
-        q[k] = reinterpret_cast<VI>(reinterpret_cast<VU>(q[k]) + dq1[k] + reinterpret_cast<VU>(below));
+        StepLanes(dq1[k], dr_less[k], area, q[k], r[k]);
       }
       if (stq) {
         d0 += dex[0];

@@ -91,9 +91,14 @@ TEST(EdgeBounds, TheAreasDividerIsTheDividersOwn) {
 }
 
 // Two GSs fed the same writes: one draws with the rasterizer, one with the reference.
+struct Case;
+
 class AgainstReference : public ::testing::Test {
  public:
   void SetUp() override { ref.SetDrawer(DrawWithReference); }
+  // Case c in the games' common state (fixed state 1) over the noise of `seed`, in a context it
+  // picks: the context.
+  int CommonStateCase(Case& c, uint32_t seed);
   void W(uint8_t reg, uint64_t v) {
     fast.WriteRegister(reg, v);
     ref.WriteRegister(reg, v);
@@ -236,6 +241,15 @@ void SetState(const Writer& W, Case& c, int ctxt) {
                         uint64_t{1} << 34 | uint64_t{0x1940} << 40 | uint64_t{1} << 54);
   W(kMIPTBP2_1 + k, uint64_t{0x1980} | uint64_t{1} << 14 | uint64_t{0x19a0} << 20 |
                         uint64_t{1} << 34 | uint64_t{0x19c0} << 40 | uint64_t{1} << 54);
+}
+
+int AgainstReference::CommonStateCase(Case& c, uint32_t seed) {
+  c.lane_states = true;
+  c.fixed_state = 1;
+  Noise(seed);
+  const int ctxt = int(c.Range(2));
+  SetState([this](uint8_t reg, uint64_t v) { W(reg, v); }, c, ctxt);
+  return ctxt;
 }
 
 // A random vertex around the drawing area (sometimes far outside, sometimes large).
@@ -935,7 +949,6 @@ TEST_F(AgainstReference, LaneSpansAtEveryStartRowAndEdge) {
 // start in a group, and a wide one of few rows. Each on every lane set the CPU has, for both
 // depth kinds.
 TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   struct Shape {
     const char* what;
     int x[3], y[3];  // pixels from the drawing origin
@@ -954,11 +967,7 @@ TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
       for (int residue = 0; residue < 8; residue += 3) {
         for (int z24 = 0; z24 < 2; ++z24) {
           Case c(++seed * 69069u);
-          c.lane_states = true;
-          c.fixed_state = 1;
-          Noise(seed);
-          const int ctxt = int(c.Range(2));
-          SetState(both, c, ctxt);
+          const int ctxt = CommonStateCase(c, seed);
           W(kZBUF_1 + ctxt, MakeZbuf(64, z24, false));
           W(kSCISSOR_1 + ctxt, MakeScissor(0, 191, 0, 191));
           W(kSCANMSK, 0);
@@ -994,18 +1003,13 @@ TEST_F(AgainstReference, LaneSpansOfTheCommonStateOverDeadGroups) {
 // the same call of the spans, write some of the same words: the later row's pixels win, as
 // when drawn one at a time. Each on every lane set the CPU has.
 TEST_F(AgainstReference, LaneSpansOfTheCommonStatePastTheBuffersWidth) {
-  const Writer both = [this](uint8_t reg, uint64_t v) { W(reg, v); };
   uint32_t seed = 500;
   for (const LaneChoice& lanes : kLaneChoices) {
     if (!pipeline::CpuHasLanes(lanes.set)) continue;  // (the set below it is run already)
     pipeline::ForceLanes(lanes.set);
     for (int round = 0; round < 4; ++round) {
       Case c(++seed * 69069u);
-      c.lane_states = true;
-      c.fixed_state = 1;
-      Noise(seed);
-      const int ctxt = int(c.Range(2));
-      SetState(both, c, ctxt);
+      const int ctxt = CommonStateCase(c, seed);
       W(kFRAME_1 + ctxt, MakeFrame(0, 1, kPSMCT32, 0));
       W(kSCISSOR_1 + ctxt, MakeScissor(0, 255, 0, 127));
       W(kSCANMSK, 2 + round % 2);
