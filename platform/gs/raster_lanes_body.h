@@ -138,14 +138,7 @@ LANES void StoreAll(uint8_t* m, At at, VU v) {
 template <class At>
 LANES void Scatter(uint8_t* m, At at, VU v, VI mask) {
   const unsigned bits = Bits(mask);
-  if (bits == (1u << kLanes) - 1) {
-    // Every lane: no branch per lane.
-    for (int i = 0; i < kLanes; ++i) {
-      const uint32_t w = v[i];
-      std::memcpy(m + at[i], &w, 4);
-    }
-    return;
-  }
+  if (bits == (1u << kLanes) - 1) return StoreAll(m, at, v);  // every lane: no branch per lane
 #ifdef __AVX2__
   if ((bits & (bits + 1)) == 0) {
     // The first lanes only (a row's or the packed pixels' last group): no loop over the lanes.
@@ -790,6 +783,27 @@ bool Takes(const RasterState& s, const Uniforms& u, bool tex) {
                     s.bd == 1 && s.fbmsk == 0);
 }
 
+// The flags a state's pixels go through, as the state K fixes them (the rest as the state has
+// them).
+struct StateFlags {
+  bool iip, ate, read_frame, fge, date, stq, uv, ztest, zwrite;
+};
+template <Fixed K>
+LANES StateFlags FlagsOf(const Uniforms& u, bool tex) {
+  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
+  StateFlags f;
+  f.iip = flag(K.iip, u.iip);
+  f.ate = flag(K.ate, u.ate);
+  f.read_frame = flag(K.read_frame, u.read_frame);
+  f.fge = !K.tested && u.fge;
+  f.date = !K.tested && u.date;
+  f.stq = K.tested ? tex : u.stq;
+  f.uv = !K.tested && u.uv;
+  f.ztest = K.tested || u.ztest;
+  f.zwrite = K.tested || u.zwrite;
+  return f;
+}
+
 // (Each on its own, not inlined into Span: a call a batch of rows, and one routine a state for
 // the profiles.) GS_LANES_UNTOUCHED marks what the memory's stores never reach. With AVX2 the
 // rows go packed (PackedRows), else row by row (SpanRows).
@@ -814,27 +828,6 @@ template <int F, int Z, int T, Fixed K>
 // drawn row by row. That gives the same words: a group's pixels lie within 16 rows, and no two of
 // them are one word (a row that reaches past the buffer's width meets the words of another row
 // only 32 rows on).
-
-// The flags a state's pixels go through, as the state K fixes them (the rest as the state has
-// them).
-struct StateFlags {
-  bool iip, ate, read_frame, fge, date, stq, uv, ztest, zwrite;
-};
-template <Fixed K>
-LANES StateFlags FlagsOf(const Uniforms& u, bool tex) {
-  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
-  StateFlags f;
-  f.iip = flag(K.iip, u.iip);
-  f.ate = flag(K.ate, u.ate);
-  f.read_frame = flag(K.read_frame, u.read_frame);
-  f.fge = !K.tested && u.fge;
-  f.date = !K.tested && u.date;
-  f.stq = K.tested ? tex : u.stq;
-  f.uv = !K.tested && u.uv;
-  f.ztest = K.tested || u.ztest;
-  f.zwrite = K.tested || u.zwrite;
-  return f;
-}
 
 // The pixels put and not yet drawn: attribute k (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v) at q[k],
 // the edges' values at d, the depth's and the frame's byte offsets, each only where the state
@@ -1066,12 +1059,9 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
   const LaneTriangle tri = triangle;
   const Uniforms u = uniforms;
   // The flags the loop tests, as the state K fixes them.
-  auto flag = [](int fixed, bool read) { return fixed == kRead ? read : fixed == 1; };
-  const bool iip = flag(K.iip, u.iip), ate = flag(K.ate, u.ate);
-  const bool read_frame = flag(K.read_frame, u.read_frame);
-  const bool fge = !K.tested && u.fge, date = !K.tested && u.date;
-  const bool stq = K.tested ? tex : u.stq, uv = !K.tested && u.uv;
-  const bool ztest = K.tested || u.ztest, zwrite = K.tested || u.zwrite;
+  const StateFlags flags = FlagsOf<K>(u, tex);
+  const bool iip = flags.iip, ate = flags.ate, read_frame = flags.read_frame, fge = flags.fge;
+  const bool date = flags.date, stq = flags.stq, uv = flags.uv, ztest = flags.ztest, zwrite = flags.zwrite;
   const VI area = Splat(int(tri.area));
   const VI iota = Iota();
   // The attributes this state reads: r, g, b, a; z; f; u, v.
