@@ -16,8 +16,8 @@ namespace gs::pipeline {
 struct alignas(32) LaneTriangle {
   // The integer attributes (0-3 r, g, b, a; 4 z; 5 f; 6, 7 u, v), each floor(N / area) for a
   // numerator N that steps by a fixed amount per pixel: the step over lane i's distance from
-  // lane 0 as quotient and remainder at [k][i], and the step over eight pixels as SpanSteps
-  // keeps it (the quotient's plus one, the remainder's less the area).
+  // lane 0 as quotient and remainder at [k][i] and the step over eight pixels, both as
+  // SpanSteps keeps a step (the quotient's plus one, the remainder's less the area).
   uint32_t lane_q[8][8], lane_r[8][8];
   uint32_t dq1[8], dr_less[8];
   uint32_t area;

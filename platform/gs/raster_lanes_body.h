@@ -75,6 +75,19 @@ LANES VU SplatU(uint32_t v) { return VU{} + v; }
 LANES VI Min(VI a, VI b) { return a < b ? a : b; }
 LANES VI Max(VI a, VI b) { return a > b ? a : b; }
 LANES VI Select(VI mask, VI a, VI b) { return mask ? a : b; }
+// Unsigned minimum and maximum, lane by lane.
+#ifdef __AVX2__
+LANES VU MinU(VU a, VU b) { return reinterpret_cast<VU>(_mm256_min_epu32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b))); }
+LANES VU MaxU(VU a, VU b) { return reinterpret_cast<VU>(_mm256_max_epu32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b))); }
+#else
+LANES VU MinU(VU a, VU b) { return reinterpret_cast<VU>(_mm_min_epu32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))); }
+LANES VU MaxU(VU a, VU b) { return reinterpret_cast<VU>(_mm_max_epu32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))); }
+#endif
+// The lanes whose depth z passes the depth test against the buffer's `held`: z >= held, or
+// z > held for GREATER.
+LANES VI DepthPasses(VU z, VU held, bool greater) {
+  return greater ? ~(MaxU(held, z) == held) : MaxU(z, held) == z;
+}
 LANES VI LoadVI(const uint32_t* p) {
   VI v;
   std::memcpy(&v, p, sizeof v);
@@ -433,7 +446,7 @@ struct Uniforms {
   TexelWrap wu, wv;
   const uint32_t* flat;
   int flat_width;
-  VD size_s, size_t16;
+  VD sixteenths_s, sixteenths_t;  // sixteenths of a texel per unit of S / Q and T / Q
 };
 
 // The state the lanes read, decoded once (F, Z, T as Span and SpriteRows take them).
@@ -473,8 +486,9 @@ Uniforms UniformsOf(const RasterState& s) {
   u.wv = s.level[s.fixed_level].wrap_v;
   u.flat = s.flat;
   u.flat_width = s.flat_width;
-  u.size_s = SplatD(s.size_st[0]);
-  u.size_t16 = SplatD(s.size_st[1]);
+  // (The sizes are powers of two: scaled by 16 at once, the products are the same.)
+  u.sixteenths_s = SplatD(s.size_st[0] * 16.0);
+  u.sixteenths_t = SplatD(s.size_st[1] * 16.0);
   return u;
 }
 
@@ -679,8 +693,8 @@ LANES void TexelCoordinates(const LaneTriangle& tri, const Uniforms& u, VD d0, V
   const VD tt = (d0 * tri.t[0] + d1 * tri.t[1] + d2 * tri.t[2]) * tri.inv;
   const VD qv = (d0 * tri.q[0] + d1 * tri.q[1] + d2 * tri.q[2]) * tri.inv;
   const VD qq = NonZero(qv);
-  u16 = FloorToInt(ss / qq * u.size_s * 16.0);
-  v16 = FloorToInt(tt / qq * u.size_t16 * 16.0);
+  u16 = FloorToInt(ss / qq * u.sixteenths_s);
+  v16 = FloorToInt(tt / qq * u.sixteenths_t);
 }
 
 // c x f + fog x (255 - f), divided by 255 (exact for the sums below 65026 that colours give).
@@ -736,11 +750,10 @@ LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
 // lane's distance, the remainders' sum below 2 x area, so that less the area its sign tells the
 // carry. (Quotients wrap at 32 bits: the sums are taken unsigned.)
 LANES void StartLanes(const LaneTriangle& tri, const LaneRow& row, int k, VI area, VI& q, VI& r) {
-  const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])) - tri.area);
+  const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])));
   const VI below = t >> 31;
   r = t + (below & area);
-  q = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + 1u +
-                           reinterpret_cast<VU>(below));
+  q = reinterpret_cast<VI>(SplatU(row.q[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_q[k])) + reinterpret_cast<VU>(below));
 }
 // On to the next eight pixels: r + dr lies below 2 x area, so r + dr - area fits a signed lane
 // and its sign tells whether the quotient gains the extra one.
@@ -896,11 +909,11 @@ template <int F, int Z, int T, Fixed K>
     VU zz{}, zbuf{}, dst{};
     if constexpr (depth) {
       const VU z = reinterpret_cast<VU>(LoadVI(&p.q[4][g]));
-      zz = z < u.zmax ? z : SplatU(u.zmax);
+      zz = MinU(z, SplatU(u.zmax));
       if (read_z) zbuf = LoadPixels(m, &p.zat[g]);
       if (f.ztest) {
         const VU held = z24 ? zbuf & 0xffffff : zbuf;
-        live &= u.zgreater ? zz > held : zz >= held;
+        live &= DepthPasses(zz, held, u.zgreater);
       }
     }
     // (Read whether or not the depth passes, so that the two reads overlap.)
@@ -1071,8 +1084,8 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
   // 4's distance from lane 0.
   double dex[3];
   for (int k = 0; k < 8; ++k) {
-    dq1[k] = SplatU(kLanes == 8 ? tri.dq1[k] : tri.lane_q[k][4] + 1);
-    dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4] - tri.area);
+    dq1[k] = SplatU(kLanes == 8 ? tri.dq1[k] : tri.lane_q[k][4]);
+    dr_less[k] = SplatU(kLanes == 8 ? tri.dr_less[k] : tri.lane_r[k][4]);
   }
   for (int k = 0; k < 3; ++k) dex[k] = kLanes == 8 ? tri.dex8[k] : tri.lane_e[k][4];
 #ifdef __AVX512F__
@@ -1105,7 +1118,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
       VI zat{}, fat{};
       VU zbuf{}, dst{};
       const VU z = reinterpret_cast<VU>(q[4]);
-      const VU zz = z < u.zmax ? z : SplatU(u.zmax);
+      const VU zz = MinU(z, SplatU(u.zmax));
 #ifdef __AVX512F__
       // Each buffer's pixels through their lines where the row lies in them.
       LinePair zp, fp;
@@ -1123,7 +1136,7 @@ void SpanRows(const LaneTriangle& GS_LANES_UNTOUCHED triangle, const Uniforms& u
 #endif
         if (ztest) {
           const VU held = z24 ? zbuf & 0xffffff : zbuf;
-          live &= u.zgreater ? zz > held : zz >= held;
+          live &= DepthPasses(zz, held, u.zgreater);
         }
       }
       // (Read whether or not the depth passes, so that the two reads overlap.)

@@ -817,7 +817,7 @@ void SpriteLines(const LaneSprite& sp, const SpriteSetup& c, const LaneSpriteRow
           if (ztest || (zwrite && z24)) zbuf[h] = LoadLanes(m + z_line + j * kGroupBytes);
           if constexpr (ztest) {
             const VU held = z24 ? zbuf[h] & 0xffffff : zbuf[h];
-            live[h] &= u.zgreater ? zz > held : zz >= held;
+            live[h] &= DepthPasses(zz, held, u.zgreater);
           }
         }
         if (read_frame) dst[h] = LoadLanes(m + frame_line + j * kGroupBytes);
@@ -928,7 +928,7 @@ void SpriteRows(const LaneSprite& sp, const LaneSpriteRow* rows, int count) {
   // decal takes it.
   if (tex && u.tfx == 0 && sp.r == 0x80 && sp.g == 0x80 && sp.b == 0x80 && sp.a == 0x80) u.tfx = 1;
   const VU z = SplatU(sp.z);
-  c.zz = z < u.zmax ? z : SplatU(u.zmax);
+  c.zz = MinU(z, SplatU(u.zmax));
   c.zz24 = c.zz & 0xffffff;
   c.z_value = SplatL(Z == 2 ? c.zz24[0] : c.zz[0]);
   c.f = Min(Max(Splat(sp.f), VI{}), Splat(255));

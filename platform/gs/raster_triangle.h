@@ -202,11 +202,12 @@ inline void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, 
 // the first and over eight pixels (`steps[i]` the step over i pixels, i = 0 .. 8).
 inline void SetLaneSteps(const AttrLanes* steps, int64_t area, LaneTriangle* tri) {
   const __m128i den = _mm_set1_epi32(int32_t(area));
-  alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute]
+  alignas(16) uint32_t q[8][8], r[8][8];  // [lane][attribute], as a step is kept
   for (int i = 0; i < 8; ++i) {
+    const AttrStep lane = StepOf(steps[i], den);
     for (int h = 0; h < 2; ++h) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), steps[i].q[h]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), steps[i].r[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(q[i] + 4 * h), lane.dq1[h]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r[i] + 4 * h), lane.dr_less[h]);
     }
   }
   // Turned to [attribute][lane], four by four.
@@ -395,10 +396,11 @@ GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const Attr* attr, unsi
   for (int i = 5; i < 8; ++i) x[i] = Add8(x[4], x[i - 4], den);
   const Attr8 eight = Add8(x[4], x[4], den);
   StoreStep8(eight, den, tri->dq1, tri->dr_less);
+  // (Each lane's step as a step is kept.)
   __m256i rows[8];
-  for (int i = 0; i < 8; ++i) rows[i] = x[i].q;
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_add_epi32(x[i].q, _mm256_set1_epi32(1));
   Transpose8(rows, tri->lane_q);
-  for (int i = 0; i < 8; ++i) rows[i] = x[i].r;
+  for (int i = 0; i < 8; ++i) rows[i] = _mm256_sub_epi32(x[i].r, den);
   Transpose8(rows, tri->lane_r);
   const Attr8 y{Words8Of(a, &AttrStepWords::yq), Words8Of(a, &AttrStepWords::yr)};
   StoreRowStep8(y, den, &steps->by[kRowShift]);

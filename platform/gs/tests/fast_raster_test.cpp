@@ -1093,9 +1093,13 @@ TEST(LaneSpans, RowsOutOfTheirLinesGiveTheBaselinesPixels) {
     tri.t[0] = 0.05; tri.t[1] = 0.7;
     tri.q[2] = 1;
     tri.inv = 1;
-    // Colours and depth rising by 3 a pixel: lane i at 3 x i, eight pixels on at 24.
+    // Colours and depth rising by 3 a pixel: lane i at 3 x i, eight pixels on at 24 (each step
+    // kept as its quotient plus one and its remainder less the area).
     for (int k = 0; k < 8; ++k) {
-      for (int i = 0; i < 8; ++i) tri.lane_q[k][i] = uint32_t(3 * i);
+      for (int i = 0; i < 8; ++i) {
+        tri.lane_q[k][i] = uint32_t(3 * i + 1);
+        tri.lane_r[k][i] = uint32_t(-1);
+      }
       tri.dq1[k] = 24 + 1;
       tri.dr_less[k] = uint32_t(-1);
     }
