@@ -747,8 +747,9 @@ LANES VU MixValue(const Uniforms& u, VI r, VI g, VI b, VI a, VU dst) {
 }
 
 // Attribute k of each lane at a row's first pixels: lane 0's (the row's) plus the step over the
-// lane's distance, the remainders' sum below 2 x area, so that less the area its sign tells the
-// carry. (Quotients wrap at 32 bits: the sums are taken unsigned.)
+// lane's distance (kept as a step is: its quotient plus one, its remainder less the area). The
+// remainders' sum lies below 2 x area, so that less the area its sign tells the carry.
+// (Quotients wrap at 32 bits: the sums are taken unsigned.)
 LANES void StartLanes(const LaneTriangle& tri, const LaneRow& row, int k, VI area, VI& q, VI& r) {
   const VI t = reinterpret_cast<VI>(SplatU(row.r[k]) + reinterpret_cast<VU>(LoadVI(tri.lane_r[k])));
   const VI below = t >> 31;
