@@ -342,11 +342,15 @@ GS_SET_UP_AVX2 inline Attr8 Negated8(const Attr8& a, __m256i area) {
   return {_mm256_sub_epi32(_mm256_xor_si256(a.q, _mm256_set1_epi32(-1)), whole),
           _mm256_andnot_si256(whole, _mm256_sub_epi32(area, a.r))};
 }
-// A step as SpanSteps keeps it (the quotient's plus one, the remainder's less the area), at
-// dq1[0..7] and dr_less[0..7].
+// A step as SpanSteps keeps it: the quotient's plus one, the remainder's less the area.
+GS_SET_UP_AVX2 inline Attr8 Kept8(const Attr8& a, __m256i area) {
+  return {_mm256_add_epi32(a.q, _mm256_set1_epi32(1)), _mm256_sub_epi32(a.r, area)};
+}
+// The step kept (Kept8) at dq1[0..7] and dr_less[0..7].
 GS_SET_UP_AVX2 inline void StoreStep8(const Attr8& a, __m256i area, uint32_t* dq1, uint32_t* dr_less) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dq1), _mm256_add_epi32(a.q, _mm256_set1_epi32(1)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr_less), _mm256_sub_epi32(a.r, area));
+  const Attr8 kept = Kept8(a, area);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dq1), kept.q);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr_less), kept.r);
 }
 GS_SET_UP_AVX2 inline void StoreRowStep8(const Attr8& a, __m256i area, AttrStep* step) {
   StoreStep8(a, area, reinterpret_cast<uint32_t*>(step->dq1), reinterpret_cast<uint32_t*>(step->dr_less));
@@ -397,10 +401,12 @@ GS_SET_UP_AVX2 [[gnu::noinline]] inline void SetStepsAvx2(const Attr* attr, unsi
   const Attr8 eight = Add8(x[4], x[4], den);
   StoreStep8(eight, den, tri->dq1, tri->dr_less);
   // (Each lane's step as a step is kept.)
+  Attr8 kept[8];
+  for (int i = 0; i < 8; ++i) kept[i] = Kept8(x[i], den);
   __m256i rows[8];
-  for (int i = 0; i < 8; ++i) rows[i] = _mm256_add_epi32(x[i].q, _mm256_set1_epi32(1));
+  for (int i = 0; i < 8; ++i) rows[i] = kept[i].q;
   Transpose8(rows, tri->lane_q);
-  for (int i = 0; i < 8; ++i) rows[i] = _mm256_sub_epi32(x[i].r, den);
+  for (int i = 0; i < 8; ++i) rows[i] = kept[i].r;
   Transpose8(rows, tri->lane_r);
   const Attr8 y{Words8Of(a, &AttrStepWords::yq), Words8Of(a, &AttrStepWords::yr)};
   StoreRowStep8(y, den, &steps->by[kRowShift]);
