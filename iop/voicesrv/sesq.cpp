@@ -203,18 +203,20 @@ int LoadBank(const sndsrv::Block& block, bool loop) {
     platform::Printf("SeSq_BdHdOpen : SlotNo Error\n");
     return kReplyError;
   }
-  SeSqBankSlot& b = s.bank[slot];
-  b.port = block.bytes[1];
-  b.volume = block.Half(2);
+  // (A refused block leaves the slot as it was: the enable walks the slots' ports.)
+  const uint8_t port = block.bytes[1];
   char name[kPathBytes];
   if (!sndsrv::CopyName(block.bytes + 4, 60, name, sizeof(name))) {
     platform::Printf("SeSq_BdHdOpen : FileName Error\n");
     return kReplyError;
   }
-  if (b.port >= iop::kSynthPorts) {
+  if (port >= iop::kSynthPorts) {
     platform::Printf("SeSq_BdHdOpen : PortNo Error\n");
     return kReplyError;
   }
+  SeSqBankSlot& b = s.bank[slot];
+  b.port = port;
+  b.volume = block.Half(2);
   for (;;) {
     LoadResult r = LoadBody(loop, name, &b);
     if (r == kLoaded) r = LoadHeader(loop, name, &b);
@@ -242,18 +244,19 @@ int LoadSequence(const sndsrv::Block& block, bool loop) {
     platform::Printf("SeSq_SqOpen : SlotNo Error\n");
     return kReplyError;
   }
-  SeSqSeqSlot& q = s.seq[slot];
-  q.port = block.bytes[2];
-  q.volume = block.Half(4);
+  const uint8_t port = block.bytes[2];
   char path[kPathBytes];
   if (!sndsrv::CopyName(block.bytes + 6, 58, path, sizeof(path)) || _MakeISOName(path, sizeof(path)) < 0) {
     platform::Printf("SeSq_SqOpen : FileName Error\n");
     return kReplyError;
   }
-  if (q.port >= iop::kSynthPorts) {
+  if (port >= iop::kSynthPorts) {
     platform::Printf("SeSq_SqOpen : PortNo Error\n");
     return kReplyError;
   }
+  SeSqSeqSlot& q = s.seq[slot];
+  q.port = port;
+  q.volume = block.Half(4);
   _SndDrv_DbgPrintf("SeSq_SqOpen %s GO!!\n", path);
   uint32_t addr = 0, size = 0;
   for (;;) {
@@ -381,16 +384,19 @@ int _SeSq_SetEnable() {
   ModuleMemory& m = Memory();
   _SndDrv_DbgPrintf("_SeSq_SetEnable : GO !!\n");
   s.enabled = false;
+  // The counts go up with every load, a slot loaded again included; the slots walked are the
+  // first that many, within the tables.
+  const int banks = std::min(s.banks, kBankSlots), seqs = std::min(s.seqs, kSeqSlots);
   s.midi_env = iop::MidiEnv{};
-  s.midi_env.port_count = s.seqs;
-  for (int i = 0; i < s.seqs; ++i) {
+  s.midi_env.port_count = seqs;
+  for (int i = 0; i < seqs; ++i) {
     s.midi_port[i] = iop::MidiPort{};
     s.midi_port[i].work_area = m.midi_work[i];
     s.midi_env.ports[i] = &s.midi_port[i];
   }
   s.bank_ports = 0;
   s.sein_env = iop::SEInEnv{};
-  for (int slot = 0; slot < s.banks; ++slot) {
+  for (int slot = 0; slot < banks; ++slot) {
     const SeSqBankSlot& b = s.bank[slot];
     if (b.port == kNoPort) continue;
     s.sein_env.ports[s.bank_ports] = iop::SEInPort{b.port, m.msg_buffer[b.port]};
@@ -398,7 +404,7 @@ int _SeSq_SetEnable() {
   }
   s.sein_env.port_count = s.bank_ports;
   s.hsyn_env = iop::HSynEnv{};
-  s.hsyn_env.input_count = std::min(s.bank_ports + s.seqs, int(iop::kSynthPorts));
+  s.hsyn_env.input_count = std::min(s.bank_ports + seqs, int(iop::kSynthPorts));
   for (int i = 0; i < s.hsyn_env.input_count; ++i) {
     iop::Store<uint32_t>(m.msg_buffer[i], kSynthMsgBufferSize);
     s.hsyn_env.inputs[i] = iop::HSynInput{m.msg_buffer[i], m.port_work[i]};
@@ -407,7 +413,7 @@ int _SeSq_SetEnable() {
     platform::Printf("sceHsyn_Init Error\n");
     return kReplyError;
   }
-  for (int slot = 0; slot < s.banks; ++slot) {
+  for (int slot = 0; slot < banks; ++slot) {
     const SeSqBankSlot& b = s.bank[slot];
     if (b.port == kNoPort) continue;
     std::memset(iop::Translate(m.port_work[b.port], kSynthPortWorkSize), 0, kSynthPortWorkSize);
@@ -417,7 +423,7 @@ int _SeSq_SetEnable() {
     }
     iop::sceHSyn_SetVolume(b.port, b.volume);
   }
-  for (int slot = 0; slot < s.seqs; ++slot) {
+  for (int slot = 0; slot < seqs; ++slot) {
     const SeSqSeqSlot& q = s.seq[slot];
     if (q.port == kNoPort) continue;
     if (q.bank_slot >= kBankSlots || iop::sceHSyn_Load(q.port, s.bank[q.bank_slot].body_addr, s.bank[q.bank_slot].header_addr) < 0) {
@@ -433,12 +439,12 @@ int _SeSq_SetEnable() {
     platform::Printf("sceHSyn_SetReservVoice Error!!\n");
     return kReplyError;
   }
-  if (s.seqs >= 1) {
+  if (seqs >= 1) {
     if (iop::sceMidi_Init(&s.midi_env, kTickUsec) < 0) {
       platform::Printf("sceMidi_Init Error\n");
       return kReplyError;
     }
-    for (int slot = 0; slot < s.seqs; ++slot) {
+    for (int slot = 0; slot < seqs; ++slot) {
       const SeSqSeqSlot& q = s.seq[slot];
       if (q.port == kNoPort) continue;
       if (iop::sceMidi_Load(slot, q.addr) < 0) {

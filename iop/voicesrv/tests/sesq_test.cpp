@@ -334,6 +334,41 @@ TEST(VoicesrvSeSq, SequencesPlayOnceOrLoopAndAreReloadedAtTheirEnd) {
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
 }
 
+// The loads are counted, a slot loaded again included, and the enable walks the first that many
+// slots: loads past the tables' size walk only the tables. A refused load leaves its slot's port.
+TEST(VoicesrvSeSq, SlotsLoadedAgainAndRefusedPortsKeepTheEnableInItsTables) {
+  Disc disc = MakeDisc("again");
+  disc.Add("ZEPT/SOUND/TINY.SQ", Header(64, 9));
+  auto r = srvtest::Run(disc, [] {
+    Boot();
+    ASSERT_EQ(SeSq(SESQ_CMD_INIT), -1);
+    for (int i = 0; i < 11; ++i)  // eight slots
+      ASSERT_EQ(LoadBank(SESQ_CMD_BDHD_OPEN, 0, 0, "cdrom0:\\ZEPT\\SOUND\\SE01"), -1) << i;
+    EXPECT_EQ(LoadBank(SESQ_CMD_BDHD_OPEN, 1, 200, "cdrom0:\\ZEPT\\SOUND\\SE01"), -2);
+    std::vector<uint8_t> bad_port = srvtest::NameBlock("cdrom0:\\ZEPT\\SOUND\\TINY.SQ", {1, 0, 200, 0, 80, 0});
+    EXPECT_EQ(SeSqBlock(SESQ_CMD_SQ_OPEN, bad_port.data(), 64), -2);
+    std::vector<uint8_t> name = srvtest::NameBlock("cdrom0:\\ZEPT\\SOUND\\TINY.SQ", {0, 0, 2, 0, 80, 0});
+    for (int i = 0; i < 11; ++i) ASSERT_EQ(SeSqBlock(SESQ_CMD_SQ_OPEN, name.data(), 64), -1) << i;
+    sound::ClearCalls();
+    ASSERT_EQ(SeSq(SESQ_CMD_ENABLE), -1);
+    // Bank slot 0 on port 0 and the sequence's bank on port 2; the other slots have no port.
+    auto loads = sound::CallsOf("modhsyn", 6);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].args[0], 0);
+    EXPECT_EQ(loads[1].args[0], 2);
+    EXPECT_EQ(sound::CallsOf("modmidi", 6).size(), 1u);
+    // The tick work runs, and INIT stops it.
+    size_t before = sound::CallsOf("modhsyn", 5).size();
+    WaitUs(100'000);
+    EXPECT_GT(sound::CallsOf("modhsyn", 5).size(), before);
+    EXPECT_EQ(SeSq(SESQ_CMD_INIT), -1);
+    before = sound::CallsOf("modhsyn", 5).size();
+    WaitUs(100'000);
+    EXPECT_EQ(sound::CallsOf("modhsyn", 5).size(), before);
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
 TEST(VoicesrvSeSq, UnhandledCommandsKeepThePreviousReplyWord) {
   Disc disc = MakeDisc("reply");
   auto r = srvtest::Run(disc, [] {
