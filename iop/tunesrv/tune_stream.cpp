@@ -69,7 +69,7 @@ void Refill(TuneChannel& c, int half) {
   }
 }
 
-void Serve(int channel) {
+void ServeTurn(int channel) {
   TuneChannel& c = Tune().ch[channel];
   if (c.buffer == 0) return;
   int half = 1 - int((iop::sceSdBlockTransStatus(int16_t(channel), 0) >> 24) & 1);
@@ -93,6 +93,15 @@ void Serve(int channel) {
     c.stop = false;
     c.end_count = 0;
   }
+}
+
+// The turn's refill reads wait for the disc with the channel's buffer as their destination; the
+// server thread runs meanwhile and must not free that buffer until the turn is over.
+void Serve(int channel) {
+  TuneChannel& c = Tune().ch[channel];
+  c.serving = true;
+  ServeTurn(channel);
+  c.serving = false;
 }
 
 }  // namespace

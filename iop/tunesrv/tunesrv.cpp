@@ -6,6 +6,7 @@
 #include "iop/tunesrv/tunesrv_internal.h"
 #include "iop/voicesrv/sound_server.h"
 #include "platform/core/console.h"
+#include "platform/core/hardware.h"
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/disc/iop_file.h"
@@ -41,12 +42,15 @@ void CloseFile(TuneChannel& c) {
   c.fd = -1;
 }
 
-// Frees a channel's buffer, stopping the transfer that may still read it.
+// Frees a channel's buffer, stopping the transfer that may still read it. A refill read of the
+// stream thread may be waiting for the disc to land in the file area: the buffer goes only once
+// the thread has left its turn for the channel.
 void FreeBuffer(int ch) {
   TuneChannel& c = Tune().ch[ch];
   if (c.buffer == 0) return;
   _Tune_StopTransfer(ch);
   iop::sceSdSetTransIntrHandler(ch, nullptr, nullptr);
+  while (c.serving) platform::Spin();
   Free(c.buffer);
   c.buffer = 0;
   c.size = c.t = c.f = c.file_area = 0;

@@ -21,6 +21,7 @@ struct TuneChannel {
   bool volume_later = false;
   bool stop = false;
   volatile bool marked = false;  // set by the transfer interrupt
+  volatile bool serving = false;  // the stream thread is in its turn for the channel
   int end_count = 0;
   int fd = -1;
   uint32_t data_size = 0;

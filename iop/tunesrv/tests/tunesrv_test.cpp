@@ -1,12 +1,14 @@
 // tunesrv through remote calls from the main CPU: what the block-transfer input reads, traced
 // sample by sample to the WAVE file, through the halves' refills, the end of the data, the
-// loop modes and a stop; the channel checks, QUIT under a running transfer and INIT twice.
+// loop modes and a stop; the channel checks, QUIT under a running transfer and INIT twice, and
+// a buffer given up while the stream thread's refill read waits for the disc.
 #include <gtest/gtest.h>
 
 #include "iop/tunesrv/tunesrv.h"
 #include "iop/tunesrv/tunesrv_internal.h"
 #include "iop/voicesrv/tests/server_fixture.h"
 #include "platform/core/hardware.h"
+#include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
 #include "platform/spu/spu.h"
 #include "tools/music/music_writer.h"
@@ -224,6 +226,66 @@ TEST(Tunesrv, ChannelsMemoryAndReplies) {
     EXPECT_LT(Tune().thread, 0);  // the last QUIT ended the stream thread
   });
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+}
+
+// The stream thread waits only for its semaphore and, inside a refill read, for the disc.
+bool StreamThreadReading() {
+  iop::ThreadInfo info;
+  int thread = Tune().thread;
+  return thread > 0 && iop::ReferThreadStatus(thread, &info) == iop::THS_WAIT && info.wait_type == iop::kWaitDelay;
+}
+
+// A second INIT or a QUIT of a streaming channel frees its buffer; a refill read of the stream
+// thread that waits for the disc at that moment must not land in the freed memory afterwards,
+// when the allocator may have given it to anyone.
+TEST(Tunesrv, ABufferGivenUpDuringARefillReadIsNotWrittenAfterwards) {
+  struct Case {
+    const char* what;
+    bool quit;
+  };
+  const Case kCases[] = {{"INIT again with a smaller buffer", false}, {"QUIT while channel 1 keeps the thread", true}};
+  Disc disc("freed", {{"TUNE/SONG.WAV", Wave(200000, 2)}});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    auto r = srvtest::Run(disc, [&] {
+      Boot();
+      if (c.quit) {
+        EXPECT_GT(Cmd(TUNE_CMD_INIT + 1, 0x1000), 0);
+      }
+      Start(0x8000, "cdrom0:\\TUNE\\SONG.WAV");
+      const uint32_t old = Tune().ch[0].buffer, old_size = Tune().ch[0].size;
+      ASSERT_NE(old, 0u);
+      ASSERT_TRUE(WaitFor(StreamThreadReading, 500'000)) << c.what;
+      if (c.quit) {
+        Cmd(TUNE_CMD_QUIT);
+      } else {
+        EXPECT_GT(Cmd(TUNE_CMD_INIT, 0x1000), 0);
+      }
+      // Every byte of the old buffer outside the channels' buffers now is nobody's: marked, it
+      // stays as marked.
+      auto owned = [](uint32_t a) {
+        for (const TuneChannel& ch : Tune().ch)
+          if (ch.buffer != 0 && a >= ch.buffer && a < ch.buffer + ch.size) return true;
+        return false;
+      };
+      std::vector<uint32_t> marked;
+      for (uint32_t a = old; a < old + old_size; ++a) {
+        if (owned(a)) continue;
+        iop::Translate(a, 1)[0] = 0xa5;
+        marked.push_back(a);
+      }
+      ASSERT_FALSE(marked.empty());
+      WaitUs(20'000);
+      size_t changed = 0;
+      for (uint32_t a : marked) changed += iop::Translate(a, 1)[0] != 0xa5;
+      EXPECT_EQ(changed, 0u) << c.what;
+      EXPECT_EQ(spu::BlockTransferStatus(0), 0u) << c.what;
+      Cmd(TUNE_CMD_CLOSE);
+      Cmd(TUNE_CMD_QUIT);
+      if (c.quit) Cmd(TUNE_CMD_QUIT + 1);
+    });
+    EXPECT_EQ(r.end, platform::RunEnd::kReturned) << c.what << ": " << r.message;
+  }
 }
 
 }  // namespace
