@@ -37,27 +37,38 @@ struct Queue {
   std::deque<Request> pending;
 };
 
+// A call in flight: its record, and the reply block and end function the call was made with
+// (the record may be bound anew, and called again, before the call completes).
+struct InFlight {
+  sceSifClientData* cd = nullptr;
+  void* recv = nullptr;
+  SifEndFunction end_function = nullptr;
+  void* end_param = nullptr;
+};
+
 std::map<int32_t, Server> g_servers;
 std::map<uint32_t, int32_t> g_by_number;
 std::map<int32_t, Queue> g_queues;
-std::map<uint64_t, sceSifClientData*> g_inflight;
+std::map<uint64_t, InFlight> g_inflight;
 int32_t g_next_handle = 1;
 uint64_t g_next_call = 1;
 
-// Completes a call (interrupt context): the reply goes into the caller's block, the record is
-// free again and its end function runs.
+// Completes a call (interrupt context): the reply goes into the block the call named, the record
+// is free again (unless a bind has given it up since) and the call's end function runs.
 void Complete(uint64_t call, const std::vector<uint8_t>& reply) {
   auto it = g_inflight.find(call);
   if (it == g_inflight.end()) return;
-  sceSifClientData* cd = it->second;
+  const InFlight f = it->second;
   g_inflight.erase(it);
-  if (!reply.empty() && cd->recv) {
-    uint8_t* dst = ee::Translate(ee::AddrOf(cd->recv), uint32_t(reply.size()));
+  if (!reply.empty() && f.recv) {
+    uint8_t* dst = ee::Translate(ee::AddrOf(f.recv), uint32_t(reply.size()));
     std::memcpy(dst, reply.data(), reply.size());
   }
-  cd->busy = 0;
-  cd->call = 0;
-  if (cd->end_function) cd->end_function(cd->end_param);
+  if (f.cd->call == call) {
+    f.cd->busy = 0;
+    f.cd->call = 0;
+  }
+  if (f.end_function) f.end_function(f.end_param);
 }
 
 void CompleteLater(uint64_t call, std::vector<uint8_t> reply) {
@@ -103,9 +114,10 @@ bool ServerRegistered(uint32_t rpc_number) { return g_by_number.count(rpc_number
 namespace link {
 
 void DropCalls() {
-  for (auto& [call, cd] : g_inflight) {
-    cd->busy = 0;
-    cd->call = 0;
+  for (auto& [call, f] : g_inflight) {
+    if (f.cd->call != call) continue;
+    f.cd->busy = 0;
+    f.cd->call = 0;
   }
   ResetAll();
 }
@@ -167,7 +179,7 @@ int sceSifCallRpc(sceSifClientData* cd, int fno, int mode, const void* send, int
   cd->recv_size = uint32_t(recv_size);
   cd->end_function = end;
   cd->end_param = end_param;
-  g_inflight[r.call] = cd;
+  g_inflight[r.call] = InFlight{cd, cd->recv, end, end_param};
   platform::Ticks time = sif::TransferTime(uint32_t(send_size));
   platform::ScheduleAfter(time, [r = std::move(r)]() mutable { Deliver(std::move(r)); },
                           "sif request");

@@ -250,6 +250,59 @@ TEST(SifRpc, OneCallAtATimePerServerInCallOrder) {
   EXPECT_EQ(server.fnos, (std::vector<int>{1, 2}));
 }
 
+// A record bound anew while its call is in flight, and called again: each call's reply lands in
+// the block that call named, each call's end function runs once, and the record stays busy until
+// its last call is done.
+struct RebindEnd {
+  int calls = 0;
+  int busy = -1;
+};
+RebindEnd g_rebind_end[2];
+sceSifClientData g_rebind_cd;
+void OnRebindEnd(void* param) {
+  RebindEnd& e = *static_cast<RebindEnd*>(param);
+  ++e.calls;
+  e.busy = sceSifCheckStatRpc(&g_rebind_cd);
+}
+
+TEST(SifRpc, ACallOfARecordBoundAnewRepliesIntoItsOwnBlock) {
+  TestServer server;
+  server.delay_us = 1000;
+  g_rebind_end[0] = {};
+  g_rebind_end[1] = {};
+  auto r = RunOnMachine([&] {
+    sceSifInitRpc(0);
+    StartServer(server);
+    g_rebind_cd = {};
+    BindUntilFound(&g_rebind_cd);
+    uint8_t* send_first = EeBlock(16, 40);
+    uint8_t* send_second = EeBlock(16, 80);
+    uint8_t* recv_first = EeBlock(64, 0);
+    uint8_t* recv_second = EeBlock(64, 0);
+    std::memset(recv_first, 0, 64);
+    std::memset(recv_second, 0x55, 64);
+    ASSERT_EQ(sceSifCallRpc(&g_rebind_cd, 1, kSifRpcNoWait, send_first, 16, recv_first, 64, OnRebindEnd,
+                            &g_rebind_end[0]),
+              0);
+    BindUntilFound(&g_rebind_cd);
+    EXPECT_EQ(sceSifCheckStatRpc(&g_rebind_cd), 0);  // the bind gave the record up
+    // The second call has room for 4 bytes of reply.
+    ASSERT_EQ(sceSifCallRpc(&g_rebind_cd, 2, kSifRpcNoWait, send_second, 16, recv_second, 4, OnRebindEnd,
+                            &g_rebind_end[1]),
+              0);
+    while (g_rebind_end[0].calls + g_rebind_end[1].calls < 2) platform::Spin();
+    EXPECT_EQ(sceSifCheckStatRpc(&g_rebind_cd), 0);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(recv_first[i], i < 16 ? uint8_t(41 + i) : 1) << i;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(recv_second[i], i < 4 ? uint8_t(81 + i) : 0x55) << i;
+  });
+  EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+  EXPECT_EQ(server.fnos, (std::vector<int>{1, 2}));
+  EXPECT_EQ(g_rebind_end[0].calls, 1);
+  EXPECT_EQ(g_rebind_end[1].calls, 1);
+  EXPECT_EQ(g_rebind_end[0].busy, 1);  // the second call was still in flight
+  EXPECT_EQ(g_rebind_end[1].busy, 0);
+}
+
 TEST(SifRpc, RequestLargerThanTheBufferHalts) {
   TestServer server;
   auto r = RunOnMachine([&] {
