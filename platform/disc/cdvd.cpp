@@ -1,6 +1,7 @@
 #include "platform/disc/cdvd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,10 +47,15 @@ void ResetState() {
 
 void Ensure() { disc::OnRunStart(ResetState); }
 
-uint8_t* EeBuffer(void* buf, uint32_t bytes, const char* call) {
+// The buffer of `bytes` bytes at `buf`, which must lie in main memory. The size is counted
+// wide: a sector count whose bytes pass 4 GB does not wrap to a small buffer.
+uint8_t* EeBuffer(void* buf, uint64_t bytes, const char* call) {
   if (!buf) platform::Halt("%s: null buffer", call);
   uint32_t addr = ee::AddrOf(buf);
-  return ee::Translate(addr, bytes);
+  if (bytes > UINT32_MAX)
+    platform::Halt("%s: a buffer of %llu bytes at 0x%08x lies outside memory", call,
+                   static_cast<unsigned long long>(bytes), addr);
+  return ee::Translate(addr, uint32_t(bytes));
 }
 
 // Brings the stream's read-ahead up to now: the drive fills the ring at its rate while the
@@ -134,8 +140,8 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buf, const sceCdRMode* /*mod
     g_lib.error = disc::kErrNotReady;
     return 0;
   }
-  uint32_t bytes = sectors * disc::kSectorSize;
-  uint8_t* dst = EeBuffer(buf, std::max(bytes, 1u), "sceCdRead");
+  uint8_t* dst = EeBuffer(buf, std::max<uint64_t>(uint64_t(sectors) * disc::kSectorSize, 1), "sceCdRead");
+  const uint32_t bytes = sectors * disc::kSectorSize;  // within main memory now
   g_lib.busy = true;
   g_lib.error = disc::kErrNone;
   uint64_t serial = ++g_lib.read_serial;
@@ -173,7 +179,12 @@ int sceCdBreak() {
 int sceCdStInit(uint32_t bufmax, uint32_t bankmax, uint32_t iop_buffer) {
   Ensure();
   if (bufmax == 0 || bankmax == 0 || bankmax > bufmax) return 0;
-  iop::Translate(iop_buffer, bufmax * disc::kSectorSize);  // the ring must lie in I/O memory
+  // The ring must lie in I/O memory (its size counted wide: it does not wrap past 4 GB).
+  const uint64_t ring = uint64_t(bufmax) * disc::kSectorSize;
+  if (ring > UINT32_MAX)
+    platform::Halt("sceCdStInit: a ring of %llu bytes at 0x%08x lies outside I/O memory",
+                   static_cast<unsigned long long>(ring), iop_buffer);
+  iop::Translate(iop_buffer, uint32_t(ring));
   g_stream = Stream{};
   g_stream.set_up = true;
   g_stream.bufmax = bufmax;

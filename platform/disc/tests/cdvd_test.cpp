@@ -190,6 +190,50 @@ TEST_F(CdvdTest, IsoAndDirectoryReadTheSameThroughTheLibrary) {
   std::filesystem::remove(iso);
 }
 
+// A sector count whose bytes do not fit in memory (4 GB and more wrap a 32-bit count to a small
+// one) halts like any buffer that passes the end of memory; on a disc larger than 4 GB the read
+// would otherwise go ahead with gigabytes for a small buffer.
+TEST_F(CdvdTest, SectorCountsWhoseBytesPassTheEndOfMemoryHalt) {
+  // Two sparse files of nearly 4 GB each: the disc has some 2^22 sectors.
+  const std::string big = disc::testing::WriteTree("cdvd_big", {{"A.DAT", {}}, {"B.DAT", {}}});
+  for (const char* name : {"A.DAT", "B.DAT"}) std::filesystem::resize_file(big + "/" + name, 0xfffff000u);
+  std::string error;
+  ASSERT_TRUE(disc::Mount(big, &error)) << error;
+  ASSERT_GE(uint64_t(disc::Current()->SectorCount()), uint64_t(disc::Current()->Find("\\A.DAT;1")->lsn) + 0x200001);
+  enum class Call { kRead, kStreamInit };
+  struct Case {
+    Call call;
+    uint32_t sectors;
+  };
+  const Case cases[] = {
+      {Call::kRead, 16385},       {Call::kRead, 0x200000},      {Call::kRead, 0x200001},
+      {Call::kRead, 0x80000001},  {Call::kStreamInit, 1025},    {Call::kStreamInit, 0x200000},
+      {Call::kStreamInit, 0x200001}, {Call::kStreamInit, 0x80000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.call == Call::kRead ? "sceCdRead " : "sceCdStInit ") << c.sectors);
+    static Case current;
+    current = c;
+    auto r = RunOnMachine([] {
+      if (current.call == Call::kRead) {
+        sceCdlFILE file;
+        ASSERT_EQ(sceCdSearchFile(&file, "\\A.DAT;1"), 1);
+        void* buf = ee::Memalign(64, 2048);
+        sceCdRMode mode{0, kCdSpinNormal, kCdSector2048, 0};
+        sceCdRead(file.lsn, current.sectors, buf, &mode);
+        sceCdSync(kCdWait);
+      } else {
+        uint32_t ring = iop::AllocSysMemory(iop::kAllocLow, 2048);
+        sceCdStInit(current.sectors, 1, ring);
+      }
+    });
+    EXPECT_EQ(r.end, platform::RunEnd::kHalted);
+    EXPECT_NE(r.message.find("outside"), std::string::npos) << r.message;
+  }
+  disc::Unmount();
+  std::filesystem::remove_all(big);
+}
+
 // I/O processor file I/O, on an I/O processor thread.
 struct IopFileResult {
   bool done = false;
@@ -251,5 +295,6 @@ TEST_F(CdvdTest, IopFileIo) {
   EXPECT_TRUE(g_iop.done);
   EXPECT_GE(g_iop.read_time, 2 * disc::kSectorTime);  // the thread waited for the drive
 }
+
 
 }  // namespace
