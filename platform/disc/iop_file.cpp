@@ -19,9 +19,11 @@ struct OpenFile {
   uint32_t lsn = 0;
   uint32_t size = 0;
   int64_t pos = 0;
+  uint64_t open = 0;  // which open of the descriptor this is
 };
 
 OpenFile g_files[kIoMaxFiles];
+uint64_t g_opens = 0;
 
 void Ensure() { disc::OnRunStart(IoReset); }
 
@@ -62,7 +64,7 @@ int IoOpen(const char* path, int flags) {
   if (fd == kIoMaxFiles) return kIoTooMany;
   disc::WaitFor(disc::ReadTime(e->lsn, 0));
   platform::NoteSuccess("open", path);
-  g_files[fd] = OpenFile{true, e->lsn, e->size, 0};
+  g_files[fd] = OpenFile{true, e->lsn, e->size, 0, ++g_opens};
   return fd;
 }
 
@@ -79,19 +81,23 @@ int IoRead(int fd, void* buf, int size) {
   if (size < 0) return kIoInvalid;
   if (size == 0 || f->pos >= f->size) return 0;
   if (!buf) return kIoInvalid;
-  uint32_t n = uint32_t(std::min<int64_t>(size, f->size - f->pos));
+  // The read takes the bytes at the position it starts from. Other threads run while it waits
+  // for the drive: they may move the descriptor's position (which then stands) or close it.
+  const int64_t start = f->pos;
+  const uint64_t open = f->open;
+  uint32_t n = uint32_t(std::min<int64_t>(size, f->size - start));
   uint8_t* dst = iop::Translate(iop::AddrOf(buf), n);
-  uint32_t first = uint32_t(f->pos / disc::kSectorSize);
-  uint32_t last = uint32_t((f->pos + n - 1) / disc::kSectorSize);
+  uint32_t first = uint32_t(start / disc::kSectorSize);
+  uint32_t last = uint32_t((start + n - 1) / disc::kSectorSize);
   uint32_t count = last - first + 1;
   uint32_t lsn = f->lsn;
   disc::WaitFor(disc::ReadTime(lsn + first, count));
-  f = File(fd);  // the descriptor may have gone during the wait (a reset)
-  if (!f || f->lsn != lsn) return kIoBadFd;
+  f = File(fd);  // the descriptor may have been closed during the wait (or the processor reset)
+  if (!f || f->open != open) return kIoBadFd;
   std::vector<uint8_t> data(size_t(count) * disc::kSectorSize);
   if (disc::ReadSectors(lsn + first, count, data.data()) != disc::kErrNone) return kIoError;
-  std::memcpy(dst, data.data() + (f->pos - int64_t(first) * disc::kSectorSize), n);
-  f->pos += n;
+  std::memcpy(dst, data.data() + (start - int64_t(first) * disc::kSectorSize), n);
+  if (f->pos == start) f->pos = start + n;
   return int(n);
 }
 

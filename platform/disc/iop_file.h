@@ -31,7 +31,9 @@ constexpr int kIoMaxFiles = 32;
 int IoOpen(const char* path, int flags);
 int IoClose(int fd);
 // Reads up to `size` bytes at the file position: the count read (short at the end of the file,
-// 0 at or past it) or an error; the position advances by the count.
+// 0 at or past it) or an error; the position advances by the count. A read waiting for the drive
+// takes the bytes at the position it started from: a seek made by another thread meanwhile
+// stands, and a close meanwhile (the descriptor opened again included) makes it kIoBadFd.
 int IoRead(int fd, void* buf, int size);
 // The new position, or an error (a position before the start is kIoInvalid). A position past
 // the end is allowed; reads there give 0.

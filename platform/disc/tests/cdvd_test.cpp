@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/iop_kernel.h"
 #include "platform/core/iop_memory.h"
@@ -296,5 +298,107 @@ TEST_F(CdvdTest, IopFileIo) {
   EXPECT_GE(g_iop.read_time, 2 * disc::kSectorTime);  // the thread waited for the drive
 }
 
+
+// A read on an I/O processor thread waits for the drive while the other threads run; one of them
+// moves the descriptor's position, or closes it, meanwhile.
+enum class Meanwhile { kSeek, kClose, kCloseAndOpenAgain };
+struct ReadCase {
+  const char* what;
+  int start;         // the position the read starts from
+  Meanwhile other;
+  int seek_to;       // kSeek: where the other thread moves the position
+  int want_result;   // the read's result
+  int want_pos;      // the position after it (kSeek)
+};
+constexpr const char* kMovie = "cdrom0:\\ZEPT\\DATA\\ZPEDM\\ZPEDM.PSS;1";  // 300000 bytes, seed 4
+constexpr int kReadBytes = 4096;
+
+struct ReadMeanwhile {
+  const ReadCase* c = nullptr;
+  int fd = -1;
+  bool other_ran = false;
+  int reopened = -1;
+  int result = 0;
+  int pos = -1;
+  std::vector<uint8_t> got;
+  bool done = false;
+};
+ReadMeanwhile g_meanwhile;
+
+void OtherThread(void*) {
+  ReadMeanwhile& m = g_meanwhile;
+  switch (m.c->other) {
+    case Meanwhile::kSeek: EXPECT_EQ(iop::IoLseek(m.fd, m.c->seek_to, iop::kIoSeekSet), m.c->seek_to); break;
+    case Meanwhile::kClose: EXPECT_EQ(iop::IoClose(m.fd), 0); break;
+    case Meanwhile::kCloseAndOpenAgain:
+      EXPECT_EQ(iop::IoClose(m.fd), 0);
+      m.reopened = iop::IoOpen(kMovie, iop::kIoRdOnly);
+      break;
+  }
+  m.other_ran = true;
+}
+
+void ReaderThread(void*) {
+  ReadMeanwhile& m = g_meanwhile;
+  uint32_t buf = iop::AllocSysMemory(iop::kAllocLow, kReadBytes);
+  uint8_t* p = iop::HostPtr<uint8_t>(buf);
+  std::memset(p, 0xee, kReadBytes);
+  m.fd = iop::IoOpen(kMovie, iop::kIoRdOnly);
+  EXPECT_GE(m.fd, 0);
+  EXPECT_EQ(iop::IoLseek(m.fd, m.c->start, iop::kIoSeekSet), m.c->start);
+  // The other thread has a lower priority: it runs once the read waits for the drive.
+  iop::ThreadParam param;
+  param.thread = OtherThread;
+  param.priority = 30;
+  int other = iop::CreateThread(param);
+  EXPECT_GT(other, 0);
+  iop::StartThread(other, nullptr);
+  EXPECT_FALSE(m.other_ran);
+  m.result = iop::IoRead(m.fd, p, kReadBytes);
+  m.got.assign(p, p + kReadBytes);
+  m.pos = iop::IoLseek(m.fd, 0, iop::kIoSeekCur);
+  iop::IoClose(m.fd);
+  m.done = true;
+}
+
+TEST_F(CdvdTest, AnIopReadTakesTheBytesAtItsStartWhateverOtherThreadsDoMeanwhile) {
+  const ReadCase cases[] = {
+      {"seek forward", 0, Meanwhile::kSeek, 6000, kReadBytes, 6000},
+      {"seek back", 8192, Meanwhile::kSeek, 0, kReadBytes, 0},
+      {"close", 8192, Meanwhile::kClose, 0, iop::kIoBadFd, 0},
+      {"close and open again", 8192, Meanwhile::kCloseAndOpenAgain, 0, iop::kIoBadFd, 0},
+  };
+  const auto want = Contents(300000, 4);
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_meanwhile = {};
+    g_meanwhile.c = &c;
+    auto r = RunOnMachine([] {
+      iop::ThreadParam param;
+      param.thread = ReaderThread;
+      param.priority = 20;
+      int id = iop::CreateThread(param);
+      ASSERT_GT(id, 0);
+      iop::StartThread(id, nullptr);
+      while (!g_meanwhile.done) platform::Spin();
+    });
+    ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+    const ReadMeanwhile& m = g_meanwhile;
+    EXPECT_TRUE(m.other_ran);
+    EXPECT_EQ(m.result, c.want_result);
+    ASSERT_EQ(m.got.size(), size_t(kReadBytes));
+    if (c.want_result == kReadBytes) {
+      // The bytes at the read's start, and the position the other thread chose.
+      EXPECT_TRUE(std::equal(m.got.begin(), m.got.end(), want.begin() + c.start));
+      EXPECT_EQ(m.pos, c.want_pos);
+    } else {
+      // Nothing landed in the buffer.
+      EXPECT_EQ(std::count(m.got.begin(), m.got.end(), uint8_t(0xee)), kReadBytes);
+    }
+    if (c.other == Meanwhile::kCloseAndOpenAgain) {
+      EXPECT_EQ(m.reopened, m.fd);  // the same descriptor
+    }
+  }
+}
 
 }  // namespace
