@@ -62,9 +62,10 @@ int IoOpen(const char* path, int flags) {
   int fd = 0;
   while (fd < kIoMaxFiles && g_files[fd].used) ++fd;
   if (fd == kIoMaxFiles) return kIoTooMany;
+  // The descriptor is taken before the drive's wait, during which other threads may open too.
+  g_files[fd] = OpenFile{true, e->lsn, e->size, 0, ++g_opens};
   disc::WaitFor(disc::ReadTime(e->lsn, 0));
   platform::NoteSuccess("open", path);
-  g_files[fd] = OpenFile{true, e->lsn, e->size, 0, ++g_opens};
   return fd;
 }
 

@@ -27,7 +27,8 @@ constexpr int kIoInvalid = -22;
 constexpr int kIoTooMany = -24;
 constexpr int kIoMaxFiles = 32;
 
-// A descriptor (0 or more) or an error.
+// A descriptor (0 or more) or an error. The descriptor is taken when the open starts: other
+// threads that open while it waits for the drive get descriptors of their own.
 int IoOpen(const char* path, int flags);
 int IoClose(int fd);
 // Reads up to `size` bytes at the file position: the count read (short at the end of the file,

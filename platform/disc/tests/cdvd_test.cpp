@@ -401,4 +401,82 @@ TEST_F(CdvdTest, AnIopReadTakesTheBytesAtItsStartWhateverOtherThreadsDoMeanwhile
   }
 }
 
+// Two I/O processor threads open files at once: the second open starts while the first waits for
+// the drive. Each gets a descriptor of its own, which reads its own file and closes once.
+struct OpenCase {
+  const char* what;
+  const char* first;
+  const char* second;
+};
+struct OpenAtOnce {
+  const OpenCase* c = nullptr;
+  int fd[2] = {-1, -1};
+  std::vector<uint8_t> got[2];
+  int closed[2] = {1, 1};
+  bool second_done = false;
+  bool done = false;
+};
+OpenAtOnce g_open_at_once;
+
+void SecondOpener(void*) {
+  OpenAtOnce& o = g_open_at_once;
+  o.fd[1] = iop::IoOpen(o.c->second, iop::kIoRdOnly);
+  o.second_done = true;
+}
+
+void FirstOpener(void*) {
+  OpenAtOnce& o = g_open_at_once;
+  iop::ThreadParam param;
+  param.thread = SecondOpener;
+  param.priority = 30;  // runs once the first open waits
+  int other = iop::CreateThread(param);
+  EXPECT_GT(other, 0);
+  iop::StartThread(other, nullptr);
+  o.fd[0] = iop::IoOpen(o.c->first, iop::kIoRdOnly);
+  while (!o.second_done) platform::Spin();
+  uint32_t buf = iop::AllocSysMemory(iop::kAllocLow, 1000);
+  uint8_t* p = iop::HostPtr<uint8_t>(buf);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(iop::IoRead(o.fd[i], p, 1000), 1000);
+    o.got[i].assign(p, p + 1000);
+  }
+  for (int i = 0; i < 2; ++i) o.closed[i] = iop::IoClose(o.fd[i]);
+  o.done = true;
+}
+
+TEST_F(CdvdTest, IopOpensAtOnceGetADescriptorEach) {
+  constexpr const char* kFonts = "cdrom0:\\TELVO\\ETC\\BIN\\FONTS.BIN;1";  // 5000 bytes, seed 1
+  const OpenCase cases[] = {
+      {"two files", kFonts, kMovie},
+      {"one file twice", kMovie, kMovie},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_open_at_once = {};
+    g_open_at_once.c = &c;
+    auto r = RunOnMachine([] {
+      iop::ThreadParam param;
+      param.thread = FirstOpener;
+      param.priority = 20;
+      int id = iop::CreateThread(param);
+      ASSERT_GT(id, 0);
+      iop::StartThread(id, nullptr);
+      while (!g_open_at_once.done) platform::Spin();
+    });
+    ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
+    const OpenAtOnce& o = g_open_at_once;
+    EXPECT_GE(o.fd[0], 0);
+    EXPECT_GE(o.fd[1], 0);
+    EXPECT_NE(o.fd[0], o.fd[1]);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const bool fonts = std::string(i == 0 ? c.first : c.second) == kFonts;
+      const auto want = fonts ? Contents(5000, 1) : Contents(300000, 4);
+      ASSERT_EQ(o.got[i].size(), 1000u);
+      EXPECT_TRUE(std::equal(o.got[i].begin(), o.got[i].end(), want.begin()));
+      EXPECT_EQ(o.closed[i], 0);
+    }
+  }
+}
+
 }  // namespace
