@@ -236,6 +236,24 @@ TEST_F(CdvdTest, SectorCountsWhoseBytesPassTheEndOfMemoryHalt) {
   std::filesystem::remove_all(big);
 }
 
+// Starts `entry` as an I/O processor thread of `priority`.
+void StartIopThread(void (*entry)(void*), int priority) {
+  iop::ThreadParam param;
+  param.thread = entry;
+  param.priority = priority;
+  int id = iop::CreateThread(param);
+  EXPECT_GT(id, 0);
+  if (id > 0) iop::StartThread(id, nullptr);
+}
+
+// Runs `entry` on an I/O processor thread of a machine until it sets `done`.
+platform::RunResult RunOnIopThread(void (*entry)(void*), const bool& done) {
+  return RunOnMachine([&] {
+    StartIopThread(entry, 20);
+    while (!done) platform::Spin();
+  });
+}
+
 // I/O processor file I/O, on an I/O processor thread.
 struct IopFileResult {
   bool done = false;
@@ -284,15 +302,7 @@ void IopFileThread(void*) {
 
 TEST_F(CdvdTest, IopFileIo) {
   g_iop = {};
-  auto r = RunOnMachine([] {
-    iop::ThreadParam param;
-    param.thread = IopFileThread;
-    param.priority = 20;
-    int id = iop::CreateThread(param);
-    ASSERT_GT(id, 0);
-    iop::StartThread(id, nullptr);
-    while (!g_iop.done) platform::Spin();
-  });
+  auto r = RunOnIopThread(IopFileThread, g_iop.done);
   EXPECT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
   EXPECT_TRUE(g_iop.done);
   EXPECT_GE(g_iop.read_time, 2 * disc::kSectorTime);  // the thread waited for the drive
@@ -347,12 +357,7 @@ void ReaderThread(void*) {
   EXPECT_GE(m.fd, 0);
   EXPECT_EQ(iop::IoLseek(m.fd, m.c->start, iop::kIoSeekSet), m.c->start);
   // The other thread has a lower priority: it runs once the read waits for the drive.
-  iop::ThreadParam param;
-  param.thread = OtherThread;
-  param.priority = 30;
-  int other = iop::CreateThread(param);
-  EXPECT_GT(other, 0);
-  iop::StartThread(other, nullptr);
+  StartIopThread(OtherThread, 30);
   EXPECT_FALSE(m.other_ran);
   m.result = iop::IoRead(m.fd, p, kReadBytes);
   m.got.assign(p, p + kReadBytes);
@@ -373,15 +378,7 @@ TEST_F(CdvdTest, AnIopReadTakesTheBytesAtItsStartWhateverOtherThreadsDoMeanwhile
     SCOPED_TRACE(c.what);
     g_meanwhile = {};
     g_meanwhile.c = &c;
-    auto r = RunOnMachine([] {
-      iop::ThreadParam param;
-      param.thread = ReaderThread;
-      param.priority = 20;
-      int id = iop::CreateThread(param);
-      ASSERT_GT(id, 0);
-      iop::StartThread(id, nullptr);
-      while (!g_meanwhile.done) platform::Spin();
-    });
+    auto r = RunOnIopThread(ReaderThread, g_meanwhile.done);
     ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
     const ReadMeanwhile& m = g_meanwhile;
     EXPECT_TRUE(m.other_ran);
@@ -426,12 +423,7 @@ void SecondOpener(void*) {
 
 void FirstOpener(void*) {
   OpenAtOnce& o = g_open_at_once;
-  iop::ThreadParam param;
-  param.thread = SecondOpener;
-  param.priority = 30;  // runs once the first open waits
-  int other = iop::CreateThread(param);
-  EXPECT_GT(other, 0);
-  iop::StartThread(other, nullptr);
+  StartIopThread(SecondOpener, 30);  // runs once the first open waits
   o.fd[0] = iop::IoOpen(o.c->first, iop::kIoRdOnly);
   while (!o.second_done) platform::Spin();
   uint32_t buf = iop::AllocSysMemory(iop::kAllocLow, 1000);
@@ -454,15 +446,7 @@ TEST_F(CdvdTest, IopOpensAtOnceGetADescriptorEach) {
     SCOPED_TRACE(c.what);
     g_open_at_once = {};
     g_open_at_once.c = &c;
-    auto r = RunOnMachine([] {
-      iop::ThreadParam param;
-      param.thread = FirstOpener;
-      param.priority = 20;
-      int id = iop::CreateThread(param);
-      ASSERT_GT(id, 0);
-      iop::StartThread(id, nullptr);
-      while (!g_open_at_once.done) platform::Spin();
-    });
+    auto r = RunOnIopThread(FirstOpener, g_open_at_once.done);
     ASSERT_EQ(r.end, platform::RunEnd::kReturned) << r.message;
     const OpenAtOnce& o = g_open_at_once;
     EXPECT_GE(o.fd[0], 0);
