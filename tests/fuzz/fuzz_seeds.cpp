@@ -339,7 +339,11 @@ Seeds VifGif() {
             vif::Code(vif::kNop));
   const uint32_t gif_at = uint32_t(vif_chain.size() / 4);
   const Words paths = Concat({SpritePacket(), TrianglePacket(), TransferPacket()});
-  return {Input(0, {codes}),
+  // The same packets drawn by the baseline and by the AVX2 lane spans.
+  Bytes baseline = Input(2, {paths}), avx2 = Input(2, {paths});
+  baseline[3] = 1;
+  avx2[3] = 2;
+  return {baseline, avx2, Input(0, {codes}),
           Input(0x10, {codes}),
           Input(1, {Words{vif::Code(vif::kStcycl, 0, 0x0101), vif::Unpack(vif::kV2_32, 2, 0x3ff),
                           1, 2, 3, 4, vif::Code(vif::kMpg, 2, 0x1fe)},

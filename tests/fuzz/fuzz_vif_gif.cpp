@@ -4,7 +4,8 @@
 //
 // Input: byte 0 chooses the way (bits 0-2) and its options (bit 3: VIF tag transfer, bit 4: runs
 // offered whole where the unit takes them), bytes 1-2 the quadword at which the GIF chain starts
-// when both channels run, byte 3 is spare; the rest is the data.
+// when both channels run, byte 3 the rasterizer's lane spans (bits 0-1: the CPU's choice, the
+// baseline, AVX2, AVX-512 where the CPU has it); the rest is the data.
 //
 // What keeps an input bounded in time: a chain whose tags would never end (or that would move
 // more than kMaxChainQwords) is not started; VU1's programs run a limited number of times per
@@ -23,6 +24,7 @@
 #include "platform/dma/vif.h"
 #include "platform/dma/vu.h"
 #include "platform/gs/gs.h"
+#include "platform/gs/raster_lanes.h"
 #include "tests/fuzz/data_path_programs.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -198,6 +200,11 @@ void Run(const uint8_t* data, size_t size) {
   dma::ResetHardware();
   gs::Gs& gs = gs::Get();
   gs.PowerOn();
+  if (const uint32_t lanes = data[3] & 3u) {
+    gs::pipeline::ForceLanes(gs::pipeline::LaneSet(lanes - 1));
+  } else {
+    gs::pipeline::ForceBaselineLanes(false);
+  }
   g_program_runs = 0;
   const Way way = Way(data[0] & 7);
   const bool tte = (data[0] >> 3) & 1, runs = (data[0] >> 4) & 1;
