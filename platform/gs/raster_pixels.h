@@ -325,29 +325,32 @@ GS_INLINE void Texture(const RasterState& s, const uint8_t* m, const Fragment& f
       if (s.mmin >= 2) level = std::min(int(std::lround(lod)), int(s.mxl));
     }
   }
-  const AddressTable& at = *s.tex_table;
-  const TextureLevel& L = s.level[level];
-  uint32_t t;
-  int32_t us = u16 >> level, vs = v16 >> level;
-  if (!linear) {
-    int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
-    if constexpr (T == kTexFlat) t = s.flat[y * s.flat_width + x];
-    else t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
-  } else {
-    int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
-    int x0 = uu >> 4, y0 = vv >> 4;
-    uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
-    int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
-    int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
-    if constexpr (T == kTexFlat) {
-      const uint32_t* top = s.flat + ya * s.flat_width;
-      const uint32_t* bottom = s.flat + yb * s.flat_width;
-      t = Bilerp(top[xa], top[xb], bottom[xa], bottom[xb], fu, fv);
+  // A texture of an unknown format (no address table) reads 0 at every texel.
+  uint32_t t = 0;
+  if (T != kTexAny || s.tex_table) {
+    const AddressTable& at = *s.tex_table;
+    const TextureLevel& L = s.level[level];
+    int32_t us = u16 >> level, vs = v16 >> level;
+    if (!linear) {
+      int x = WrapTexel(L.wrap_u, us >> 4), y = WrapTexel(L.wrap_v, vs >> 4);
+      if constexpr (T == kTexFlat) t = s.flat[y * s.flat_width + x];
+      else t = TexelAt<T>(s, m, TexelRowAt(at, L, y).Addr(x));
     } else {
-      const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
-      uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
-      uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
-      t = Bilerp(c00, c10, c01, c11, fu, fv);
+      int32_t uu = WrapSub(us, 8), vv = WrapSub(vs, 8);
+      int x0 = uu >> 4, y0 = vv >> 4;
+      uint32_t fu = uint32_t(uu & 15), fv = uint32_t(vv & 15);
+      int xa = WrapTexel(L.wrap_u, x0), xb = WrapTexel(L.wrap_u, x0 + 1);
+      int ya = WrapTexel(L.wrap_v, y0), yb = WrapTexel(L.wrap_v, y0 + 1);
+      if constexpr (T == kTexFlat) {
+        const uint32_t* top = s.flat + ya * s.flat_width;
+        const uint32_t* bottom = s.flat + yb * s.flat_width;
+        t = Bilerp(top[xa], top[xb], bottom[xa], bottom[xb], fu, fv);
+      } else {
+        const TexelRow top = TexelRowAt(at, L, ya), bottom = TexelRowAt(at, L, yb);
+        uint32_t c00 = TexelAt<T>(s, m, top.Addr(xa)), c10 = TexelAt<T>(s, m, top.Addr(xb));
+        uint32_t c01 = TexelAt<T>(s, m, bottom.Addr(xa)), c11 = TexelAt<T>(s, m, bottom.Addr(xb));
+        t = Bilerp(c00, c10, c01, c11, fu, fv);
+      }
     }
   }
   int tr = int(t & 0xff), tg = int((t >> 8) & 0xff), tb = int((t >> 16) & 0xff);

@@ -282,6 +282,7 @@ uint32_t ReferenceRasterizer::Texel(int level, int x, int y) const {
   };
   x = wrap(x, w, wms_, int(minu_ >> level), int(maxu_ >> level));
   y = wrap(y, h, wmt_, int(minv_ >> level), int(maxv_ >> level));
+  if (!IsKnownPsm(tpsm_)) return 0;  // a texture of an unknown format reads 0 at every texel
   uint32_t raw = mem_.ReadPixel(tpsm_, tbp_[level], tbw_[level], uint32_t(x), uint32_t(y));
   auto expand16 = [&](uint32_t c) {
     uint32_t r = (c & 0x1f) << 3, g = ((c >> 5) & 0x1f) << 3, b = ((c >> 10) & 0x1f) << 3;

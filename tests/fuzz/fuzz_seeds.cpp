@@ -1,11 +1,19 @@
 // Writes the seed corpus of every harness: small valid files made by the fixture writers, one
 // folder a harness (DIR/NAME/seed-N). Usage: fuzz_seeds DIR
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/dma/dmac.h"
+#include "platform/dma/vif.h"
+#include "platform/gs/gif_tag.h"
+#include "platform/gs/receiver.h"
+#include "tests/fuzz/data_path_programs.h"
 #include "tools/mkdisc/disc_tree.h"
 #include "tools/mkdisc/iso_output.h"
 #include "tools/model/model_writer.h"
@@ -185,6 +193,171 @@ Seeds Pss() {
   return {stream, packets};
 }
 
+// ---- The data path: VIF code streams, GIF packets and DMA chains ----
+
+using Words = std::vector<uint32_t>;
+
+void Add(Words& w, std::initializer_list<uint32_t> more) { w.insert(w.end(), more); }
+void AddTag(Words& w, const gif::Tag& t) {
+  Add(w, {uint32_t(t.lo), uint32_t(t.lo >> 32), uint32_t(t.hi), uint32_t(t.hi >> 32)});
+}
+void AddAd(Words& w, uint8_t reg, uint64_t value) {
+  Add(w, {uint32_t(value), uint32_t(value >> 32), reg, 0});
+}
+void AddDmaTag(Words& w, uint64_t tag, uint32_t vif0 = 0, uint32_t vif1 = 0) {
+  Add(w, {uint32_t(tag), uint32_t(tag >> 32), vif0, vif1});
+}
+
+// A packet that sets up a small frame and draws a sprite in it.
+Words SpritePacket() {
+  Words w;
+  AddTag(w, gif::MakeAdTag(4, 1, false));
+  AddAd(w, gs::kFRAME_1, uint64_t{1} << 16);                        // FBP 0, FBW 1
+  AddAd(w, gs::kSCISSOR_1, uint64_t{15} << 16 | uint64_t{15} << 48);
+  AddAd(w, gs::kTEST_1, 0);
+  AddAd(w, gs::kPRIM, 6);                                             // sprite
+  AddTag(w, gif::MakeTag(2, true, false, 0, gif::kPacked, 2,
+                         gif::RegList({gif::kDescRgbaq, gif::kDescXyz2})));
+  Add(w, {0x80, 0x40, 0x20, 0x80});
+  Add(w, {0, 0, 0, 0});
+  Add(w, {0x80, 0x40, 0x20, 0x80});
+  Add(w, {16 << 4, 16 << 4, 0, 0});
+  return w;
+}
+
+// A packet of triangles by the vertex loops, then a REGLIST strip.
+Words TrianglePacket() {
+  Words w;
+  AddTag(w, gif::MakeAdTag(2, 1, false));
+  AddAd(w, gs::kFRAME_1, uint64_t{1} << 16);
+  AddAd(w, gs::kSCISSOR_1, uint64_t{31} << 16 | uint64_t{31} << 48);
+  AddTag(w, gif::MakeTag(1, false, true, 3, gif::kPacked, 3,
+                         gif::RegList({gif::kDescSt, gif::kDescRgbaq, gif::kDescXyzf2})));
+  for (uint32_t v = 0; v < 3; ++v) {
+    Add(w, {0, 0, 0x3f800000, 0});
+    Add(w, {0xff, 0x80, v * 40, 0x80});
+    Add(w, {(v & 1) * 0x200, (v >> 1) * 0x200, 0, 0});
+  }
+  AddTag(w, gif::MakeTag(4, true, true, 4, gif::kReglist, 2,
+                         gif::RegList({gif::kDescRgbaq, gif::kDescXyz2})));
+  for (uint32_t v = 0; v < 4; ++v) Add(w, {0x80808080, 0, (v & 1) * 0x100, (v >> 1) * 0x100});
+  return w;
+}
+
+// Image transfers: host to local, local to local, local to host.
+Words TransferPacket() {
+  Words w;
+  AddTag(w, gif::MakeAdTag(4, 1, false));
+  AddAd(w, gs::kBITBLTBUF, uint64_t{0x100} << 32 | uint64_t{1} << 48);
+  AddAd(w, gs::kTRXPOS, 0);
+  AddAd(w, gs::kTRXREG, 4 | uint64_t{4} << 32);
+  AddAd(w, gs::kTRXDIR, 0);
+  AddTag(w, gif::MakeTag(4, false, false, 0, gif::kImage, 0, 0));
+  for (uint32_t i = 0; i < 16; ++i) w.push_back(0x01020304u * (i + 1));
+  AddTag(w, gif::MakeAdTag(4, 1, true));
+  AddAd(w, gs::kBITBLTBUF, 0x100 | uint64_t{1} << 16 | uint64_t{0x200} << 32 | uint64_t{1} << 48);
+  AddAd(w, gs::kTRXPOS, 2 | uint64_t{2} << 32);
+  AddAd(w, gs::kTRXDIR, 2);
+  AddAd(w, gs::kTRXDIR, 1);
+  return w;
+}
+
+Words Concat(std::initializer_list<Words> parts) {
+  Words w;
+  for (const Words& p : parts) w.insert(w.end(), p.begin(), p.end());
+  return w;
+}
+
+// VIF1 codes: a program uploaded and started on a packet unpacked into VU1 memory, then the same
+// packet by DIRECT; the length is whole quadwords.
+Words VifCodes() {
+  const Words packet = SpritePacket();
+  const uint32_t qwords = uint32_t(packet.size() / 4);
+  Words w;
+  Add(w, {vif::Code(vif::kStcycl, 0, 0x0404), vif::Code(vif::kItop, 0, 0x10),
+          vif::Code(vif::kMpg, 2, 0)});
+  w.insert(w.end(), std::begin(fuzz::kKickItopImage), std::end(fuzz::kKickItopImage));
+  Add(w, {vif::Code(vif::kMpg, 2, 2)});
+  w.insert(w.end(), std::begin(fuzz::kKickTopImage), std::end(fuzz::kKickTopImage));
+  Add(w, {vif::Code(vif::kStmask, 0, 0), 0x0, vif::Code(vif::kStrow), 1, 2, 3, 4});
+  Add(w, {vif::Unpack(vif::kV4_32, qwords, 0x10)});
+  w.insert(w.end(), packet.begin(), packet.end());
+  Add(w, {vif::Unpack(vif::kV4_8, 4, 0x100, true), 0x01020304, 0x05060708, 0x090a0b0c, 0x0d0e0f10});
+  Add(w, {vif::Unpack(vif::kV3_16, 3, 0x110, false, true, true), 0x00010002, 0x00030004,
+          0x00050006, 0x00070008, 0x0009000a});
+  Add(w, {vif::Code(vif::kStcycl, 0, 0x0402), vif::Unpack(vif::kV4_5, 8, 0x120), 0x7fff1234,
+          0x00ff8000});
+  Add(w, {vif::Code(vif::kStcycl, 0, 0x0404), vif::Code(vif::kBase, 0, 0x200),
+          vif::Code(vif::kOffset, 0, 0x100), vif::Code(vif::kMscal, 0, 0),
+          vif::Code(vif::kFlush), vif::Code(vif::kMscnt), vif::Code(vif::kMscal, 0, 2)});
+  while (w.size() % 4 != 3) w.push_back(vif::Code(vif::kNop));
+  w.push_back(vif::Code(vif::kDirect, 0, qwords));
+  w.insert(w.end(), packet.begin(), packet.end());
+  Add(w, {vif::Code(vif::kMskpath3, 0, 0x8000), vif::Code(vif::kMark, 0, 7),
+          vif::Code(vif::kFlusha), vif::Code(vif::kNop) | 0x80000000u});
+  return w;
+}
+
+// A source chain of every tag kind, its packets after the tags that name them.
+Words GifChain(uint32_t base) {
+  const Words a = SpritePacket(), b = TrianglePacket(), c = TransferPacket();
+  const uint32_t qa = uint32_t(a.size() / 4), qb = uint32_t(b.size() / 4), qc = uint32_t(c.size() / 4);
+  Words w;
+  AddDmaTag(w, dma::MakeTag(dma::kCnt, qa, 0));
+  w.insert(w.end(), a.begin(), a.end());
+  const uint32_t sub = base + 16 * uint32_t(w.size() / 4 + 3);
+  AddDmaTag(w, dma::MakeTag(dma::kCall, 0, sub));
+  AddDmaTag(w, dma::MakeTag(dma::kRef, qa, base + 16));
+  AddDmaTag(w, dma::MakeTag(dma::kEnd, 0, 0));
+  // The routine CALL names: the triangles, then a return.
+  AddDmaTag(w, dma::MakeTag(dma::kCnt, qb, 0));
+  w.insert(w.end(), b.begin(), b.end());
+  AddDmaTag(w, dma::MakeTag(dma::kNext, qc, base + 16 * uint32_t(w.size() / 4 + 1 + qc)));
+  w.insert(w.end(), c.begin(), c.end());
+  AddDmaTag(w, dma::MakeTag(dma::kRet, 0, 0));
+  return w;
+}
+
+Bytes Input(uint8_t way, std::initializer_list<Words> parts, uint16_t gif_start = 0) {
+  Bytes out = {way, uint8_t(gif_start), uint8_t(gif_start >> 8), 0};
+  for (const Words& p : parts) {
+    for (uint32_t v : p) {
+      for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    }
+  }
+  return out;
+}
+
+Seeds VifGif() {
+  constexpr uint32_t kLoad = 0x00200000;  // where the harness lays the data
+  const Words codes = VifCodes();
+  const uint32_t qcodes = uint32_t(codes.size() / 4);
+  Words vif_chain;
+  AddDmaTag(vif_chain, dma::MakeTag(dma::kCnt, qcodes, 0));
+  vif_chain.insert(vif_chain.end(), codes.begin(), codes.end());
+  AddDmaTag(vif_chain, dma::MakeTag(dma::kEnd, 0, 0), vif::Code(vif::kNop),
+            vif::Code(vif::kNop));
+  const uint32_t gif_at = uint32_t(vif_chain.size() / 4);
+  const Words paths = Concat({SpritePacket(), TrianglePacket(), TransferPacket()});
+  // The same packets drawn by the baseline and by the AVX2 lane spans.
+  Bytes baseline = Input(2, {paths}), avx2 = Input(2, {paths});
+  baseline[3] = 1;
+  avx2[3] = 2;
+  return {baseline, avx2, Input(0, {codes}),
+          Input(0x10, {codes}),
+          Input(1, {Words{vif::Code(vif::kStcycl, 0, 0x0101), vif::Unpack(vif::kV2_32, 2, 0x3ff),
+                          1, 2, 3, 4, vif::Code(vif::kMpg, 2, 0x1fe)},
+                    Words(fuzz::kKickItopImage, fuzz::kKickItopImage + 4)}),
+          Input(2, {paths}),
+          Input(0x12, {paths}),
+          Input(3, {vif_chain}),
+          Input(0x0b, {vif_chain}),
+          Input(4, {GifChain(kLoad)}),
+          Input(5, {vif_chain, GifChain(kLoad + 16 * gif_at)}, uint16_t(gif_at)),
+          Input(6, {codes}),
+          Input(7, {paths})};
+}
+
 Seeds Zeroes(size_t bytes) { return {Bytes(bytes, 0)}; }
 
 struct Corpus {
@@ -212,6 +385,7 @@ const Corpus kCorpora[] = {
     {"fuzz_key_map", KeyMap},
     {"fuzz_vb_stream", VbStream},
     {"fuzz_pss", Pss},
+    {"fuzz_vif_gif", VifGif},
 };
 
 }  // namespace

@@ -172,6 +172,43 @@ TEST_F(Raster, ClampModes) {
   }
 }
 
+TEST_F(Raster, TextureOfAnUnknownFormatReadsZero) {
+  // Highlight without texture alpha: each colour channel is texel x colour / 128 + alpha, so
+  // a texel of 0 leaves the vertex alpha in every channel. Each way of sampling, each code that
+  // names no format.
+  struct Sampling {
+    const char* name;
+    uint32_t type;
+    bool fst;
+    uint64_t tex1;
+  };
+  const Sampling samplings[] = {
+      {"sprite, nearest, UV", kSprite, true, 0},
+      {"sprite, bilinear, UV", kSprite, true, MakeTex1(1, 0, 1, 1, 0)},
+      {"triangle, nearest, STQ", kTriangle, false, 0},
+      {"triangle, mip levels by Q", kTriangle, false, MakeTex1(0, 2, 1, 5, 0)},
+  };
+  UploadTexture(gs, 0x200);
+  for (uint32_t psm : {0x03u, 0x05u, 0x3fu}) {
+    for (const Sampling& c : samplings) {
+      gs.memory().Clear();
+      W(kTEX1_1, c.tex1);
+      W(kTEX0_1, MakeTex0(0x200, 1, psm, 4, 4, 0, 2));
+      Prim(c.type, false, true, false, false, c.fst);
+      Color(0x80, 0x80, 0x80, 0x30);
+      if (c.type == kTriangle) {
+        W(kST, MakeSt(0, 0)); V(0, 0);
+        W(kST, MakeSt(1, 0)); V(32 * 16, 0);
+        W(kST, MakeSt(0, 1)); V(0, 32 * 16);
+      } else {
+        W(kUV, MakeUv(8, 8)); V(0, 0);
+        W(kUV, MakeUv(16 * 16, 16 * 16)); V(32 * 16, 32 * 16);
+      }
+      EXPECT_EQ(Px(2, 2), 0x30303030u) << c.name << ", format 0x" << std::hex << psm;
+    }
+  }
+}
+
 TEST_F(Raster, ClutCsm1EightBit) {
   // 8-bit texture whose texel (i, 0) is index i; a 16 x 16 PSMCT32 palette at block 0x300.
   for (uint32_t i = 0; i < 64; ++i) gs.memory().WritePixel(kPSMT8, 0x200, 2, i % 16, i / 16, i);
