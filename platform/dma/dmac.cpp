@@ -93,15 +93,21 @@ void Controller::Reset() {
   enable_ = 0x1201;
 }
 
-uint8_t* Controller::Host(int id, uint32_t addr, const char* what) const {
+uint8_t* QwordAt(uint32_t addr) {
   if (addr & 0x80000000u) return ee::ScratchBase() + (addr & 0x3ff0);
   uint32_t a = addr & ~15u;
   bool scratch = (a & 0xf0000000u) == ee::kScratchBase;
-  if (!ee::IsMapped(a, 16) || (!scratch && ee::Canonical(a) < ee::kReservedEnd)) {
+  if (!ee::IsMapped(a, 16) || (!scratch && ee::Canonical(a) < ee::kReservedEnd)) return nullptr;
+  return ee::Translate(a, 16);
+}
+
+uint8_t* Controller::Host(int id, uint32_t addr, const char* what) const {
+  uint8_t* p = QwordAt(addr);
+  if (!p) {
     platform::Halt("DMA channel %d (%s): %s address 0x%08x is outside memory", id, kNames[id],
                    what, addr);
   }
-  return ee::Translate(a, 16);
+  return p;
 }
 
 bool Controller::IsRingReader(int id) const {

@@ -169,6 +169,11 @@ class Controller : public platform::Device {
   uint32_t enable_ = 0x1201;
 };
 
+// The quadword a channel reaches at `addr` (the scratchpad by bit 31, main memory or the
+// scratchpad's own addresses otherwise), or null where the address lies outside memory (a
+// channel halts there).
+uint8_t* QwordAt(uint32_t addr);
+
 // The machine's DMA controller; registered as a platform::Device on first use.
 Controller& Dmac();
 bool ChannelRunning(int id);

@@ -107,15 +107,7 @@ void Setup() {
 }
 
 // The 16 bytes of a DMA tag as the controller reads them, or null where its read would halt.
-const uint32_t* TagAt(uint32_t addr) {
-  if (addr & 0x80000000u) {
-    return reinterpret_cast<const uint32_t*>(ee::ScratchBase() + (addr & 0x3ff0));
-  }
-  const uint32_t a = addr & ~15u;
-  const bool scratch = (a & 0xf0000000u) == ee::kScratchBase;
-  if (!ee::IsMapped(a, 16) || (!scratch && ee::Canonical(a) < ee::kReservedEnd)) return nullptr;
-  return reinterpret_cast<const uint32_t*>(ee::Translate(a, 16));
-}
+const uint32_t* TagAt(uint32_t addr) { return reinterpret_cast<const uint32_t*>(dma::QwordAt(addr)); }
 
 // Whether the source chain from `tadr` ends (or halts) within the bounds, following its tags
 // the way the controller does. Nothing the path does writes main memory or the scratchpad, so
